@@ -1,0 +1,95 @@
+#include "platform/programs.h"
+
+#include "platform/machine_root.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+
+void appendLine(const QString &file, const QString &line)
+{
+    QFile log(file);
+    if (log.open(QIODevice::Append | QIODevice::WriteOnly))
+        log.write((QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + line + QLatin1Char('\n')).toUtf8());
+}
+
+QString autostartFile(const QString &name)
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/autostart/") + name + QStringLiteral(".desktop");
+}
+
+} // namespace
+
+bool startProgram(const QString &programName, const QStringList &arguments)
+{
+    const QString path = executableFolder() + QLatin1Char('/') + programName;
+    if (!QFileInfo(path).isExecutable())
+        return false;
+    return QProcess::startDetached(path, arguments);
+}
+
+bool shellOpen(const QString &target)
+{
+    const QString platformName = QGuiApplication::platformName();
+    if (platformName.isEmpty() || platformName == QStringLiteral("offscreen") || platformName == QStringLiteral("minimal")) {
+        appendLine(runtimeFolder() + QStringLiteral("shell-open.log"), target);
+        return true;
+    }
+    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target);
+    return QDesktopServices::openUrl(url);
+}
+
+std::optional<QString> autostartCommand(const QString &name)
+{
+    QFile file(autostartFile(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.startsWith(QStringLiteral("Exec=")))
+            return line.mid(5);
+    }
+    return QString();
+}
+
+bool setAutostartCommand(const QString &name, const QString &command)
+{
+    const QString path = autostartFile(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QString body = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nX-GNOME-Autostart-enabled=true\n")
+                             .arg(name, command);
+    file.write(body.toUtf8());
+    return file.commit();
+}
+
+bool removeAutostartCommand(const QString &name)
+{
+    return QFile::remove(autostartFile(name));
+}
+
+void requestPowerOff()
+{
+    if (qEnvironmentVariable("ZEMLOR_ALLOW_POWEROFF") == QStringLiteral("1")) {
+        QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("poweroff")});
+        return;
+    }
+    appendLine(runtimeFolder() + QStringLiteral("poweroff.log"), QStringLiteral("power-off requested"));
+}
+
+} // namespace platform

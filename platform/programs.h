@@ -1,0 +1,29 @@
+// Starting the system's programs by name, opening things with the desktop, start with the session,
+// and power-off: the services the programs asked of the shell of the operating system.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace platform {
+
+// Starts the program of that name from the folder of the running executable, detached, with an
+// argument list and never through a shell. False when it could not be started.
+bool startProgram(const QString &programName, const QStringList &arguments = {});
+
+// The desktop's "open" verb for a file, folder or address. Headless, the request is only
+// appended to <root>/run/shell-open.log.
+bool shellOpen(const QString &target);
+
+// Start with the session: an XDG autostart entry ($XDG_CONFIG_HOME/autostart/<name>.desktop)
+// stands for the value <name> of the current user's Run key.
+std::optional<QString> autostartCommand(const QString &name);
+bool setAutostartCommand(const QString &name, const QString &command);
+bool removeAutostartCommand(const QString &name);
+
+// Powers the machine off only when ZEMLOR_ALLOW_POWEROFF is 1; otherwise the request is appended
+// to <root>/run/poweroff.log, so that no test or demo can switch a machine off.
+void requestPowerOff();
+
+} // namespace platform

@@ -1,0 +1,131 @@
+#include "platform/registry.h"
+
+#include "platform/ini_file.h"
+#include "platform/machine_root.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace platform {
+
+namespace {
+
+const QString kValues = QStringLiteral("Values");
+
+QString hiveName(Hive hive)
+{
+    return hive == Hive::LocalMachine ? QStringLiteral("HKEY_LOCAL_MACHINE") : QStringLiteral("HKEY_CURRENT_USER");
+}
+
+// Finds an existing entry of a folder whatever its case, so "Software" and "software" are one key.
+QString matchEntry(const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    const auto entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    return name;
+}
+
+} // namespace
+
+QString registryKeyFile(Hive hive, const QString &keyPath)
+{
+    QString path = keyPath;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString folder = machineRoot() + QStringLiteral("/registry/") + hiveName(hive);
+    if (parts.isEmpty())
+        return folder + QStringLiteral("/.ini");
+    const QString last = parts.takeLast();
+    for (const QString &part : parts) {
+        if (part == QStringLiteral("..") || part == QStringLiteral("."))
+            continue;
+        folder += QLatin1Char('/') + matchEntry(folder, part);
+    }
+    return folder + QLatin1Char('/') + matchEntry(folder, last + QStringLiteral(".ini"));
+}
+
+bool RegistryKey::exists(Hive hive, const QString &keyPath)
+{
+    return QFileInfo(registryKeyFile(hive, keyPath)).isFile();
+}
+
+std::optional<RegistryKey> RegistryKey::open(Hive hive, const QString &keyPath, Create create)
+{
+    const QString file = registryKeyFile(hive, keyPath);
+    if (QFileInfo(file).isFile())
+        return RegistryKey(file);
+    if (create == Create::No)
+        return std::nullopt;
+    if (!QDir().mkpath(QFileInfo(file).path()))
+        return std::nullopt;
+    IniFile ini(file);
+    if (!ini.save())
+        return std::nullopt;
+    return RegistryKey(file);
+}
+
+bool RegistryKey::valueExists(const QString &name) const
+{
+    return IniFile(filePath_).valueExists(kValues, name);
+}
+
+std::optional<QString> RegistryKey::readString(const QString &name) const
+{
+    const IniFile ini(filePath_);
+    if (!ini.valueExists(kValues, name))
+        return std::nullopt;
+    return ini.readString(kValues, name, QString());
+}
+
+std::optional<int> RegistryKey::readInteger(const QString &name) const
+{
+    const auto text = readString(name);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const int value = text->trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<bool> RegistryKey::readBool(const QString &name) const
+{
+    const auto value = readInteger(name);
+    if (!value)
+        return std::nullopt;
+    return *value != 0;
+}
+
+bool RegistryKey::writeString(const QString &name, const QString &value)
+{
+    IniFile ini(filePath_);
+    ini.writeString(kValues, name, value);
+    return ini.save();
+}
+
+bool RegistryKey::writeInteger(const QString &name, int value)
+{
+    return writeString(name, QString::number(value));
+}
+
+bool RegistryKey::writeBool(const QString &name, bool value)
+{
+    return writeInteger(name, value ? 1 : 0);
+}
+
+bool RegistryKey::deleteValue(const QString &name)
+{
+    IniFile ini(filePath_);
+    if (!ini.valueExists(kValues, name))
+        return false;
+    ini.deleteKey(kValues, name);
+    return ini.save();
+}
+
+} // namespace platform

@@ -1,0 +1,35 @@
+// Finding another program's window by class and caption: a lock file held for the life of the process.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace platform {
+
+// While a WindowMark lives, its class and caption count as a window that exists. The kernel lock
+// goes with the process, so a mark left by a crashed process does not count.
+class WindowMark {
+public:
+    // Takes the mark when nobody holds it; empty when a live process already does.
+    static std::unique_ptr<WindowMark> acquire(const QString &windowClass, const QString &caption);
+    // True when a live process holds the mark.
+    static bool exists(const QString &windowClass, const QString &caption);
+
+    ~WindowMark();
+    WindowMark(const WindowMark &) = delete;
+    WindowMark &operator=(const WindowMark &) = delete;
+
+private:
+    explicit WindowMark(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+// The first number 1..limit whose mark ("class", "n") this process could take, with the mark;
+// number 0 and no mark when every one is held by a live process.
+struct NumberedMark {
+    int number = 0;
+    std::unique_ptr<WindowMark> mark;
+};
+NumberedMark acquireFirstFreeNumber(const QString &windowClass, int limit);
+
+} // namespace platform

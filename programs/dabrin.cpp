@@ -1,0 +1,15 @@
+// Dabrin, the record viewer.
+#include "platform/close_signals.h"
+#include "record_viewer/main_window.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Dabrin"));
+    dabrin::TMainFrm window;
+    platform::closeOnTerminationSignals(&window);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,61 @@
+#include "shell/orvex/forms.h"
+
+#include "shell/orvex/about_form.h"
+#include "shell/orvex/main_form.h"
+#include "shell/orvex/recent_events.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace orvex {
+
+PlaceholderForm::PlaceholderForm(const QString &className, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(className.mid(1));
+    setProperty("formClass", className);
+    setWindowTitle(className.mid(1));
+}
+
+OrvexForms &forms()
+{
+    static OrvexForms all;
+    return all;
+}
+
+void createForms(int instanceNumber)
+{
+    OrvexForms &f = forms();
+    f.MainForm = new TMainForm;
+    QWidget *owner = f.MainForm;
+    auto placeholder = [owner](const char *name) { return new PlaceholderForm(QLatin1String(name), owner); };
+    f.SevenZipFrm = placeholder("TSevenZipFrm");
+    f.ZemDebugAboutFrm = new TZemDebugAboutFrm(owner);
+    f.EntryFrm = placeholder("TEntryFrm");
+    f.UserTabFrm = placeholder("TUserTabFrm");
+    f.SimulateKerFrm = placeholder("TSimulateKerFrm");
+    f.NumericKeyFrm = placeholder("TNumericKeyFrm");
+    f.TextKeyFrm = placeholder("TTextKeyFrm");
+    f.ClockInputFrm = placeholder("TClockInputFrm");
+    f.IPaddListFrm = placeholder("TIPaddListFrm");
+    f.BWLFrm = placeholder("TBWLFrm");
+    f.XlsMdbFrm = placeholder("TXlsMdbFrm");
+    f.TSCCtrlFrm = placeholder("TTSCCtrlFrm");
+    f.OccurrenceFrm = new TOccurrenceFrm(owner);
+    setRecentEventsWindow(f.OccurrenceFrm);
+    f.WindowCh = placeholder("TWindowCh");
+    f.DbBuckupFrm = placeholder("TDbBuckupFrm");
+    f.AnnalBufferFrm = placeholder("TAnnalBufferFrm");
+    f.DownListFrm = placeholder("TDownListFrm");
+    f.ExDS6Frm = placeholder("TExDS6Frm");
+    f.ZemDebugAboutFrm->markInstance(instanceNumber);
+}
+
+void destroyForms()
+{
+    OrvexForms &f = forms();
+    setRecentEventsWindow(nullptr);
+    delete f.MainForm;
+    f = OrvexForms{};
+}
+
+} // namespace orvex

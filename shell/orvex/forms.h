@@ -1,0 +1,50 @@
+// Orvex's forms, created at start in a fixed order and living until exit.
+#pragma once
+
+#include <QDialog>
+
+namespace orvex {
+
+class TMainForm;
+class TZemDebugAboutFrm;
+class TOccurrenceFrm;
+
+// A form whose own work is not built yet: it exists with its name, so that the order of creation,
+// the language files and lookups by name already hold.
+class PlaceholderForm : public QDialog {
+    Q_OBJECT
+public:
+    PlaceholderForm(const QString &className, QWidget *parent);
+};
+
+struct OrvexForms {
+    TMainForm *MainForm = nullptr;
+    QDialog *SevenZipFrm = nullptr;
+    TZemDebugAboutFrm *ZemDebugAboutFrm = nullptr;
+    QDialog *EntryFrm = nullptr;
+    QDialog *UserTabFrm = nullptr;
+    QDialog *SimulateKerFrm = nullptr;
+    QDialog *NumericKeyFrm = nullptr;
+    QDialog *TextKeyFrm = nullptr;
+    QDialog *ClockInputFrm = nullptr;
+    QDialog *IPaddListFrm = nullptr;
+    QDialog *BWLFrm = nullptr;
+    QDialog *XlsMdbFrm = nullptr;
+    QDialog *TSCCtrlFrm = nullptr;
+    TOccurrenceFrm *OccurrenceFrm = nullptr;
+    QDialog *WindowCh = nullptr;
+    QDialog *DbBuckupFrm = nullptr;
+    QDialog *AnnalBufferFrm = nullptr;
+    QDialog *DownListFrm = nullptr;
+    QDialog *ExDS6Frm = nullptr;
+};
+
+OrvexForms &forms();
+
+// Creates the 19 forms in their order and marks the about window with the instance number.
+// The main window is created first; the others are owned by it.
+void createForms(int instanceNumber);
+// Frees them again, the main window last.
+void destroyForms();
+
+} // namespace orvex

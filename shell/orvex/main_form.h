@@ -1,0 +1,107 @@
+// Orvex's main window: start-up, the start timer's branches, and the close handler.
+#pragma once
+
+#include "shell/orvex/orvex_settings.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QToolBar;
+class QFrame;
+
+namespace platform {
+class AccessDatabase;
+}
+
+namespace orvex {
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The placeholder drawn where a picture is missing.
+    const QImage &image2() const { return Image2; }
+    QFrame *screenHost() const { return Panel1; }
+    const OrvexSettings &settings() const { return settings_; }
+
+    // Filled in by the loading and link code; the start timer and the close handler call them.
+    void SimulateFileOpen();
+    void GoToNewClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void Timer1Timer();
+    bool FormClose();
+    void RegRunKey();
+    void readZemlorKey();
+    void checkChineseFonts();
+    void collectSettings();
+    void applySettings();
+    void loadHostsAndPasswordSwitch();
+    void waitForReceiver();
+    void updateEventIndicator();
+    void buildMenus();
+    void buildToolBars();
+    void buildStatusBar();
+
+    OrvexSettings settings_;
+    bool shown_ = false;
+    bool closing_ = false;
+    bool closeAccepted_ = false;
+    bool oddTick_ = false;
+
+    QImage Image2;
+    QFrame *Panel1 = nullptr;
+    QTimer Timer1;
+    QTimer Timer500ms;
+    QToolBar *ToolBar1 = nullptr;
+    QToolBar *ToolBar0 = nullptr;
+    QComboBox *ComPort1 = nullptr;
+    QComboBox *ComPort2 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QLineEdit *TCPPort = nullptr;
+    QPushButton *GoToNew = nullptr;
+    QLabel *pStatus1 = nullptr;
+    QLabel *pStatus2 = nullptr;
+    QLabel *Label2 = nullptr;
+    QFrame *Panel8 = nullptr;
+    QSlider *VolumeAdj = nullptr;
+    QScrollArea *ScrollBox2 = nullptr;
+    QLabel *WaitLabel = nullptr;
+    QList<QMenu *> mainMenus_;   // F1..F5 and N30
+    QAction *N11 = nullptr;      // start with the session
+    QAction *FullShow = nullptr;
+    QAction *F6 = nullptr;       // font optimisation
+    QAction *W2 = nullptr;       // its twin
+    QAction *T1 = nullptr;       // standard bar
+    QAction *N8 = nullptr;       // address bar
+    QAction *N23 = nullptr;      // simulated key pad
+    QAction *S1 = nullptr;       // power off at exit
+    QAction *SoftKey = nullptr;
+    QAction *PrintManage = nullptr;
+    QAction *Chinese1 = nullptr;
+    QAction *English1 = nullptr;
+    int simulateKerTag_ = 0;
+    int backdrop_ = 0;
+    std::unique_ptr<platform::AccessDatabase> userData_;
+};
+
+} // namespace orvex

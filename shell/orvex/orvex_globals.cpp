@@ -1,0 +1,11 @@
+#include "shell/orvex/orvex_globals.h"
+
+namespace orvex {
+
+Globals &globals()
+{
+    static Globals instance;
+    return instance;
+}
+
+} // namespace orvex
