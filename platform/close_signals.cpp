@@ -23,11 +23,24 @@ extern "C" void onTerminationSignal(int)
 
 } // namespace
 
-void closeOnTerminationSignals(QWidget *mainWindow)
+void catchTerminationSignals()
 {
     if (signalPipe[0] >= 0)
         return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+void closeOnTerminationSignals(QWidget *mainWindow)
+{
+    catchTerminationSignals();
+    if (signalPipe[1] < 0)
         return;
     auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, mainWindow);
     QPointer<QWidget> window(mainWindow);
@@ -37,12 +50,6 @@ void closeOnTerminationSignals(QWidget *mainWindow)
         if (window)
             window->close();
     });
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
 }
 
 } // namespace platform

@@ -5,7 +5,9 @@ class QWidget;
 
 namespace platform {
 
-// Call once, after the main window exists. Its close handler runs, questions and all.
+// Call first thing in main: a signal that comes before the main window exists waits for it.
+void catchTerminationSignals();
+// Call once the main window exists. Its close handler runs, questions and all.
 void closeOnTerminationSignals(QWidget *mainWindow);
 
 } // namespace platform

@@ -6,6 +6,7 @@
 
 int main(int argc, char *argv[])
 {
+    platform::catchTerminationSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dabrin"));
     dabrin::TMainFrm window;

@@ -6,6 +6,7 @@
 
 int main(int argc, char *argv[])
 {
+    platform::catchTerminationSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Merlo_Server"));
     merlo::TZem_OPC_Server window;

@@ -11,6 +11,7 @@
 
 int main(int argc, char *argv[])
 {
+    platform::catchTerminationSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvex"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,0 +1,53 @@
+#include "machine_root_fixture.h"
+#include "platform/machine_root.h"
+#include "platform/registry.h"
+
+namespace {
+
+using platform::Hive;
+using platform::RegistryKey;
+
+class RegistryTest : public MachineRootTest {};
+
+TEST_F(RegistryTest, KeyIsAFileAndOpeningWithoutCreateFails)
+{
+    EXPECT_FALSE(RegistryKey::exists(Hive::LocalMachine, "Software\\Zemlor"));
+    EXPECT_FALSE(RegistryKey::open(Hive::LocalMachine, "Software\\Zemlor", RegistryKey::Create::No));
+    auto key = RegistryKey::open(Hive::LocalMachine, "Software\\Zemlor", RegistryKey::Create::IfMissing);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->filePath(), root() + "/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini");
+    EXPECT_TRUE(RegistryKey::exists(Hive::LocalMachine, "software\\ZEMLOR")) << "key names ignore case";
+}
+
+TEST_F(RegistryTest, TypedReadsFailOnMissingValues)
+{
+    auto key = RegistryKey::open(Hive::LocalMachine, "Software\\Zemlor", RegistryKey::Create::IfMissing);
+    ASSERT_TRUE(key);
+    EXPECT_FALSE(key->readInteger("Flag"));
+    EXPECT_FALSE(key->readString("FilePath"));
+    ASSERT_TRUE(key->writeInteger("Flag", 2));
+    ASSERT_TRUE(key->writeBool("Chinese", true));
+    ASSERT_TRUE(key->writeString("ApplicationPath", "/opt/zemlor/"));
+    auto again = RegistryKey::open(Hive::LocalMachine, "SOFTWARE/zemlor", RegistryKey::Create::No);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->readInteger("flag"), 2);
+    EXPECT_EQ(again->readBool("CHINESE"), true);
+    EXPECT_EQ(again->readString("applicationpath"), "/opt/zemlor/");
+    EXPECT_TRUE(again->deleteValue("Flag"));
+    EXPECT_FALSE(again->valueExists("Flag"));
+    EXPECT_FALSE(again->readInteger("ApplicationPath")) << "a text that is no integer fails the typed read";
+}
+
+TEST_F(RegistryTest, WindowsPathsMapIntoTheRoot)
+{
+    EXPECT_EQ(platform::windowsPath("C:\\Taverlin.vn6"), root() + "/drive_c/Taverlin.vn6");
+    EXPECT_EQ(platform::windowsPath("d:\\Data\\Sub\\A.db"), root() + "/drive_d/Data/Sub/A.db");
+    EXPECT_EQ(platform::windowsPath("RunDat\\UseData.mdb"), "RunDat/UseData.mdb");
+    EXPECT_EQ(platform::systemFolder(), root() + "/drive_c/Windows/System32");
+    EXPECT_EQ(platform::programFolder(), root() + "/program/");
+    EXPECT_TRUE(platform::isInsideMachineRoot(root() + "/program/x"));
+    EXPECT_FALSE(platform::isInsideMachineRoot(root() + "/../elsewhere"));
+    EXPECT_FALSE(platform::isInsideMachineRoot(""));
+}
+
+} // namespace
