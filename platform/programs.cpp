@@ -48,6 +48,8 @@ bool shellOpen(const QString &target)
         appendLine(runtimeFolder() + QStringLiteral("shell-open.log"), target);
         return true;
     }
+    if (target.startsWith(QLatin1Char('/')) && !QFileInfo::exists(target))
+        return false;
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target);
     return QDesktopServices::openUrl(url);
 }

@@ -210,7 +210,9 @@ void TMainForm::FormCreate()
     resize(Panel1->width() + 14, Panel1->height() + 14);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2 - 100);
+        // Centred and 100 pixels higher, but never with the title bar above the screen.
+        move(area.x() + (area.width() - width()) / 2,
+             std::max(area.y(), area.y() + (area.height() - height()) / 2 - 100));
     }
 
     Image2 = QImage(166, 24, QImage::Format_RGB32);

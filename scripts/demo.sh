@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The main job: Orvex in simulation mode, in a machine root of its own, with a screenshot.
+# Under the current display when there is one, otherwise under Xvfb.
+# Usage: scripts/demo.sh [screenshot.png]   (default: out/demo.png)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh demo
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMLOR_SANITIZE=
+cmake --build "$build" -j"$(nproc)" --target Orvex Merlo_Server Folivo Dabrin Morvane
+
+shot=$(realpath -m "${1:-out/demo.png}")
+root=$(realpath -m out/demo-root)
+rm -rf "$root"
+mkdir -p "$root/registry/HKEY_LOCAL_MACHINE/Software" "$(dirname "$shot")"
+# Start mode 0 is simulation; nothing in the system writes it, the installer does.
+printf '[Values]\nFlag=0\nChinese=1\n' > "$root/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini"
+
+export ZEMLOR_ROOT="$root"
+export ZEMLOR_MESSAGE_LOG="$root/messages.log"
+export ZEMLOR_EVENT_LOG="$root/events.log"
+export XDG_CONFIG_HOME="$root/config"
+
+run_demo() {
+    "$build/bin/Orvex" &
+    local pid=$!
+    sleep 3
+    import -window root "$shot"
+    kill -TERM "$pid"
+    wait "$pid" || true
+}
+
+if [ -n "${DISPLAY:-}" ]; then
+    run_demo
+else
+    # No display: the same steps under a virtual one.
+    xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$shot"
+    exit $?
+fi
+echo "Screenshot: $shot"
+echo "Message boxes: $ZEMLOR_MESSAGE_LOG"

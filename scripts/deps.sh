@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages a step needs, when they are missing. Usage: scripts/deps.sh build|test|demo|ci
+set -euo pipefail
+
+build=(build-essential cmake ninja-build pkg-config g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
+       libgl-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libarchive-dev libmodbus-dev libqrencode-dev)
+test=(7zip p7zip-full libarchive-tools zbar-tools python3-qrcode sqlite3 xauth)
+demo=(xvfb xauth imagemagick fonts-wqy-microhei)
+ci=(clang-16 libclang-rt-16-dev)
+
+wanted=()
+for step in "$@"; do
+    case "$step" in
+        build) wanted+=("${build[@]}") ;;
+        test) wanted+=("${build[@]}" "${test[@]}") ;;
+        demo) wanted+=("${build[@]}" "${demo[@]}") ;;
+        ci) wanted+=("${build[@]}" "${test[@]}" "${ci[@]}") ;;
+        *) echo "unknown step: $step" >&2; exit 2 ;;
+    esac
+done
+
+missing=()
+for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
