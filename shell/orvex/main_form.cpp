@@ -192,6 +192,8 @@ void TMainForm::FormCreate()
     WaitLabel = new QLabel(QStringLiteral(" Please Wait..."), ScrollBox2);
     ScrollBox2->setWidget(WaitLabel);
     ScrollBox2->setVisible(false);
+    ScrollBox2->viewport()->installEventFilter(this);
+    WaitLabel->installEventFilter(this);
     layout->addWidget(ScrollBox2);
     setCentralWidget(central);
 
@@ -482,6 +484,18 @@ bool TMainForm::FormClose()
         platform::requestPowerOff();
     closing_ = false;
     return true;
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click on the waiting panel offers to stop waiting for the receiver thread.
+    if ((watched == WaitLabel || watched == ScrollBox2->viewport()) && event->type() == QEvent::MouseButtonPress
+        && platform::askYesNo(this, QStringLiteral("Orvex"),
+                              uiText(QStringLiteral("是否强制退出程序 ？"), QStringLiteral("Compulsory withdrawal procedure?")))) {
+        globals().receiverIdle = true;
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::waitForReceiver()
