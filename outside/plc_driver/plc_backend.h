@@ -1,0 +1,42 @@
+// The seam between the driver library's calls and whatever answers them: a PLC on a serial line,
+// a PLC over TCP, or the simulated PLC.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+namespace outside {
+
+// What Com1_LinkInitialize / Com2_LinkInitialize were given, already checked for range.
+struct LinkSettings {
+    int protocol = 0;   // row of the PLC protocol list, 0..25
+    int baudCode = 6;   // position in 110, 300, ... 921600 (6 = 9600)
+    int port = 0;       // 0..7 for COM1..COM8
+    int parity = 0;     // 0 none, 1 odd, 2 even
+    int dataBits = 3;   // 1..3 for 6..8 bits
+    int stopCode = 0;   // 0 one stop bit, 2 two
+};
+
+// One open link. The driver calls it from one thread only (the server's pollers).
+class PlcBackend {
+public:
+    virtual ~PlcBackend() = default;
+
+    virtual void setStation(int station) = 0;
+    // Starting a read replaces the one outstanding; its reply is taken with takeWords/takeBits.
+    virtual void requestWords(int address, int count, uint8_t code) = 0;
+    virtual void requestBits(int address, int count, uint8_t code) = 0;
+    // True when the reply of the last read, or data the PLC sent unasked, was copied into
+    // destination (at most destination.size() values).
+    virtual bool takeWords(std::span<uint16_t> destination) = 0;
+    virtual bool takeBits(std::span<uint8_t> destination) = 0;
+    virtual bool writeWords(std::span<const uint16_t> source, int address, uint8_t code) = 0;
+    virtual bool writeBit(int value, int address, uint8_t code) = 0;
+};
+
+// Opens a backend for link 1 or 2 with these settings; empty when the link cannot be opened.
+using PlcBackendFactory = std::function<std::unique_ptr<PlcBackend>(int link, const LinkSettings &settings)>;
+
+} // namespace outside
