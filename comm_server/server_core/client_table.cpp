@@ -1,0 +1,124 @@
+#include "comm_server/server_core/client_table.h"
+
+#include <algorithm>
+
+namespace merlo {
+
+namespace {
+
+auto byConnection(ConnectionId connection)
+{
+    return [connection](const ClientEntry &e) { return e.connection == connection; };
+}
+
+} // namespace
+
+std::optional<ClientEntry> ClientTable::add(ConnectionId connection, const QString &peerIp, quint16 peerPort,
+                                            const QDateTime &connectTime)
+{
+    return state_.with([&](State &s) -> std::optional<ClientEntry> {
+        if (std::ranges::any_of(s.entries, byConnection(connection)))
+            return std::nullopt;
+        ClientEntry entry{QStringLiteral("Client-") + QString::number(s.entries.size()), peerIp, peerPort,
+                          connectTime, connection};
+        s.entries.push_back(entry);
+        if (s.announcements.size() == kAnnouncementLimit)
+            s.announcements.pop_front();
+        s.announcements.push_back(entry);
+        return entry;
+    });
+}
+
+std::optional<ClientEntry> ClientTable::remove(ConnectionId connection)
+{
+    return state_.with([&](State &s) -> std::optional<ClientEntry> {
+        const auto it = std::ranges::find_if(s.entries, byConnection(connection));
+        if (it == s.entries.end())
+            return std::nullopt;
+        ClientEntry removed = std::move(*it);
+        *it = std::move(s.entries.back());
+        s.entries.pop_back();
+        return removed;
+    });
+}
+
+bool ClientTable::contains(ConnectionId connection) const
+{
+    return state_.with([&](const State &s) { return std::ranges::any_of(s.entries, byConnection(connection)); });
+}
+
+bool ClientTable::isSoleClient(ConnectionId connection) const
+{
+    return state_.with(
+        [&](const State &s) { return s.entries.size() == 1 && s.entries.front().connection == connection; });
+}
+
+int ClientTable::size() const
+{
+    return state_.with([](const State &s) { return static_cast<int>(s.entries.size()); });
+}
+
+std::vector<ClientEntry> ClientTable::entries() const
+{
+    return state_.with([](const State &s) { return s.entries; });
+}
+
+std::vector<ConnectionId> ClientTable::connections() const
+{
+    return state_.with([](const State &s) {
+        std::vector<ConnectionId> ids;
+        ids.reserve(s.entries.size());
+        for (const ClientEntry &e : s.entries)
+            ids.push_back(e.connection);
+        return ids;
+    });
+}
+
+std::optional<ClientEntry> ClientTable::takeAnnouncement(ConnectionId connection)
+{
+    return state_.with([&](State &s) -> std::optional<ClientEntry> {
+        const auto it = std::ranges::find_if(s.announcements, byConnection(connection));
+        if (it == s.announcements.end())
+            return std::nullopt;
+        ClientEntry entry = std::move(*it);
+        s.announcements.erase(it);
+        return entry;
+    });
+}
+
+void ClientTable::beginPause()
+{
+    state_.with([](State &s) {
+        s.paused = true;
+        s.dropped = 0;
+    });
+}
+
+void ClientTable::endPause()
+{
+    state_.with([](State &s) { s.paused = false; });
+}
+
+BroadcastGate ClientTable::passBroadcast()
+{
+    return state_.with([](State &s) {
+        if (!s.paused)
+            return BroadcastGate::Send;
+        ++s.dropped;
+        if (s.dropped > kDropLimit)
+            s.paused = false;
+        return BroadcastGate::Drop;
+    });
+}
+
+bool ClientTable::paused() const
+{
+    return state_.with([](const State &s) { return s.paused; });
+}
+
+int ClientTable::droppedCount() const
+{
+    return state_.with([](const State &s) { return static_cast<int>(s.dropped); });
+}
+
+} // namespace merlo

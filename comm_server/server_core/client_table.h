@@ -1,0 +1,68 @@
+// The registered clients of the server and the broadcast pause, under one lock.
+#pragma once
+
+#include "comm_server/server_core/guarded.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace merlo {
+
+// Each accepted connection gets a number of its own for the life of the process.
+using ConnectionId = std::uint64_t;
+
+struct ClientEntry {
+    QString name;   // "Client-" + the entry's index at registration
+    QString peerIp;
+    quint16 peerPort = 0;
+    QDateTime connectTime;
+    ConnectionId connection = 0;
+};
+
+enum class BroadcastGate { Send, Drop };
+
+class ClientTable {
+public:
+    // More dropped broadcasts than this end the pause of a download that never finishes.
+    static constexpr int kDropLimit = 1000;
+
+    // Appends an entry for a connection that has none and returns it; nothing when it has one.
+    std::optional<ClientEntry> add(ConnectionId connection, const QString &peerIp, quint16 peerPort,
+                                   const QDateTime &connectTime);
+    // Removing moves the last entry into the removed one's place.
+    std::optional<ClientEntry> remove(ConnectionId connection);
+    bool contains(ConnectionId connection) const;
+    // True when the table holds exactly one entry and it is this connection's.
+    bool isSoleClient(ConnectionId connection) const;
+    int size() const;
+    std::vector<ClientEntry> entries() const;
+    std::vector<ConnectionId> connections() const;
+
+    // The entry a new-client message names, as it was registered; taken once.
+    std::optional<ClientEntry> takeAnnouncement(ConnectionId connection);
+
+    void beginPause();
+    void endPause();
+    // Counts a broadcast that arrives during the pause; the one that passes the drop limit ends
+    // the pause and is dropped too.
+    BroadcastGate passBroadcast();
+    bool paused() const;
+    int droppedCount() const;
+
+private:
+    static constexpr std::size_t kAnnouncementLimit = 64;
+    struct State {
+        std::vector<ClientEntry> entries;
+        std::deque<ClientEntry> announcements;
+        bool paused = false;
+        std::uint16_t dropped = 0;
+    };
+    Guarded<State> state_;
+};
+
+} // namespace merlo

@@ -1,0 +1,58 @@
+// The write queues of the two PLC links: what clients write, waiting for the link poller to send.
+#pragma once
+
+#include "comm_server/server_core/guarded.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace merlo {
+
+enum class WriteKind : uint8_t { Word, Bit };
+
+struct WriteEntry {
+    static constexpr int kDataWords = 100;
+    WriteKind kind = WriteKind::Word;
+    uint16_t address = 0;
+    uint8_t count = 0;
+    uint8_t code = 0;   // the driver's write code
+    std::array<uint16_t, kDataWords> data{};   // a bit write uses the first word
+};
+
+struct WriteQueue {
+    static constexpr int kEntries = 30;
+    uint8_t length = 0;     // entries 1..length are queued
+    uint8_t position = 0;   // entries 1..position are sent
+    std::array<WriteEntry, kEntries> entries{};   // entry n at index n - 1
+
+    // When the queue is full the newest write replaces entry 30.
+    void push(const WriteEntry &entry);
+    // The poller's step: the next entry to send, or nothing, and the queue empty again, once all
+    // are sent.
+    std::optional<WriteEntry> takeNext();
+};
+
+// Write codes by area within the link: words 0, 2, 3; bits 0..4. Other areas have none.
+std::optional<uint8_t> wordWriteCode(int area);
+std::optional<uint8_t> bitWriteCode(int area);
+
+class LinkWriteQueues {
+public:
+    // A word write of one of the 16 word areas. Area 1 and 9 are the server's own registers and
+    // reach no PLC, and areas without a write code reach none either. A write longer than an
+    // entry holds is queued as consecutive entries. Returns the number of entries queued.
+    int queueWordWrite(int area, int address, std::span<const uint16_t> values);
+    // One bit of one of the 16 bit areas, whatever count the frame gave.
+    bool queueBitWrite(int area, int address, int count, uint16_t value);
+
+    // Link 1 or 2.
+    Guarded<WriteQueue> &link(int number) { return number == 2 ? link2_ : link1_; }
+
+private:
+    Guarded<WriteQueue> link1_;
+    Guarded<WriteQueue> link2_;
+};
+
+} // namespace merlo

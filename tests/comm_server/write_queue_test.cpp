@@ -1,0 +1,100 @@
+#include "comm_server/server_core/write_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+namespace {
+
+using namespace merlo;
+
+WriteQueue queueOf(LinkWriteQueues &queues, int link)
+{
+    return queues.link(link).copy();
+}
+
+TEST(WriteQueue, WordWritesGoToTheirLinkWithTheAreaCode)
+{
+    struct Case {
+        const char *name;
+        int area;
+        int link;           // 0: queued nowhere
+        uint8_t code;
+    };
+    const Case cases[] = {
+        {"area 0", 0, 1, 16},          {"area 2", 2, 1, 102},         {"area 3", 3, 1, 103},
+        {"link 2 area 8", 8, 2, 16},   {"link 2 area 11", 11, 2, 103},
+        {"server's own area 1", 1, 0, 0}, {"server's own area 9", 9, 0, 0},
+        {"area 5 has no write code", 5, 0, 0}, {"area 16 is no area", 16, 0, 0},
+    };
+    for (const Case &c : cases) {
+        LinkWriteQueues queues;
+        const uint16_t values[] = {1, 2, 3};
+        EXPECT_EQ(queues.queueWordWrite(c.area, 500, values), c.link ? 1 : 0) << c.name;
+        for (int link : {1, 2}) {
+            const WriteQueue q = queueOf(queues, link);
+            ASSERT_EQ(q.length, link == c.link ? 1 : 0) << c.name << " link " << link;
+            if (link == c.link) {
+                EXPECT_EQ(q.entries[0].code, c.code) << c.name;
+                EXPECT_EQ(q.entries[0].address, 500) << c.name;
+                EXPECT_EQ(q.entries[0].count, 3) << c.name;
+                EXPECT_EQ(q.entries[0].data[2], 3) << c.name;
+            }
+        }
+    }
+}
+
+TEST(WriteQueue, BitWritesCarryOneValue)
+{
+    LinkWriteQueues queues;
+    EXPECT_TRUE(queues.queueBitWrite(4, 77, 5, 1));
+    EXPECT_TRUE(queues.queueBitWrite(9, 3, 1, 0));
+    EXPECT_FALSE(queues.queueBitWrite(6, 3, 1, 1)) << "bit area 6 has no write code";
+    const WriteQueue q1 = queueOf(queues, 1);
+    ASSERT_EQ(q1.length, 1);
+    EXPECT_EQ(q1.entries[0].kind, WriteKind::Bit);
+    EXPECT_EQ(q1.entries[0].code, 111);
+    EXPECT_EQ(q1.entries[0].count, 5) << "the count travels, one bit is written";
+    EXPECT_EQ(q1.entries[0].data[0], 1);
+    EXPECT_EQ(queueOf(queues, 2).entries[0].code, 108);
+}
+
+TEST(WriteQueue, ThirtyFirstWriteReplacesTheThirtieth)
+{
+    LinkWriteQueues queues;
+    for (uint16_t i = 1; i <= 31; ++i)
+        queues.queueWordWrite(0, i, std::vector<uint16_t>{i});
+    const WriteQueue q = queueOf(queues, 1);
+    EXPECT_EQ(q.length, 30);
+    EXPECT_EQ(q.entries[28].address, 29);
+    EXPECT_EQ(q.entries[29].address, 31);
+}
+
+TEST(WriteQueue, LongWriteIsQueuedAsConsecutiveEntries)
+{
+    LinkWriteQueues queues;
+    std::vector<uint16_t> values(127);
+    std::iota(values.begin(), values.end(), uint16_t{0});
+    EXPECT_EQ(queues.queueWordWrite(2, 1000, values), 2);
+    const WriteQueue q = queueOf(queues, 1);
+    ASSERT_EQ(q.length, 2);
+    EXPECT_EQ(q.entries[0].count, 100);
+    EXPECT_EQ(q.entries[1].address, 1100);
+    EXPECT_EQ(q.entries[1].count, 27);
+    EXPECT_EQ(q.entries[1].data[26], 126);
+}
+
+TEST(WriteQueue, PollerTakesEntriesInOrderThenEmptiesTheQueue)
+{
+    WriteQueue q;
+    q.push(WriteEntry{WriteKind::Word, 1, 1, 16, {}});
+    q.push(WriteEntry{WriteKind::Bit, 2, 1, 5, {}});
+    EXPECT_EQ(q.takeNext()->address, 1);
+    EXPECT_EQ(q.takeNext()->address, 2);
+    EXPECT_FALSE(q.takeNext());
+    EXPECT_EQ(q.length, 0);
+    EXPECT_EQ(q.position, 0);
+}
+
+} // namespace
