@@ -1,14 +1,105 @@
-// Merlo_Server's main window.
+// Merlo_Server's main window TZem_OPC_Server: the link and instrument pages, the two logs, the
+// tray icon, the window messages the client side posts, and the shut-down.
 #pragma once
 
-#include <QMainWindow>
+#include "comm_server/server_core/seams.h"
+#include "comm_server/server_core/server_thread.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+class QLineEdit;
+class QMenu;
+class QSystemTrayIcon;
+class QTabWidget;
+
+namespace platform {
+class WindowMessageEvent;
+}
 
 namespace merlo {
 
-class TZem_OPC_Server : public QMainWindow {
+class AuxPanel;
+class LinkPanel;
+class LogPane;
+struct ServerContext;
+
+class TZem_OPC_Server : public QWidget {
     Q_OBJECT
 public:
-    explicit TZem_OPC_Server(QWidget *parent = nullptr);
+    static QString trayTip();
+
+    TZem_OPC_Server(ServerContext &context, quint16 port = LinkServer::kDefaultPort, QWidget *parent = nullptr);
+    ~TZem_OPC_Server() override;
+
+    // The pollers answer the link and instrument messages; idle ones until they are set.
+    void setLinkPoller(int link, std::unique_ptr<LinkPoller> poller);
+    void setInstrumentPollers(std::unique_ptr<InstrumentPollers> pollers);
+
+    LogPane *linkLog() const { return Memo1; }
+    LogPane *instrumentLog() const { return Memo2; }
+    LinkPanel *linkPanel(int link) const { return link == 2 ? link2Panel_ : link1Panel_; }
+    ServerThread &network() { return network_; }
+    bool listening() const { return listening_; }
+
+    bool saveLinkLog(const QString &path) const;
+
+signals:
+    // The program is to end: the port could not be opened, the last client has gone, or Exit.
+    void ended();
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void buildPages();
+    void buildPopupMenu();
+    void addTrayIcon();
+    void readRegistry();
+    void linkSettingsEdited(int link);
+    void showPage(int page);
+    void Button1Click();
+    void ExitMenuitemClick();
+    void DelayTerminateTimer();
+    void endProgram();
+
+    void handleMessage(const platform::WindowMessageEvent &message);
+    void newClientLines(std::intptr_t connection);
+    void openLink(int link);
+    void bitWrite(std::intptr_t areaAndCount, std::intptr_t addressAndValue);
+    void metersOpen();
+    void metersClose();
+    void reloadDat();
+    void trayNotify(std::intptr_t mouseMessage);
+
+    ServerContext &context_;
+    ServerThread network_;
+    quint16 port_;
+    bool shown_ = false;
+    bool listening_ = false;
+    bool HideOnClose = true;
+    QTimer DelayTerminate;
+
+    std::unique_ptr<LinkPoller> ComLink1;
+    std::unique_ptr<LinkPoller> ComLink2;
+    std::unique_ptr<InstrumentPollers> meters_;
+
+    QTabWidget *PageControl1 = nullptr;
+    LinkPanel *link1Panel_ = nullptr;
+    LinkPanel *link2Panel_ = nullptr;
+    AuxPanel *auxPanel_ = nullptr;
+    LogPane *Memo1 = nullptr;
+    LogPane *Memo2 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    QMenu *PopupMenu = nullptr;
+    QSystemTrayIcon *trayIcon_ = nullptr;
 };
 
 } // namespace merlo

@@ -1,15 +1,41 @@
-// Merlo_Server, the communication server.
-#include "platform/close_signals.h"
+// Merlo_Server, the communication server: one copy per machine, in the notification area.
+#include "comm_server/server_core/server_context.h"
 #include "comm_server/server_window.h"
+#include "platform/close_signals.h"
+#include "platform/window_marks.h"
 
 #include <QApplication>
+
+namespace {
+
+// "--port N" replaces the port the clients know, for tests that let the system choose (0).
+quint16 portArgument(const QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--port"));
+    if (at < 0 || at + 1 >= arguments.size())
+        return merlo::LinkServer::kDefaultPort;
+    bool ok = false;
+    const uint port = arguments.at(at + 1).toUInt(&ok);
+    return ok && port <= 65535 ? static_cast<quint16>(port) : merlo::LinkServer::kDefaultPort;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     platform::catchTerminationSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Merlo_Server"));
-    merlo::TZem_OPC_Server window;
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // A copy that finds a running one ends at once, showing nothing.
+    const auto mark = platform::WindowMark::acquire(QStringLiteral("TZem_OPC_Server"), QStringLiteral("Merlo_Server"));
+    if (!mark)
+        return 0;
+
+    merlo::ServerContext context;
+    merlo::TZem_OPC_Server window(context, portArgument(QCoreApplication::arguments()));
+    QObject::connect(&window, &merlo::TZem_OPC_Server::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     platform::closeOnTerminationSignals(&window);
     window.show();
     return app.exec();

@@ -1,0 +1,30 @@
+// The link log and the instrument log: white on black, emptied when they pass 600 lines.
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace merlo {
+
+class LogPane : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    static constexpr int kLineLimit = 600;
+
+    // mirrorVariable names an environment variable that may name a file each line is also
+    // appended to, so that unattended runs can read the log.
+    LogPane(const char *objectName, const char *mirrorVariable, QWidget *parent = nullptr);
+
+    void addLine(const QString &line);
+    void clearLines();
+    int lineCount() const { return lines_; }
+    QStringList lines() const;
+    bool saveTo(const QString &path) const;
+
+private:
+    void mirror(const QString &line) const;
+
+    QString mirrorPath_;
+    int lines_ = 0;
+};
+
+} // namespace merlo

@@ -1,0 +1,156 @@
+#include "comm_server/server_core/link_server.h"
+
+#include "comm_server/server_core/client_session.h"
+#include "comm_server/server_core/peer_policy.h"
+#include "comm_server/server_core/server_context.h"
+#include "comm_server/server_core/server_messages.h"
+#include "comm_server/server_core/server_settings.h"
+#include "platform/window_messages.h"
+
+#include <QTcpSocket>
+#include <QThread>
+
+namespace merlo {
+
+struct LinkServer::Connection {
+    QTcpSocket *socket = nullptr;
+    std::unique_ptr<ClientSession> session;
+};
+
+LinkServer::LinkServer(ServerContext &context, quint16 port, QObject *parent)
+    : QObject(parent), context_(context), requestedPort_(port),
+      peerCheck_([](const QHostAddress &peer) { return PeerPolicy::fromSetting(allowedPeersSetting()).accepts(peer); }),
+      server_(this)
+{
+    connect(&server_, &QTcpServer::newConnection, this, &LinkServer::accept);
+}
+
+LinkServer::~LinkServer()
+{
+    stop();
+}
+
+bool LinkServer::listen()
+{
+    if (!server_.listen(QHostAddress::Any, requestedPort_))
+        return false;
+    port_ = server_.serverPort();
+    return true;
+}
+
+void LinkServer::stop()
+{
+    server_.close();
+    auto connections = std::move(connections_);
+    connections_.clear();
+    connectionCount_ = 0;
+    for (auto &[id, connection] : connections) {
+        connection->socket->disconnect(this);
+        connection->socket->abort();
+        connection->socket->deleteLater();
+    }
+}
+
+bool LinkServer::closeIfIdle()
+{
+    if (!connections_.empty())
+        return false;
+    server_.close();
+    return true;
+}
+
+void LinkServer::accept()
+{
+    while (QTcpSocket *socket = server_.nextPendingConnection()) {
+        if (!peerCheck_(socket->peerAddress())) {
+            refuse(socket);
+            continue;
+        }
+        const ConnectionId id = nextId_++;
+        auto connection = std::make_unique<Connection>();
+        connection->socket = socket;
+        const ClientSession::Peer peer{id, peerAddressText(socket->peerAddress()), socket->peerPort()};
+        connection->session = std::make_unique<ClientSession>(
+            context_, peer, [socket](const QByteArray &bytes) { socket->write(bytes); },
+            [this](const QString &line) { emit logLine(line); });
+        connections_.emplace(id, std::move(connection));
+        connectionCount_ = static_cast<int>(connections_.size());
+        connect(socket, &QTcpSocket::readyRead, this, [this, id] { received(id); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, id] { ended(id); });
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            ended(id);
+        else if (socket->bytesAvailable() > 0)
+            received(id);
+    }
+}
+
+void LinkServer::refuse(QTcpSocket *socket)
+{
+    emit logLine(QString());
+    emit logLine(QStringLiteral("< Refused a Client >"));
+    emit logLine(QStringLiteral("IP Address: ") + peerAddressText(socket->peerAddress()));
+    socket->abort();
+    socket->deleteLater();
+}
+
+void LinkServer::received(ConnectionId id)
+{
+    const auto it = connections_.find(id);
+    if (it == connections_.end())
+        return;
+    const QByteArray bytes = it->second->socket->readAll();
+    it->second->session->received(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+}
+
+void LinkServer::ended(ConnectionId id)
+{
+    const auto it = connections_.find(id);
+    if (it == connections_.end())
+        return;
+    it->second->socket->deleteLater();
+    connections_.erase(it);
+    connectionCount_ = static_cast<int>(connections_.size());
+    if (const auto removed = context_.clients.remove(id)) {
+        emit logLine(QString());
+        emit logLine(QStringLiteral("< Disconnection a Client >"));
+        emit logLine(QStringLiteral("User: ") + removed->name);
+    }
+    // Only the end of the last connection, registered or not, shuts the server down.
+    if (connections_.empty())
+        lastClientGone();
+}
+
+void LinkServer::lastClientGone()
+{
+    if (context_.link1Open.exchange(false))
+        platform::postWindowMessage(context_.mainWindow, WM_LINK1CLOSE);
+    if (context_.link2Open.exchange(false))
+        platform::postWindowMessage(context_.mainWindow, WM_LINK2CLOSE);
+    if (context_.header.with([](const ServerHeader &h) { return h.instrumentsInUse(); }))
+        platform::postWindowMessage(context_.mainWindow, WM_METERSCLOSE);
+    emit lastConnectionGone();
+}
+
+void LinkServer::sendToClients(const QByteArray &frame)
+{
+    if (QThread::currentThread() == thread())
+        writeToClients(frame);
+    else
+        QMetaObject::invokeMethod(this, [this, frame] { writeToClients(frame); }, Qt::QueuedConnection);
+}
+
+void LinkServer::writeToClients(const QByteArray &frame)
+{
+    for (const ConnectionId id : context_.clients.connections()) {
+        const auto it = connections_.find(id);
+        if (it == connections_.end())
+            continue;
+        QTcpSocket *socket = it->second->socket;
+        // A failing client is skipped; the others still get the frame.
+        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kBacklogLimit)
+            socket->write(frame);
+    }
+}
+
+} // namespace merlo

@@ -1,0 +1,79 @@
+// The TCP side of the server: accepts the clients that may connect, gives each connection its
+// session, broadcasts register blocks and tells when the last connection has gone. It lives in
+// one thread with its own event loop; every connection has a parser of its own.
+#pragma once
+
+#include "comm_server/server_core/client_table.h"
+#include "comm_server/server_core/peer_policy.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTcpServer>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QTcpSocket;
+
+namespace merlo {
+
+class ClientSession;
+struct ServerContext;
+
+class LinkServer : public QObject {
+    Q_OBJECT
+public:
+    // The program listens on 36502; tests give 0 and read serverPort().
+    static constexpr quint16 kDefaultPort = 36502;
+    // A client that reads nothing for this much unsent data misses broadcasts until it catches up.
+    static constexpr qint64 kBacklogLimit = 1 << 20;
+
+    LinkServer(ServerContext &context, quint16 port, QObject *parent = nullptr);
+    ~LinkServer() override;
+
+    // Which peers are let in, asked at each connection: the loopback addresses and the setting
+    // under the server's registry key, unless replaced before the server listens.
+    using PeerCheck = std::function<bool(const QHostAddress &)>;
+    void setPeerCheck(PeerCheck check) { peerCheck_ = std::move(check); }
+
+    // In the server's thread.
+    bool listen();
+    void stop();
+    // Stops listening when no connection is left, in one step with the check, so that no client
+    // slips in between; false when a connection is there.
+    bool closeIfIdle();
+
+    quint16 serverPort() const { return port_.load(); }
+    int connectionCount() const { return connectionCount_.load(); }
+
+    // From any thread: sends the frame to every registered client, in the server's thread.
+    void sendToClients(const QByteArray &frame);
+
+signals:
+    void logLine(const QString &line);
+    // The last connection has ended and the shut-down steps have been posted.
+    void lastConnectionGone();
+
+private:
+    struct Connection;
+
+    void accept();
+    void refuse(QTcpSocket *socket);
+    void received(ConnectionId id);
+    void ended(ConnectionId id);
+    void lastClientGone();
+    void writeToClients(const QByteArray &frame);
+
+    ServerContext &context_;
+    quint16 requestedPort_;
+    PeerCheck peerCheck_;
+    QTcpServer server_;
+    std::map<ConnectionId, std::unique_ptr<Connection>> connections_;
+    ConnectionId nextId_ = 1;
+    std::atomic<quint16> port_{0};
+    std::atomic<int> connectionCount_{0};
+};
+
+} // namespace merlo

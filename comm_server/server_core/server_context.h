@@ -1,0 +1,45 @@
+// The server's process-wide state, shared by the client side, the main window and the pollers;
+// each structure guards itself.
+#pragma once
+
+#include "comm_server/server_core/client_table.h"
+#include "comm_server/server_core/guarded.h"
+#include "comm_server/server_core/offered_files.h"
+#include "comm_server/server_core/read_scheme.h"
+#include "comm_server/server_core/seams.h"
+#include "comm_server/server_core/server_header.h"
+#include "comm_server/server_core/server_settings.h"
+#include "comm_server/server_core/station_list.h"
+#include "comm_server/server_core/write_queue.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <atomic>
+
+namespace merlo {
+
+struct ServerContext {
+    ClientTable clients;
+    OfferedFiles offeredFiles;
+    LinkWriteQueues writeQueues;
+    Guarded<ReadSchemes> readSchemes;
+    Guarded<StationList> stations;
+    Guarded<ServerHeader> header;
+    Guarded<AuxPorts> auxPorts;
+    Guarded<QString> applicationPath;
+
+    // Set by the pollers in the main thread, read by the client side at the last client's end.
+    std::atomic<bool> link1Open{false};
+    std::atomic<bool> link2Open{false};
+    std::array<std::atomic<bool>, kAuxPortCount> auxOpen{};
+    std::atomic<bool> metersOpen{false};
+
+    // Where the client side posts its window messages: the main window.
+    QPointer<QObject> mainWindow;
+    // The instrument settings that register writes also go to.
+    MeterSettingSink *meterSettings = nullptr;
+};
+
+} // namespace merlo

@@ -1,0 +1,32 @@
+// The thread the link server runs in, so that neither the main window nor the pollers' waits
+// hold up a client, and no client holds up the window.
+#pragma once
+
+#include "comm_server/server_core/link_server.h"
+
+#include <QThread>
+
+namespace merlo {
+
+class ServerThread {
+public:
+    ServerThread(ServerContext &context, quint16 port);
+    ~ServerThread();
+    ServerThread(const ServerThread &) = delete;
+    ServerThread &operator=(const ServerThread &) = delete;
+
+    // Starts the thread and listens; false when the port cannot be opened.
+    bool start();
+    // Closes every connection and the listener, then ends the thread.
+    void stop();
+    // In the server's thread; see LinkServer::closeIfIdle.
+    bool closeIfIdle();
+
+    LinkServer &server() { return *server_; }
+
+private:
+    QThread thread_;
+    LinkServer *server_;   // lives in thread_, deleted there when it finishes
+};
+
+} // namespace merlo

@@ -1,0 +1,133 @@
+// Merlo_Server as a program: one copy per machine, and its end after the last client.
+#include "platform/window_marks.h"
+#include "server_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+using namespace server_test;
+
+class ServerProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        root_ = QDir(dir_.path()).canonicalPath();
+        qputenv("ZEMLOR_ROOT", root_.toUtf8());
+    }
+    void TearDown() override
+    {
+        for (auto &p : processes_) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+        qunsetenv("ZEMLOR_ROOT");
+    }
+
+    QProcess *start(const QString &logName)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZEMLOR_ROOT", root_);
+        env.insert("ZEMLOR_MESSAGE_LOG", root_ + "/messages.log");
+        env.insert("ZEMLOR_LINK_LOG", root_ + "/" + logName);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(ZEMLOR_BIN_DIR "/Merlo_Server"), {"--port", "0"});
+        EXPECT_TRUE(process->waitForStarted(10000));
+        processes_.push_back(std::move(process));
+        return processes_.back().get();
+    }
+
+    // The port the copy logged once it listened; 0 when it did not within the wait.
+    quint16 portFromLog(const QString &logName, int ms = 15000) const
+    {
+        static const QRegularExpression opened(QStringLiteral("Open TCP(\\d+) PortSucceed"));
+        quint16 port = 0;
+        waitFor(
+            [&] {
+                QFile log(root_ + "/" + logName);
+                if (!log.open(QIODevice::ReadOnly))
+                    return false;
+                const auto match = opened.match(QString::fromUtf8(log.readAll()));
+                port = match.hasMatch() ? static_cast<quint16>(match.captured(1).toUInt()) : 0;
+                return port != 0;
+            },
+            ms);
+        return port;
+    }
+    QString registryText() const
+    {
+        QFile f(root_ + "/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini");
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+
+    QTemporaryDir dir_;
+    QString root_;
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(ServerProcessTest, SecondCopyEndsAtOnceAndTheFirstKeepsItsClient)
+{
+    QProcess *first = start("first.log");
+    const quint16 port = portFromLog("first.log");
+    ASSERT_NE(port, 0);
+    TestClient client(port);
+    ASSERT_TRUE(client.connected());
+
+    QProcess *second = start("second.log");
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(root_ + "/second.log")) << "the second copy showed and logged nothing";
+    EXPECT_FALSE(QFile::exists(root_ + "/messages.log"));
+
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_FALSE(client.closedByServer(300)) << "the client keeps its connection";
+    EXPECT_TRUE(platform::WindowMark::exists("TZem_OPC_Server", "Merlo_Server"));
+}
+
+TEST_F(ServerProcessTest, EndsAboutASecondAfterTheLastClient)
+{
+    QProcess *server = start("server.log");
+    const quint16 port = portFromLog("server.log");
+    ASSERT_NE(port, 0);
+    TestClient a(port);
+    TestClient b(port);
+    ASSERT_TRUE(a.connected() && b.connected());
+    a.close();
+    EXPECT_FALSE(server->waitForFinished(1800)) << "one client is still there";
+    b.close();
+    ASSERT_TRUE(server->waitForFinished(10000));
+    EXPECT_EQ(server->exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(registryText().contains("A6_COM=7")) << "the AUX ports are written at the end";
+    EXPECT_FALSE(platform::WindowMark::exists("TZem_OPC_Server", "Merlo_Server"));
+}
+
+TEST_F(ServerProcessTest, ClientInTheLastSecondKeepsItsServer)
+{
+    QProcess *server = start("server.log");
+    const quint16 port = portFromLog("server.log");
+    ASSERT_NE(port, 0);
+    auto first = std::make_unique<TestClient>(port);
+    ASSERT_TRUE(first->connected());
+    first->close();
+    TestClient late(port);
+    ASSERT_TRUE(late.connected());
+    EXPECT_FALSE(server->waitForFinished(2500)) << "the client that came within the second is served";
+    EXPECT_FALSE(late.closedByServer(100));
+    late.close();
+    EXPECT_TRUE(server->waitForFinished(10000)) << "its end ends the server";
+}
+
+} // namespace

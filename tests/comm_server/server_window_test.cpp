@@ -1,0 +1,275 @@
+#include "../platform/machine_root_fixture.h"
+#include "comm_server/aux_panel.h"
+#include "comm_server/lamp_shape.h"
+#include "comm_server/link_panel.h"
+#include "comm_server/log_pane.h"
+#include "comm_server/server_core/server_context.h"
+#include "comm_server/server_core/server_messages.h"
+#include "comm_server/server_window.h"
+#include "platform/machine_root.h"
+#include "platform/registry.h"
+#include "server_fixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QTcpServer>
+
+namespace {
+
+using namespace merlo;
+using namespace server_test;
+
+// Pollers that note which of their calls came.
+struct NotedCalls {
+    QStringList calls;
+};
+
+class NotingLinkPoller : public LinkPoller {
+public:
+    NotingLinkPoller(NotedCalls &noted, QString name) : noted_(noted), name_(std::move(name)) {}
+    void linkInitialize() override { noted_.calls << name_ + " open"; }
+    void comLinkClose() override { noted_.calls << name_ + " close"; }
+    void communicationsScheme() override { noted_.calls << name_ + " scheme"; }
+
+private:
+    NotedCalls &noted_;
+    QString name_;
+};
+
+class NotingMeters : public InstrumentPollers {
+public:
+    explicit NotingMeters(NotedCalls &noted) : noted_(noted) {}
+    void openMeters() override { noted_.calls << "meters open"; }
+    void closeMeters() override { noted_.calls << "meters close"; }
+    void clearStatistics() override { noted_.calls << "meters clear"; }
+    void toggle(int aux) override { noted_.calls << QString("toggle %1").arg(aux); }
+
+private:
+    NotedCalls &noted_;
+};
+
+class ServerWindowTest : public MachineRootTest {
+protected:
+    void SetUp() override
+    {
+        MachineRootTest::SetUp();
+        qputenv("ZEMLOR_MESSAGE_LOG", (root() + "/messages.log").toUtf8());
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        qunsetenv("ZEMLOR_MESSAGE_LOG");
+        MachineRootTest::TearDown();
+    }
+
+    TZem_OPC_Server &open(quint16 port = 0)
+    {
+        window_ = std::make_unique<TZem_OPC_Server>(context_, port);
+        QObject::connect(window_.get(), &TZem_OPC_Server::ended, [this] { ++ended_; });
+        window_->setLinkPoller(1, std::make_unique<NotingLinkPoller>(noted_, "link1"));
+        window_->setLinkPoller(2, std::make_unique<NotingLinkPoller>(noted_, "link2"));
+        window_->setInstrumentPollers(std::make_unique<NotingMeters>(noted_));
+        window_->show();
+        settle(50);
+        return *window_;
+    }
+    void post(int message, std::intptr_t w = 0, std::intptr_t l = 0)
+    {
+        platform::postWindowMessage(window_.get(), message, w, l);
+        settle(30);
+    }
+    QString registryText() const
+    {
+        QFile f(root() + "/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini");
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+
+    ServerContext context_;
+    std::unique_ptr<TZem_OPC_Server> window_;
+    NotedCalls noted_;
+    int ended_ = 0;
+};
+
+TEST(LogPane, EmptiedWhenItsSixHundredAndFirstLineIsAdded)
+{
+    LogPane pane("Memo1", "ZEMLOR_NO_SUCH_MIRROR");
+    for (int i = 1; i <= 600; ++i)
+        pane.addLine(QString::number(i));
+    EXPECT_EQ(pane.lineCount(), 600);
+    EXPECT_EQ(pane.lines().size(), 600);
+    EXPECT_EQ(pane.lines().last(), "600");
+    pane.addLine("601");
+    EXPECT_EQ(pane.lineCount(), 0);
+    EXPECT_TRUE(pane.toPlainText().isEmpty());
+    pane.addLine("after");
+    EXPECT_EQ(pane.lines(), QStringList{"after"});
+}
+
+TEST_F(ServerWindowTest, StartsHiddenAndLogsWithoutRetainedRegisters)
+{
+    TZem_OPC_Server &w = open();
+    ASSERT_TRUE(w.listening());
+    EXPECT_TRUE(waitFor([&] { return !w.isVisible(); })) << "the window hides itself once shown";
+    const QStringList lines = w.linkLog()->lines();
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], "Merlo_Server");
+    EXPECT_EQ(lines[1], "Version: 1.8.573.0");
+    EXPECT_EQ(lines[2], "");
+    EXPECT_TRUE(lines[3].startsWith(QString("Open TCP%1 PortSucceed : ").arg(w.network().server().serverPort())));
+    EXPECT_EQ(lines[4], "DatPath:") << "no ApplicationPath in the registry";
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(context_.offeredFiles.files(), QStringList{platform::programFolder() + "Taverlin.vn6"});
+    EXPECT_TRUE(platform::RegistryKey::exists(platform::Hive::LocalMachine, "Software\\Zemlor")) << "key created";
+    EXPECT_EQ(TZem_OPC_Server::trayTip(), "Merlo_Server\r\nVersion: 1.8.573.0");
+}
+
+TEST_F(ServerWindowTest, PortInUseEndsTheProgramWithItsMessage)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+    TZem_OPC_Server &w = open(holder.serverPort());
+    EXPECT_FALSE(w.listening());
+    EXPECT_EQ(ended_, 1);
+    QFile log(root() + "/messages.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QString("caption=OpenPortError | text=TCP%1 PortAlreadyEngross, OrTaboo, AffirmAfterTry 。")
+                                  .arg(holder.serverPort())))
+        << text.toStdString();
+}
+
+TEST_F(ServerWindowTest, CloseOnlyHidesUnlessExitWithEverythingClosed)
+{
+    struct Case {
+        const char *name;
+        bool exitItem;
+        bool link1;
+        int auxOpen;   // -1 none
+        bool ends;
+    };
+    const Case cases[] = {
+        {"close button", false, false, -1, false},
+        {"exit while link 1 is open", true, true, -1, false},
+        {"exit while AUX4 is open", true, false, 3, false},
+        {"exit while AUX5 is open", true, false, 4, true},
+        {"exit with everything closed", true, false, -1, true},
+    };
+    for (const Case &c : cases) {
+        ended_ = 0;
+        TZem_OPC_Server &w = open();
+        context_.link1Open = c.link1;
+        for (auto &aux : context_.auxOpen)
+            aux = false;
+        if (c.auxOpen >= 0)
+            context_.auxOpen[static_cast<std::size_t>(c.auxOpen)] = true;
+        w.show();
+        if (c.exitItem)
+            w.findChild<QAction *>("ExitMenuitem")->trigger();
+        else
+            w.close();
+        settle(30);
+        EXPECT_EQ(ended_, c.ends ? 1 : 0) << c.name;
+        EXPECT_FALSE(w.isVisible()) << c.name;
+        EXPECT_EQ(registryText().contains("A1_COM=2"), c.ends) << c.name << ": AUX ports written at the end";
+        window_.reset();
+        QFile::remove(root() + "/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini");
+    }
+}
+
+TEST_F(ServerWindowTest, MessagesReachTheirHandlers)
+{
+    TZem_OPC_Server &w = open();
+    post(WM_SCHEME1);
+    post(WM_SCHEME2);
+    post(WM_LINK1CLOSE);
+    post(WM_LINK2CLOSE);
+    post(WM_METERSOPEN);
+    post(WM_METERSCLEAR);
+    post(WM_METERSCLOSE);
+    EXPECT_EQ(noted_.calls, (QStringList{"link1 scheme", "link2 scheme", "link1 close", "link2 close", "meters open",
+                                         "meters clear", "meters close"}));
+    EXPECT_FALSE(context_.metersOpen);
+
+    w.show();
+    post(WM_HIDEMAIN);
+    EXPECT_FALSE(w.isVisible());
+    post(WM_TRAYNOTIFY, 1, kTrayLeftDoubleClick);
+    EXPECT_TRUE(w.isVisible()) << "a double click on the tray icon shows the window";
+}
+
+TEST_F(ServerWindowTest, LinkOpenShowsTheHeadersSettingsFirst)
+{
+    TZem_OPC_Server &w = open();
+    context_.header.with([](ServerHeader &h) { h.links[1] = LinkControls{22, 6, 9, 11, 1, 2, 1, 800, 8}; });
+    post(WM_LINK2OPEN);
+    EXPECT_EQ(noted_.calls, QStringList{"link2 open"});
+    EXPECT_EQ(w.findChild<QComboBox *>("L2_Protocol")->currentIndex(), 22);
+    EXPECT_EQ(w.findChild<QComboBox *>("L2_COM")->currentText(), "COM7");
+    EXPECT_EQ(w.findChild<QSpinBox *>("L2_F_ID")->value(), 800);
+    EXPECT_EQ(w.findChild<QComboBox *>("L2_Odd_Even")->currentText(), "ODD");
+
+    // What the operator changes is what the poller will open with.
+    w.findChild<QComboBox *>("L1_Baud")->setCurrentIndex(7);
+    EXPECT_EQ(context_.header.copy().links[0].baud, 7);
+    EXPECT_EQ(w.findChild<QComboBox *>("L1_COM")->currentText(), "COM1");
+    EXPECT_EQ(w.findChild<QComboBox *>("L2_Data")->count(), 3);
+}
+
+TEST_F(ServerWindowTest, BitWriteCarriesItsValueToTheQueue)
+{
+    open();
+    post(WM_BITWRITE, 2 + 256 * 1, 4711 + 65536 * 1);
+    const WriteQueue q = context_.writeQueues.link(1).copy();
+    ASSERT_EQ(q.length, 1);
+    EXPECT_EQ(q.entries[0].kind, WriteKind::Bit);
+    EXPECT_EQ(q.entries[0].code, 109);
+    EXPECT_EQ(q.entries[0].address, 4711);
+    EXPECT_EQ(q.entries[0].data[0], 1);
+}
+
+TEST_F(ServerWindowTest, NewClientLinesAndInstrumentLamp)
+{
+    TZem_OPC_Server &w = open();
+    context_.clients.add(5, "127.0.0.1", 40001, QDateTime(QDate(2024, 5, 1), QTime(8, 30, 5)));
+    const int before = w.linkLog()->lineCount();
+    post(WM_NEWCLIENT, 5);
+    const QStringList lines = w.linkLog()->lines().mid(before);
+    EXPECT_EQ(lines, (QStringList{"", "< Connect a New Client >", "User: Client-0", "IP Address: 127.0.0.1",
+                                  "Online Time: 2024-05-01 08:30:05", "Port: 40001"}));
+
+    LampShape *lamp = w.findChild<LampShape *>("A3_State");
+    ASSERT_TRUE(lamp);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lamp, &press);
+    EXPECT_EQ(noted_.calls, QStringList{"toggle 2"});
+    EXPECT_EQ(w.findChild<QComboBox *>("A6_COM")->currentText(), "COM8");
+    EXPECT_EQ(w.findChild<QComboBox *>("A1_Baud")->currentText(), "9600");
+}
+
+TEST_F(ServerWindowTest, LinkLogIsSavedLineByLine)
+{
+    TZem_OPC_Server &w = open();
+    w.linkLog()->clearLines();
+    w.linkLog()->addLine("时间脉冲:1页 第2个=3:4");
+    w.linkLog()->addLine("Page:7");
+    const QString path = root() + "/link.txt";
+    ASSERT_TRUE(w.saveLinkLog(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), "时间脉冲:1页 第2个=3:4\r\nPage:7\r\n");
+}
+
+TEST(LampShape, ReplyFlipsTheColourBitByBit)
+{
+    LampShape lamp;
+    lamp.setColor(LampShape::green());
+    lamp.invertColor();
+    EXPECT_EQ(lamp.color(), QColor(255, 0, 255));
+    lamp.invertColor();
+    EXPECT_EQ(lamp.color(), LampShape::green());
+}
+
+} // namespace
