@@ -70,16 +70,21 @@ int balancePenalty(const ModuleMatrix &m)
 
 } // namespace
 
-int maskPenalty(const ModuleMatrix &matrix)
+PenaltyParts maskPenaltyParts(const ModuleMatrix &matrix)
 {
     const int n = matrix.size();
-    int score = blockPenalty(matrix) + balancePenalty(matrix);
+    PenaltyParts parts;
+    parts.blocks = blockPenalty(matrix);
+    parts.balance = balancePenalty(matrix);
     for (int i = 0; i < n; ++i)
         for (bool byRow : {true, false}) {
             const Line line{matrix, i, byRow};
-            score += runPenalty(line, n) + finderLikePenalty(line, n);
+            parts.runs += runPenalty(line, n);
+            parts.finderLike += finderLikePenalty(line, n);
         }
-    return score;
+    return parts;
 }
+
+int maskPenalty(const ModuleMatrix &matrix) { return maskPenaltyParts(matrix).total(); }
 
 } // namespace qr

@@ -11,4 +11,15 @@ namespace qr {
 // columns); and 10 for every full 5 percent the dark share lies away from one half.
 int maskPenalty(const ModuleMatrix &matrix);
 
+struct PenaltyParts {
+    int runs = 0;
+    int blocks = 0;
+    int finderLike = 0;
+    int balance = 0;
+
+    int total() const { return runs + blocks + finderLike + balance; }
+};
+
+PenaltyParts maskPenaltyParts(const ModuleMatrix &matrix);
+
 } // namespace qr
