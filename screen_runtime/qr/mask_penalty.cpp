@@ -6,54 +6,57 @@ namespace qr {
 
 namespace {
 
-constexpr bool kFinderLike[7] = {true, false, true, true, true, false, true};
+// light, dark, light, dark, dark, dark, light, dark, light: the finder-like pattern with the
+// light module (or the edge) before and after it, oldest bit highest.
+constexpr unsigned kFinderLikeWindow = 0b010111010;
+constexpr unsigned kWindowMask = 0x1FF;
 
-// One row (byRow) or one column of the matrix as a line of colours.
-struct Line {
-    const ModuleMatrix &m;
-    int index;
-    bool byRow;
-    bool operator[](int i) const { return byRow ? m.dark(index, i) : m.dark(i, index); }
+struct LineScore {
+    int runs = 0;
+    int finderLike = 0;
 };
 
-int runPenalty(const Line &line, int n)
+// One row or column: stride 1 walks a row, ModuleMatrix::kStride a column.
+LineScore scoreLine(const uint8_t *first, int stride, int n)
 {
-    int score = 0;
-    int run = 1;
-    for (int i = 1; i <= n; ++i) {
-        if (i < n && line[i] == line[i - 1]) {
+    LineScore score;
+    unsigned window = 0;          // the modules before the edge count as light
+    int run = 0;
+    bool previous = false;
+    for (int i = 0; i < n; ++i) {
+        const bool dark = (first[i * stride] & ModuleMatrix::kDarkBit) != 0;
+        if (i > 0 && dark == previous) {
             ++run;
-            continue;
+        } else {
+            if (run >= 5)
+                score.runs += run - 2;
+            run = 1;
         }
-        if (run >= 5)
-            score += run - 2;
-        run = 1;
+        previous = dark;
+        window = ((window << 1) | (dark ? 1u : 0u)) & kWindowMask;
+        if (window == kFinderLikeWindow)
+            score.finderLike += 40;
     }
-    return score;
-}
-
-int finderLikePenalty(const Line &line, int n)
-{
-    int score = 0;
-    for (int start = 0; start + 7 <= n; ++start) {
-        bool match = (start == 0 || !line[start - 1]) && (start + 7 == n || !line[start + 7]);
-        for (int k = 0; match && k < 7; ++k)
-            match = line[start + k] == kFinderLike[k];
-        if (match)
-            score += 40;
-    }
+    if (run >= 5)
+        score.runs += run - 2;
+    window = (window << 1) & kWindowMask;   // and so does the one after it
+    if (window == kFinderLikeWindow)
+        score.finderLike += 40;
     return score;
 }
 
 int blockPenalty(const ModuleMatrix &m)
 {
     int score = 0;
-    for (int r = 0; r + 1 < m.size(); ++r)
+    for (int r = 0; r + 1 < m.size(); ++r) {
+        const uint8_t *top = m.rowData(r);
+        const uint8_t *bottom = m.rowData(r + 1);
         for (int c = 0; c + 1 < m.size(); ++c) {
-            const bool d = m.dark(r, c);
-            if (m.dark(r, c + 1) == d && m.dark(r + 1, c) == d && m.dark(r + 1, c + 1) == d)
+            const unsigned differs = (top[c] ^ top[c + 1]) | (top[c] ^ bottom[c]) | (top[c] ^ bottom[c + 1]);
+            if ((differs & ModuleMatrix::kDarkBit) == 0)
                 score += 3;
         }
+    }
     return score;
 }
 
@@ -61,9 +64,11 @@ int balancePenalty(const ModuleMatrix &m)
 {
     const int n = m.size();
     int darkCount = 0;
-    for (int r = 0; r < n; ++r)
+    for (int r = 0; r < n; ++r) {
+        const uint8_t *row = m.rowData(r);
         for (int c = 0; c < n; ++c)
-            darkCount += m.dark(r, c) ? 1 : 0;
+            darkCount += (row[c] & ModuleMatrix::kDarkBit) != 0 ? 1 : 0;
+    }
     const int k = std::abs(darkCount * 100 / (n * n) - 50);
     return k / 5 * 10;
 }
@@ -76,12 +81,12 @@ PenaltyParts maskPenaltyParts(const ModuleMatrix &matrix)
     PenaltyParts parts;
     parts.blocks = blockPenalty(matrix);
     parts.balance = balancePenalty(matrix);
-    for (int i = 0; i < n; ++i)
-        for (bool byRow : {true, false}) {
-            const Line line{matrix, i, byRow};
-            parts.runs += runPenalty(line, n);
-            parts.finderLike += finderLikePenalty(line, n);
-        }
+    for (int i = 0; i < n; ++i) {
+        const LineScore row = scoreLine(matrix.rowData(i), 1, n);
+        const LineScore column = scoreLine(matrix.rowData(0) + i, ModuleMatrix::kStride, n);
+        parts.runs += row.runs + column.runs;
+        parts.finderLike += row.finderLike + column.finderLike;
+    }
     return parts;
 }
 

@@ -139,13 +139,39 @@ bool maskCondition(int mask, int i, int j)
     }
 }
 
-void applyMask(ModuleMatrix &matrix, int mask)
+namespace {
+
+template <typename Condition>
+void applyCondition(ModuleMatrix &matrix, Condition condition)
 {
     const int n = matrix.size();
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c)
-            if (!matrix.isFunction(r, c))
-                matrix.setDark(r, c, matrix.dataBit(r, c) != maskCondition(mask, r, c));
+    for (int r = 0; r < n; ++r) {
+        uint8_t *row = matrix.rowData(r);
+        for (int c = 0; c < n; ++c) {
+            if (row[c] & ModuleMatrix::kFunctionBit)
+                continue;
+            const bool isDark = ((row[c] & ModuleMatrix::kDataBit) != 0) != condition(r, c);
+            row[c] = static_cast<uint8_t>((row[c] & ~ModuleMatrix::kDarkBit) | (isDark ? ModuleMatrix::kDarkBit : 0));
+        }
+    }
+}
+
+} // namespace
+
+// One loop per mask, so that the condition is not chosen again for every module.
+void applyMask(ModuleMatrix &matrix, int mask)
+{
+    switch (mask) {
+    case 0: applyCondition(matrix, [](int i, int j) { return (i + j) % 2 == 0; }); break;
+    case 1: applyCondition(matrix, [](int i, int) { return i % 2 == 0; }); break;
+    case 2: applyCondition(matrix, [](int, int j) { return j % 3 == 0; }); break;
+    case 3: applyCondition(matrix, [](int i, int j) { return (i + j) % 3 == 0; }); break;
+    case 4: applyCondition(matrix, [](int i, int j) { return (i / 2 + j / 3) % 2 == 0; }); break;
+    case 5: applyCondition(matrix, [](int i, int j) { return (i * j) % 2 + (i * j) % 3 == 0; }); break;
+    case 6: applyCondition(matrix, [](int i, int j) { return ((i * j) % 2 + (i * j) % 3) % 2 == 0; }); break;
+    case 7: applyCondition(matrix, [](int i, int j) { return ((i + j) % 2 + (i * j) % 3) % 2 == 0; }); break;
+    default: break;
+    }
 }
 
 uint32_t formatBits(ErrorLevel level, int mask)

@@ -31,6 +31,12 @@ public:
     }
     void setDataBit(int row, int col) { cell(row, col) |= kDataBit; }
 
+    // Raw access for the scans that score masks: module (r, c) is rowData(r)[c], and the next
+    // row of a column lies kStride cells further on.
+    static constexpr int kStride = kMaxModules;
+    const uint8_t *rowData(int row) const { return &cells_[static_cast<size_t>(row * kStride)]; }
+    uint8_t *rowData(int row) { return &cells_[static_cast<size_t>(row * kStride)]; }
+
 private:
     uint8_t &cell(int row, int col) { return cells_[static_cast<size_t>(row * kMaxModules + col)]; }
     uint8_t cell(int row, int col) const { return cells_[static_cast<size_t>(row * kMaxModules + col)]; }
