@@ -61,14 +61,6 @@ void writeEntries(WordWriter &out, const std::vector<SchemeEntry> &entries)
 
 } // namespace
 
-uint16_t checkWord(std::span<const uint16_t> words)
-{
-    uint16_t check = 0;
-    for (uint16_t word : words)
-        check ^= word;
-    return check;
-}
-
 std::expected<Bytes, BuildError> encode(const MsgRegisterBlock &frame)
 {
     return encodeBlock(code::RegisterBlock, frame.area, frame.address, frame.values);

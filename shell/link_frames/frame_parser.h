@@ -35,7 +35,7 @@ inline constexpr ReceiveLimits kServerLimits{16, 65101, 16, 10001, 127, 10004};
 
 enum class DropReason : uint8_t {
     BadCheck,        // the check word, or the repeated code word, does not match
-    UnknownCode,     // only the code word was consumed; the next two bytes are a new code
+    UnknownCode,     // each word was tried as a code and skipped alone; a run is one event
     TooManyValues,   // more block values than the receiver's buffer takes
     AreaOutside,     // a block's area is not one of the images' areas
     AddressOutside,  // a block's first address plus count runs past its area
@@ -52,9 +52,12 @@ struct BlockHead {
     bool operator==(const BlockHead &) const = default;
 };
 
-// A frame the parser consumed and threw away; offset counts bytes from the start of the stream.
+// A frame the parser consumed and threw away: length bytes from offset, counted from the start of
+// the stream. Consecutive unknown code words come as one event with the first one's code, once a
+// known code word ends the run.
 struct DroppedFrame {
     uint64_t offset = 0;
+    uint64_t length = 0;
     uint16_t code = 0;
     DropReason reason = DropReason::BadCheck;
     std::optional<BlockHead> block;
@@ -62,7 +65,8 @@ struct DroppedFrame {
 };
 
 // An announcement that failed the name or size checks: no file is to be created and no chunk
-// requested. line holds the announcement as it came (at most kMaxAnnouncementLine bytes).
+// requested. line holds the announcement without its CR LF, at most kMaxAnnouncementLine + 1
+// bytes of it.
 struct RefusedFile {
     uint64_t offset = 0;
     AnnouncementError reason = AnnouncementError::NoBar;
@@ -91,6 +95,38 @@ using FromClient = std::variant<MsgScreenReport, MsgSendMessageID, MsgTimePulse,
                                 MsgBitBlock, MsgMemoText, MsgExtendSettings, MsgReadScheme,
                                 MsgProjectHeader, MsgStartTransfer, MsgChunkRequest, DroppedFrame>;
 
+namespace detail {
+
+// Gathers consecutive unknown code words into one event.
+class UnknownRun {
+public:
+    // True when the drop was an unknown code word and is now part of the run.
+    bool extend(const DroppedFrame &drop)
+    {
+        if (drop.reason != DropReason::UnknownCode)
+            return false;
+        if (run_)
+            run_->length += drop.length;
+        else
+            run_ = drop;
+        return true;
+    }
+
+    // The run so far, ended by a known code word, goes out before that word's frame.
+    template <class Item>
+    void endInto(std::vector<Item> &out)
+    {
+        if (run_)
+            out.push_back(*run_);
+        run_.reset();
+    }
+
+private:
+    std::optional<DroppedFrame> run_;
+};
+
+} // namespace detail
+
 // Orvex's side: the frames the link server sends. After an accepted announcement the next
 // `size` bytes of the stream are the file, handed out as FileData as they arrive.
 class FromServerParser {
@@ -115,6 +151,7 @@ private:
 
     ReceiveLimits limits_;
     detail::StreamBuffer stream_;
+    detail::UnknownRun unknownRun_;
     State state_ = State::Frame;
     size_t needed_ = 0;
     size_t lineScanned_ = 0;
@@ -135,6 +172,7 @@ private:
 
     ReceiveLimits limits_;
     detail::StreamBuffer stream_;
+    detail::UnknownRun unknownRun_;
     size_t needed_ = 0;
 };
 

@@ -46,7 +46,7 @@ std::expected<DecodedBlock, DroppedFrame> decodeBlock(std::span<const uint8_t> f
         block.values.push_back(in.word());
     const bool checkOk = in.checkMatches();
 
-    DroppedFrame drop{offset, frameCode, DropReason::BadCheck, BlockHead{block.area, count, block.first}};
+    DroppedFrame drop{offset, 0, frameCode, DropReason::BadCheck, BlockHead{block.area, count, block.first}};
     if (!checkOk)
         return std::unexpected(drop);
     if (count > bounds.maxValues)

@@ -34,9 +34,23 @@ std::expected<DecodedBlock, DroppedFrame> decodeBlock(std::span<const uint8_t> f
 AreaBounds wordBounds(const ReceiveLimits &limits);
 AreaBounds bitBounds(const ReceiveLimits &limits);
 
+// The parser fills in the length, which it alone knows.
 inline DroppedFrame dropped(uint64_t offset, uint16_t code, DropReason reason)
 {
-    return DroppedFrame{offset, code, reason, std::nullopt};
+    return DroppedFrame{offset, 0, code, reason, std::nullopt};
+}
+
+// Hands a decoded frame on; a drop gets its length, and an unknown code word joins the run.
+template <class Item>
+void deliver(std::vector<Item> &out, Item item, size_t length, UnknownRun &unknownRun)
+{
+    if (auto *drop = std::get_if<DroppedFrame>(&item)) {
+        drop->length = length;
+        if (unknownRun.extend(*drop))
+            return;
+    }
+    unknownRun.endInto(out);
+    out.push_back(std::move(item));
 }
 
 } // namespace link_frames::detail

@@ -1,10 +1,10 @@
 // The frames of the server link between Orvex and its link server, as plain values: the builders
-// encode them and the parsers yield them. Every frame is little-endian 16-bit words, code first.
+// encode them and the parsers yield them. Every frame is little-endian 16-bit words, code first;
+// most end in a check word, the XOR of every word before it, the code included.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -29,9 +29,6 @@ inline constexpr uint16_t RemoteReady = 0xCCCC;
 inline constexpr uint16_t ChunkRequest = 0xCECE;
 inline constexpr uint16_t PortOpenFailed = 0xDBDB;
 } // namespace code
-
-// The check word: the XOR of every word before it, the code included.
-uint16_t checkWord(std::span<const uint16_t> words);
 
 // ---- Frames in both directions ----------------------------------------------------------------
 

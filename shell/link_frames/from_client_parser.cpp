@@ -233,7 +233,8 @@ bool FromClientParser::stepFrame(std::vector<FromClient> &out)
         return false;
     }
     needed_ = 0;
-    out.push_back(decodeFrame(frameCode, available.first(length), stream_.offset(), limits_));
+    detail::deliver(out, decodeFrame(frameCode, available.first(length), stream_.offset(), limits_), length,
+                    unknownRun_);
     stream_.consume(length);
     return true;
 }

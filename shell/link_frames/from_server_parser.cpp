@@ -128,11 +128,13 @@ bool FromServerParser::stepFrame(std::vector<FromServer> &out)
     }
     needed_ = 0;
     if (frameCode == code::FileTransfer) {
+        unknownRun_.endInto(out);
         state_ = State::Announcement;
         lineScanned_ = 0;
         announcementOffset_ = stream_.offset();
     } else {
-        out.push_back(decodeFrame(frameCode, available.first(length), stream_.offset(), limits_));
+        detail::deliver(out, decodeFrame(frameCode, available.first(length), stream_.offset(), limits_), length,
+                        unknownRun_);
     }
     stream_.consume(length);
     return true;

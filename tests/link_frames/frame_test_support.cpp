@@ -22,7 +22,7 @@ void print(std::ostream &os, const MsgSwitchScreen &f) { os << "SwitchScreen " <
 void print(std::ostream &os, const MsgPortOpenFailed &f) { os << "PortOpenFailed " << f.port; }
 void print(std::ostream &os, const DroppedFrame &f)
 {
-    os << "Dropped @" << f.offset << " code " << f.code << ": " << describe(f.reason);
+    os << "Dropped @" << f.offset << "+" << f.length << " code " << f.code << ": " << describe(f.reason);
     if (f.block)
         os << " (area " << f.block->area << " count " << f.block->count << " @" << f.block->address << ")";
 }

@@ -26,9 +26,10 @@ Bytes withBadCheck(Bytes bytes)
 
 Bytes fileTransfer(uint64_t size, const std::string &name) { return frame(encode(MsgFileTransfer{size, name})); }
 
-DroppedFrame dropped(uint64_t offset, uint16_t frameCode, DropReason reason, std::optional<BlockHead> head = {})
+DroppedFrame dropped(uint64_t offset, uint64_t length, uint16_t frameCode, DropReason reason,
+                     std::optional<BlockHead> head = {})
 {
-    return DroppedFrame{offset, frameCode, reason, head};
+    return DroppedFrame{offset, length, frameCode, reason, head};
 }
 
 struct StreamCase {
@@ -67,30 +68,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StreamCase{"register_block_lands", block(3, 100, {1234, 7}), {MsgRegisterBlock{3, 100, {1234, 7}}}},
         StreamCase{"bad_check_dropped_next_frame_kept", cat({withBadCheck(block(0, 100, {1234})), kGoodBlock}),
-                   {dropped(0, 3, DropReason::BadCheck, BlockHead{0, 1, 100}), kGoodBlockFrame}},
+                   {dropped(0, 12, 3, DropReason::BadCheck, BlockHead{0, 1, 100}), kGoodBlockFrame}},
         StreamCase{"area_16_outside_the_images_dropped", cat({checked({3, 16, 1, 0, 9}), kGoodBlock}),
-                   {dropped(0, 3, DropReason::AreaOutside, BlockHead{16, 1, 0}), kGoodBlockFrame}},
+                   {dropped(0, 12, 3, DropReason::AreaOutside, BlockHead{16, 1, 0}), kGoodBlockFrame}},
         StreamCase{"block_past_word_65100_dropped_last_word_kept",
                    cat({checked({3, 0, 2, 65100, 1, 2}), checked({3, 0, 2, 65099, 1, 2})}),
-                   {dropped(0, 3, DropReason::AddressOutside, BlockHead{0, 2, 65100}),
+                   {dropped(0, 14, 3, DropReason::AddressOutside, BlockHead{0, 2, 65100}),
                     MsgRegisterBlock{0, 65099, {1, 2}}}},
         StreamCase{"bits_past_15000_dropped_last_bit_kept",
                    cat({checked({4, 5, 2, 15000, 1, 1}), checked({4, 5, 1, 15000, 1})}),
-                   {dropped(0, 4, DropReason::AddressOutside, BlockHead{5, 2, 15000}), MsgBitBlock{5, 15000, {1}}}},
+                   {dropped(0, 14, 4, DropReason::AddressOutside, BlockHead{5, 2, 15000}), MsgBitBlock{5, 15000, {1}}}},
         StreamCase{"block_over_2000_values_consumed_whole_and_dropped",
                    cat({block(0, 0, std::vector<uint16_t>(2001, 3)), kGoodBlock}),
-                   {dropped(0, 3, DropReason::TooManyValues, BlockHead{0, 2001, 0}), kGoodBlockFrame}},
-        StreamCase{"unknown_codes_skip_their_word_only", cat({words({7, 0xCCCC}), kGoodBlock}),
-                   {dropped(0, 7, DropReason::UnknownCode), dropped(2, 0xCCCC, DropReason::UnknownCode),
+                   {dropped(0, 4012, 3, DropReason::TooManyValues, BlockHead{0, 2001, 0}), kGoodBlockFrame}},
+        StreamCase{"unknown_code_words_skipped_one_by_one_reported_as_one_run", cat({words({7, 0xCCCC}), kGoodBlock}),
+                   {dropped(0, 4, 7, DropReason::UnknownCode),
                     kGoodBlockFrame}},
+        StreamCase{"unknown_run_reported_before_the_announcement_that_ends_it",
+                   cat({words({9}), fileTransfer(0, "Link2.Dat")}),
+                   {dropped(0, 2, 9, DropReason::UnknownCode), MsgFileTransfer{0, "Link2.Dat"}, FileComplete{0}}},
         StreamCase{"transfer_done_only_with_its_second_word",
                    cat({words({0xCACA, 0}), frame(encode(MsgTransferDone{}))}),
-                   {dropped(0, 0xCACA, DropReason::BadCheck), MsgTransferDone{}}},
+                   {dropped(0, 4, 0xCACA, DropReason::BadCheck), MsgTransferDone{}}},
         StreamCase{"switch_screen_and_port_failure_checked_against_their_code",
                    cat({encode(MsgSwitchScreen{7}), words({0xCBCB, 7, 7}), encode(MsgPortOpenFailed{2}),
                         words({0xDBDB, 2, 2})}),
-                   {MsgSwitchScreen{7}, dropped(6, 0xCBCB, DropReason::BadCheck), MsgPortOpenFailed{2},
-                    dropped(18, 0xDBDB, DropReason::BadCheck)}},
+                   {MsgSwitchScreen{7}, dropped(6, 6, 0xCBCB, DropReason::BadCheck), MsgPortOpenFailed{2},
+                    dropped(18, 6, 0xDBDB, DropReason::BadCheck)}},
         StreamCase{"file_its_bytes_and_the_frame_after", cat({fileTransfer(5, "Link1.Dat"), text("hello"), kGoodBlock}),
                    {MsgFileTransfer{5, "Link1.Dat"}, FileData{0, text("hello")}, FileComplete{5}, kGoodBlockFrame}},
         StreamCase{"file_bytes_that_look_like_frames_stay_file_bytes",
@@ -125,7 +129,7 @@ TEST(FromServerParserSplits, EveryThreeWayCutOfADownloadGivesTheSameFrames)
         MsgFileTransfer{10, "Taverlin.vn6"}, FileData{0, text("0123456789")}, FileComplete{10},
         MsgFileTransfer{0, "Link1.Dat"}, FileComplete{0}, MsgTransferDone{},
         MsgRegisterBlock{1, 20000, {4, 9, 8, 7}}, MsgSwitchScreen{3},
-        dropped(72, 3, DropReason::BadCheck, BlockHead{2, 1, 5}), MsgBitBlock{0, 12, {1}}};
+        dropped(72, 12, 3, DropReason::BadCheck, BlockHead{2, 1, 5}), MsgBitBlock{0, 12, {1}}};
 
     FromServerParser whole;
     ASSERT_EQ(testing::mergeFileData(whole.feed(stream)), expected);
@@ -165,7 +169,7 @@ TEST(FromServerParserLimits, TheReceiversOwnBoundsDecide)
     FromServerParser parser(small);
     EXPECT_EQ(parser.feed(cat({block(0, 99, {1}), block(0, 100, {1})})),
               (std::vector<FromServer>{MsgRegisterBlock{0, 99, {1}},
-                                       dropped(12, 3, DropReason::AddressOutside, BlockHead{0, 1, 100})}));
+                                       dropped(12, 12, 3, DropReason::AddressOutside, BlockHead{0, 1, 100})}));
 }
 
 } // namespace
