@@ -27,9 +27,9 @@ public:
     {
         if (remaining() < count)
             return std::nullopt;
-        const auto part = bytes_.subspan(offset_, count);
+        const auto piece = bytes_.subspan(offset_, count);
         offset_ += count;
-        return part;
+        return piece;
     }
 
     size_t offset() const { return offset_; }

@@ -100,7 +100,7 @@ namespace detail {
 // Gathers consecutive unknown code words into one event.
 class UnknownRun {
 public:
-    // True when the drop was an unknown code word and is now part of the run.
+    // True when the drop was an unknown code word and has joined the run.
     bool extend(const DroppedFrame &drop)
     {
         if (drop.reason != DropReason::UnknownCode)

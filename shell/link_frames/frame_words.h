@@ -49,9 +49,9 @@ public:
     }
     std::span<const uint8_t> raw(size_t count)
     {
-        const auto part = reader_.bytes(count);
-        assert(part && "frame shorter than its length rule");
-        return part.value_or(std::span<const uint8_t>{});
+        const auto piece = reader_.bytes(count);
+        assert(piece && "frame shorter than its length rule");
+        return piece.value_or(std::span<const uint8_t>{});
     }
     // Reads the check word and tells whether it is the XOR of every word before it.
     bool checkMatches()

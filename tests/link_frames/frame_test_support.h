@@ -40,10 +40,10 @@ inline Bytes checked(std::initializer_list<uint16_t> values)
 
 inline Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
-inline Bytes cat(std::initializer_list<Bytes> parts)
+inline Bytes cat(std::initializer_list<Bytes> pieces)
 {
     Bytes out;
-    for (const Bytes &p : parts)
+    for (const Bytes &p : pieces)
         out.insert(out.end(), p.begin(), p.end());
     return out;
 }
@@ -77,8 +77,8 @@ auto feedCut(Parser &parser, std::span<const uint8_t> stream, std::initializer_l
     decltype(parser.feed(stream)) all;
     size_t from = 0;
     auto take = [&](size_t to) {
-        auto part = parser.feed(stream.subspan(from, to - from));
-        all.insert(all.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+        auto piece = parser.feed(stream.subspan(from, to - from));
+        all.insert(all.end(), std::make_move_iterator(piece.begin()), std::make_move_iterator(piece.end()));
         from = to;
     };
     for (size_t cut : cuts)
@@ -104,8 +104,8 @@ auto feedByteByByte(Parser &parser, std::span<const uint8_t> stream)
 {
     decltype(parser.feed(stream)) all;
     for (uint8_t byte : stream) {
-        auto part = parser.feed(std::span(&byte, 1));
-        all.insert(all.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+        auto piece = parser.feed(std::span(&byte, 1));
+        all.insert(all.end(), std::make_move_iterator(piece.begin()), std::make_move_iterator(piece.end()));
     }
     return mergeFileData(std::move(all));
 }

@@ -26,9 +26,9 @@ Bytes bytesOf(std::expected<Bytes, BuildError> bytes)
 }
 
 template <class Item>
-void mergeInto(std::vector<Item> &all, std::vector<Item> part)
+void mergeInto(std::vector<Item> &all, std::vector<Item> piece)
 {
-    for (Item &item : part) {
+    for (Item &item : piece) {
         if constexpr (std::is_same_v<Item, FromServer>) {
             auto *data = std::get_if<FileData>(&item);
             auto *last = all.empty() ? nullptr : std::get_if<FileData>(&all.back());
