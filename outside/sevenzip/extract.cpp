@@ -110,6 +110,12 @@ MemberKind kindOf(archive_entry *entry)
     }
 }
 
+// A warning still gives a header, perhaps one whose name could not be converted.
+bool headerRead(int status)
+{
+    return status == ARCHIVE_OK || status == ARCHIVE_WARN;
+}
+
 ArchivePtr openArchive(const QString &path, QString *error)
 {
     ArchivePtr reader(archive_read_new());
@@ -177,7 +183,7 @@ private:
         }
         archive_entry *entry = nullptr;
         int status = ARCHIVE_OK;
-        while ((status = archive_read_next_header(reader.get(), &entry)) >= ARCHIVE_WARN) {
+        while (headerRead(status = archive_read_next_header(reader.get(), &entry))) {
             Member member;
             if (decide(entry, &member) == Decision::Take && member.kind == MemberKind::File)
                 progressRecord_.total += static_cast<uint64_t>(std::max<la_int64_t>(0, archive_entry_size(entry)));
@@ -210,7 +216,7 @@ private:
         }
         archive_entry *entry = nullptr;
         int status = ARCHIVE_OK;
-        while (!aborted_ && (status = archive_read_next_header(reader.get(), &entry)) >= ARCHIVE_WARN)
+        while (!aborted_ && headerRead(status = archive_read_next_header(reader.get(), &entry)))
             extractEntry(reader.get(), entry);
         if (!aborted_ && status != ARCHIVE_EOF)
             fail(QStringLiteral("damaged archive ") + job_.archive + QStringLiteral(": ") + errorText(reader.get()));
@@ -307,7 +313,8 @@ private:
             const int status = archive_read_data_block(reader, &block, &size, &offset);
             if (status == ARCHIVE_EOF)
                 return true;
-            if (status < ARCHIVE_WARN) {
+            // A checksum mismatch comes as a warning with the last block: the member is damaged.
+            if (status != ARCHIVE_OK) {
                 fail(QStringLiteral("damaged data in ") + member.name + QStringLiteral(": ") + errorText(reader));
                 return false;
             }
