@@ -134,7 +134,7 @@ ArchivePtr openArchive(const QString &path, QString *error)
 // A member as the extraction sees it, name already checked.
 struct Member {
     QString name;
-    QStringList parts;
+    QStringList steps;
     MemberKind kind = MemberKind::Unknown;
 };
 
@@ -162,11 +162,11 @@ private:
         if (!utf8)
             return Decision::Unreadable;
         member->name = QString::fromUtf8(utf8);
-        member->parts = SplitPath(member->name);
+        member->steps = SplitPath(member->name);
         member->kind = kindOf(entry);
-        if (member->parts.isEmpty())
+        if (member->steps.isEmpty())
             return Decision::Skip;   // the archive's own root, "./"
-        if (!AnyMaskSelects(job_.masks, member->parts))
+        if (!AnyMaskSelects(job_.masks, member->steps))
             return Decision::Skip;
         return CheckMember(member->name, member->kind) == Refusal::None ? Decision::Take : Decision::Refuse;
     }
@@ -245,9 +245,9 @@ private:
         writeFile(reader, entry, member);
     }
 
-    // Opens the folder made of the first count parts below the output folder, creating what is
+    // Opens the folder made of the first count steps below the output folder, creating what is
     // missing. No step follows a symbolic link, so nothing planted in the folder can redirect us.
-    Descriptor openFolder(const QStringList &parts, qsizetype count, int *error) const
+    Descriptor openFolder(const QStringList &steps, qsizetype count, int *error) const
     {
         Descriptor current(::dup(output_.get()));
         if (!current.valid()) {
@@ -255,7 +255,7 @@ private:
             return {};
         }
         for (qsizetype i = 0; i < count; ++i) {
-            const QByteArray name = QFile::encodeName(parts[i]);
+            const QByteArray name = QFile::encodeName(steps[i]);
             if (::mkdirat(current.get(), name.constData(), 0777) != 0 && errno != EEXIST) {
                 *error = errno;
                 return {};
@@ -273,7 +273,7 @@ private:
     void makeFolder(const Member &member)
     {
         int error = 0;
-        if (openFolder(member.parts, member.parts.size(), &error).valid())
+        if (openFolder(member.steps, member.steps.size(), &error).valid())
             ++folders_;
         else
             fail(QStringLiteral("cannot create ") + member.name + QStringLiteral(": ") + systemError(error));
@@ -281,15 +281,15 @@ private:
 
     void writeFile(archive *reader, archive_entry *entry, const Member &member)
     {
-        const qsizetype folderDepth = job_.command == Command::ExtractKeepingPaths ? member.parts.size() - 1 : 0;
+        const qsizetype folderDepth = job_.command == Command::ExtractKeepingPaths ? member.steps.size() - 1 : 0;
         int error = 0;
-        const Descriptor folder = openFolder(member.parts, folderDepth, &error);
+        const Descriptor folder = openFolder(member.steps, folderDepth, &error);
         if (!folder.valid()) {
             fail(QStringLiteral("cannot create the folder of ") + member.name + QStringLiteral(": ") + systemError(error));
             return;
         }
         // An existing entry is replaced, not written through: it could be a link to elsewhere.
-        const QByteArray leaf = QFile::encodeName(member.parts.back());
+        const QByteArray leaf = QFile::encodeName(member.steps.back());
         ::unlinkat(folder.get(), leaf.constData(), 0);
         Descriptor file(::openat(folder.get(), leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!file.valid()) {

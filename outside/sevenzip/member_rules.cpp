@@ -38,10 +38,10 @@ bool isSeparator(QChar c)
     return c == QLatin1Char('/') || c == QLatin1Char('\\');
 }
 
-bool partsMatchAt(const QStringList &maskParts, const QStringList &memberParts, qsizetype start)
+bool stepsMatchAt(const QStringList &maskSteps, const QStringList &memberSteps, qsizetype start)
 {
-    for (qsizetype i = 0; i < maskParts.size(); ++i) {
-        if (!WildcardMatches(maskParts[i], memberParts[start + i]))
+    for (qsizetype i = 0; i < maskSteps.size(); ++i) {
+        if (!WildcardMatches(maskSteps[i], memberSteps[start + i]))
             return false;
     }
     return true;
@@ -60,36 +60,36 @@ bool WildcardMatches(QStringView pattern, QStringView name)
 
 QStringList SplitPath(QStringView path)
 {
-    QStringList parts;
+    QStringList steps;
     qsizetype begin = 0;
     for (qsizetype i = 0; i <= path.size(); ++i) {
         if (i < path.size() && !isSeparator(path[i]))
             continue;
-        const QStringView part = path.mid(begin, i - begin);
-        if (!part.isEmpty() && part != QLatin1String("."))
-            parts << part.toString();
+        const QStringView step = path.mid(begin, i - begin);
+        if (!step.isEmpty() && step != QLatin1String("."))
+            steps << step.toString();
         begin = i + 1;
     }
-    return parts;
+    return steps;
 }
 
-bool MaskSelects(const Mask &mask, const QStringList &memberParts)
+bool MaskSelects(const Mask &mask, const QStringList &memberSteps)
 {
-    const QStringList maskParts = SplitPath(mask.pattern);
-    if (maskParts.isEmpty() || maskParts.size() > memberParts.size())
+    const QStringList maskSteps = SplitPath(mask.pattern);
+    if (maskSteps.isEmpty() || maskSteps.size() > memberSteps.size())
         return false;
-    const qsizetype lastStart = mask.recursive ? memberParts.size() - maskParts.size() : 0;
+    const qsizetype lastStart = mask.recursive ? memberSteps.size() - maskSteps.size() : 0;
     for (qsizetype start = 0; start <= lastStart; ++start) {
-        if (partsMatchAt(maskParts, memberParts, start))
+        if (stepsMatchAt(maskSteps, memberSteps, start))
             return true;
     }
     return false;
 }
 
-bool AnyMaskSelects(const std::vector<Mask> &masks, const QStringList &memberParts)
+bool AnyMaskSelects(const std::vector<Mask> &masks, const QStringList &memberSteps)
 {
     for (const Mask &mask : masks) {
-        if (MaskSelects(mask, memberParts))
+        if (MaskSelects(mask, memberSteps))
             return true;
     }
     return false;
@@ -102,8 +102,8 @@ Refusal CheckMember(QStringView rawPath, MemberKind kind)
     // A drive letter makes even "C:name" leave the folder on the system the archive came from.
     if (rawPath.size() >= 2 && rawPath[1] == QLatin1Char(':') && rawPath[0].isLetter())
         return Refusal::AbsolutePath;
-    for (const QString &part : SplitPath(rawPath)) {
-        if (part == QLatin1String(".."))
+    for (const QString &step : SplitPath(rawPath)) {
+        if (step == QLatin1String(".."))
             return Refusal::ParentStep;
     }
     if (kind != MemberKind::File && kind != MemberKind::Folder)

@@ -16,7 +16,7 @@ enum class Command {
     ExtractFlat,           // "e": every file lands in the output folder itself
 };
 
-// A 7-Zip wildcard, possibly with folder parts; recursive masks match at any depth.
+// A 7-Zip wildcard, possibly with folder names; recursive masks match at any depth.
 struct Mask {
     QString pattern;
     bool recursive = false;

@@ -8,15 +8,15 @@ namespace shell {
 
 namespace {
 
-QString findPart(const QString &folder, const QString &part)
+QString findStep(const QString &folder, const QString &step)
 {
-    const QString exact = folder + QLatin1Char('/') + part;
+    const QString exact = folder + QLatin1Char('/') + step;
     if (QFileInfo::exists(exact))
         return exact;
     const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                                                      QDir::Name);
     for (const QString &name : names) {
-        if (name.compare(part, Qt::CaseInsensitive) == 0)
+        if (name.compare(step, Qt::CaseInsensitive) == 0)
             return folder + QLatin1Char('/') + name;
     }
     return {};
@@ -30,12 +30,12 @@ QString FindMember(const QString &folder, const QString &name)
         return {};
     QString found = folder;
     bool any = false;
-    for (const QString &part : QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".."))
+    for (const QString &step : QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String(".."))
             return {};
-        if (part == QLatin1String("."))
+        if (step == QLatin1String("."))
             continue;
-        found = findPart(found, part);
+        found = findStep(found, step);
         if (found.isEmpty())
             return {};
         any = true;

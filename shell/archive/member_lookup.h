@@ -7,7 +7,7 @@
 
 namespace shell {
 
-// The path of the member in the folder, its case ignored in every part of the name, or an empty
+// The path of the member in the folder, its case ignored in the folder names too, or an empty
 // string when there is none. The exact spelling wins; among other spellings the first in name
 // order. A name with ".." or an absolute name finds nothing.
 QString FindMember(const QString &folder, const QString &name);

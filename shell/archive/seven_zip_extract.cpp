@@ -62,16 +62,16 @@ QStringList SplitMasks(const QString &masks)
 QString SevenZipCommandLine(const QString &archive, const QStringList &masks, const QString &outputFolder,
                             KeepPaths keepPaths, Recurse recurse)
 {
-    QStringList parts;
-    parts << (keepPaths == KeepPaths::Yes ? QStringLiteral("x") : QStringLiteral("e")) << quoted(archive)
+    QStringList steps;
+    steps << (keepPaths == KeepPaths::Yes ? QStringLiteral("x") : QStringLiteral("e")) << quoted(archive)
           << QStringLiteral("-o") + quoted(outputFolder);
     const QString include = recurse == Recurse::Yes ? QStringLiteral("-ir!") : QStringLiteral("-i!");
     for (qsizetype i = 0; i < masks.size(); ++i)
-        parts << (i == 0 ? quoted(masks[i]) : include + quoted(masks[i]));
+        steps << (i == 0 ? quoted(masks[i]) : include + quoted(masks[i]));
     if (recurse == Recurse::Yes)
-        parts << QStringLiteral("-r");
-    parts << QStringLiteral("-hide") << QStringLiteral("-y");
-    return parts.join(QLatin1Char(' '));
+        steps << QStringLiteral("-r");
+    steps << QStringLiteral("-hide") << QStringLiteral("-y");
+    return steps.join(QLatin1Char(' '));
 }
 
 int SevenZipResult(const QString &report)

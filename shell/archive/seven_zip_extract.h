@@ -12,7 +12,7 @@ namespace shell {
 enum class KeepPaths { No, Yes };   // "x" keeps the members' folders, "e" puts every file flat
 enum class Recurse { No, Yes };
 
-// The owner window's side of one extraction. Every part may stay empty.
+// The owner window's side of one extraction; any of the three may stay empty.
 struct SevenZipOwner {
     // SevenZipProgress: total and done bytes; answering false aborts the extraction.
     std::function<bool(uint64_t total, uint64_t done)> progress;

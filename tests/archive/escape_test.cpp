@@ -30,12 +30,12 @@ protected:
     // named by their absolute paths; -P keeps ".." and absolute names as they are.
     QString makeArchive(const QString &memberLines, const QStringList &absoluteFiles = {})
     {
-        const QString spec = work_.filePath(QStringLiteral("pack/spec.mtree"));
-        writeFile(spec, (QStringLiteral("#mtree\n./ok.txt type=file contents=content\n") + memberLines).toUtf8());
+        const QString listing = work_.filePath(QStringLiteral("pack/members.mtree"));
+        writeFile(listing, (QStringLiteral("#mtree\n./ok.txt type=file contents=content\n") + memberLines).toUtf8());
         const QString archive = work_.filePath(QStringLiteral("pack/evil.7z"));
         QFile::remove(archive);
         const QStringList arguments = QStringList{QStringLiteral("-c"), QStringLiteral("-P"), QStringLiteral("--format"),
-                                                  QStringLiteral("7zip"), QStringLiteral("-f"), archive, QLatin1Char('@') + spec}
+                                                  QStringLiteral("7zip"), QStringLiteral("-f"), archive, QLatin1Char('@') + listing}
                                       + absoluteFiles;
         const ToolRun run = runTool(bsdtar_, arguments, work_.filePath(QStringLiteral("pack")));
         EXPECT_TRUE(run.finished && run.exitCode == 0) << run.output.toStdString();

@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString mask = QString::fromUtf8(text, static_cast<qsizetype>(split));
     const QString member = split < size ? QString::fromUtf8(text + split + 1, static_cast<qsizetype>(size - split - 1)) : QString();
     using namespace outside::sevenzip;
-    const QStringList parts = SplitPath(member);
-    MaskSelects({mask, true}, parts);
-    MaskSelects({mask, false}, parts);
+    const QStringList steps = SplitPath(member);
+    MaskSelects({mask, true}, steps);
+    MaskSelects({mask, false}, steps);
     WildcardMatches(mask, member);
     CheckMember(member, MemberKind::File);
     return 0;

@@ -121,7 +121,7 @@ TEST(MemberCheck, RefusesWhatCouldLeaveTheFolder)
         Refusal expected;
     } cases[] = {
         {"plain nested file", "a/b/GUI.bin", MemberKind::File, Refusal::None},
-        {"dot parts are harmless", "./a/./b.bin", MemberKind::File, Refusal::None},
+        {"dot steps are harmless", "./a/./b.bin", MemberKind::File, Refusal::None},
         {"dots inside a name are harmless", "a..b/..c", MemberKind::File, Refusal::None},
         {"folder", "pics/", MemberKind::Folder, Refusal::None},
         {"parent step", "../x.bin", MemberKind::File, Refusal::ParentStep},

@@ -41,7 +41,7 @@ TEST(WordImage, SingleRegistersOutsideReadZeroAndRefuseWrites)
     EXPECT_EQ(image->read(4, 65100), 0);
 }
 
-TEST(WordImage, BlockPartlyOutsideIsRefusedWhole)
+TEST(WordImage, BlockReachingOutsideIsRefusedWhole)
 {
     auto image = std::make_unique<WordImage>();
     const std::array<uint16_t, 4> values{1, 2, 3, 4};
