@@ -3,17 +3,17 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const auto *text = reinterpret_cast<const char *>(data);
-    const auto *zero = static_cast<const char *>(std::memchr(text, 0, size));
-    const size_t split = zero ? static_cast<size_t>(zero - text) : size;
-    const QString mask = QString::fromUtf8(text, static_cast<qsizetype>(split));
-    const QString member = split < size ? QString::fromUtf8(text + split + 1, static_cast<qsizetype>(size - split - 1)) : QString();
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    const size_t split = std::min(text.find('\0'), text.size());
+    const QString mask = QString::fromUtf8(text.substr(0, split));
+    const QString member = QString::fromUtf8(text.substr(std::min(split + 1, text.size())));
     using namespace outside::sevenzip;
     const QStringList steps = SplitPath(member);
     MaskSelects({mask, true}, steps);
