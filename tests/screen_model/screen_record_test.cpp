@@ -4,6 +4,7 @@
 
 #include "screen_model/element_kinds.h"
 #include "screen_model/project_constants.h"
+#include "tests/support/project_builder/samples.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,28 @@ TEST(ScreenRecord, CountBytesAreSummedInEightBits)
             EXPECT_TRUE(IsSentinel(*d.model, c.elements - 1, static_cast<uint16_t>(c.elements)));
         }
         EXPECT_EQ(d.model->ElementTable.Kind[static_cast<size_t>(c.elements)], ekNone);
+    }
+}
+
+TEST(ScreenRecord, OneElementOfEveryKindInOneScreen)
+{
+    for (int languages = 0; languages <= 2; ++languages) {
+        SCOPED_TRACE(languages);
+        std::vector<pb::Element> elements = pb::OneOfEachKind();
+        elements.push_back(Sentinel());
+        const Decoded d = DecodeElements(elements, languages);
+        ASSERT_TRUE(d.result.has_value());
+        EXPECT_FALSE(d.result->cutShort.has_value());
+        EXPECT_EQ(d.result->elementsRead, 47);
+        EXPECT_EQ(d.result->DecodeCursor, d.image.size());
+        std::vector<int> ordinary, lists;
+        for (int kind = 1; kind <= kLastKind; ++kind)
+            (IsListKind(kind) ? lists : ordinary).push_back(kind);
+        for (size_t i = 0; i < ordinary.size(); ++i)
+            EXPECT_EQ(d.model->ElementTable.Kind[i], ordinary[i]) << "slot " << i;
+        for (size_t i = 0; i < lists.size(); ++i)
+            EXPECT_EQ(d.model->ElementTable.Kind[135 + i], lists[i]) << "slot " << 135 + i;
+        EXPECT_TRUE(IsSentinel(*d.model, static_cast<int>(ordinary.size())));
     }
 }
 
