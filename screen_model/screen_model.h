@@ -15,7 +15,7 @@
 
 namespace screen_model {
 
-// What the screen runtime reads of the shown screen. About 300 KB: keep it off the stack.
+// What the screen runtime reads of the shown screen. About 280 KB: keep it off the stack.
 struct ScreenModel {
     screen_model::ElementTable ElementTable;
     screen_model::TextTable TextTable;

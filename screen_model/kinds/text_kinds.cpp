@@ -124,7 +124,8 @@ void ReadDateTime(KindContext &c)
 
 namespace {
 
-// A caption of language 1 into a Text field, followed by both line numbers as hex4 each.
+// A language-1 caption carries the lang-3 and lang-4 lines after it, hex4 each, "0001" when the
+// project lacks the language.
 template <typename Caption>
 void appendLines(KindContext &c, Caption &caption)
 {
