@@ -34,7 +34,7 @@ PackedText &PackedText::hex(uint32_t value, int digits)
     return text(Hex(value, digits).view());
 }
 
-std::string_view PackedText::part(size_t from, size_t count) const
+std::string_view PackedText::slice(size_t from, size_t count) const
 {
     const std::string_view all = view();
     if (from < 1 || from > all.size())

@@ -21,7 +21,7 @@ public:
 
     std::string_view view() const { return {chars_, length_}; }
     // Characters from (1-based) position from, at most count of them.
-    std::string_view part(size_t from, size_t count) const;
+    std::string_view slice(size_t from, size_t count) const;
 
 private:
     char chars_[kCapacity] = {};

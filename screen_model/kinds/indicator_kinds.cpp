@@ -83,8 +83,8 @@ void ReadBmp(KindContext &c)
     PackedText numbers;
     for (int i = 0; i < e.AreaFormat; ++i)
         numbers.hex(c.u16(), 3);
-    e.Text1.assign(numbers.part(1, 48));
-    e.Text2.assign(numbers.part(49, 48));
+    e.Text1.assign(numbers.slice(1, 48));
+    e.Text2.assign(numbers.slice(49, 48));
     e.Param4 = Word(shell::HexFieldToInt(e.Text1.view(), 1, 3));
 }
 

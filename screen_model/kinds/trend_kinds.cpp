@@ -87,8 +87,8 @@ void readTrend(KindContext &c, TrendSource source)
     packed.text(pen2.view()).text(p50.view()).text(p52.view()).text("0");
     packed.text(pen3.view()).text(p78.view()).text(p79.view()).text(p83.view());
     packed.text(p85.view()).text(p93.view()).hex(Bit(options, 0), 1);
-    e.Text1.assign(packed.part(1, 50));
-    e.Text2.assign(packed.part(51, 50));
+    e.Text1.assign(packed.slice(1, 50));
+    e.Text2.assign(packed.slice(51, 50));
 }
 
 } // namespace
@@ -125,8 +125,8 @@ void ReadXYTrend(KindContext &c)
         for (int limit = 0; limit < 4; ++limit)
             pens.hex(c.u16(), 4);
     }
-    e.Text1.assign(pens.part(1, 50));
-    e.Text2.assign(pens.part(51, 50));
+    e.Text1.assign(pens.slice(1, 50));
+    e.Text2.assign(pens.slice(51, 50));
 }
 
 } // namespace screen_model
