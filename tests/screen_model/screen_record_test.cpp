@@ -73,7 +73,7 @@ TEST(ScreenRecord, TitleAndBackground)
         {"X;Y splits at the semicolon", "Main;Haupt", "Main", "Haupt"},
         {"without a semicolon the whole title is language 2's", "Start", "", "Start"},
         {"only the first semicolon splits", "A;B;C", "A", "B;C"},
-        {"each part is cut to 20 characters", Repeat('a', 25) + ";" + Repeat('b', 22), Repeat('a', 20),
+        {"each half is cut to 20 characters", Repeat('a', 25) + ";" + Repeat('b', 22), Repeat('a', 20),
          Repeat('b', 20)},
         {"an empty title", "", "", ""},
     };

@@ -77,7 +77,7 @@ struct ExtraTrendPen {                     // pens 4 and 5 of the record-buffer 
     uint32_t maximum = 0;
     uint16_t minimum = 0;
 };
-// The part the record-buffer trend and the word-block trend have in common.
+// What the record-buffer trend and the word-block trend have in common.
 struct TrendCommon {
     Head head{};
     uint8_t areaFormat = 0;

@@ -24,9 +24,9 @@ std::array<uint8_t, 50> CountBytesFor(int n)
 {
     std::array<uint8_t, 50> counts{};
     for (auto &c : counts) {
-        const int part = n > 255 ? 255 : n;
-        c = static_cast<uint8_t>(part);
-        n -= part;
+        const int share = n > 255 ? 255 : n;
+        c = static_cast<uint8_t>(share);
+        n -= share;
     }
     return counts;
 }
