@@ -86,6 +86,8 @@ function(zemlor_fuzzer name)
         add_executable(${name} ${ARG_SOURCES})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
         add_dependencies(fuzzers ${name})
+        # scripts/fuzz.sh reads which seeds belong to which fuzzer from here.
+        set_property(GLOBAL APPEND PROPERTY ZEMLOR_FUZZERS "${name}=${ARG_CORPUS}")
     else()
         add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
         add_test(NAME ${name}_corpus COMMAND ${name} ${ARG_CORPUS})
