@@ -469,6 +469,11 @@ void TMainForm::SimulateFileOpen()
     // The project is unpacked and loaded by the project loader once it exists in this program.
 }
 
+void TMainForm::NewConnectInitialize()
+{
+    // The project loader fills this in.
+}
+
 void TMainForm::GoToNewClick()
 {
     // Connecting is the link client's work.

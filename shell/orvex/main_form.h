@@ -47,6 +47,8 @@ public:
 
     // Filled in by the loading and link code; the start timer and the close handler call them.
     void SimulateFileOpen();
+    // The load after a project download; the link client calls it on WM_TRANSFERDONE.
+    void NewConnectInitialize();
     void GoToNewClick();
 
 protected:
