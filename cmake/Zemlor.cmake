@@ -18,7 +18,9 @@ endif()
 
 if(ZEMLOR_FUZZ)
     # clang 16 with Debian's libstdc++ 12 implements what <expected> needs but does not say so.
-    add_compile_options(-D__cpp_concepts=202002L -Wno-macro-redefined
+    # Unoptimised instrumented code runs some thirty times slower under the fuzzer; -O1 keeps
+    # asserts (no NDEBUG) and readable stacks.
+    add_compile_options(-D__cpp_concepts=202002L -Wno-macro-redefined -O1 -g
                         -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
     add_custom_target(fuzzers)
@@ -84,6 +86,8 @@ function(zemlor_fuzzer name)
         add_executable(${name} ${ARG_SOURCES})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
         add_dependencies(fuzzers ${name})
+        # scripts/fuzz.sh reads which seeds belong to which fuzzer from here.
+        set_property(GLOBAL APPEND PROPERTY ZEMLOR_FUZZERS "${name}=${ARG_CORPUS}")
     else()
         add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
         add_test(NAME ${name}_corpus COMMAND ${name} ${ARG_CORPUS})

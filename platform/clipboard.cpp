@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QSaveFile>
 
 namespace platform {
@@ -19,6 +20,23 @@ bool headless()
 
 QString textFile() { return runtimeFolder() + QStringLiteral("clipboard.txt"); }
 QString imageFile() { return runtimeFolder() + QStringLiteral("clipboard.png"); }
+QString dataFile() { return runtimeFolder() + QStringLiteral("clipboard.bin"); }
+QString dataTypeFile() { return runtimeFolder() + QStringLiteral("clipboard.mime"); }
+
+void removeDataFiles()
+{
+    QFile::remove(dataTypeFile());
+    QFile::remove(dataFile());
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
 
 } // namespace
 
@@ -29,11 +47,8 @@ void setClipboardText(const QString &text)
         return;
     }
     QFile::remove(imageFile());
-    QSaveFile file(textFile());
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(text.toUtf8());
-        file.commit();
-    }
+    removeDataFiles();
+    writeFile(textFile(), text.toUtf8());
 }
 
 QString clipboardText()
@@ -53,6 +68,7 @@ void setClipboardImage(const QImage &image)
         return;
     }
     QFile::remove(textFile());
+    removeDataFiles();
     image.save(imageFile(), "PNG");
 }
 
@@ -71,6 +87,38 @@ void clearClipboard()
     }
     QFile::remove(textFile());
     QFile::remove(imageFile());
+    removeDataFiles();
+}
+
+void setClipboardData(const QString &mimeType, const QByteArray &data)
+{
+    if (!headless()) {
+        auto *mime = new QMimeData;   // the clipboard takes ownership
+        mime->setData(mimeType, data);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        return;
+    }
+    QFile::remove(textFile());
+    QFile::remove(imageFile());
+    // The type goes last, so that a reader never sees it beside the previous data.
+    QFile::remove(dataTypeFile());
+    if (writeFile(dataFile(), data))
+        writeFile(dataTypeFile(), mimeType.toUtf8());
+}
+
+QByteArray clipboardData(const QString &mimeType)
+{
+    if (!headless()) {
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        return mime ? mime->data(mimeType) : QByteArray();
+    }
+    QFile type(dataTypeFile());
+    if (!type.open(QIODevice::ReadOnly) || QString::fromUtf8(type.readAll()) != mimeType)
+        return {};
+    QFile file(dataFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 } // namespace platform

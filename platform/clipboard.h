@@ -1,6 +1,7 @@
 // The clipboard: the desktop's own, or with the headless platform a file that two processes share.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -11,5 +12,9 @@ QString clipboardText();
 void setClipboardImage(const QImage &image);
 QImage clipboardImage();
 void clearClipboard();
+
+// Data in a format of its own, named by its MIME type (a vector picture as "image/svg+xml").
+void setClipboardData(const QString &mimeType, const QByteArray &data);
+QByteArray clipboardData(const QString &mimeType);
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #include "shell/orvex/about_form.h"
 
 #include "platform/programs.h"
+#include "shell/orvex/orvex_images.h"
+#include "shell/registers/system_registers.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -24,6 +26,8 @@ void setLabelColour(QLabel *label, const char *colour)
 TZemDebugAboutFrm::TZemDebugAboutFrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ZemDebugAboutFrm"));
+    // A shutdown value left from an earlier run must not close this one.
+    wordImage().write(registers::kInternalArea, registers::kRemoteShutdown, 0);
     setWindowFlag(Qt::FramelessWindowHint);
     Label1 = new QLabel(kTitle, this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -14,6 +14,8 @@
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/picture_library.h"
 #include "shell/orvex/recent_events.h"
+#include "shell/orvex/retained_registers.h"
+#include "shell/registers/retained_file.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,7 +28,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QLoggingCategory>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -37,11 +41,16 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 #include <sys/stat.h>
 
 namespace orvex {
 
 namespace {
+
+Q_LOGGING_CATEGORY(archiveLog, "orvex.archive", QtWarningMsg)
 
 const QString kZemlorKey = QStringLiteral("Software\\Zemlor");
 const QString kRunKey = QStringLiteral("Orvex");
@@ -162,7 +171,13 @@ void TMainForm::buildStatusBar()
     pStatus2->setAutoFillBackground(true);
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
+    Gauge1 = new QProgressBar(this);
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    Gauge1->setRange(0, 100);
+    Gauge1->setValue(0);
+    Gauge1->setMaximumWidth(160);
     statusBar()->addWidget(pStatus1, 1);
+    statusBar()->addPermanentWidget(Gauge1);
     statusBar()->addPermanentWidget(pStatus2);
     statusBar()->addPermanentWidget(Label2);
     statusBar()->setVisible(false);
@@ -185,6 +200,8 @@ void TMainForm::FormCreate()
     Panel1 = new QFrame(central);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedSize(800, 600);
+    // Visible only while a project is shown: the close handler saves the retained registers then.
+    Panel1->setVisible(false);
     layout->addWidget(Panel1, 0, Qt::AlignCenter);
     ScrollBox2 = new QScrollArea(central);
     ScrollBox2->setObjectName(QStringLiteral("ScrollBox2"));
@@ -422,9 +439,39 @@ void TMainForm::loadHostsAndPasswordSwitch()
     }
 }
 
+shell::SevenZipOwner TMainForm::sevenZipOwner()
+{
+    shell::SevenZipOwner owner;
+    owner.progress = [this](uint64_t total, uint64_t done) { return SevenZipProgress(total, done); };
+    owner.refusedMember = [](const QString &member) {
+        addRecentEvent(uiText(QStringLiteral("工程文件成员[ ") + member + QStringLiteral(" ]指向解压目录之外，未解压！"),
+                              QStringLiteral("Project member[ ") + member + QStringLiteral(" ]points outside the folder, not unpacked!")));
+    };
+    owner.log = [](const QString &line) { qCInfo(archiveLog).noquote() << line; };
+    return owner;
+}
+
+bool TMainForm::SevenZipProgress(uint64_t total, uint64_t done)
+{
+    // The gauge counts in int; large archives are shown at a coarser step.
+    int shift = 0;
+    while ((total >> shift) > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+        ++shift;
+    const auto maximum = static_cast<int>(total >> shift);
+    Gauge1->setMaximum(maximum);
+    Gauge1->setValue(static_cast<int>(std::min<uint64_t>(done >> shift, static_cast<uint64_t>(maximum))));
+    Gauge1->repaint();
+    return true;
+}
+
 void TMainForm::SimulateFileOpen()
 {
     // The project is unpacked and loaded by the project loader once it exists in this program.
+}
+
+void TMainForm::NewConnectInitialize()
+{
+    // The project loader fills this in.
 }
 
 void TMainForm::GoToNewClick()
@@ -477,6 +524,7 @@ bool TMainForm::FormClose()
     if (!g.runFolder.isEmpty())
         shell::ClearFolder(g.runFolder.toStdString(), 1, platform::machineRoot().toStdString());
     platform::delayWithMessages(368);
+    saveRetainedRegisters();
 
     waitForReceiver();
 
@@ -496,6 +544,16 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::saveRetainedRegisters()
+{
+    // Client mode shows the remote server's registers, and without a shown project there is
+    // nothing of ours to keep.
+    if (globals().mode() == StartMode::Client || !Panel1->isVisibleTo(this))
+        return;
+    SaveRegisterDat(registers::kLink1Base, platform::programFolder() + QStringLiteral("Link1.Dat"));
+    SaveRegisterDat(registers::kLink2Base, platform::programFolder() + QStringLiteral("Link2.Dat"));
 }
 
 void TMainForm::waitForReceiver()

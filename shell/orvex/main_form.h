@@ -1,6 +1,7 @@
 // Orvex's main window: start-up, the start timer's branches, and the close handler.
 #pragma once
 
+#include "shell/archive/seven_zip_extract.h"
 #include "shell/orvex/orvex_settings.h"
 
 #include <QImage>
@@ -14,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QSlider;
@@ -37,8 +39,16 @@ public:
     QFrame *screenHost() const { return Panel1; }
     const OrvexSettings &settings() const { return settings_; }
 
+    // The owner of a project extraction: its progress drives Gauge1, a refused member becomes a
+    // recent event. The caller sets the gauge back to 0 afterwards.
+    shell::SevenZipOwner sevenZipOwner();
+    bool SevenZipProgress(uint64_t total, uint64_t done);
+    QProgressBar *gauge() const { return Gauge1; }
+
     // Filled in by the loading and link code; the start timer and the close handler call them.
     void SimulateFileOpen();
+    // The load after a project download; the link client calls it on WM_TRANSFERDONE.
+    void NewConnectInitialize();
     void GoToNewClick();
 
 protected:
@@ -57,6 +67,7 @@ private:
     void collectSettings();
     void applySettings();
     void loadHostsAndPasswordSwitch();
+    void saveRetainedRegisters();
     void waitForReceiver();
     void updateEventIndicator();
     void buildMenus();
@@ -83,6 +94,7 @@ private:
     QLabel *pStatus1 = nullptr;
     QLabel *pStatus2 = nullptr;
     QLabel *Label2 = nullptr;
+    QProgressBar *Gauge1 = nullptr;
     QFrame *Panel8 = nullptr;
     QSlider *VolumeAdj = nullptr;
     QScrollArea *ScrollBox2 = nullptr;

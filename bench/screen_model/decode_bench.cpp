@@ -1,0 +1,66 @@
+// Decoding a full screen on a screen change: 255 elements of mixed kinds, and the marker scan
+// through a project image of 5 MiB.
+#include "screen_model/project_constants.h"
+#include "screen_model/screen_model.h"
+#include "tests/support/project_builder/project_builder.h"
+#include "tests/support/project_builder/samples.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+namespace pb = project_builder;
+
+// 255 elements, the kinds 1..46 over and over: about 55 list elements, the rest ordinary.
+pb::Screen mixedScreen(uint8_t number)
+{
+    const auto kinds = pb::OneOfEachKind();
+    pb::Screen screen{.number = number, .title = "Mixed;Gemischt"};
+    while (screen.elements.size() < 255)
+        screen.elements.push_back(kinds[screen.elements.size() % kinds.size()]);
+    return screen;
+}
+
+void decode(benchmark::State &state, const std::vector<uint8_t> &image, int screen)
+{
+    const auto model = std::make_unique<screen_model::ScreenModel>();
+    const auto settings = screen_model::SettingsFromHeader(image);
+    const auto first = screen_model::DecodeScreen(*model, image, screen, settings);
+    if (!first || first->elementsRead != 255 || first->cutShort) {
+        state.SkipWithError("the benchmark screen does not decode whole");
+        return;
+    }
+    for (auto _ : state) {
+        auto result = screen_model::DecodeScreen(*model, image, screen, settings);
+        benchmark::DoNotOptimize(result);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_DecodeMixedScreen(benchmark::State &state)
+{
+    pb::Project project;
+    project.extraLanguageCount = static_cast<uint8_t>(state.range(0));
+    project.screens = {mixedScreen(1)};
+    decode(state, pb::LoadedImage(project), 1);
+}
+BENCHMARK(BM_DecodeMixedScreen)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The screen wanted lies at the end of a full-size image: every screen change scans it all.
+void BM_DecodeLastScreenOfFullImage(benchmark::State &state)
+{
+    pb::Project project;
+    project.screens = {mixedScreen(1)};
+    auto image = pb::LoadedImage(project);
+    image.resize(project::kProjectImageCapacity - pb::EncodeScreen(mixedScreen(2), 0).size(), 0x11);
+    const auto last = pb::EncodeScreen(mixedScreen(2), 0);
+    image.insert(image.end(), last.begin(), last.end());
+    decode(state, image, 2);
+}
+BENCHMARK(BM_DecodeLastScreenOfFullImage)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,50 @@
+// A string of fixed capacity with a length byte, as the element and text tables hold them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace screen_model {
+
+// Assigning or appending keeps what fits and drops the rest, which is how every destination of
+// a screen record treats a text longer than itself.
+template <size_t Capacity>
+class ShortString {
+    static_assert(Capacity > 0 && Capacity < 256, "the length is one byte");
+
+public:
+    static constexpr size_t capacity = Capacity;
+
+    ShortString() = default;
+
+    void clear() { length_ = 0; }
+
+    void assign(std::string_view text)
+    {
+        length_ = 0;
+        append(text);
+    }
+
+    void append(std::string_view text)
+    {
+        const size_t room = Capacity - length_;
+        const size_t n = text.size() < room ? text.size() : room;
+        for (size_t i = 0; i < n; ++i)
+            chars_[length_ + i] = text[i];
+        length_ = static_cast<uint8_t>(length_ + n);
+    }
+
+    std::string_view view() const { return {chars_.data(), length_}; }
+    size_t size() const { return length_; }
+    bool empty() const { return length_ == 0; }
+
+    friend bool operator==(const ShortString &a, std::string_view b) { return a.view() == b; }
+
+private:
+    uint8_t length_ = 0;
+    std::array<char, Capacity> chars_{};
+};
+
+} // namespace screen_model

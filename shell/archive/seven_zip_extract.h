@@ -1,0 +1,41 @@
+// Unpacking the project archive through the 7-Zip library; Orvex and Morvane share this routine.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+namespace shell {
+
+enum class KeepPaths { No, Yes };   // "x" keeps the members' folders, "e" puts every file flat
+enum class Recurse { No, Yes };
+
+// The owner window's side of one extraction; any of the three may stay empty.
+struct SevenZipOwner {
+    // SevenZipProgress: total and done bytes; answering false aborts the extraction.
+    std::function<bool(uint64_t total, uint64_t done)> progress;
+    // Called for each member that was not written because it would land outside the output
+    // folder or is a link or a device (the first 64 of them).
+    std::function<void(const QString &member)> refusedMember;
+    // The command line, then the archiver's report.
+    std::function<void(const QString &line)> log;
+};
+
+// The masks split at commas; an entry quoted at both ends loses its quotes; "*.*" when none is left.
+QStringList SplitMasks(const QString &masks);
+
+// The 7-Zip command line of an extraction, as it goes to the log.
+QString SevenZipCommandLine(const QString &archive, const QStringList &masks, const QString &outputFolder,
+                            KeepPaths keepPaths, Recurse recurse);
+
+// From the archiver's report: 2 aborted, 1 an error, 0 success; case does not count.
+int SevenZipResult(const QString &report);
+
+// 0 success, 1 the archiver reported an error (a missing or damaged archive, a refused member),
+// 2 aborted, 3 an exception.
+int SevenZipExtract(const SevenZipOwner &owner, const QString &archive, const QString &masks,
+                    const QString &outputFolder, KeepPaths keepPaths, Recurse recurse);
+
+} // namespace shell

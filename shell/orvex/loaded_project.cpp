@@ -1,0 +1,11 @@
+#include "shell/orvex/loaded_project.h"
+
+namespace orvex {
+
+LoadedProject &loadedProject()
+{
+    static LoadedProject project;
+    return project;
+}
+
+} // namespace orvex

@@ -1,0 +1,101 @@
+// Checked access to the word and bit images: nothing outside them is read or written.
+#include "shell/registers/register_images.h"
+#include "shell/registers/system_registers.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using registers::BitImage;
+using registers::WordImage;
+
+TEST(WordImage, SingleRegistersOutsideReadZeroAndRefuseWrites)
+{
+    auto image = std::make_unique<WordImage>();
+    const struct {
+        const char *name;
+        int area;
+        int address;
+        bool inside;
+    } cases[] = {
+        {"first register", 0, 0, true},
+        {"last register", 15, 65100, true},
+        {"internal register", registers::kInternalArea, registers::kRemoteShutdown, true},
+        {"address one past the area", 0, 65101, false},
+        {"negative address", 3, -1, false},
+        {"area 16", 16, 0, false},
+        {"negative area", -1, 5, false},
+        {"huge address", 0, INT_MAX, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(image->write(c.area, c.address, 0xBEEF), c.inside) << c.name;
+        EXPECT_EQ(image->read(c.area, c.address), c.inside ? 0xBEEF : 0) << c.name;
+    }
+    // The refused writes did not land in a neighbouring area.
+    EXPECT_EQ(image->read(1, 0), 0);
+    EXPECT_EQ(image->read(4, 65100), 0);
+}
+
+TEST(WordImage, BlockReachingOutsideIsRefusedWhole)
+{
+    auto image = std::make_unique<WordImage>();
+    const std::array<uint16_t, 4> values{1, 2, 3, 4};
+    const struct {
+        const char *name;
+        int area;
+        int address;
+        bool written;
+    } cases[] = {
+        {"ends on the last register", 2, 65097, true},
+        {"one past the end", 2, 65098, false},
+        {"area above 15", 16, 0, false},
+        {"negative start", 2, -2, false},
+        {"start past the end", 2, INT_MAX - 1, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(image->writeBlock(c.area, c.address, values), c.written) << c.name;
+    }
+    EXPECT_EQ(image->read(2, 65097), 1);
+    EXPECT_EQ(image->read(2, 65100), 4);
+    EXPECT_EQ(image->read(3, 0), 0);   // the refused block did not spill into the next area
+
+    std::array<uint16_t, 4> read{9, 9, 9, 9};
+    image->readBlock(2, 65099, read);
+    EXPECT_EQ(read, (std::array<uint16_t, 4>{3, 4, 0, 0}));
+}
+
+TEST(WordImage, DoubleWordIsLowWordFirst)
+{
+    auto image = std::make_unique<WordImage>();
+    ASSERT_TRUE(image->write32(0, 100, 0x12345678));
+    EXPECT_EQ(image->read(0, 100), 0x5678);
+    EXPECT_EQ(image->read(0, 101), 0x1234);
+    EXPECT_EQ(image->read32(0, 100), 0x12345678u);
+    EXPECT_FALSE(image->write32(0, 65100, 1));   // its high word would lie outside
+    EXPECT_EQ(image->read(0, 65100), 0);
+}
+
+TEST(BitImage, StoresZeroOrOneInAreasOfItsSize)
+{
+    BitImage orvex;
+    BitImage server(registers::kServerBitsPerArea);
+    EXPECT_TRUE(orvex.write(0, 15000, 0x80));
+    EXPECT_EQ(orvex.read(0, 15000), 1);
+    EXPECT_FALSE(orvex.write(0, 15001, 1));
+    EXPECT_TRUE(server.write(15, 10000, 1));
+    EXPECT_FALSE(server.write(15, 10001, 1));
+    EXPECT_EQ(server.read(15, 10001), 0);
+
+    const std::vector<uint8_t> bits{0, 2, 0, 255};
+    ASSERT_TRUE(orvex.writeBlock(5, 10, bits));
+    std::vector<uint8_t> read(4);
+    orvex.readBlock(5, 10, read);
+    EXPECT_EQ(read, (std::vector<uint8_t>{0, 1, 0, 1}));
+}
+
+} // namespace
