@@ -3,6 +3,8 @@
 #include "comm_server/aux_panel.h"
 #include "comm_server/link_panel.h"
 #include "comm_server/log_pane.h"
+#include "comm_server/server_core/link_writes.h"
+#include "comm_server/server_core/retained_registers.h"
 #include "comm_server/server_core/server_context.h"
 #include "comm_server/server_core/server_messages.h"
 #include "comm_server/server_core/server_settings.h"
@@ -61,7 +63,7 @@ QString TZem_OPC_Server::trayTip()
 }
 
 TZem_OPC_Server::TZem_OPC_Server(ServerContext &context, quint16 port, QWidget *parent)
-    : QWidget(parent), context_(context), network_(context, port), port_(port)
+    : QWidget(parent), context_(context), network_(context, port), broadcaster_(context, network_.server()), port_(port)
 {
     setObjectName(QStringLiteral("Zem_OPC_Server"));
     setWindowTitle(QStringLiteral("Merlo_Server"));
@@ -376,7 +378,7 @@ void TZem_OPC_Server::bitWrite(std::intptr_t areaAndCount, std::intptr_t address
     const int count = static_cast<int>((areaAndCount >> 8) & 0xFF);
     const int address = static_cast<int>(addressAndValue & 0xFFFF);
     const auto value = static_cast<uint16_t>((addressAndValue >> 16) & 0xFFFF);
-    context_.writeQueues.queueBitWrite(area, address, count, value);
+    senderBRegister(context_, area, count, address, value);
 }
 
 void TZem_OPC_Server::metersOpen()
@@ -393,7 +395,8 @@ void TZem_OPC_Server::metersClose()
 
 void TZem_OPC_Server::reloadDat()
 {
-    // The retained-register files come with the register images.
+    for (const QString &line : loadBothRegisterDat(context_))
+        Memo1->addLine(line);
 }
 
 void TZem_OPC_Server::trayNotify(std::intptr_t mouseMessage)

@@ -2,6 +2,7 @@
 // tray icon, the window messages the client side posts, and the shut-down.
 #pragma once
 
+#include "comm_server/server_core/broadcaster.h"
 #include "comm_server/server_core/seams.h"
 #include "comm_server/server_core/server_thread.h"
 
@@ -42,6 +43,8 @@ public:
     LogPane *instrumentLog() const { return Memo2; }
     LinkPanel *linkPanel(int link) const { return link == 2 ? link2Panel_ : link1Panel_; }
     ServerThread &network() { return network_; }
+    // What the pollers broadcast through.
+    Broadcaster &broadcaster() { return broadcaster_; }
     bool listening() const { return listening_; }
 
     bool saveLinkLog(const QString &path) const;
@@ -80,6 +83,7 @@ private:
 
     ServerContext &context_;
     ServerThread network_;
+    Broadcaster broadcaster_;
     quint16 port_;
     bool shown_ = false;
     bool listening_ = false;

@@ -1,16 +1,199 @@
 #include "comm_server/server_core/client_session.h"
 
+#include "comm_server/server_core/link_writes.h"
+#include "comm_server/server_core/retained_registers.h"
 #include "comm_server/server_core/server_context.h"
+#include "comm_server/server_core/server_messages.h"
+#include "platform/window_messages.h"
+
+#include <QDateTime>
 
 namespace merlo {
+
+namespace {
+
+// Message ids with an action of their own; every other id is only logged.
+int messageForId(uint16_t id)
+{
+    switch (id) {
+    case 0xFFFA: return WM_METERSOPEN;
+    case 0xFFFB: return WM_METERSCLOSE;
+    case 0xFFFC: return WM_METERSCLEAR;
+    case 0xFFFD: return WM_RELOADDAT;
+    default: return 0;
+    }
+}
+
+std::vector<ReadSchemeEntry> schemeEntries(const std::vector<link_frames::SchemeEntry> &entries)
+{
+    std::vector<ReadSchemeEntry> out;
+    out.reserve(entries.size());
+    for (const auto &e : entries)
+        out.push_back(ReadSchemeEntry{static_cast<uint8_t>(e.kind & 0xFF), static_cast<uint8_t>(e.area & 0xFF), e.first, e.count});
+    return out;
+}
+
+} // namespace
 
 ClientSession::ClientSession(ServerContext &context, Peer peer, Send send, Log log)
     : context_(context), peer_(std::move(peer)), send_(std::move(send)), log_(std::move(log))
 {
 }
 
-ClientSession::~ClientSession() = default;
+void ClientSession::received(std::span<const uint8_t> bytes)
+{
+    for (const link_frames::FromClient &frame : parser_.feed(bytes))
+        std::visit([this](const auto &f) { handle(f); }, frame);
+}
 
-void ClientSession::received(std::span<const uint8_t>) {}
+void ClientSession::dropped(const QString &what) const
+{
+    log(QStringLiteral("Drop from ") + peer_.ip + QStringLiteral(": ") + what);
+}
+
+void ClientSession::post(int message, std::intptr_t wParam, std::intptr_t lParam) const
+{
+    platform::postWindowMessage(context_.mainWindow, message, wParam, lParam);
+}
+
+void ClientSession::handle(const link_frames::MsgScreenReport &frame)
+{
+    log(QString());
+    log(QStringLiteral("Page:") + QString::number(frame.screen));
+}
+
+void ClientSession::handle(const link_frames::MsgSendMessageID &frame)
+{
+    if (const int message = messageForId(frame.messageId))
+        post(message);
+    log(QString());
+    log(QStringLiteral("Page:") + QString::number(frame.screen) + QStringLiteral(" Information ID:")
+        + QString::number(frame.messageId));
+}
+
+void ClientSession::handle(const link_frames::MsgTimePulse &frame)
+{
+    log(QString());
+    log(QStringLiteral("时间脉冲:") + QString::number(frame.screenItem >> 8) + QStringLiteral("页 第")
+        + QString::number(frame.screenItem & 255) + QStringLiteral("个=") + QString::number(frame.value1)
+        + QStringLiteral(":") + QString::number(frame.value2));
+}
+
+void ClientSession::handle(const link_frames::MsgRegisterBlock &frame)
+{
+    senderWRegister(context_, frame.area, frame.address, frame.values);
+    if (context_.meterSettings)
+        context_.meterSettings->writeMeterSetting(frame.area, frame.address, frame.values, true);
+}
+
+void ClientSession::handle(const link_frames::MsgBitBlock &frame)
+{
+    if (frame.values.empty()) {
+        dropped(QStringLiteral("bit block without a bit"));
+        return;
+    }
+    // The value travels with the message, so a later frame cannot change it.
+    post(WM_BITWRITE, frame.area + 256 * static_cast<std::intptr_t>(frame.values.size()),
+         frame.firstIndex + 65536 * static_cast<std::intptr_t>(frame.values.front()));
+}
+
+void ClientSession::handle(const link_frames::MsgMemoText &frame)
+{
+    log(QString());
+    log(QStringLiteral("MemoID:") + QString::number(frame.memo) + QStringLiteral("Length:")
+        + QString::number(frame.text.size()) + QStringLiteral(" ={"));
+    QString text = QString::fromUtf8(frame.text.data(), static_cast<qsizetype>(frame.text.size()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    log(text);
+    log(QStringLiteral("}"));
+}
+
+void ClientSession::handle(const link_frames::MsgExtendSettings &frame)
+{
+    auto list = stationListFrom(frame.bytes);
+    if (!list) {
+        dropped(QStringLiteral("extension settings, ") + list.error());
+        return;
+    }
+    context_.stations.replace(*list);
+}
+
+void ClientSession::handle(const link_frames::MsgReadScheme &frame)
+{
+    ReadSchemes schemes{schemeEntries(frame.link1), schemeEntries(frame.link2)};
+    if (const auto why = schemeMisfit(schemes)) {
+        dropped(QStringLiteral("read scheme, ") + *why);
+        return;
+    }
+    context_.readSchemes.replace(std::move(schemes));
+    post(WM_SCHEME1);
+    if (context_.header.with([](const ServerHeader &h) { return h.link2Used(); }))
+        post(WM_SCHEME2);
+}
+
+void ClientSession::handle(const link_frames::MsgProjectHeader &frame)
+{
+    // The header is the sole registered client's: a second client's, or an unregistered
+    // peer's, would reopen the links under the first.
+    if (!context_.clients.isSoleClient(peer_.id))
+        return;
+    std::array<uint8_t, kStoredHeaderBytes> bytes{};
+    std::copy(frame.header.begin(), frame.header.end(), bytes.begin());
+    bytes[126] = static_cast<uint8_t>(frame.link1Port & 0xFF);
+    bytes[127] = static_cast<uint8_t>(frame.link1Port >> 8);
+    bytes[128] = static_cast<uint8_t>(frame.link2Port & 0xFF);
+    bytes[129] = static_cast<uint8_t>(frame.link2Port >> 8);
+    const auto applied = context_.header.with([&](ServerHeader &h) {
+        auto next = applyHeader(bytes, h);
+        if (next)
+            h = *next;
+        return next;
+    });
+    if (!applied) {
+        dropped(QStringLiteral("project header, ") + applied.error());
+        return;
+    }
+    post(WM_LINK1OPEN);
+    if (applied->link2Used())
+        post(WM_LINK2OPEN);
+    for (const QString &line : headerLogLines(*applied))
+        log(line);
+}
+
+void ClientSession::handle(const link_frames::MsgStartTransfer &)
+{
+    // A further client's download first keeps what the clients so far wrote.
+    if (context_.clients.size() > 0) {
+        for (const QString &line : saveBothRegisterDat(context_))
+            log(line);
+    }
+    const QStringList files = context_.offeredFiles.files();
+    if (context_.clients.add(peer_.id, peer_.ip, peer_.port, QDateTime::currentDateTime()))
+        post(WM_NEWCLIENT, static_cast<std::intptr_t>(peer_.id));
+    context_.clients.beginPause();
+    send_(download_.start(files));
+    if (download_.takeFinished())
+        context_.clients.endPause();
+}
+
+void ClientSession::handle(const link_frames::MsgChunkRequest &frame)
+{
+    send_(download_.chunk(frame.length));
+    if (download_.takeFinished())
+        context_.clients.endPause();
+}
+
+void ClientSession::handle(const link_frames::DroppedFrame &frame)
+{
+    // A failed check and unknown code words are dropped silently, as the link has always done.
+    if (frame.reason == link_frames::DropReason::BadCheck || frame.reason == link_frames::DropReason::UnknownCode)
+        return;
+    QString what = QString::fromLatin1(link_frames::describe(frame.reason).data(),
+                                       static_cast<qsizetype>(link_frames::describe(frame.reason).size()));
+    what += QStringLiteral(", code %1 at byte %2").arg(frame.code).arg(frame.offset);
+    if (frame.block)
+        what += QStringLiteral(", area %1 count %2 address %3").arg(frame.block->area).arg(frame.block->count).arg(frame.block->address);
+    dropped(what);
+}
 
 } // namespace merlo

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "comm_server/server_core/client_table.h"
+#include "comm_server/server_core/project_download.h"
+#include "shell/link_frames/frame_parser.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,15 +28,33 @@ public:
     using Log = std::function<void(const QString &)>;
 
     ClientSession(ServerContext &context, Peer peer, Send send, Log log);
-    ~ClientSession();
 
     void received(std::span<const uint8_t> bytes);
 
 private:
+    void handle(const link_frames::MsgScreenReport &frame);
+    void handle(const link_frames::MsgSendMessageID &frame);
+    void handle(const link_frames::MsgTimePulse &frame);
+    void handle(const link_frames::MsgRegisterBlock &frame);
+    void handle(const link_frames::MsgBitBlock &frame);
+    void handle(const link_frames::MsgMemoText &frame);
+    void handle(const link_frames::MsgExtendSettings &frame);
+    void handle(const link_frames::MsgReadScheme &frame);
+    void handle(const link_frames::MsgProjectHeader &frame);
+    void handle(const link_frames::MsgStartTransfer &frame);
+    void handle(const link_frames::MsgChunkRequest &frame);
+    void handle(const link_frames::DroppedFrame &frame);
+
+    void log(const QString &line) const { log_(line); }
+    void dropped(const QString &what) const;
+    void post(int message, std::intptr_t wParam = 0, std::intptr_t lParam = 0) const;
+
     ServerContext &context_;
     Peer peer_;
     Send send_;
     Log log_;
+    link_frames::FromClientParser parser_;
+    ProjectDownload download_;
 };
 
 } // namespace merlo

@@ -11,6 +11,7 @@
 #include "comm_server/server_core/server_settings.h"
 #include "comm_server/server_core/station_list.h"
 #include "comm_server/server_core/write_queue.h"
+#include "shell/registers/register_images.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,6 +22,11 @@
 namespace merlo {
 
 struct ServerContext {
+    // ServerWordImage and ServerBitImage. Word area 1 is the server's own register space and is
+    // never read from or written to a PLC.
+    registers::WordImage words;
+    registers::BitImage bits{registers::kServerBitsPerArea};
+
     ClientTable clients;
     OfferedFiles offeredFiles;
     LinkWriteQueues writeQueues;

@@ -2,27 +2,22 @@
 
 namespace merlo {
 
-ServerThread::ServerThread(ServerContext &context, quint16 port) : server_(new LinkServer(context, port))
+ServerThread::ServerThread(ServerContext &context, quint16 port) : server_(std::make_unique<LinkServer>(context, port))
 {
     thread_.setObjectName(QStringLiteral("LinkServer"));
     server_->moveToThread(&thread_);
-    QObject::connect(&thread_, &QThread::finished, server_, &QObject::deleteLater);
 }
 
 ServerThread::~ServerThread()
 {
     stop();
-    if (!thread_.isRunning() && server_) {
-        delete server_;
-        server_ = nullptr;
-    }
 }
 
 bool ServerThread::start()
 {
     thread_.start();
     bool listening = false;
-    QMetaObject::invokeMethod(server_, [this] { return server_->listen(); }, Qt::BlockingQueuedConnection, &listening);
+    QMetaObject::invokeMethod(server_.get(), [this] { return server_->listen(); }, Qt::BlockingQueuedConnection, &listening);
     return listening;
 }
 
@@ -30,10 +25,9 @@ void ServerThread::stop()
 {
     if (!thread_.isRunning())
         return;
-    QMetaObject::invokeMethod(server_, [this] { server_->stop(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(server_.get(), [this] { server_->stop(); }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
-    server_ = nullptr;   // deleted by the finished thread
 }
 
 bool ServerThread::closeIfIdle()
@@ -41,7 +35,7 @@ bool ServerThread::closeIfIdle()
     if (!thread_.isRunning())
         return true;
     bool closed = false;
-    QMetaObject::invokeMethod(server_, [this] { return server_->closeIfIdle(); }, Qt::BlockingQueuedConnection, &closed);
+    QMetaObject::invokeMethod(server_.get(), [this] { return server_->closeIfIdle(); }, Qt::BlockingQueuedConnection, &closed);
     return closed;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QThread>
 
+#include <memory>
+
 namespace merlo {
 
 class ServerThread {
@@ -22,11 +24,13 @@ public:
     // In the server's thread; see LinkServer::closeIfIdle.
     bool closeIfIdle();
 
+    // Lives as long as this object, also after stop, so that late broadcasts find it; after
+    // stop they go nowhere.
     LinkServer &server() { return *server_; }
 
 private:
     QThread thread_;
-    LinkServer *server_;   // lives in thread_, deleted there when it finishes
+    std::unique_ptr<LinkServer> server_;   // in thread_ while it runs
 };
 
 } // namespace merlo

@@ -1,0 +1,30 @@
+// The broadcasts by which every register block the server reads reaches every registered client.
+// Called by the pollers and the instrument statistics in the main thread.
+#pragma once
+
+namespace merlo {
+
+class LinkServer;
+struct ServerContext;
+
+// A frame carries at most this many registers.
+inline constexpr int kMaxBroadcastCount = 255;
+
+class Broadcaster {
+public:
+    Broadcaster(ServerContext &context, LinkServer &server) : context_(context), server_(server) {}
+
+    // AreaAndCount holds the area in its low byte and the count in its high byte; the values are
+    // taken from the image at Address. False for a block outside the image, which is not sent;
+    // also false when the download pause drops the broadcast.
+    bool Single_W_Register(int areaAndCount, int address);
+    bool Single_B_Register(int areaAndCount, int address);
+    // The serial port (1-based) of a PLC link failed to open: every registered client hears it.
+    void sendPortOpenFailed(int port);
+
+private:
+    ServerContext &context_;
+    LinkServer &server_;
+};
+
+} // namespace merlo

@@ -1,0 +1,18 @@
+// A client's register and bit writes: into the link's write queue, and for link 1 into the
+// server's images too (link 2's image shows only what its PLC replies).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace merlo {
+
+struct ServerContext;
+
+// From the client side, for a register block of word area 0..15 that fits its area.
+void senderWRegister(ServerContext &context, int area, int address, std::span<const uint16_t> values);
+
+// From the main window, for the bit write message: one bit, whatever count says.
+void senderBRegister(ServerContext &context, int area, int count, int address, uint16_t value);
+
+} // namespace merlo

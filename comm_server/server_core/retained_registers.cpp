@@ -1,0 +1,69 @@
+#include "comm_server/server_core/retained_registers.h"
+
+#include "comm_server/server_core/server_context.h"
+#include "platform/machine_root.h"
+#include "shell/registers/retained_file.h"
+
+#include <QFileInfo>
+
+namespace merlo {
+
+namespace {
+
+std::filesystem::path nativePath(const QString &path)
+{
+    return std::filesystem::path(path.toStdString());
+}
+
+QStringList forBoth(ServerContext &context, QString (*step)(ServerContext &, int, const QString &))
+{
+    const QString folder = context.applicationPath.copy();
+    if (folder.isEmpty())
+        return {};
+    return {step(context, registers::kLink1Base, retainedFilePath(folder, registers::kLink1Base)),
+            step(context, registers::kLink2Base, retainedFilePath(folder, registers::kLink2Base))};
+}
+
+} // namespace
+
+QString retainedFilePath(const QString &applicationPath, int base)
+{
+    if (applicationPath.isEmpty())
+        return {};
+    const QString name = base == registers::kLink2Base ? QStringLiteral("Link2.Dat") : QStringLiteral("Link1.Dat");
+    // Orvex writes its folder with a trailing separator, in the form of the platform it runs on.
+    return platform::windowsPath(applicationPath + name);
+}
+
+QString LoadRegisterDat(ServerContext &context, int base, const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return path + QStringLiteral(" not FileExists！");
+    context.offeredFiles.append(path);
+    const auto loaded = registers::loadRetainedFile(nativePath(path), registers::serverLayout(), base, context.words,
+                                                    &context.bits);
+    if (loaded == registers::RetainedLoad::Loaded)
+        return QStringLiteral("Load: < ") + path + QStringLiteral(" > Succeed");
+    return QStringLiteral("Load: < ") + path + QStringLiteral(" > Fail ");
+}
+
+QString SaveRegisterDat(ServerContext &context, int base, const QString &path)
+{
+    const std::error_code error =
+        registers::saveRetainedFile(nativePath(path), registers::serverLayout(), base, context.words, nullptr);
+    if (error)
+        return QStringLiteral("Save: < ") + path + QStringLiteral(" > Fail ") + QString::fromStdString(error.message());
+    return QStringLiteral("Save: < ") + path + QStringLiteral(" > Succeed");
+}
+
+QStringList loadBothRegisterDat(ServerContext &context)
+{
+    return forBoth(context, &LoadRegisterDat);
+}
+
+QStringList saveBothRegisterDat(ServerContext &context)
+{
+    return forBoth(context, &SaveRegisterDat);
+}
+
+} // namespace merlo

@@ -1,0 +1,28 @@
+// Link1.Dat and Link2.Dat in the server's own layout: word areas base .. base + 3 and bit areas
+// base .. base + 5.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace merlo {
+
+struct ServerContext;
+
+// The file of link 1 (base 0) or link 2 (base 8) in the folder Orvex keeps in ApplicationPath;
+// empty while that is unknown.
+QString retainedFilePath(const QString &applicationPath, int base);
+
+// Puts an existing file on the offered list and reads it into the images; what was read before a
+// read error stays. Returns the link log line.
+QString LoadRegisterDat(ServerContext &context, int base, const QString &path);
+
+// Writes the file from the word areas, its bit sections as zeros. Returns the link log line,
+// which tells a failure too.
+QString SaveRegisterDat(ServerContext &context, int base, const QString &path);
+
+// Both files, when ApplicationPath is known.
+QStringList loadBothRegisterDat(ServerContext &context);
+QStringList saveBothRegisterDat(ServerContext &context);
+
+} // namespace merlo
