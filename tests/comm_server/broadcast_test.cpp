@@ -1,0 +1,102 @@
+#include "platform/machine_root.h"
+#include "session_fixture.h"
+
+namespace {
+
+using namespace merlo;
+using namespace server_test;
+namespace lf = link_frames;
+
+class BroadcastTest : public SessionTest {};
+
+TEST_F(BroadcastTest, ReadSchemeRangesReachEveryRegisteredClient)
+{
+    auto first = registeredClient();
+    auto second = registeredClient();
+    auto stranger = connectClient();
+    first->send(bytesOf(*lf::encode(lf::MsgReadScheme{{{0, 0, 100, 3}, {1, 4, 10, 2}}, {{0, 3, 20, 2}}})));
+    ASSERT_TRUE(waitFor([&] { return context_.readSchemes.copy().link2.size() == 1; }));
+    const uint16_t words[] = {11, 12, 13};
+    context_.words.writeBlock(0, 100, words);
+    context_.words.write(11, 20, 21);
+    context_.words.write(11, 21, 22);
+    context_.bits.write(4, 11, 1);
+
+    // As a poller does once each range is read: link 2's area n is area 8 + n.
+    const ReadSchemes schemes = context_.readSchemes.copy();
+    for (const auto &[entries, base] : {std::pair{schemes.link1, 0}, std::pair{schemes.link2, 8}}) {
+        for (const ReadSchemeEntry &e : entries) {
+            const int areaAndCount = (base + e.area) + 256 * e.length;
+            EXPECT_TRUE(e.kind == 0 ? broadcaster_.Single_W_Register(areaAndCount, e.start)
+                                    : broadcaster_.Single_B_Register(areaAndCount, e.start));
+        }
+    }
+    for (TestClient *client : {first.get(), second.get()}) {
+        const BlockFrame w = readBlock(*client);
+        EXPECT_EQ(w.code, 3);
+        EXPECT_EQ(w.area, 0);
+        EXPECT_EQ(w.address, 100);
+        EXPECT_EQ(w.values, (std::vector<uint16_t>{11, 12, 13}));
+        EXPECT_TRUE(w.checkMatches);
+        const BlockFrame b = readBlock(*client);
+        EXPECT_EQ(b.code, 4);
+        EXPECT_EQ(b.area, 4);
+        EXPECT_EQ(b.values, (std::vector<uint16_t>{0, 1}));
+        EXPECT_TRUE(b.checkMatches);
+        const BlockFrame w2 = readBlock(*client);
+        EXPECT_EQ(w2.area, 11);
+        EXPECT_EQ(w2.values, (std::vector<uint16_t>{21, 22}));
+    }
+    EXPECT_TRUE(stranger->silent()) << "a client that never downloaded gets no broadcasts";
+}
+
+TEST_F(BroadcastTest, ThousandAndFirstDroppedBroadcastEndsThePause)
+{
+    context_.offeredFiles.setArchive(platform::programFolder() + "Taverlin.vn6");
+    auto listener = registeredClient();
+    auto downloading = connectClient();
+    downloading->send(bytesOf(lf::encode(lf::MsgStartTransfer{})));
+    EXPECT_EQ(downloading->readWord(), 1);
+    downloading->readLine();
+    ASSERT_TRUE(context_.clients.paused());
+    for (int i = 1; i <= 1001; ++i)
+        ASSERT_FALSE(broadcaster_.Single_W_Register(0 + 256 * 1, i)) << "broadcast " << i << " is dropped";
+    EXPECT_FALSE(context_.clients.paused());
+    EXPECT_TRUE(broadcaster_.Single_W_Register(0 + 256 * 1, 5000));
+    const BlockFrame next = readBlock(*listener);
+    EXPECT_EQ(next.address, 5000) << "the first broadcast after the pause is the first one sent";
+}
+
+TEST_F(BroadcastTest, BlocksOutsideTheImagesAreNotSent)
+{
+    auto client = registeredClient();
+    struct Case {
+        const char *name;
+        bool bits;
+        int areaAndCount;
+        int address;
+    };
+    const Case cases[] = {
+        {"word area 16", false, 16 + 256, 0},
+        {"words past address 65100", false, 0 + 256 * 2, 65100},
+        {"bits past the server's 10001", true, 0 + 256 * 2, 10000},
+        {"negative address", false, 0 + 256, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_FALSE(c.bits ? broadcaster_.Single_B_Register(c.areaAndCount, c.address)
+                            : broadcaster_.Single_W_Register(c.areaAndCount, c.address))
+            << c.name;
+    EXPECT_TRUE(broadcaster_.Single_W_Register(0 + 256 * 255, 64846)) << "255 registers up to the last one";
+    EXPECT_EQ(readBlock(*client).values.size(), 255u);
+}
+
+TEST_F(BroadcastTest, PortFailureReachesTheRegisteredClients)
+{
+    auto client = registeredClient();
+    broadcaster_.sendPortOpenFailed(3);
+    EXPECT_EQ(client->readWord(), 0xDBDB);
+    EXPECT_EQ(client->readWord(), 3);
+    EXPECT_EQ(client->readWord(), 3 ^ 0xDBDB);
+}
+
+} // namespace
