@@ -1,6 +1,6 @@
 // Merlo_Server as a program: one copy per machine, and its end after the last client.
+#include "download_client.h"
 #include "platform/window_marks.h"
-#include "server_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +85,7 @@ TEST_F(ServerProcessTest, SecondCopyEndsAtOnceAndTheFirstKeepsItsClient)
     ASSERT_NE(port, 0);
     TestClient client(port);
     ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(downloadProject(client).done) << "registered before the second copy starts";
 
     QProcess *second = start("second.log");
     ASSERT_TRUE(second->waitForFinished(10000));
@@ -93,7 +94,8 @@ TEST_F(ServerProcessTest, SecondCopyEndsAtOnceAndTheFirstKeepsItsClient)
     EXPECT_FALSE(QFile::exists(root_ + "/messages.log"));
 
     EXPECT_EQ(first->state(), QProcess::Running);
-    EXPECT_FALSE(client.closedByServer(300)) << "the client keeps its connection";
+    const DownloadResult again = downloadProject(client);
+    EXPECT_TRUE(again.done) << "the client is still served: " << again.fault.toStdString();
     EXPECT_TRUE(platform::WindowMark::exists("TZem_OPC_Server", "Merlo_Server"));
 }
 

@@ -273,3 +273,52 @@ TEST(LampShape, ReplyFlipsTheColourBitByBit)
 }
 
 } // namespace
+
+namespace {
+
+using namespace merlo;
+
+TEST_F(ServerWindowTest, RetainedFilesLoadAtStartAndReloadOffersThemOnce)
+{
+    const QString folder = root() + "/orvex/";
+    QDir().mkpath(folder);
+    QFile link1(folder + "Link1.Dat");
+    ASSERT_TRUE(link1.open(QIODevice::WriteOnly));
+    QByteArray bytes(175046, '\0');
+    bytes[0] = 0x2A;   // word 0 of word area 0
+    link1.write(bytes);
+    link1.close();
+    QDir().mkpath(root() + "/registry/HKEY_LOCAL_MACHINE/Software");
+    QFile key(root() + "/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini");
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    QByteArray values = "[Values]\n";
+    for (int n = 1; n <= 6; ++n)
+        values += "A" + QByteArray::number(n) + "_COM=0\nA" + QByteArray::number(n) + "_Baud=0\n";
+    key.write(values + "ApplicationPath=" + folder.toUtf8() + "\n");
+    key.close();
+
+    TZem_OPC_Server &w = open();
+    const QStringList lines = w.linkLog()->lines();
+    EXPECT_TRUE(lines.contains("DatPath:" + folder));
+    EXPECT_TRUE(lines.contains("Load: < " + folder + "Link1.Dat > Succeed"));
+    EXPECT_TRUE(lines.contains(folder + "Link2.Dat not FileExists！"));
+    EXPECT_EQ(context_.words.read(0, 0), 0x2A);
+    EXPECT_EQ(w.findChild<QComboBox *>("A4_COM")->currentText(), "COM1") << "the registry's port";
+
+    post(WM_RELOADDAT);
+    EXPECT_EQ(w.linkLog()->lines().count("Load: < " + folder + "Link1.Dat > Succeed"), 2);
+    EXPECT_EQ(context_.offeredFiles.files(), (QStringList{platform::programFolder() + "Taverlin.vn6", folder + "Link1.Dat"}))
+        << "a reload offers each file once";
+}
+
+TEST_F(ServerWindowTest, BitWriteOfLinkOneShowsInTheImage)
+{
+    open();
+    post(WM_BITWRITE, 3 + 256 * 1, 99 + 65536 * 1);
+    post(WM_BITWRITE, 11 + 256 * 1, 99 + 65536 * 1);
+    EXPECT_EQ(context_.bits.read(3, 99), 1);
+    EXPECT_EQ(context_.bits.read(11, 99), 0) << "link 2's image shows only what its PLC replies";
+    EXPECT_EQ(context_.writeQueues.link(2).copy().length, 1);
+}
+
+} // namespace
