@@ -30,6 +30,8 @@ public:
     ClientSession(ServerContext &context, Peer peer, Send send, Log log);
 
     void received(std::span<const uint8_t> bytes);
+    // While its own download runs, a frame between two chunks would land inside a file.
+    bool downloading() const { return download_.active(); }
 
 private:
     void handle(const link_frames::MsgScreenReport &frame);

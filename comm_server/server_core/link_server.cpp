@@ -147,8 +147,10 @@ void LinkServer::writeToClients(const QByteArray &frame)
         if (it == connections_.end())
             continue;
         QTcpSocket *socket = it->second->socket;
-        // A failing client is skipped; the others still get the frame.
-        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kBacklogLimit)
+        // A failing client is skipped, and so is one in the middle of its own download (another
+        // client's download may have ended the shared pause); the others still get the frame.
+        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kBacklogLimit
+            && !it->second->session->downloading())
             socket->write(frame);
     }
 }

@@ -100,3 +100,35 @@ TEST_F(BroadcastTest, PortFailureReachesTheRegisteredClients)
 }
 
 } // namespace
+
+namespace {
+
+using namespace merlo;
+using namespace server_test;
+namespace lf = link_frames;
+
+TEST_F(BroadcastTest, NoBroadcastLandsInsideAClientsOwnDownload)
+{
+    QByteArray archive(2048 * 2, 'a');
+    writeFile(platform::programFolder() + "Taverlin.vn6", archive);
+    context_.offeredFiles.setArchive(platform::programFolder() + "Taverlin.vn6");
+    auto slow = connectClient();
+    const DownloadResult firstChunk = downloadProject(*slow, true, 1);   // stops after one chunk
+    ASSERT_TRUE(firstChunk.fault.isEmpty());
+    auto quick = registeredClient();   // its end ends the shared pause
+    ASSERT_FALSE(context_.clients.paused());
+
+    ASSERT_TRUE(broadcaster_.Single_W_Register(0 + 256 * 2, 10));
+    EXPECT_EQ(readBlock(*quick).address, 10);
+    EXPECT_TRUE(slow->silent()) << "the client still downloading gets nothing between its chunks";
+
+    // The rest of its file arrives whole.
+    slow->send(bytesOf(lf::encode(lf::MsgChunkRequest{2048})));
+    EXPECT_EQ(slow->read(2048), archive.right(2048));
+    EXPECT_EQ(slow->readWord(), 0xCACA);
+    EXPECT_EQ(slow->readWord(), 0xCACA);
+    ASSERT_TRUE(broadcaster_.Single_W_Register(0 + 256 * 2, 20));
+    EXPECT_EQ(readBlock(*slow).address, 20) << "after its download it hears the broadcasts";
+}
+
+} // namespace
