@@ -90,6 +90,9 @@ inline BlockFrame readBlock(TestClient &client, int ms = 5000)
     frame.area = client.readWord();
     const uint16_t count = client.readWord();
     frame.address = client.readWord();
+    // The server sends at most 255 values; a larger count means the stream is not a block.
+    if (count > 255)
+        return frame;
     uint16_t check = static_cast<uint16_t>(frame.code ^ frame.area ^ count ^ frame.address);
     for (uint16_t i = 0; i < count; ++i) {
         frame.values.push_back(client.readWord());
