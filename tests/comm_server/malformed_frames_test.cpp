@@ -94,8 +94,8 @@ TEST_F(MalformedFramesTest, ClientGoneMidTransferLeavesTheNextDownloadWhole)
     writeFile(platform::programFolder() + "Taverlin.vn6", archive);
     context_.offeredFiles.setArchive(platform::programFolder() + "Taverlin.vn6");
     auto quitter = connectClient();
-    const DownloadResult part = downloadProject(*quitter, true, 2);
-    EXPECT_FALSE(part.done);
+    const DownloadResult partial = downloadProject(*quitter, true, 2);
+    EXPECT_FALSE(partial.done);
     quitter->close();
     ASSERT_TRUE(waitFor([&] { return context_.clients.size() == 0; }));
     EXPECT_TRUE(waitForLog("< Disconnection a Client >"));
