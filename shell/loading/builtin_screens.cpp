@@ -147,6 +147,7 @@ private:
     int count_ = 0;
 };
 
+// Screen titles keep 20 bytes of each language.
 void appendScreen(std::vector<uint8_t> &out, int number, const Caption &title, ScreenElements &elements)
 {
     Record head;
@@ -206,7 +207,7 @@ void octets(ScreenElements &e, int top, int address, uint32_t maximum)
 void networkScreen(std::vector<uint8_t> &out)
 {
     ScreenElements e;
-    e.text(kTitleBox, {"以太网与CAN设置", "Ethernet and CAN configuration"}, kTitleStyle);
+    e.text(kTitleBox, {"以太网与CAN设置", "Ethernet and CAN settings"}, kTitleStyle);
     e.text({20, row(0), 150, kRowHeight}, {"以太网功能", "Ethernet"});
     e.field({180, row(0), 50, kRowHeight}, {.address = kEthernetFunction, .maximum = 1, .digits = 1});
     e.text({20, row(1), 150, kRowHeight}, {"IP地址", "IP address"});
@@ -236,7 +237,7 @@ void networkScreen(std::vector<uint8_t> &out)
     }
     e.screenKey({420, kKeyTop, 160, kKeyHeight}, {"系统菜单", "System menu"}, kSystemMenuScreen);
     e.backKey({600, kKeyTop, 160, kKeyHeight}, {"返回", "Back"});
-    appendScreen(out, kNetworkScreen, {"以太网与CAN设置", "Ethernet and CAN configuration"}, e);
+    appendScreen(out, kNetworkScreen, {"以太网与CAN设置", "Ethernet and CAN"}, e);
 }
 
 void systemMenuScreen(std::vector<uint8_t> &out)
