@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The main job: Orvex in simulation mode, in a machine root of its own, with a screenshot.
+# The main job: Orvex in simulation mode on a demo project the project builder makes, in a machine
+# root of its own, with a screenshot.
 # Under the current display when there is one, otherwise under Xvfb.
 # Usage: scripts/demo.sh [screenshot.png]   (default: out/demo.png)
 set -euo pipefail
@@ -7,7 +8,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh demo
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMLOR_SANITIZE=
-cmake --build "$build" -j"$(nproc)" --target Orvex Merlo_Server Folivo Dabrin Morvane
+cmake --build "$build" -j"$(nproc)" --target Orvex Merlo_Server Folivo Dabrin Morvane make_project
 
 shot=$(realpath -m "${1:-out/demo.png}")
 root=$(realpath -m out/demo-root)
@@ -15,14 +16,18 @@ rm -rf "$root"
 mkdir -p "$root/registry/HKEY_LOCAL_MACHINE/Software" "$(dirname "$shot")"
 # Start mode 0 is simulation; nothing in the system writes it, the installer does.
 printf '[Values]\nFlag=0\nChinese=1\n' > "$root/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini"
+# Simulation mode loads the compiled project from "C:\Taverlin.vn6".
+mkdir -p "$root/drive_c"
+"$build/bin/make_project" demo "$root/drive_c/Taverlin.vn6"
 
 export ZEMLOR_ROOT="$root"
 export ZEMLOR_MESSAGE_LOG="$root/messages.log"
 export ZEMLOR_EVENT_LOG="$root/events.log"
 export XDG_CONFIG_HOME="$root/config"
+export QT_LOGGING_RULES="orvex.load.info=true"
 
 run_demo() {
-    "$build/bin/Orvex" &
+    "$build/bin/Orvex" 2> "$root/orvex.log" &
     local pid=$!
     sleep 3
     import -window root "$shot"
@@ -39,3 +44,5 @@ else
 fi
 echo "Screenshot: $shot"
 echo "Message boxes: $ZEMLOR_MESSAGE_LOG"
+echo "Recent events: $ZEMLOR_EVENT_LOG"
+echo "Load log: $root/orvex.log"

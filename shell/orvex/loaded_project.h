@@ -1,8 +1,15 @@
-// The project Orvex has loaded: the project image and its header, replaced at every load.
+// The project Orvex has loaded: the project image and its header, the values taken from the
+// header, the text lists and the macro slots. Replaced as a whole at every load.
 #pragma once
 
+#include "screen_model/font_steps.h"
+#include "shell/loading/macro_slots.h"
+#include "shell/loading/super_password.h"
 #include "shell/project/project_header.h"
 
+#include <QStringList>
+
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +20,22 @@ struct LoadedProject {
     std::vector<uint8_t> image;
     project::ProjectHeader header;
     bool loaded = false;
+
+    // Kept for the design-source extraction; it can only be compared, never shown.
+    project::SuperPassword SuperPassword;
+    uint32_t HotStateColor = 0;       // ProjectColor of the header's hot colour
+    uint8_t ExtraLanguages = 0;       // the decoder's working copy of the extra-language count
+    std::array<uint8_t, 15> FontStyles{};
+    screen_model::FontSteps fontSteps; // FontSizes, CharWidths, CharHeights from FontTableStart
+    project::ScreenSize screenSize;   // the entry of the screen-size table the header picks
+
+    // One text per line; Language3 and Language4 are numbered from 1 by the elements.
+    QStringList Language3;
+    QStringList Language4;
+    QStringList AlarmString;
+    int AlarmTextCount = 0;
+
+    project::MacroSlotFiles macros;
 };
 
 LoadedProject &loadedProject();

@@ -83,6 +83,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     Timer500ms.setObjectName(QStringLiteral("Timer500ms"));
     Timer500ms.setInterval(500);
     connect(&Timer500ms, &QTimer::timeout, this, &TMainForm::updateEventIndicator);
+    ExtendSendDly.setObjectName(QStringLiteral("ExtendSendDly"));
+    ExtendSendDly.setInterval(2000);
+    ExtendSendDly.setSingleShot(true);
+    connect(&ExtendSendDly, &QTimer::timeout, this, &TMainForm::ExtendSendDlyTimer);
     FormCreate();
 }
 
@@ -462,16 +466,6 @@ bool TMainForm::SevenZipProgress(uint64_t total, uint64_t done)
     Gauge1->setValue(static_cast<int>(std::min<uint64_t>(done >> shift, static_cast<uint64_t>(maximum))));
     Gauge1->repaint();
     return true;
-}
-
-void TMainForm::SimulateFileOpen()
-{
-    // The project is unpacked and loaded by the project loader once it exists in this program.
-}
-
-void TMainForm::NewConnectInitialize()
-{
-    // The project loader fills this in.
 }
 
 void TMainForm::GoToNewClick()

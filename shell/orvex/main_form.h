@@ -45,11 +45,19 @@ public:
     bool SevenZipProgress(uint64_t total, uint64_t done);
     QProgressBar *gauge() const { return Gauge1; }
 
-    // Filled in by the loading and link code; the start timer and the close handler call them.
+    // The project loads (project_loading.cpp): the start timer calls the first in simulation
+    // mode, the link client the second on WM_TRANSFERDONE.
     void SimulateFileOpen();
-    // The load after a project download; the link client calls it on WM_TRANSFERDONE.
     void NewConnectInitialize();
     void GoToNewClick();
+
+    // What a load hands on to other parts of the window; each body (load_seams.cpp) is filled in
+    // by its owner.
+    void PageRefresh();            // shows CurrentScreen
+    void StartTimer100ms();        // the periodic work
+    void ExtendSendDlyTimer();     // the recipe settings from Extend.bin, 2 s after a panel-mode load
+    void ApplyLanguageMenus();     // the language menu state after $8200
+    void ShowPanelDecorations();   // simulation mode: the round menu buttons and the marquee
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -57,6 +65,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class ProjectLoader;
+
     void FormCreate();
     void FormShow();
     void Timer1Timer();
@@ -84,6 +94,7 @@ private:
     QFrame *Panel1 = nullptr;
     QTimer Timer1;
     QTimer Timer500ms;
+    QTimer ExtendSendDly;
     QToolBar *ToolBar1 = nullptr;
     QToolBar *ToolBar0 = nullptr;
     QComboBox *ComPort1 = nullptr;

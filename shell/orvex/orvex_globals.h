@@ -25,6 +25,7 @@ struct Globals {
     std::atomic<bool> receiverIdle{true};
     bool forcedClose = false;
     int32_t voiceDeviceCount = 0;
+    int32_t CurrentScreen = 0;      // the screen shown, or to be shown by the next PageRefresh
 
     StartMode mode() const { return static_cast<StartMode>(startMode); }
 };

@@ -1,4 +1,5 @@
 #include "orvex_process.h"
+#include "tests/support/project_builder/package.h"
 
 #include <QFileInfo>
 
@@ -41,6 +42,12 @@ TEST_F(OrvexStartup, StartModeAndInterfaceLanguageFromTheRegistry)
         {"no Flag: panel mode, English even with Chinese set", "Chinese=1\n", "text=Exit or not ？"},
         {"Flag without Chinese: English", "Flag=2\n", "text=Exit or not ？"},
     };
+    // Simulation mode loads the project at C:\Taverlin.vn6 and runs until it is closed; without
+    // one it would end by itself.
+    project_builder::ProjectPackage project;
+    project.project.screens = {project_builder::Screen{.number = 1}};
+    QDir().mkpath(root_ + "/drive_c");
+    ASSERT_EQ(project_builder::WriteArchive((root_ + "/drive_c/Taverlin.vn6").toStdString(), project_builder::Members(project)), "");
     for (const LanguageCase &c : cases) {
         QFile::remove(messageLogPath());
         writeRegistry(c.registry);

@@ -1,0 +1,307 @@
+// The two project loads of the main window: after a project download (panel and client mode) and
+// at start in simulation mode. What they read comes from the project_loading library; here it is
+// applied to the window, the registers and the link.
+#include "shell/orvex/main_form.h"
+
+#include "platform/access_database.h"
+#include "platform/machine_root.h"
+#include "platform/message_box.h"
+#include "shell/archive/member_lookup.h"
+#include "shell/helpers/helpers.h"
+#include "shell/link_frames/frame_builder.h"
+#include "shell/loading/host_list.h"
+#include "shell/loading/project_files.h"
+#include "shell/orvex/load_seams.h"
+#include "shell/orvex/loaded_project.h"
+#include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/orvex_images.h"
+#include "shell/orvex/recent_events.h"
+#include "shell/orvex/retained_registers.h"
+#include "shell/orvex/send_path.h"
+#include "shell/registers/retained_file.h"
+#include "shell/registers/system_registers.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QLoggingCategory>
+#include <QMenuBar>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <exception>
+
+namespace orvex {
+
+namespace {
+
+Q_LOGGING_CATEGORY(loadLog, "orvex.load", QtInfoMsg)
+
+const QString kArchiveName = QStringLiteral("Taverlin.vn6");
+
+// The screen host is the screen plus 7 pixels each way; in simulation mode the window adds 30
+// pixels of panel rim around it on every side.
+constexpr int kHostMargin = 7;
+constexpr int kPanelRim = 30;
+constexpr int kPanelCorner = 98;
+
+LoadedProject keep(project::ProjectFiles &&files)
+{
+    LoadedProject p;
+    p.header = files.header;
+    p.image = std::move(files.image);
+    p.loaded = true;
+    p.SuperPassword = project::SuperPassword(p.header.superPassword);
+    p.HotStateColor = shell::ProjectColor(p.header.hotColor);
+    p.ExtraLanguages = p.header.extraLanguageCount;
+    p.FontStyles = p.header.fontStyles;
+    p.fontSteps = screen_model::FontStepsFor(p.header.fontTableStart);
+    p.screenSize = p.header.screenSize();
+    p.Language3 = std::move(files.Language3);
+    p.Language4 = std::move(files.Language4);
+    p.AlarmString = std::move(files.AlarmString);
+    p.AlarmTextCount = files.AlarmTextCount;
+    p.macros = std::move(files.macros);
+    return p;
+}
+
+const QString &initializeFailure()
+{
+    static const QString text = QStringLiteral("Initialize failure!");
+    return text;
+}
+
+} // namespace
+
+// Runs one load against the window; the window's controls are reached as a friend.
+class ProjectLoader {
+public:
+    explicit ProjectLoader(TMainForm &form) : f_(form) {}
+
+    void newConnectInitialize();
+    void simulateFileOpen();
+    // Shows the message and closes the window without asking: a failed load leaves nothing running.
+    void endProgram(const QString &text);
+
+private:
+    bool unpack(const QString &archive, const QString &failureText);
+    bool readProject();
+    void sizeScreenHost();
+    void applyStartLanguage();
+    void rememberHost();
+    void sendProjectHeader();
+    void loadRetained(const QString &link1, const QString &link2);
+    void showProject();
+    void shapeAsPanel();
+
+    TMainForm &f_;
+};
+
+void ProjectLoader::endProgram(const QString &text)
+{
+    platform::showMessage(&f_, QStringLiteral("Orvex"), text, platform::MsgIcon::Warning);
+    globals().forcedClose = true;
+    f_.close();
+}
+
+bool ProjectLoader::unpack(const QString &archive, const QString &failureText)
+{
+    const int result = shell::SevenZipExtract(f_.sevenZipOwner(), archive, QStringLiteral("*.*"), globals().runFolder,
+                                              shell::KeepPaths::Yes, shell::Recurse::Yes);
+    f_.Gauge1->setValue(0);
+    if (result == 0)
+        return true;
+    endProgram(failureText);
+    return false;
+}
+
+bool ProjectLoader::readProject()
+{
+    auto files = project::ReadProjectFiles(globals().runFolder);
+    if (!files) {
+        addRecentEvent(uiText(QStringLiteral("工程加载失败: "), QStringLiteral("Project not loaded: "))
+                       + QString::fromStdString(files.error().text));
+        endProgram(initializeFailure());
+        return false;
+    }
+    for (const QString &note : files->notes)
+        addRecentEvent(uiText(QStringLiteral("工程文件未加载: "), QStringLiteral("Project file not loaded: ")) + note);
+    loadedProject() = keep(std::move(*files));
+    const LoadedProject &p = loadedProject();
+    qCInfo(loadLog).noquote() << QStringLiteral("project loaded: image %1 bytes, screen %2 x %3, start screen %4, "
+                                                "%5 alarm texts, Initial macro %6 instructions")
+                                     .arg(p.image.size())
+                                     .arg(p.screenSize.width)
+                                     .arg(p.screenSize.height)
+                                     .arg(p.header.startScreen)
+                                     .arg(p.AlarmTextCount)
+                                     .arg(p.macros.MacroCounts[0]);
+    return true;
+}
+
+void ProjectLoader::sizeScreenHost()
+{
+    const project::ScreenSize size = loadedProject().screenSize;
+    f_.Panel1->setFixedSize(size.width + kHostMargin, size.height + kHostMargin);
+}
+
+void ProjectLoader::applyStartLanguage()
+{
+    wordImage().write(registers::kInternalArea, registers::kProjectLanguage, loadedProject().header.startLanguage);
+    f_.ApplyLanguageMenus();
+}
+
+void ProjectLoader::rememberHost()
+{
+    const QString typed = f_.ComboBox1->currentText();
+    QString host = ConnectedHost();
+    if (host.isEmpty())
+        host = typed;
+    if (f_.userData_) {
+        const auto row = project::RememberHost(f_.userData_->database(), typed);
+        if (!row) {
+            addRecentEvent(uiText(QStringLiteral("主机列表未能写入: "), QStringLiteral("Host list not written: ")) + row.error());
+        } else if (*row == project::HostRow::Added) {
+            f_.ComboBox1->addItem(typed);
+            f_.ComboBox1->setEditText(host);
+        }
+    }
+    addRecentEvent(uiText(QStringLiteral("主机[ ") + host + QStringLiteral(" ]连接成功！"),
+                          QStringLiteral("Host[ ") + host + QStringLiteral(" ]Connect success!")));
+    f_.GoToNew->setToolTip(host);
+}
+
+void ProjectLoader::sendProjectHeader()
+{
+    std::array<uint8_t, 128> header{};
+    std::copy_n(loadedProject().image.begin(), header.size(), header.begin());
+    const auto port = [](const QComboBox *box) { return static_cast<uint16_t>(std::max(0, box->currentIndex())); };
+    SendFrame(link_frames::encode(link_frames::projectHeaderFrame(header, port(f_.ComPort1), port(f_.ComPort2))));
+}
+
+void ProjectLoader::loadRetained(const QString &link1, const QString &link2)
+{
+    const bool first = LoadRegisterDat(registers::kLink1Base, link1);
+    const bool second = LoadRegisterDat(registers::kLink2Base, link2);
+    if (first || second)
+        f_.ApplyLanguageMenus();
+}
+
+void ProjectLoader::showProject()
+{
+    f_.Panel1->setVisible(true);
+    globals().CurrentScreen = loadedProject().header.startScreen;
+    f_.PageRefresh();
+}
+
+void ProjectLoader::newConnectInitialize()
+{
+    const Globals &g = globals();
+    const QString archive = shell::FindMember(g.runFolder, kArchiveName);
+    if (archive.isEmpty()) {
+        // The last project, if any, stays as it was.
+        platform::showMessage(&f_, QStringLiteral("Orvex"),
+                              uiText(QStringLiteral("找不到文件 ！"), QStringLiteral("Can not find the file!")),
+                              platform::MsgIcon::Warning);
+        return;
+    }
+    if (!unpack(archive, uiText(QStringLiteral("打开文件失败 ！"), QStringLiteral("Fail to open the file!"))) || !readProject())
+        return;
+    sizeScreenHost();
+    applyStartLanguage();
+    rememberHost();
+    if (g.mode() == StartMode::Panel) {
+        f_.ExtendSendDly.start();
+        sendProjectHeader();
+    }
+    LoadExtendDat();
+    // The retained registers the server sent come after the header: their $8200 wins over the
+    // start language.
+    auto member = [&g](const QString &name) {
+        const QString found = shell::FindMember(g.runFolder, name);
+        return found.isEmpty() ? g.runFolder + QLatin1Char('/') + name : found;
+    };
+    loadRetained(member(QStringLiteral("Link1.Dat")), member(QStringLiteral("Link2.Dat")));
+    if (g.mode() == StartMode::Client)
+        SendFrame(link_frames::encode(link_frames::MsgRemoteReady{}));
+    ShowSimulatedKeyPad(f_.N23->isChecked());
+    showProject();
+    f_.StartTimer100ms();
+    if (loadedProject().macros.MacroCounts[0] != 0)
+        RunMacro(0);
+    StartAutomaticForms();
+}
+
+void ProjectLoader::simulateFileOpen()
+{
+    loadRetained(platform::programFolder() + QStringLiteral("Link1.Dat"), platform::programFolder() + QStringLiteral("Link2.Dat"));
+    const QString archive = shell::FindMember(platform::windowsPath(QStringLiteral("C:\\")), kArchiveName);
+    if (archive.isEmpty()) {
+        endProgram(uiText(QStringLiteral("找不到 C:\\Taverlin.vn6 您还没有编译工程 ！"),
+                          QStringLiteral("Can not find C:\\Taverlin.vn6 You did not compile the project!")));
+        return;
+    }
+    if (!unpack(archive, uiText(QStringLiteral("打开文件失败 ！"), QStringLiteral("Open file failed!"))) || !readProject())
+        return;
+    LoadExtendDat();
+    f_.ExtendSendDlyTimer();
+    shapeAsPanel();
+    // Here the start language comes after the retained registers and wins over their $8200.
+    applyStartLanguage();
+    ShowSimulatedKeyPad(true);
+    showProject();
+    globals().currentAccessLevel = 5;
+    f_.StartTimer100ms();
+    if (loadedProject().macros.MacroCounts[0] != 0)
+        RunMacro(0);
+}
+
+void ProjectLoader::shapeAsPanel()
+{
+    const project::ScreenSize size = loadedProject().screenSize;
+    f_.Panel1->setVisible(false);
+    f_.setWindowFlag(Qt::FramelessWindowHint, true);
+    f_.menuBar()->setVisible(false);
+    const int width = size.width + kHostMargin + 2 * kPanelRim;
+    const int height = size.height + kHostMargin + 2 * kPanelRim;
+    f_.Panel1->setFixedSize(width - 2 * kPanelRim, height - 2 * kPanelRim);
+    if (QLayout *layout = f_.Panel1->parentWidget()->layout())
+        layout->setContentsMargins(kPanelRim, kPanelRim, kPanelRim, kPanelRim);
+    f_.setFixedSize(width, height);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const int top = f_.Panel1->height() < 600 ? area.y() + (area.height() - height) / 2 - 50 : area.y() + 5;
+        f_.move(area.x() + (area.width() - width) / 2, top);
+    }
+    f_.ShowPanelDecorations();
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(0, 0, width, height), kPanelCorner / 2.0, kPanelCorner / 2.0);
+    f_.setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    f_.show();
+}
+
+void TMainForm::NewConnectInitialize()
+{
+    ProjectLoader loader(*this);
+    try {
+        loader.newConnectInitialize();
+    } catch (const std::exception &) {
+        loader.endProgram(initializeFailure());
+    }
+}
+
+void TMainForm::SimulateFileOpen()
+{
+    ProjectLoader loader(*this);
+    try {
+        loader.simulateFileOpen();
+    } catch (const std::exception &) {
+        loader.endProgram(initializeFailure());
+    }
+}
+
+} // namespace orvex

@@ -1,0 +1,304 @@
+// The two loads of the main window, in this process with the offscreen platform: what they leave
+// in the window, the registers and the loaded project, and how a failed load ends the program.
+#include "tests/project_loading/package_folder.h"
+
+#include "screen_model/font_steps.h"
+#include "shell/orvex/forms.h"
+#include "shell/orvex/loaded_project.h"
+#include "shell/orvex/main_form.h"
+#include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/orvex_images.h"
+#include "shell/registers/system_registers.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFrame>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+namespace pb = project_builder;
+using orvex::globals;
+using orvex::loadedProject;
+
+constexpr int kRetainedWords = 94931;
+constexpr int kSecondSection = 65001;   // words of section 1 before area base + 1
+
+class LoadForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        root_ = dir_.path();
+        qputenv("ZEMLOR_ROOT", root_.toUtf8());
+        qputenv("ZEMLOR_MESSAGE_LOG", (root_ + "/messages.log").toUtf8());
+        qputenv("ZEMLOR_EVENT_LOG", (root_ + "/events.log").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
+        orvex::Globals &g = globals();
+        g.forcedClose = false;
+        g.chineseUI = false;
+        g.CurrentScreen = 0;
+        g.currentAccessLevel = 255;
+        loadedProject() = {};
+        orvex::wordImage().write(registers::kInternalArea, registers::kProjectLanguage, 0);
+    }
+    void TearDown() override
+    {
+        if (created_)
+            orvex::destroyForms();
+        for (const char *name : {"ZEMLOR_ROOT", "ZEMLOR_MESSAGE_LOG", "ZEMLOR_EVENT_LOG", "XDG_CONFIG_HOME"})
+            qunsetenv(name);
+        globals().forcedClose = false;
+    }
+
+    // The forms as the program creates them, in the start mode of the registry's Flag.
+    orvex::TMainForm &create(int flag)
+    {
+        writeFile(root_ + "/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini", "[Values]\nFlag=" + QByteArray::number(flag) + "\n");
+        orvex::createForms(1);
+        created_ = true;
+        return *orvex::forms().MainForm;
+    }
+    // A panel or client window as it stands after a download: the run folder holds what came.
+    orvex::TMainForm &createAfterDownload(int flag)
+    {
+        orvex::TMainForm &form = create(flag);
+        globals().runFolder = runFolder();
+        QDir().mkpath(runFolder());
+        return form;
+    }
+    void recreate(int flag)
+    {
+        orvex::destroyForms();
+        created_ = false;
+        create(flag);
+    }
+
+    QString runFolder() const { return root_ + "/drive_c/Windows/System32/Zemlor/Run1"; }
+    QString simulationArchive() const { return root_ + "/drive_c/Taverlin.vn6"; }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        loading_test::writeBytes(path, loading_test::bytesOf(bytes));
+    }
+    static void writeArchive(const QString &path, const pb::ProjectPackage &package)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_EQ(pb::WriteArchive(path.toStdString(), pb::Members(package)), "");
+    }
+    // Link1.Dat in Orvex's layout with $8200 set.
+    static void writeRetainedLanguage(const QString &path, uint16_t language)
+    {
+        QByteArray words(2 * kRetainedWords, '\0');
+        const int at = 2 * (kSecondSection + registers::kProjectLanguage);
+        words[at] = static_cast<char>(language);
+        writeFile(path, words);
+    }
+
+    QString log(const char *name) const
+    {
+        QFile f(root_ + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    static bool waitUntil(const std::function<bool()> &ready, int ms = 15000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!ready() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return ready();
+    }
+
+    static uint16_t projectLanguage()
+    {
+        return orvex::wordImage().read(registers::kInternalArea, registers::kProjectLanguage);
+    }
+
+    QTemporaryDir dir_;
+    QString root_;
+    bool created_ = false;
+};
+
+pb::ProjectPackage sizedProject()
+{
+    pb::ProjectPackage p = loading_test::oneScreenPackage();
+    p.project.header.screenModel = 15;
+    p.project.header.width15 = 800;
+    p.project.header.height15 = 480;
+    p.project.header.startLanguage = 1;
+    p.project.header.hotColor = 0x00C0FF;
+    p.project.header.superPassword = "Pass1234";
+    p.project.startScreen = 3;
+    p.project.fontTableStart = 4;
+    p.project.extraLanguageCount = 1;
+    std::vector<std::string> alarms;
+    for (int i = 0; i < 31; ++i)
+        alarms.push_back("alarm " + std::to_string(i));
+    p.alarms = pb::TextFile{.lines = alarms};
+    p.language3 = pb::TextFile{.lines = {"drei"}};
+    p.macros[0] = pb::MacroFile{.instructions = {{.op = 28}, {.op = 28}}};
+    return p;
+}
+
+TEST_F(LoadForm, SimulationModeShapesTheWindowAsAPanelAndShowsTheStartScreen)
+{
+    writeArchive(simulationArchive(), sizedProject());
+    orvex::TMainForm &form = create(0);
+    form.show();
+    ASSERT_TRUE(waitUntil([] { return loadedProject().loaded; }));
+
+    EXPECT_FALSE(globals().forcedClose) << log("messages.log").toStdString();
+    EXPECT_EQ(form.screenHost()->size(), QSize(807, 487)) << "screen size 15 from header bytes 109..112, plus 7";
+    EXPECT_EQ(form.size(), QSize(867, 547)) << "the screen size plus 67 each way";
+    EXPECT_TRUE(form.screenHost()->isVisibleTo(&form));
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(form.mask().contains(QPoint(433, 273)));
+    EXPECT_FALSE(form.mask().contains(QPoint(1, 1))) << "the corners are rounded off";
+    EXPECT_EQ(globals().CurrentScreen, 3);
+    EXPECT_EQ(globals().currentAccessLevel, 5);
+    EXPECT_EQ(projectLanguage(), 1);
+
+    const orvex::LoadedProject &p = loadedProject();
+    EXPECT_EQ(p.HotStateColor, 0x00C0FFu);
+    EXPECT_EQ(p.ExtraLanguages, 1);
+    EXPECT_EQ(p.fontSteps.FontSizes, screen_model::FontStepsFor(4).FontSizes);
+    EXPECT_EQ(p.fontSteps.CharHeights[0], 10) << "step 2 for a table start of 4";
+    EXPECT_EQ(p.AlarmTextCount, 11);
+    EXPECT_EQ(p.Language3, QStringList{"drei"});
+    EXPECT_EQ(p.macros.MacroCounts[0], 2);
+    EXPECT_TRUE(p.SuperPassword.matches("Pass1234"));
+}
+
+struct LanguageCase {
+    const char *name;
+    int flag;
+    bool retainedFile;
+    uint16_t expected;
+};
+
+TEST_F(LoadForm, WhoseProjectLanguageWinsInEachStartMode)
+{
+    // The header says language 1, the retained registers say 2.
+    const LanguageCase cases[] = {
+        {"simulation: the start language comes after Link1.Dat and wins", 0, true, 1},
+        {"panel: Link1.Dat from the server comes after the start language and wins", 1, true, 2},
+        {"client: likewise", 2, true, 2},
+        {"panel without Link1.Dat: the start language", 1, false, 1},
+    };
+    for (const LanguageCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadedProject() = {};
+        orvex::wordImage().write(registers::kInternalArea, registers::kProjectLanguage, 0);
+        QDir(root_ + "/drive_c").removeRecursively();
+        QFile::remove(root_ + "/program/Link1.Dat");
+        if (created_) {
+            orvex::destroyForms();
+            created_ = false;
+        }
+        if (c.flag == 0) {
+            writeArchive(simulationArchive(), sizedProject());
+            if (c.retainedFile)
+                writeRetainedLanguage(root_ + "/program/Link1.Dat", 2);
+            orvex::TMainForm &form = create(0);
+            form.show();
+            ASSERT_TRUE(waitUntil([] { return loadedProject().loaded; }));
+        } else {
+            orvex::TMainForm &form = createAfterDownload(c.flag);
+            writeArchive(runFolder() + "/Taverlin.vn6", sizedProject());
+            if (c.retainedFile)
+                writeRetainedLanguage(runFolder() + "/Link1.Dat", 2);
+            form.NewConnectInitialize();
+            ASSERT_TRUE(loadedProject().loaded);
+        }
+        EXPECT_FALSE(globals().forcedClose);
+        EXPECT_EQ(projectLanguage(), c.expected);
+    }
+}
+
+TEST_F(LoadForm, PanelModeSizesTheScreenHostAndNamesTheHost)
+{
+    orvex::TMainForm &form = createAfterDownload(1);
+    form.findChild<QComboBox *>("ComboBox1")->setEditText("10.1.1.5");
+    writeArchive(runFolder() + "/Taverlin.vn6", sizedProject());
+    form.NewConnectInitialize();
+    ASSERT_TRUE(loadedProject().loaded) << log("messages.log").toStdString();
+    EXPECT_EQ(form.screenHost()->size(), QSize(807, 487));
+    EXPECT_TRUE(form.screenHost()->isVisibleTo(&form));
+    EXPECT_EQ(globals().CurrentScreen, 3);
+    EXPECT_EQ(globals().currentAccessLevel, 255) << "only simulation mode logs in";
+    EXPECT_TRUE(log("events.log").contains("Host[ 10.1.1.5 ]Connect success!")) << log("events.log").toStdString();
+    EXPECT_EQ(form.findChild<QPushButton *>("GoToNew")->toolTip(), "10.1.1.5");
+    EXPECT_TRUE(log("events.log").contains("Link2.Dat Is no register data!"));
+    EXPECT_FALSE(form.windowFlags() & Qt::FramelessWindowHint) << "only simulation mode shapes the window";
+}
+
+struct FailureCase {
+    const char *name;
+    std::function<void(const QString &archive)> prepare;
+    const char *message;
+    bool closes;
+    const char *event;
+};
+
+TEST_F(LoadForm, AFailedLoadAfterADownloadEndsTheProgramAndKeepsTheProjectInMemory)
+{
+    const FailureCase cases[] = {
+        {"no archive: a warning, the window stays", [](const QString &) {}, "text=Can not find the file!", false, nullptr},
+        {"a damaged archive", [](const QString &a) { writeFile(a, "7z\xBC\xAF\x27\x1C broken"); }, "text=Fail to open the file!",
+         true, nullptr},
+        {"a header field past its table",
+         [](const QString &a) {
+             pb::ProjectPackage p = sizedProject();
+             p.project.header.pokes = {{12, 40}};
+             writeArchive(a, p);
+         },
+         "text=Initialize failure!", true, "Project not loaded: project header byte 12"},
+        {"a GUI.bin that is only a header",
+         [](const QString &a) {
+             pb::ProjectPackage p = sizedProject();
+             p.withGuiBin = false;
+             p.extra.push_back({"GUI.bin", std::vector<uint8_t>(128, 0)});
+             writeArchive(a, p);
+         },
+         "text=Initialize failure!", true, "holds no screen record"},
+    };
+    for (const FailureCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(root_ + "/messages.log");
+        QFile::remove(root_ + "/events.log");
+        if (created_) {
+            orvex::destroyForms();
+            created_ = false;
+        }
+        globals().forcedClose = false;
+        // A good project first, then the download that fails.
+        orvex::TMainForm &form = createAfterDownload(1);
+        writeArchive(runFolder() + "/Taverlin.vn6", loading_test::oneScreenPackage());
+        form.NewConnectInitialize();
+        ASSERT_TRUE(loadedProject().loaded);
+        const std::vector<uint8_t> before = loadedProject().image;
+        QDir(runFolder()).removeRecursively();
+        QDir().mkpath(runFolder());
+
+        c.prepare(runFolder() + "/Taverlin.vn6");
+        form.NewConnectInitialize();
+        const QString messages = log("messages.log");
+        EXPECT_TRUE(messages.contains(c.message)) << messages.toStdString();
+        EXPECT_FALSE(messages.contains("Exit or not")) << "the close that follows asks nothing";
+        EXPECT_EQ(globals().forcedClose, c.closes);
+        EXPECT_EQ(loadedProject().image, before) << "a failed load changes nothing of the loaded project";
+        if (c.event) {
+            EXPECT_TRUE(log("events.log").contains(c.event)) << log("events.log").toStdString();
+        }
+    }
+}
+
+} // namespace
