@@ -11,6 +11,7 @@
 #include "shell/helpers/clear_folder.h"
 #include "shell/orvex/about_form.h"
 #include "shell/orvex/forms.h"
+#include "shell/orvex/main_form_periodic.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/picture_library.h"
 #include "shell/orvex/recent_events.h"
@@ -83,6 +84,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     Timer500ms.setObjectName(QStringLiteral("Timer500ms"));
     Timer500ms.setInterval(500);
     connect(&Timer500ms, &QTimer::timeout, this, &TMainForm::updateEventIndicator);
+    setUpPeriodicWork();
     FormCreate();
 }
 
