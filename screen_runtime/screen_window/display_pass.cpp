@@ -191,11 +191,11 @@ void TOPDisplay::OrganOnMouseUp(TTntImage *image, QMouseEvent *)
         return;
     const ElementTable &e = host_.model().ElementTable;
     const auto s = static_cast<size_t>(slot);
-    // A released function key is carried out by the shell.
+    // A released function key is carried out by the shell. The slot goes with it (counted from
+    // 1): by the time the shell handles the message a refresh pass may have moved CurrentSlot.
     if (e.Kind[s] == ekFunKey) {
         RenderSlot(slot);
-        if (QObject *mainWindow = host_.mainWindow())
-            platform::postWindowMessage(mainWindow, WM_FUNCKEY, e.Param1[s] & 0xFFFF, 0);
+        platform::postWindowMessage(host_.mainWindow(), WM_FUNCKEY, e.Param1[s] & 0xFFFF, slot + 1);
     }
 }
 
