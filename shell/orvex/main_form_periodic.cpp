@@ -129,12 +129,21 @@ void ShellDisplayHost::returnToMainScreen()
     }
 }
 
+ScreenChangeState::ScreenChangeState(TMainForm &form) : host(form)
+{
+    setDisplayHost(&host);
+}
+
+ScreenChangeState::~ScreenChangeState()
+{
+    setDisplayHost(nullptr);
+}
+
 // ---- TMainForm -------------------------------------------------------------------------------
 
 void TMainForm::setUpPeriodicWork()
 {
     screens_ = std::make_unique<ScreenChangeState>(*this);
-    setDisplayHost(&screens_->host);
     ScreenChangeState &s = *screens_;
     s.Timer3.setObjectName(QStringLiteral("Timer3"));
     s.Timer3.setInterval(1000);

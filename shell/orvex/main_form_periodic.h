@@ -57,7 +57,10 @@ struct FunctionKeyCall {
 };
 
 struct ScreenChangeState {
-    explicit ScreenChangeState(TMainForm &form) : host(form) {}
+    explicit ScreenChangeState(TMainForm &form);
+    ~ScreenChangeState();
+    ScreenChangeState(const ScreenChangeState &) = delete;
+    ScreenChangeState &operator=(const ScreenChangeState &) = delete;
 
     QTimer Timer3;              // the 1 s clock
     QTimer Timer100ms;
