@@ -54,8 +54,8 @@ public:
 private:
     PassInputs &in_;
     PassClock &clock_;
-    std::array<char, 100> parameters_{};
-    std::array<char, 256> text_{};
+    std::array<char, 100> parameters_;   // filled before use: no clearing per slot
+    std::array<char, 256> text_;
 };
 
 // The bit shown by kinds 1, 3, 16, 18, 34, 43 and 45, with its entry: 0 or 1 for an image bit,
