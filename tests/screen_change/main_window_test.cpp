@@ -65,7 +65,7 @@ protected:
                        .popUp = {.positionMode = 0, .width = 150, .height = 80, .titleStyle = 2},
                        .elements = {pb::RegisterElement{.address = 11}}},
             pb::Screen{.number = 3, .elements = {pb::TextElement{}}},
-            pb::Screen{.number = 4, .popUpFlag = 1, .popUp = {.positionMode = 1, .width = 100, .height = 50, .titleStyle = 1},
+            pb::Screen{.number = 4, .popUpFlag = 1, .popUp = {.positionMode = 1, .width = 100, .height = 50, .left = 30, .top = 40, .titleStyle = 1},
                        .elements = {pb::TextElement{}, pb::TextElement{}}},
         };
         orvex::LoadedProject &loaded = orvex::loadedProject();
@@ -117,6 +117,10 @@ TEST_F(MainWindowTest, PopUpScreenOpensInThePopUpWindowAndTheMainWindowStopsRefr
     EXPECT_FALSE(main->Timer1.isActive());
     EXPECT_TRUE(shown->Timer1.isActive());
     EXPECT_FALSE(form->screenHost()->isEnabled());
+    const QWidget *host = form->screenHost();
+    const QPoint centred = host->mapToGlobal(QPoint(0, 0))
+                           + QPoint((host->width() - popup->width()) / 2, (host->height() - popup->height()) / 2);
+    EXPECT_EQ(popup->pos(), centred) << "position mode 0 centres it over the screen host";
 
     popup->Image1->click();
     EXPECT_EQ(popup->height(), 25) << "folded to its title bar";
@@ -145,6 +149,7 @@ TEST_F(MainWindowTest, NextPopUpReopensThePopUpWindowWithItsScreen)
     EXPECT_EQ(shown->ScreenSize(), QSize(100, 50));
     EXPECT_FALSE(popup->Image1->isVisibleTo(popup)) << "title style 1 has only the close button";
     EXPECT_TRUE(popup->Image3->isVisibleTo(popup));
+    EXPECT_EQ(popup->pos(), form->screenHost()->mapToGlobal(QPoint(30, 40)));
 }
 
 TEST_F(MainWindowTest, MissingScreenKeepsThePreviousOne)

@@ -30,7 +30,7 @@ using orvex::TTntImage;
 
 class DisplayTest : public ::testing::Test {
 protected:
-    void SetUp() override { host_panel.resize(1024, 768); }
+    void SetUp() override { hostPanel.resize(1024, 768); }
 
     // Decodes a screen of these elements into the host's model.
     void decode(std::vector<pb::Element> elements, uint8_t popUpFlag = 0, pb::PopUp popUp = {})
@@ -44,12 +44,12 @@ protected:
         ASSERT_FALSE(decoded->cutShort);
     }
 
-    std::unique_ptr<TOPDisplay> create() { return std::make_unique<TOPDisplay>(&host_panel); }
+    std::unique_ptr<TOPDisplay> create() { return std::make_unique<TOPDisplay>(&hostPanel); }
 
     ElementTable &table() { return host.model().ElementTable; }
 
     FakeHost host;
-    QWidget host_panel;
+    QWidget hostPanel;
 };
 
 // The control each kind gets, by the slot it was placed in.
