@@ -14,10 +14,13 @@ namespace {
 
 constexpr size_t at(const SlotPass &p) { return static_cast<size_t>(p.slot); }
 
-// The scheme takes the plotted words in pieces of at most 30.
+// The scheme takes the plotted words in pieces of at most 30; pieces past the area would be left
+// out, so the walk ends there however many points a broken element claims.
 void blockEntries(SlotPass &p, int area, int64_t first, int64_t total)
 {
-    for (int64_t offset = 0; offset < total; offset += 30)
+    if (!p.pending)
+        return;
+    for (int64_t offset = 0; offset < total && first + offset < registers::kWordsPerArea; offset += 30)
         p.entry(0, area, first + offset, std::min<int64_t>(30, total - offset));
 }
 

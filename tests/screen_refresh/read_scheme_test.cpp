@@ -98,6 +98,15 @@ const SchemeCase kSchemeCases[] = {
     {"wordRangePastTheImageIsLeftOut", {.Kind = ekRegister, .Address = 65100, .AreaFormat = 0x01, .Opt3 = 1, .Param1 = 5},
      {{0, 0, 5, 2}}},
     {"bitIndexPastTheImageIsLeftOut", {.Kind = ekLamp, .Address = 1000, .AreaFormat = 0x20}, {}, {}, {9, 0}},
+    {"xyTrendClaimingBillionsOfPointsEndsAtTheAreaEnd",
+     {.Kind = ekXYTrend, .Address = 65000, .AreaFormat = 0x10, .Param1 = 0x7FFFFFFF},
+     [] {
+         Entries e;
+         for (int first : {65000, 65030, 65060})
+             e.push_back({0, 1, static_cast<int16_t>(static_cast<uint16_t>(first)), 30});
+         return e;
+     }(),
+     {}, {}, ParameterTexts({{1, "1"}})},
     {"areaPastTheImagesIsLeftOut", {.Kind = ekQRCode, .Address = 40, .AreaFormat = 0x30, .Param3 = 9}, {}},
 };
 
