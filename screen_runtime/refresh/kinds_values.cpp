@@ -62,11 +62,11 @@ void RegisterStep(SlotPass &p)
     const bool swapped = format > 2;
     const uint16_t address = p.e.Address[s];
     const uint8_t protocol = c < 8 ? p.protocols().link1 : p.protocols().link2;
-    // Siemens S7-200 keeps the second word of a 32-bit value two addresses on.
-    const bool s7200 = width != 0 && protocol == 12;
+    // PLC protocol 12 keeps the second word of a 32-bit value two addresses on.
+    const bool twoOn = width != 0 && protocol == 12;
 
     p.entry(0, c, address, width + 1);
-    if (s7200)
+    if (twoOn)
         p.entry(0, c, address + 2, 2);
     if (bitOf(p.e.Flags[s], 2))
         p.entry(0, c, low16(p.e.Param2[s]), width + 1);
@@ -80,7 +80,7 @@ void RegisterStep(SlotPass &p)
     uint32_t value = 0;
     if (width == 0)
         value = swapped ? ((v & 0xFFu) << 8 | v >> 8) : v;
-    else if (s7200)
+    else if (twoOn)
         value = v * 65536u + p.W(c, address + 2);
     else if (swapped)
         value = v * 65536u + p.W(c, address + 1);

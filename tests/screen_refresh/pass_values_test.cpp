@@ -45,7 +45,7 @@ const KeyCase kKeyCases[] = {
      [](auto &w, auto &) { w.write(0, 10, 1); w.write(0, 11, 2); }, 0x00010002},
     {"numericFloatIsRead32Bit", {.Kind = ekRegister, .Address = 10, .AreaFormat = 0x02},
      [](auto &w, auto &) { w.write(0, 10, 0); w.write(0, 11, 0x4120); }, 0x41200000},
-    {"numeric32BitOnAnS7200LinkTakesTheWordTwoOn", {.Kind = ekRegister, .Address = 10, .AreaFormat = 0x01},
+    {"numeric32BitOnProtocol12TakesTheWordTwoOn", {.Kind = ekRegister, .Address = 10, .AreaFormat = 0x01},
      [](auto &w, auto &) { w.write(0, 10, 1); w.write(0, 11, 7); w.write(0, 12, 2); }, 0x00010002, {12, 0}},
     {"numericOfLink2FollowsLink2sProtocol", {.Kind = ekRegister, .Address = 10, .AreaFormat = 0x81},
      [](auto &w, auto &) { w.write(8, 10, 1); w.write(8, 12, 2); }, 0x00010002, {0, 12}},
