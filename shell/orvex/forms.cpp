@@ -1,5 +1,6 @@
 #include "shell/orvex/forms.h"
 
+#include "screen_runtime/screen_window/window_ch.h"
 #include "shell/orvex/about_form.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/recent_events.h"
@@ -42,7 +43,7 @@ void createForms(int instanceNumber)
     f.TSCCtrlFrm = placeholder("TTSCCtrlFrm");
     f.OccurrenceFrm = new TOccurrenceFrm(owner);
     setRecentEventsWindow(f.OccurrenceFrm);
-    f.WindowCh = placeholder("TWindowCh");
+    f.WindowCh = new TWindowCh(owner);
     f.DbBuckupFrm = placeholder("TDbBuckupFrm");
     f.AnnalBufferFrm = placeholder("TAnnalBufferFrm");
     f.DownListFrm = placeholder("TDownListFrm");

@@ -8,6 +8,7 @@ namespace orvex {
 class TMainForm;
 class TZemDebugAboutFrm;
 class TOccurrenceFrm;
+class TWindowCh;
 
 // A form whose own work is not built yet: it exists with its name, so that the order of creation,
 // the language files and lookups by name already hold.
@@ -32,7 +33,7 @@ struct OrvexForms {
     QDialog *XlsMdbFrm = nullptr;
     QDialog *TSCCtrlFrm = nullptr;
     TOccurrenceFrm *OccurrenceFrm = nullptr;
-    QDialog *WindowCh = nullptr;
+    TWindowCh *WindowCh = nullptr;
     QDialog *DbBuckupFrm = nullptr;
     QDialog *AnnalBufferFrm = nullptr;
     QDialog *DownListFrm = nullptr;

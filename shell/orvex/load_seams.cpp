@@ -19,10 +19,6 @@ QString ConnectedHost()
     return {};
 }
 
-void TMainForm::PageRefresh() {}
-
-void TMainForm::StartTimer100ms() {}
-
 void TMainForm::ExtendSendDlyTimer()
 {
     ExtendSendDly.stop();

@@ -11,6 +11,7 @@
 #include "shell/helpers/clear_folder.h"
 #include "shell/orvex/about_form.h"
 #include "shell/orvex/forms.h"
+#include "shell/orvex/main_form_periodic.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/picture_library.h"
 #include "shell/orvex/recent_events.h"
@@ -87,6 +88,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     ExtendSendDly.setInterval(2000);
     ExtendSendDly.setSingleShot(true);
     connect(&ExtendSendDly, &QTimer::timeout, this, &TMainForm::ExtendSendDlyTimer);
+    setUpPeriodicWork();
     FormCreate();
 }
 

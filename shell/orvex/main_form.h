@@ -24,9 +24,14 @@ class QFrame;
 
 namespace platform {
 class AccessDatabase;
+class WindowMessageEvent;
 }
 
 namespace orvex {
+
+class TOPDisplay;
+struct ScreenChangeState;
+struct FunctionKeyCall;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -51,15 +56,23 @@ public:
     void NewConnectInitialize();
     void GoToNewClick();
 
+    // Shows globals().CurrentScreen: the loader calls it after a load, function keys, the PLC
+    // and the pop-up window after a change.
+    void PageRefresh();
+    void FunKeyManage(int functionNumber);
+    // The 100 ms tick runs from the first load on.
+    void startTimer100ms();
+    TOPDisplay *CurrentDisplay() const;
+    ScreenChangeState &screenChange() { return *screens_; }
+
     // What a load hands on to other parts of the window; each body (load_seams.cpp) is filled in
     // by its owner.
-    void PageRefresh();            // shows CurrentScreen
-    void StartTimer100ms();        // the periodic work
     void ExtendSendDlyTimer();     // the recipe settings from Extend.bin, 2 s after a panel-mode load
     void ApplyLanguageMenus();     // the language menu state after $8200
     void ShowPanelDecorations();   // simulation mode: the round menu buttons and the marquee
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -83,6 +96,12 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildStatusBar();
+    // Screen change, function keys and periodic work (main_form_periodic.cpp, main_form_keys.cpp).
+    void setUpPeriodicWork();
+    void WndProc(const platform::WindowMessageEvent &message);
+    void Timer1sec();
+    void Timer100msTimer();
+    void SystemFunction(const FunctionKeyCall &call);
 
     OrvexSettings settings_;
     bool shown_ = false;
@@ -126,6 +145,7 @@ private:
     int simulateKerTag_ = 0;
     int backdrop_ = 0;
     std::unique_ptr<platform::AccessDatabase> userData_;
+    std::unique_ptr<ScreenChangeState> screens_;
 };
 
 } // namespace orvex

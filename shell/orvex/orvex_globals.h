@@ -24,8 +24,9 @@ struct Globals {
     std::array<QImage, 21> libraryPictures;
     std::atomic<bool> receiverIdle{true};
     bool forcedClose = false;
+    int32_t CurrentScreen = 0;      // the shown screen; above 240 built-in
+    int32_t PreviousScreen = 0;
     int32_t voiceDeviceCount = 0;
-    int32_t CurrentScreen = 0;      // the screen shown, or to be shown by the next PageRefresh
 
     StartMode mode() const { return static_cast<StartMode>(startMode); }
 };

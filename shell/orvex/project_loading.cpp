@@ -230,7 +230,7 @@ void ProjectLoader::newConnectInitialize()
         SendFrame(link_frames::encode(link_frames::MsgRemoteReady{}));
     ShowSimulatedKeyPad(f_.N23->isChecked());
     showProject();
-    f_.StartTimer100ms();
+    f_.startTimer100ms();
     if (loadedProject().macros.MacroCounts[0] != 0)
         RunMacro(0);
     StartAutomaticForms();
@@ -255,7 +255,7 @@ void ProjectLoader::simulateFileOpen()
     ShowSimulatedKeyPad(true);
     showProject();
     globals().currentAccessLevel = 5;
-    f_.StartTimer100ms();
+    f_.startTimer100ms();
     if (loadedProject().macros.MacroCounts[0] != 0)
         RunMacro(0);
 }

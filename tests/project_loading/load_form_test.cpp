@@ -137,6 +137,7 @@ pb::ProjectPackage sizedProject()
     p.project.header.hotColor = 0x00C0FF;
     p.project.header.superPassword = "Pass1234";
     p.project.startScreen = 3;
+    p.project.screens.push_back(pb::Screen{.number = 3, .elements = {pb::TextElement{.text1 = "B"}}});
     p.project.fontTableStart = 4;
     p.project.extraLanguageCount = 1;
     std::vector<std::string> alarms;

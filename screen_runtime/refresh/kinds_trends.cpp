@@ -1,0 +1,116 @@
+// Pass steps of the trends: kinds 4, 29 and 30. Block and XY trends key on the sum of the words
+// they plot, written as 8 hexadecimal digits.
+#include "screen_runtime/refresh/pass_kinds.h"
+
+#include "shell/helpers/helpers.h"
+#include "shell/registers/register_images.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace screen_refresh {
+
+namespace {
+
+constexpr size_t at(const SlotPass &p) { return static_cast<size_t>(p.slot); }
+
+// The scheme takes the plotted words in pieces of at most 30; pieces past the area would be left
+// out, so the walk ends there however many points a broken element claims.
+void blockEntries(SlotPass &p, int area, int64_t first, int64_t total)
+{
+    if (!p.pending)
+        return;
+    for (int64_t offset = 0; offset < total && first + offset < registers::kWordsPerArea; offset += 30)
+        p.entry(0, area, first + offset, std::min<int64_t>(30, total - offset));
+}
+
+// Words past the end of the area read as 0, so the sum stops there.
+uint32_t sumOfWords(const SlotPass &p, int area, int64_t first, int64_t total)
+{
+    const int64_t end = std::min<int64_t>(first + total, registers::kWordsPerArea);
+    uint32_t sum = 0;
+    for (int64_t address = first; address < end; ++address)
+        sum += p.W(area, address);
+    return sum;
+}
+
+void renderOnNewSum(SlotPass &p, uint32_t sum)
+{
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(sum));
+    if (p.changeHint(std::string_view(digits, 8)))
+        p.render();
+}
+
+int pensInUse(std::string_view parameters, std::initializer_list<int> positions)
+{
+    int pens = 0;
+    for (int position : positions) {
+        if (shell::HexFieldToInt(parameters, position, 1) > 0)
+            ++pens;
+    }
+    return pens;
+}
+
+} // namespace
+
+void LSTrendStep(SlotPass &p)
+{
+    if (p.pass.TrendTick)
+        p.render();
+}
+
+void SSTrendStep(SlotPass &p)
+{
+    const size_t s = at(p);
+    const int a = p.e.AreaFormat[s] >> 4;
+    const int d = std::min(p.e.AreaFormat[s] & 15, 1);   // 1: the values are 32-bit
+    const std::string_view fields = p.parameters();
+    const bool byRegister = shell::HexFieldToInt(fields, 78, 1) == 1;
+    const int32_t showRegister = shell::HexFieldToInt(fields, 79, 4);
+    const int64_t points = shell::HexFieldToInt(fields, 22, 2);
+    const int64_t total = points * (d + 1) * pensInUse(fields, {1, 29, 57});
+    const uint16_t first = p.e.Address[s];
+
+    blockEntries(p, a, first, total);
+    if (byRegister)
+        p.entry(0, a, showRegister, 1);
+
+    if (byRegister) {
+        p.show(p.W(a, showRegister) == shell::HexFieldToInt(fields, 83, 2));
+        if (!p.ctl.visible)
+            return;
+    }
+    uint32_t sum = sumOfWords(p, a, first, total);
+    const auto extra = static_cast<uint32_t>(shell::HexFieldToInt(fields, 10, 8));
+    if ((extra & 0x80000000u) != 0) {
+        const uint16_t r = static_cast<uint16_t>(extra);
+        sum += p.W(a, r);
+        if (d == 1)
+            sum += p.W(a, r + 1) * 65536u;
+    }
+    renderOnNewSum(p, sum);
+}
+
+void XYTrendStep(SlotPass &p)
+{
+    const size_t s = at(p);
+    const int a = p.e.AreaFormat[s] >> 4;
+    const std::string_view fields = p.parameters();
+    const int64_t total = static_cast<int64_t>(std::max(p.e.Param1[s], 0)) * pensInUse(fields, {1, 26, 51}) * 2;
+    const uint16_t first = p.e.Address[s];
+    const bool byRegister = p.e.Opt2[s] != 0;
+
+    blockEntries(p, a, first, total);
+    if (byRegister)
+        p.entry(0, a, p.e.Style[s], 1);
+
+    if (byRegister) {
+        p.show(p.W(a, p.e.Style[s]) == p.e.Flags[s]);
+        if (!p.ctl.visible)
+            return;
+    }
+    renderOnNewSum(p, sumOfWords(p, a, first, total));
+}
+
+} // namespace screen_refresh

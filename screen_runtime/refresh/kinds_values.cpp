@@ -1,0 +1,273 @@
+// Pass steps of the kinds that show a register value or a text: 1-3, 7-11, 31, 32, 34, 36, 37,
+// 39-42 and 46.
+#include "screen_model/element_kinds.h"
+#include "screen_runtime/refresh/pass_kinds.h"
+
+namespace screen_refresh {
+
+namespace {
+
+using namespace screen_model;
+
+constexpr size_t at(const SlotPass &p) { return static_cast<size_t>(p.slot); }
+constexpr bool isWordCode(int c) { return (c & 7) <= 1; }
+constexpr bool bitOf(uint32_t value, int bit) { return ((value >> bit) & 1u) != 0; }
+
+uint16_t low16(int32_t value) { return static_cast<uint16_t>(value); }
+
+// A value of one register, or of two with the high word second.
+uint32_t wordOrPair(const SlotPass &p, int area, int64_t address, bool pair)
+{
+    const uint32_t low = p.W(area, address);
+    return pair ? low + p.W(area, address + 1) * 65536u : low;
+}
+
+void renderOnChange(SlotPass &p, uint32_t key)
+{
+    if (p.changeKey(static_cast<int32_t>(key)))
+        p.render();
+}
+
+void renderOnNewText(SlotPass &p, std::string_view text)
+{
+    if (p.changeHint(text))
+        p.render();
+}
+
+// Kinds 39 to 42 can be bound to a control bit of bit area 0.
+bool controlBitAllows(const SlotPass &p, bool bound)
+{
+    const size_t s = at(p);
+    if (!bound || p.e.Param5[s] != 1)
+        return true;
+    return p.B(0, p.bitIndex(0, p.e.Param4[s], 0)) == 1;
+}
+
+} // namespace
+
+void TextStep(SlotPass &p)
+{
+    const size_t s = at(p);
+    if (p.e.Opt2[s] == 0 && p.e.Opt3[s] == 0)
+        return;
+    renderOnChange(p, static_cast<uint32_t>(ElementBit(p)));
+}
+
+void RegisterStep(SlotPass &p)
+{
+    const size_t s = at(p);
+    const int c = p.e.AreaFormat[s] >> 4;
+    const int format = p.e.AreaFormat[s] & 15;
+    const int width = format % 3;               // 0 16-bit, 1 32-bit, 2 float read as 32-bit
+    const bool swapped = format > 2;
+    const uint16_t address = p.e.Address[s];
+    const uint8_t protocol = c < 8 ? p.protocols().link1 : p.protocols().link2;
+    // PLC protocol 12 keeps the second word of a 32-bit value two addresses on.
+    const bool twoOn = width != 0 && protocol == 12;
+
+    p.entry(0, c, address, width + 1);
+    if (twoOn)
+        p.entry(0, c, address + 2, 2);
+    if (bitOf(p.e.Flags[s], 2))
+        p.entry(0, c, low16(p.e.Param2[s]), width + 1);
+    if (p.e.Opt3[s] != 0)
+        p.entry(0, c, low16(p.e.Param1[s]), width + 1);
+    ConditionEntry(p);
+    if (!ConditionAllowsValue(p))
+        return;
+
+    const uint32_t v = p.W(c, address);
+    uint32_t value = 0;
+    if (width == 0)
+        value = swapped ? ((v & 0xFFu) << 8 | v >> 8) : v;
+    else if (twoOn)
+        value = v * 65536u + p.W(c, address + 2);
+    else if (swapped)
+        value = v * 65536u + p.W(c, address + 1);
+    else
+        value = v + p.W(c, address + 1) * 65536u;
+    renderOnChange(p, value);
+}
+
+void LampStep(SlotPass &p)
+{
+    const size_t s = at(p);
+    const int n = (p.e.Param5[s] >> 4) + 1;
+    const int c = p.e.AreaFormat[s] >> 4;
+    const int b = p.e.AreaFormat[s] & 15;
+    const uint16_t address = p.e.Address[s];
+    uint32_t value = 0;
+    if (n == 1) {
+        value = static_cast<uint32_t>(ElementBit(p));
+    } else if (isWordCode(c)) {
+        p.entry(0, c, address, 1);
+        const uint32_t word = p.W(c, address);
+        for (int k = 0; k < n; ++k)
+            value += word & (1u << (b + k));
+        value >>= b;
+    } else {
+        const int area = c - 2;
+        const int32_t index = p.bitIndex(area, address, b);
+        p.entry(1, area, index, n);
+        for (int k = 0; k < n; ++k) {
+            if (p.B(area, static_cast<int64_t>(index) + k) != 0)
+                value += 1u << k;
+        }
+    }
+    if (bitOf(p.e.Param5[s], 3))
+        VisibilityBit(p);
+    // Blinking: the lamp shows off for Param4 passes, then on for Param4 passes.
+    if (p.e.Opt3[s] != 0 && value > 0) {
+        if (++p.e.Param3[s] >= p.e.Param4[s]) {
+            p.e.Param3[s] = 0;
+            p.e.Opt1[s] = p.e.Opt1[s] == 1 ? 0 : 1;
+        }
+    }
+    if (p.e.Opt1[s] == 1)
+        value = 0;
+    renderOnChange(p, value);
+}
+
+void DTextStep(SlotPass &p)
+{
+    const size_t s = at(p);
+    const int a = (p.e.Flags[s] >> 2) & 0xFF;
+    p.entry(0, a, p.e.Address[s], 1);
+    ConditionEntry(p);
+    if (ConditionAllowsValue(p))
+        renderOnChange(p, p.W(a, p.e.Address[s]));
+}
+
+void FunKeyStep(SlotPass &p)
+{
+    const size_t s = at(p);
+    if (!bitOf(p.e.Flags[s], 4))
+        return;
+    const int c = p.e.AreaFormat[s] >> 4;
+    const int32_t r = p.e.Param1[s] / 65536;
+    if (isWordCode(c))
+        p.entry(0, c, r, 2);
+    else
+        p.entry(1, c - 2, p.bitIndex(c - 2, r, 0), 2);
+}
+
+void ChTextStep(SlotPass &p)
+{
+    const size_t s = at(p);
+    const int a = (p.e.Flags[s] >> 2) & 0xFF;
+    const uint8_t length = p.e.AreaFormat[s];
+    p.entry(0, a, p.e.Address[s], (length + 1) >> 1);
+    ConditionEntry(p);
+    if (ConditionAllowsValue(p))
+        renderOnNewText(p, p.wordsText(a, p.e.Address[s], length));
+}
+
+void DateTimeStep(SlotPass &p)
+{
+    renderOnNewText(p, p.e.Kind[at(p)] == ekDate ? p.dateText() : p.timeText());
+}
+
+void MonogramStep(SlotPass &p)
+{
+    const size_t s = at(p);
+    const int a = (p.e.Flags[s] >> 2) & 0xFF;
+    p.entry(0, a, p.e.Address[s], p.e.AreaFormat[s] + 1);
+    ConditionEntry(p);
+    if (ConditionAllowsValue(p))
+        renderOnChange(p, wordOrPair(p, a, p.e.Address[s], p.e.AreaFormat[s] == 1));
+}
+
+void MeterStep(SlotPass &p)
+{
+    const size_t s = at(p);
+    const int a = p.e.Param2[s] & 0xFF;
+    p.entry(0, a, p.e.Address[s], 1);
+    renderOnChange(p, p.W(a, p.e.Address[s]));
+}
+
+void BitManipulationStep(SlotPass &p)
+{
+    const size_t s = at(p);
+    const auto value = static_cast<uint32_t>(ElementBit(p));
+    const uint16_t controlBit = p.e.Flags[s];
+    if (p.e.Opt2[s] != 0 || p.e.Param5[s] != 0)
+        p.entry(1, 0, controlBit, 1);
+    if (p.e.Opt2[s] != 0)
+        p.show((p.B(0, controlBit) ^ (p.e.Param3[s] & 1)) == 1);
+    renderOnChange(p, value);
+}
+
+void DrawLEDStep(SlotPass &p)
+{
+    const size_t s = at(p);
+    switch (p.e.Param5[s]) {
+    case 0: {
+        const int c = p.e.AreaFormat[s] >> 4;
+        const int width = p.e.AreaFormat[s] & 15;
+        p.entry(0, c, p.e.Address[s], width + 1);
+        renderOnChange(p, wordOrPair(p, c, p.e.Address[s], width == 1));
+        break;
+    }
+    case 1:
+        renderOnNewText(p, p.dateText());
+        break;
+    case 2:
+        renderOnNewText(p, p.timeText());
+        break;
+    default:
+        break;
+    }
+}
+
+void HandStep(SlotPass &p)
+{
+    const size_t s = at(p);
+    const int c = p.e.AreaFormat[s] >> 4;
+    p.entry(0, c, p.e.Address[s], 1);
+    renderOnChange(p, p.W(c, p.e.Address[s]));
+}
+
+void TrackBarStep(SlotPass &p)
+{
+    const size_t s = at(p);
+    const int c = p.e.AreaFormat[s] >> 4;
+    int width = p.e.AreaFormat[s] & 15;
+    if (width == 2)
+        width = 1;
+    p.entry(0, c, p.e.Address[s], width + 1);
+    if (p.e.Opt1[s] != 0)
+        p.entry(1, 0, p.e.Param4[s], 1);
+    if (p.e.Opt2[s] != 0)
+        p.entry(0, c, low16(p.e.Param2[s]), width + 1);
+    if (p.e.Opt3[s] != 0)
+        p.entry(0, c, low16(p.e.Param1[s]), width + 1);
+    const bool shown = controlBitAllows(p, p.e.Opt1[s] != 0);
+    p.show(shown);
+    if (shown)
+        renderOnChange(p, wordOrPair(p, c, p.e.Address[s], width == 1));
+}
+
+void ChoiceStep(SlotPass &p)
+{
+    const size_t s = at(p);
+    const int a = p.e.Flags[s] & 0xFF;
+    p.entry(0, a, p.e.Address[s], 1);
+    if (p.e.Opt2[s] != 0)
+        p.entry(1, 0, p.e.Param4[s], 1);
+    const bool shown = controlBitAllows(p, p.e.Opt2[s] != 0);
+    p.show(shown);
+    if (shown)
+        renderOnChange(p, p.W(a, p.e.Address[s]));
+}
+
+void QRCodeStep(SlotPass &p)
+{
+    const size_t s = at(p);
+    const int a = p.e.AreaFormat[s];
+    p.entry(0, a, p.e.Address[s], (p.e.Param3[s] + 1) >> 1);
+    const std::string_view code = p.wordsText(a, p.e.Address[s], static_cast<uint8_t>(p.e.Param3[s]));
+    if (p.changeHint(code))
+        p.sink.SetQRCode(p.slot, code);
+}
+
+} // namespace screen_refresh

@@ -1,0 +1,261 @@
+#include "screen_runtime/refresh/refresh_pass.h"
+
+#include "screen_model/element_kinds.h"
+#include "screen_runtime/refresh/pass_kinds.h"
+
+#include <algorithm>
+
+namespace screen_refresh {
+
+namespace {
+
+using namespace screen_model;
+
+// Kinds 0, 12-15, 17, 25, 27, 33, 35 and 38 have nothing to do in the pass.
+constexpr std::array<KindStep, kLastKind + 1> kSteps = [] {
+    std::array<KindStep, kLastKind + 1> steps{};
+    steps[ekText] = TextStep;
+    steps[ekRegister] = RegisterStep;
+    steps[ekLamp] = LampStep;
+    steps[ekLSTrend] = LSTrendStep;
+    steps[ekVirgate] = VirgateStep;
+    steps[ekBmp] = BmpStep;
+    steps[ekDText] = DTextStep;
+    steps[ekFunKey] = FunKeyStep;
+    steps[ekChText] = ChTextStep;
+    steps[ekDate] = DateTimeStep;
+    steps[ekTime] = DateTimeStep;
+    steps[ekFlowBlock] = FlowBlockStep;
+    steps[ekGif] = GifStep;
+    steps[ekMemo] = MemoStep;
+    for (int kind : {ekRectangle, ekSunkenBox, ekRaisedBox, ekGradientBox5, ekGradientBox6, ekEllipse, ekConduit})
+        steps[kind] = ShapeStep;
+    steps[ekSSTrend] = SSTrendStep;
+    steps[ekXYTrend] = XYTrendStep;
+    steps[ekMonogram] = MonogramStep;
+    steps[ekMeter] = MeterStep;
+    steps[ekBitManipulation] = BitManipulationStep;
+    steps[ekDrawLED] = DrawLEDStep;
+    steps[ekHand] = HandStep;
+    steps[ekTrackBar] = TrackBarStep;
+    steps[ekDropDownBox] = ChoiceStep;
+    steps[ekMultiStateSwitch] = ChoiceStep;
+    steps[ekMultiStateView] = ChoiceStep;
+    steps[ekAlarmMessage] = AlarmMessageStep;
+    steps[ekFan] = FanStep;
+    steps[ekSound] = SoundStep;
+    steps[ekQRCode] = QRCodeStep;
+    return steps;
+}();
+
+// The sound element is the one kind the pass handles without a control.
+constexpr bool needsControl(int kind) { return kind != ekSound; }
+
+} // namespace
+
+std::string ControlNameOf(int kind, int slot)
+{
+    const char *prefix = kind == ekMemo ? "NewMemo" : kind == ekQRCode ? "NewQRCode" : "NImage";
+    return prefix + std::to_string(slot);
+}
+
+PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &sink)
+{
+    PassResult result;
+    if (++TickCount > 20) {
+        TickCount = 0;
+        TrendTick = true;
+    }
+    if (ReadSchemePending)
+        scheme.clear();
+    PassClock clock;
+    int slot = 0;
+    try {
+        for (; slot < kSlotCount; ++slot) {
+            const int kind = in.model.ElementTable.Kind[static_cast<size_t>(slot)];
+            const KindStep step = kind <= kLastKind ? kSteps[static_cast<size_t>(kind)] : nullptr;
+            if (step == nullptr)
+                continue;
+            in.model.CurrentSlot = slot;
+            // A control that creation never made fails in every pass, as the slots after it do.
+            if (needsControl(kind) && !in.controls[static_cast<size_t>(slot)].exists) {
+                result.endedAt = slot;
+                break;
+            }
+            SlotPass p(in, sink, *this, clock, slot);
+            step(p);
+        }
+    } catch (...) {
+        result.endedAt = slot;
+    }
+    if (ReadSchemePending) {
+        ReadSchemePending = false;
+        result.sendScheme = true;
+    }
+    TrendTick = false;
+    return result;
+}
+
+SlotPass::SlotPass(PassInputs &in, RefreshSink &sinkRef, RefreshPass &passRef, PassClock &clock, int slotNumber)
+    : e(in.model.ElementTable), ctl(in.controls[static_cast<size_t>(slotNumber)]), sink(sinkRef), pass(passRef),
+      slot(slotNumber), pending(passRef.ReadSchemePending), in_(in), clock_(clock)
+{
+}
+
+uint16_t SlotPass::W(int area, int64_t address) const
+{
+    if (address < 0 || address >= registers::kWordsPerArea)
+        return 0;
+    return in_.words.read(area, static_cast<int>(address));
+}
+
+uint8_t SlotPass::B(int area, int64_t index) const
+{
+    if (index < 0 || index >= in_.bits.perArea())
+        return 0;
+    return in_.bits.read(area, static_cast<int>(index));
+}
+
+int32_t SlotPass::bitIndex(int area, int32_t address, int bit) const
+{
+    return shell::BitAddress(in_.protocols, static_cast<uint8_t>(area), address, static_cast<uint8_t>(bit));
+}
+
+void SlotPass::entry(int isBit, int area, int64_t address, int64_t count)
+{
+    if (pending)
+        pass.scheme.ReadTabScheme(isBit, area, address, count);
+}
+
+void SlotPass::show(bool visible)
+{
+    if (ctl.visible == visible)
+        return;
+    ctl.visible = visible;
+    sink.ShowControl(slot, visible);
+}
+
+void SlotPass::enable(bool enabled)
+{
+    if (ctl.enabled == enabled)
+        return;
+    ctl.enabled = enabled;
+    sink.EnableControl(slot, enabled);
+}
+
+bool SlotPass::changeKey(int32_t key)
+{
+    if (ctl.Tag == key)
+        return false;
+    ctl.Tag = key;
+    return true;
+}
+
+bool SlotPass::changeHint(std::string_view text)
+{
+    if (ctl.Hint == text)
+        return false;
+    ctl.Hint.assign(text);
+    return true;
+}
+
+std::string_view SlotPass::dateText()
+{
+    if (!clock_.date)
+        clock_.date = sink.DateText();
+    return *clock_.date;
+}
+
+std::string_view SlotPass::timeText()
+{
+    if (!clock_.time)
+        clock_.time = sink.TimeText();
+    return *clock_.time;
+}
+
+std::string_view SlotPass::wordsText(int area, int64_t address, uint8_t maxLength)
+{
+    std::array<uint16_t, 128> words{};
+    const size_t count = (static_cast<size_t>(maxLength) + 1) / 2;
+    for (size_t i = 0; i < count; ++i)
+        words[i] = W(area, address + static_cast<int64_t>(i));
+    const std::string text = shell::WordsToString(std::span<const uint16_t>(words.data(), count), 0, maxLength);
+    const size_t n = std::min(text.size(), text_.size());
+    std::copy_n(text.data(), n, text_.data());
+    return {text_.data(), n};
+}
+
+std::string_view SlotPass::parameters()
+{
+    const std::string_view t1 = e.Text1[static_cast<size_t>(slot)].view();
+    const std::string_view t2 = e.Text2[static_cast<size_t>(slot)].view();
+    const size_t n1 = std::min(t1.size(), parameters_.size());
+    const size_t n2 = std::min(t2.size(), parameters_.size() - n1);
+    std::copy_n(t1.data(), n1, parameters_.data());
+    std::copy_n(t2.data(), n2, parameters_.data() + n1);
+    return {parameters_.data(), n1 + n2};
+}
+
+int32_t ElementBit(SlotPass &p)
+{
+    const auto s = static_cast<size_t>(p.slot);
+    const int c = p.e.AreaFormat[s] >> 4;
+    const int b = p.e.AreaFormat[s] & 15;
+    const uint16_t address = p.e.Address[s];
+    if ((c & 7) <= 1) {
+        p.entry(0, c, address, 1);
+        return p.W(c, address) & (1 << b);
+    }
+    const int area = c - 2;
+    const int32_t index = p.bitIndex(area, address, b);
+    p.entry(1, area, index, 1);
+    return p.B(area, index);
+}
+
+void ConditionEntry(SlotPass &p)
+{
+    const auto s = static_cast<size_t>(p.slot);
+    if (p.e.Param5[s] > 15)
+        p.entry(1, 0, p.e.Param4[s], 1);
+}
+
+bool ConditionAllowsValue(SlotPass &p)
+{
+    const auto s = static_cast<size_t>(p.slot);
+    const uint8_t mode = p.e.Param5[s];
+    const uint16_t bit = p.e.Param4[s];
+    const int when = mode >> 4;
+    const uint8_t value = p.B(0, bit);
+    const bool active = (when == 1 && value == 1) || (when == 2 && value == 0);
+    if (!active) {
+        p.show(true);
+        p.enable(true);
+        return true;
+    }
+    switch (mode & 15) {
+    case 0:
+        if (p.ctl.enabled) {
+            p.enable(false);
+            p.ctl.Tag = kDisabledKey;
+            if (p.e.Kind[s] == ekChText)
+                p.ctl.Hint = "******";
+            p.render();
+        }
+        break;
+    case 1:
+        p.show(false);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void VisibilityBit(SlotPass &p)
+{
+    const uint16_t bit = p.e.Style[static_cast<size_t>(p.slot)];
+    p.entry(1, 0, bit, 1);
+    p.show(p.B(0, bit) == 1);
+}
+
+} // namespace screen_refresh

@@ -1,0 +1,71 @@
+// The 100 ms refresh pass of a screen window: every slot's value read from the register images,
+// its renderer called only when that value changed, and on request the read scheme rebuilt.
+#pragma once
+
+#include "screen_model/screen_model.h"
+#include "screen_runtime/refresh/control_table.h"
+#include "screen_runtime/refresh/read_scheme.h"
+#include "shell/helpers/helpers.h"
+#include "shell/registers/register_images.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace screen_refresh {
+
+// What the pass asks of the screen window's controls. A call may throw: the pass then ends at
+// that slot, and the next pass starts again at slot 0.
+class RefreshSink {
+public:
+    // The renderer of the slot's kind.
+    virtual void Render(int slot) = 0;
+    virtual void ShowControl(int slot, bool visible) = 0;
+    virtual void EnableControl(int slot, bool enabled) = 0;
+    virtual void RunGif(int slot, bool running) = 0;
+    // Plays "s" + number + ".wav" of the run folder, without waiting.
+    virtual void PlaySound(int number) = 0;
+    // Sets the QR code control's code and repaints it.
+    virtual void SetQRCode(int slot, std::string_view code) = 0;
+    // The shown notepad reloads its file when the file changed.
+    virtual void RefreshNotepad(int slot) = 0;
+    // The platform clock as short date and long time text.
+    virtual std::string DateText() = 0;
+    virtual std::string TimeText() = 0;
+
+protected:
+    ~RefreshSink() = default;
+};
+
+struct PassInputs {
+    screen_model::ScreenModel &model;
+    ControlTable &controls;
+    const registers::WordImage &words;
+    const registers::BitImage &bits;
+    shell::LinkProtocols protocols;      // header bytes 12 and 59
+    int32_t NewestAlarm = 0;
+};
+
+struct PassResult {
+    // The slot at which an exception or a missing control ended the pass.
+    std::optional<int> endedAt;
+    // The scheme was rebuilt in this pass and is now to be sent.
+    bool sendScheme = false;
+};
+
+class RefreshPass {
+public:
+    PassResult Timer1Timer(PassInputs &in, RefreshSink &sink);
+
+    uint8_t TickCount = 0;           // 0..20
+    bool TrendTick = false;          // true during one pass in 21
+    bool ReadSchemePending = false;
+    ReadScheme scheme;
+};
+
+// The control name of a slot's element as the renderers find it: "NImage", "NewMemo" (kind 19)
+// or "NewQRCode" (kind 46) followed by the slot.
+std::string ControlNameOf(int kind, int slot);
+
+} // namespace screen_refresh

@@ -1,0 +1,247 @@
+#include "screen_runtime/screen_window/display.h"
+
+#include "screen_model/element_kinds.h"
+#include "screen_model/screen_model.h"
+#include "screen_runtime/screen_window/display_host.h"
+#include "screen_runtime/screen_window/element_image.h"
+#include "screen_runtime/screen_window/runtime_globals.h"
+#include "shell/helpers/helpers.h"
+#include "shell/project/project_header.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace orvex {
+
+namespace {
+
+using namespace screen_model;
+
+enum ScreenProperty { kBackground = 5, kIsPopUp = 100, kPopUpWidth = 102, kPopUpHeight = 103 };
+
+std::optional<int> decimal(const ShortString<20> &text)
+{
+    bool ok = false;
+    const int value = QString::fromLatin1(text.view().data(), static_cast<qsizetype>(text.size())).toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// Lines leave out their end point, as the element images' canvas always has.
+void horizontal(QPainter &painter, const QColor &colour, int x0, int x1, int y)
+{
+    if (x1 <= x0)
+        return;
+    painter.setPen(colour);
+    painter.drawLine(x0, y, x1 - 1, y);
+}
+
+void vertical(QPainter &painter, const QColor &colour, int x, int y0, int y1)
+{
+    if (y1 <= y0)
+        return;
+    painter.setPen(colour);
+    painter.drawLine(x, y0, x, y1 - 1);
+}
+
+struct RimColours {
+    QColor outerTopLeft, innerTopLeft, outerBottomRight, innerBottomRight;
+};
+
+void drawRim(const QString &imageName, QWidget *display, int W, int H, bool raised)
+{
+    auto *image = display->findChild<TTntImage *>(imageName, Qt::FindDirectChildrenOnly);
+    if (image == nullptr)
+        return;
+    const QPalette &palette = display->palette();
+    const QColor light = Qt::white;
+    const QColor frame = palette.color(QPalette::Button);
+    const QColor shadow = palette.color(QPalette::Dark);
+    const QColor dark = palette.color(QPalette::Shadow);
+    const RimColours c = raised ? RimColours{frame, light, dark, shadow} : RimColours{shadow, dark, light, frame};
+    QPainter painter(&image->Picture());
+    horizontal(painter, c.outerTopLeft, 0, W - 1, 0);
+    vertical(painter, c.outerTopLeft, 0, 0, H - 1);
+    horizontal(painter, c.innerTopLeft, 1, W - 2, 1);
+    vertical(painter, c.innerTopLeft, 1, 1, H - 2);
+    horizontal(painter, c.outerBottomRight, 0, W, H - 1);
+    vertical(painter, c.outerBottomRight, W - 1, 0, H - 1);
+    horizontal(painter, c.innerBottomRight, 1, W - 1, H - 2);
+    vertical(painter, c.innerBottomRight, W - 2, 1, H - 2);
+    image->update();
+}
+
+} // namespace
+
+QColor ColorOfProject(uint32_t value)
+{
+    const uint32_t v = shell::ProjectColor(value);
+    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+}
+
+TOPDisplay::TOPDisplay(QWidget *hostPanel) : TChildForm(hostPanel), host_(displayHost())
+{
+    setObjectName(QStringLiteral("OPDisplay"));
+    gifOfSlot_.fill(-1);
+    buildComponents();
+    FormCreate();
+}
+
+TOPDisplay::~TOPDisplay() = default;
+
+void TOPDisplay::buildComponents()
+{
+    setMouseTracking(true);
+    setAutoFillBackground(true);
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setInterval(100);
+    connect(&Timer1, &QTimer::timeout, this, &TOPDisplay::Timer1Timer);
+    Timer2.setObjectName(QStringLiteral("Timer2"));
+    Timer2.setInterval(5000);
+    connect(&Timer2, &QTimer::timeout, this, &TOPDisplay::Timer2Timer);
+
+    // Every element action first moves the keyboard focus here, out of the way of the screen.
+    OrganEnter = new QLineEdit(QStringLiteral("E"), this);
+    OrganEnter->setObjectName(QStringLiteral("OrganEnter"));
+    OrganEnter->setGeometry(-100, -100, OrganEnter->sizeHint().width(), OrganEnter->sizeHint().height());
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(QStringLiteral("数据库管理...(&D)"))->setObjectName(QStringLiteral("W2"));
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(QStringLiteral("输出Excel ...(&E)"))->setObjectName(QStringLiteral("OutExcel"));
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(QStringLiteral("打印...(&P)"))->setObjectName(QStringLiteral("P1"));
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+
+    Panel3 = new QFrame(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setVisible(false);
+    BitImage1 = new QLabel(Panel3);
+    BitImage1->setObjectName(QStringLiteral("BitImage1"));
+    BitImage2 = new QLabel(Panel3);
+    BitImage2->setObjectName(QStringLiteral("BitImage2"));
+}
+
+void TOPDisplay::FormCreate()
+{
+    ScreenRuntimeGlobals &g = runtimeGlobals();
+    HoverSlot_ = -1;
+    g.TableHint.clear();
+    g.LineSlots.clear();
+    pass_.TrendTick = false;
+    // The curve slots of the record-buffer trends are reset here once the record buffers exist.
+    try {
+        fitScreen();
+        RecordTableCount = 0;
+        TrendCount = 0;
+        BlockTrendCount = 0;
+        GifCount_ = 0;
+        g.AlarmListIndex = -1;
+        g.ActiveAlarmListIndex = -1;
+        g.RecordListIndex.fill(-1);
+        createElements();
+    } catch (...) {
+        // The elements after the failing one get no control; the pass stops at the first of them.
+    }
+    Timer1.start();
+    // Only in panel mode does the first pass build and send the read scheme.
+    pass_.ReadSchemePending = host_.startMode() == 1;
+}
+
+void TOPDisplay::fitScreen()
+{
+    const ScreenModel &model = host_.model();
+    if (model.ScreenStrings[kIsPopUp] == "Y") {
+        const auto w = decimal(model.ScreenStrings[kPopUpWidth]);
+        const auto h = decimal(model.ScreenStrings[kPopUpHeight]);
+        screenSize_ = w && h ? QSize(*w, *h) : QSize(200, 100);
+    } else {
+        const project::ScreenSize size = host_.header().screenSize();
+        screenSize_ = QSize(size.width, size.height);
+    }
+    if (!Embedded())
+        resize(screenSize_);
+    const auto colour = decimal(model.ScreenStrings[kBackground]);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, ColorOfProject(static_cast<uint32_t>(colour.value_or(0))));
+    setPalette(p);
+}
+
+void TOPDisplay::createElements()
+{
+    ScreenModel &model = host_.model();
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const int kind = model.ElementTable.Kind[static_cast<size_t>(slot)];
+        if (kind == ekNone || kind == ekIgnored17 || kind == ekSound)
+            continue;
+        model.CurrentSlot = slot;
+        OrganEstablish();
+    }
+}
+
+void TOPDisplay::paintEvent(QPaintEvent *event)
+{
+    TChildForm::paintEvent(event);
+    FormPaint();
+}
+
+void TOPDisplay::FormPaint()
+{
+    if (lines_.empty())
+        return;
+    QPainter painter(this);
+    for (const Line &line : lines_) {
+        painter.setPen(QPen(line.colour, line.width));
+        painter.drawLine(line.from, line.to);
+    }
+}
+
+void TOPDisplay::mousePressEvent(QMouseEvent *event)
+{
+    TChildForm::mousePressEvent(event);
+    FormClick();
+}
+
+void TOPDisplay::FormClick()
+{
+    runtimeGlobals().TableHint.clear();
+}
+
+void TOPDisplay::mouseMoveEvent(QMouseEvent *event)
+{
+    TChildForm::mouseMoveEvent(event);
+    Timer2Timer();
+}
+
+void TOPDisplay::EditGenusDrawRim(int W, int H)
+{
+    drawRim(runtimeGlobals().CurrentImageName, this, W, H, false);
+}
+
+void TOPDisplay::EditGenusDrawRim2(int W, int H)
+{
+    drawRim(runtimeGlobals().CurrentImageName, this, W, H, true);
+}
+
+QWidget *TOPDisplay::ElementControl(int slot) const
+{
+    return slot >= 0 && slot < kSlotCount ? widgets_[static_cast<size_t>(slot)] : nullptr;
+}
+
+TTntImage *TOPDisplay::ElementImage(int slot) const
+{
+    return qobject_cast<TTntImage *>(ElementControl(slot));
+}
+
+int TOPDisplay::slotOf(const QWidget *control) const
+{
+    const auto found = std::find(widgets_.begin(), widgets_.end(), control);
+    return found == widgets_.end() ? -1 : static_cast<int>(found - widgets_.begin());
+}
+
+} // namespace orvex

@@ -1,0 +1,147 @@
+// TOPDisplay: the screen window. It shows the decoded screen with one control per element, draws
+// each element once and then refreshes the elements every 100 ms from the register images.
+#pragma once
+
+#include "screen_runtime/refresh/refresh_pass.h"
+#include "screen_runtime/screen_window/child_form.h"
+
+#include <QColor>
+#include <QPoint>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMouseEvent;
+class QMovie;
+
+namespace orvex {
+
+class DisplayHost;
+class TTntImage;
+
+class TOPDisplay : public TChildForm, private screen_refresh::RefreshSink {
+    Q_OBJECT
+public:
+    // Creates the window inside the host panel from the decoded screen of the display host.
+    explicit TOPDisplay(QWidget *hostPanel);
+    ~TOPDisplay() override;
+
+    // The shell keeps the number of the screen shown here.
+    int Tag() const { return tag_; }
+    void setTag(int screen) { tag_ = screen; }
+
+    // Creates the control of the slot in CurrentSlot and draws it once.
+    void OrganEstablish();
+    // Two-pixel sunken and raised rims on the element image named in CurrentImageName.
+    void EditGenusDrawRim(int W, int H);
+    void EditGenusDrawRim2(int W, int H);
+
+    // The refresh pass, and the read scheme it builds on request.
+    void Timer1Timer();
+    void ReadTabScheme(int isBit, int area, int address, int count);
+    void SenderReadScheme();
+    bool ReadSchemePending() const { return pass_.ReadSchemePending; }
+    void SetReadSchemePending(bool pending) { pass_.ReadSchemePending = pending; }
+    const screen_refresh::RefreshPass &Pass() const { return pass_; }
+
+    // The hover highlight of an element and its end.
+    void HoverHighlight(int slot);
+    void Timer2Timer();
+    int HoverSlot() const { return HoverSlot_; }
+
+    // Runs the renderer of the slot's kind with CurrentSlot and CurrentImageName set to it.
+    void RenderSlot(int slot);
+
+    screen_refresh::ControlTable &Controls() { return controls_; }
+    QWidget *ElementControl(int slot) const;
+    TTntImage *ElementImage(int slot) const;
+    // The size the elements were fitted into: the screen size, or the pop-up's own.
+    QSize ScreenSize() const { return screenSize_; }
+
+    QTimer Timer1;
+    QTimer Timer2;
+    QLineEdit *OrganEnter = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QMenu *PopupMenu2 = nullptr;
+    QFrame *Panel3 = nullptr;
+    QLabel *BitImage1 = nullptr;
+    QLabel *BitImage2 = nullptr;
+
+    QString EditingMemoName;
+    QString EditingMemoText;
+    uint8_t RecordTableCount = 0;
+    uint8_t TrendCount = 0;
+    uint8_t BlockTrendCount = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    struct Line {
+        QPoint from;
+        QPoint to;
+        QColor colour;
+        int width = 0;
+    };
+
+    void FormCreate();
+    void FormPaint();
+    void FormClick();
+    void buildComponents();
+    void fitScreen();
+    void createElements();
+
+    // Creation of one element's control, by kind (display_elements.cpp).
+    QWidget *createControl(int slot, int kind);
+    void createTable(int slot, int kind);
+    void clampElement(int slot);
+    void setUpImage(TTntImage *image, int slot, int kind);
+    void setUpTrendScrollBar(int slot);
+    void setUpGif(TTntImage *image, int slot);
+    void placeControl(QWidget *control, int slot);
+
+    // Operator input on element images.
+    void OrganOnMouseDown(TTntImage *image, QMouseEvent *event);
+    void OrganOnMouseUp(TTntImage *image, QMouseEvent *event);
+    void OrganMouseMove(TTntImage *image, QMouseEvent *event);
+    int slotOf(const QWidget *control) const;
+
+    // What the refresh pass asks of the controls.
+    void Render(int slot) override;
+    void ShowControl(int slot, bool visible) override;
+    void EnableControl(int slot, bool enabled) override;
+    void RunGif(int slot, bool running) override;
+    void PlaySound(int number) override;
+    void SetQRCode(int slot, std::string_view code) override;
+    void RefreshNotepad(int slot) override;
+    std::string DateText() override;
+    std::string TimeText() override;
+    void handOff(int slot);
+
+    DisplayHost &host_;
+    int tag_ = 0;
+    QSize screenSize_;
+    screen_refresh::ControlTable controls_;
+    std::array<QWidget *, screen_model::kSlotCount> widgets_{};
+    screen_refresh::RefreshPass pass_;
+    std::vector<Line> lines_;
+    std::array<QMovie *, 10> GifImages_{};
+    uint8_t GifCount_ = 0;
+    std::array<int8_t, screen_model::kSlotCount> gifOfSlot_{};
+    QString HoverImageName_;
+    int16_t HoverSlot_ = -1;
+};
+
+// A project colour (0x00BBGGRR) as a colour to draw with.
+QColor ColorOfProject(uint32_t value);
+
+} // namespace orvex

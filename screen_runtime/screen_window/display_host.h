@@ -1,0 +1,59 @@
+// What the screen windows need of the program around them: the decoded screen, the register
+// images, the project header, the link and the main window. The shell provides it; tests give
+// their own.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <span>
+
+class QObject;
+class QWidget;
+
+namespace project {
+struct ProjectHeader;
+}
+namespace registers {
+class WordImage;
+class BitImage;
+}
+namespace screen_model {
+struct ScreenModel;
+}
+
+namespace orvex {
+
+class DisplayHost {
+public:
+    virtual screen_model::ScreenModel &model() = 0;
+    virtual registers::WordImage &words() = 0;
+    virtual registers::BitImage &bits() = 0;
+    virtual const project::ProjectHeader &header() = 0;
+    virtual int startMode() = 0;
+    virtual int currentScreen() = 0;
+    // The current project language, $8200.
+    virtual int projectLanguage() = 0;
+    virtual QString runFolder() = 0;          // no trailing separator
+    virtual QStringList fontNames() = 0;      // the face list that LanguageFontIndex selects from
+    virtual int32_t newestAlarm() = 0;
+    virtual bool numericKeypadVisible() = 0;
+    virtual bool linkConnected() = 0;
+    virtual void sendFrame(std::span<const uint8_t> frame) = 0;
+    virtual void recentEvent(const QString &text) = 0;
+    // The main window, which receives WM_FUNCKEY, and its screen host panel.
+    virtual QObject *mainWindow() = 0;
+    virtual QWidget *screenHost() = 0;
+    // The pop-up window's close button: the main screen window's screen is shown again.
+    virtual void returnToMainScreen() = 0;
+
+protected:
+    ~DisplayHost() = default;
+};
+
+// Set once by the program before the first screen window; the screen windows use it throughout.
+void setDisplayHost(DisplayHost *host);
+DisplayHost &displayHost();
+
+} // namespace orvex

@@ -1,0 +1,209 @@
+// The screen window's side of the refresh pass: the pass run every 100 ms on its controls, the
+// read scheme sent to the link server, the renderer hand-off, and the hover highlight.
+#include "platform/sound.h"
+#include "screen_model/element_kinds.h"
+#include "screen_model/screen_model.h"
+#include "screen_runtime/qr_control/qr_code.h"
+#include "screen_runtime/screen_window/display.h"
+#include "screen_runtime/screen_window/display_host.h"
+#include "screen_runtime/screen_window/display_renderers.h"
+#include "screen_runtime/screen_window/element_image.h"
+#include "screen_runtime/screen_window/runtime_globals.h"
+#include "platform/window_messages.h"
+#include "shell/orvex/main_window_messages.h"
+#include "shell/project/project_header.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QTime>
+
+namespace orvex {
+
+namespace {
+
+using namespace screen_model;
+
+// The kinds whose hover highlight ends with a redraw.
+bool hoverKind(int kind)
+{
+    switch (kind) {
+    case ekRegister:
+    case ekDText:
+    case ekFunKey:
+    case ekChText:
+    case ekDate:
+    case ekTime:
+    case ekMonogram:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void TOPDisplay::Timer1Timer()
+{
+    const project::ProjectHeader &header = host_.header();
+    screen_refresh::PassInputs in{host_.model(), controls_, host_.words(), host_.bits(),
+                                  shell::LinkProtocols{header.link1.protocol, header.link2.protocol},
+                                  host_.newestAlarm()};
+    const screen_refresh::PassResult result = pass_.Timer1Timer(in, *this);
+    if (result.sendScheme)
+        SenderReadScheme();
+}
+
+void TOPDisplay::ReadTabScheme(int isBit, int area, int address, int count)
+{
+    pass_.scheme.ReadTabScheme(isBit, area, address, count);
+}
+
+void TOPDisplay::SenderReadScheme()
+{
+    if (!host_.linkConnected())
+        return;
+    const project::ProjectHeader &header = host_.header();
+    const screen_refresh::ScreenReport report{header.screenReportEnable, header.screenReportRegister};
+    for (const auto &frame : screen_refresh::SchemeFrames(pass_.scheme, report, host_.currentScreen()))
+        host_.sendFrame(frame);
+    if (pass_.scheme.dropped() > 0) {
+        host_.recentEvent(QStringLiteral("Screen %1: %2 read ranges did not fit the read scheme")
+                              .arg(host_.currentScreen())
+                              .arg(pass_.scheme.dropped()));
+    }
+}
+
+void TOPDisplay::handOff(int slot)
+{
+    ScreenModel &model = host_.model();
+    model.CurrentSlot = slot;
+    const int kind = model.ElementTable.Kind[static_cast<size_t>(slot)];
+    runtimeGlobals().CurrentImageName = QString::fromStdString(screen_refresh::ControlNameOf(kind, slot));
+}
+
+void TOPDisplay::RenderSlot(int slot)
+{
+    handOff(slot);
+    if (const Renderer renderer = RendererOf(host_.model().ElementTable.Kind[static_cast<size_t>(slot)]))
+        (this->*renderer)();
+}
+
+void TOPDisplay::Render(int slot)
+{
+    RenderSlot(slot);
+}
+
+void TOPDisplay::ShowControl(int slot, bool visible)
+{
+    if (QWidget *control = ElementControl(slot))
+        control->setVisible(visible);
+}
+
+void TOPDisplay::EnableControl(int slot, bool enabled)
+{
+    if (QWidget *control = ElementControl(slot))
+        control->setEnabled(enabled);
+}
+
+void TOPDisplay::RunGif(int slot, bool running)
+{
+    const int index = gifOfSlot_[static_cast<size_t>(slot)];
+    if (index >= 0 && GifImages_[static_cast<size_t>(index)] != nullptr)
+        GifImages_[static_cast<size_t>(index)]->setPaused(!running);
+}
+
+void TOPDisplay::PlaySound(int number)
+{
+    platform::playSoundAsync(host_.runFolder() + QStringLiteral("/s") + QString::number(number) + QStringLiteral(".wav"));
+}
+
+void TOPDisplay::SetQRCode(int slot, std::string_view code)
+{
+    if (auto *qr = qobject_cast<TQRCode *>(ElementControl(slot))) {
+        qr->setCode(QByteArray(code.data(), static_cast<qsizetype>(code.size())));
+        qr->update();
+    }
+}
+
+void TOPDisplay::RefreshNotepad(int)
+{
+    // The notepad reloads its file here once the notepad element exists.
+}
+
+std::string TOPDisplay::DateText()
+{
+    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
+}
+
+std::string TOPDisplay::TimeText()
+{
+    return QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat).toStdString();
+}
+
+void TOPDisplay::HoverHighlight(int slot)
+{
+    ElementTable &e = host_.model().ElementTable;
+    const auto s = static_cast<size_t>(slot);
+    if (e.Hot[s] != 0)
+        return;
+    Timer2Timer();
+    e.Hot[s] = 1;
+    RenderSlot(slot);
+    HoverImageName_ = runtimeGlobals().CurrentImageName;
+    HoverSlot_ = static_cast<int16_t>(slot);
+    Timer2.start();
+}
+
+void TOPDisplay::Timer2Timer()
+{
+    // The numeric keypad keeps its element highlighted until it closes.
+    if (host_.numericKeypadVisible())
+        return;
+    Timer2.stop();
+    if (HoverSlot_ == -1)
+        return;
+    ScreenModel &model = host_.model();
+    const auto s = static_cast<size_t>(HoverSlot_);
+    model.ElementTable.Hot[s] = 0;
+    if (hoverKind(model.ElementTable.Kind[s])) {
+        const int savedSlot = model.CurrentSlot;
+        const QString savedName = runtimeGlobals().CurrentImageName;
+        RenderSlot(HoverSlot_);
+        model.CurrentSlot = savedSlot;
+        runtimeGlobals().CurrentImageName = savedName;
+    }
+    HoverSlot_ = -1;
+}
+
+void TOPDisplay::OrganOnMouseDown(TTntImage *, QMouseEvent *)
+{
+    // Every element action starts by taking the focus from whatever input had it.
+    OrganEnter->setFocus();
+}
+
+void TOPDisplay::OrganOnMouseUp(TTntImage *image, QMouseEvent *)
+{
+    const int slot = slotOf(image);
+    if (slot < 0)
+        return;
+    const ElementTable &e = host_.model().ElementTable;
+    const auto s = static_cast<size_t>(slot);
+    // A released function key is carried out by the shell. The slot goes with it (counted from
+    // 1): by the time the shell handles the message a refresh pass may have moved CurrentSlot.
+    if (e.Kind[s] == ekFunKey) {
+        RenderSlot(slot);
+        platform::postWindowMessage(host_.mainWindow(), WM_FUNCKEY, e.Param1[s] & 0xFFFF, slot + 1);
+    }
+}
+
+void TOPDisplay::OrganMouseMove(TTntImage *image, QMouseEvent *)
+{
+    const int slot = slotOf(image);
+    if (slot >= 0 && hoverKind(host_.model().ElementTable.Kind[static_cast<size_t>(slot)]))
+        HoverHighlight(slot);
+}
+
+} // namespace orvex

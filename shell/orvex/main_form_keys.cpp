@@ -1,0 +1,161 @@
+// Function keys: the access check, the register write and screen change, and the system
+// functions behind the keys.
+#include "shell/orvex/main_form_periodic.h"
+
+#include "platform/code_page.h"
+#include "platform/message_box.h"
+#include "platform/programs.h"
+#include "screen_model/element_kinds.h"
+#include "screen_model/screen_model.h"
+#include "screen_runtime/screen_window/runtime_globals.h"
+#include "shell/link_frames/frame_builder.h"
+#include "shell/orvex/loaded_project.h"
+#include "shell/orvex/main_form.h"
+#include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/orvex_images.h"
+#include "shell/registers/system_registers.h"
+
+#include <QSlider>
+
+#include <algorithm>
+
+namespace orvex {
+
+namespace {
+
+using platform::MsgButton;
+using platform::MsgIcon;
+
+constexpr int kBackFunction = 65530;
+
+void refuse(QWidget *parent, const QString &chinese, const QString &english)
+{
+    platform::showMessage(parent, uiText(QStringLiteral("提示"), QStringLiteral("Hint")), uiText(chinese, english), MsgIcon::Error);
+}
+
+bool askWarning(QWidget *parent, const QString &text)
+{
+    return platform::messageBox(parent, QStringLiteral("Orvex"), text, MsgIcon::Warning, {MsgButton::Yes, MsgButton::No},
+                                MsgButton::Yes)
+           == MsgButton::Yes;
+}
+
+periodic::KeyRegisters keyRegisters()
+{
+    const project::ProjectHeader &header = loadedProject().header;
+    return {wordImage(), bitImage(), shell::LinkProtocols{header.link1.protocol, header.link2.protocol}};
+}
+
+} // namespace
+
+void TMainForm::FunKeyManage(int functionNumber)
+{
+    try {
+        const screen_model::ScreenModel &model = screen_model::OrvexScreenModel();
+        const int slot = std::clamp(model.CurrentSlot, 0, screen_model::kSlotCount - 1);
+        const auto s = static_cast<size_t>(slot);
+        const FunctionKeyCall call{periodic::FunctionKey::FromSlot(model.ElementTable, slot), functionNumber,
+                                   platform::fromCodePage(model.ElementTable.Text1[s].view()),
+                                   platform::fromCodePage(model.ElementTable.Text2[s].view())};
+        const periodic::FunctionKey &key = call.key;
+        Globals &g = globals();
+        // The key's caption is spoken here once speech is wired up.
+
+        switch (periodic::CheckAccess(key, g.startMode, g.currentAccessLevel, keyRegisters())) {
+        case periodic::Access::ControllerStateRefuses:
+            refuse(this, QStringLiteral("控制器状态不允许,不能操作 ！"),
+                   QStringLiteral("The controller state is not allowed, not operation!"));
+            return;
+        case periodic::Access::LevelTooLow:
+            refuse(this, QStringLiteral("操作权限不够,不能操作 ！"), QStringLiteral("Operation authority is not enough, not operation!"));
+            return;
+        case periodic::Access::Granted:
+            break;
+        }
+
+        if (key.writesAndSwitches()) {
+            periodic::WriteOnPress(key, keyRegisters(), screens_->link);
+            // The login button and menu item return to their login state with the login code.
+            if (key.logsOut() && g.passwordManagementOn)
+                g.currentAccessLevel = 255;
+            if (key.targetScreen() > 0) {
+                g.PreviousScreen = g.CurrentScreen;
+                g.CurrentScreen = key.targetScreen();
+                PageRefresh();
+            }
+        } else if (key.systemFunction()) {
+            SystemFunction(call);
+        }
+    } catch (const std::exception &) {
+        platform::showMessage(this, QStringLiteral("Orvex"), QStringLiteral("FunKeyManage Err"));
+    }
+}
+
+void TMainForm::SystemFunction(const FunctionKeyCall &call)
+{
+    Globals &g = globals();
+    const int code = call.key.Param4;
+    const int number = call.functionNumber;
+    switch (code) {
+    case 0: {
+        if (number == kBackFunction) {
+            std::swap(g.CurrentScreen, g.PreviousScreen);
+            PageRefresh();
+            return;
+        }
+        if (number > kBackFunction)
+            return;
+        const QString text = uiText(QStringLiteral("发送消息 ID:%1\r系统会执行 <").arg(number) + call.text1 + QStringLiteral("> 操作！\r您确定吗 ？"),
+                                    QStringLiteral("Send message ID:%1\rThe system performs <").arg(number) + call.text2
+                                        + QStringLiteral("> operation！\rYou sure?"));
+        if (!askWarning(this, text))
+            return;
+        // A matching alarm-history table's clearing message deletes the alarm history here
+        // (Alarm_Append(0x8000)) once the history exists.
+        if (screens_->link.connected()) {
+            screens_->link.send(link_frames::encode(
+                link_frames::MsgSendMessageID{static_cast<uint16_t>(g.CurrentScreen), static_cast<uint16_t>(number)}));
+        }
+        return;
+    }
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 36:
+    case 37:
+        platform::showMessage(this, QStringLiteral("Orvex"), QStringLiteral("Do not use this operation on PC"));
+        return;
+    case 12:
+    case 13: {
+        VolumeAdj->setValue(std::clamp(VolumeAdj->value() + (code == 12 ? 1 : -1), 0, 10));
+        const int percent = VolumeAdj->value() * 10;
+        wordImage().write(registers::kInternalArea, registers::kSpeechVolume, static_cast<uint16_t>(percent));
+        // Spoken once speech is wired up.
+        VolumeAdj->setToolTip(QStringLiteral("Set to %1%").arg(percent));
+        return;
+    }
+    case 14: {
+        int language = wordImage().read(registers::kInternalArea, registers::kProjectLanguage) + 1;
+        if (language > loadedProject().header.extraLanguageCount + 1)
+            language = 0;
+        wordImage().write(registers::kInternalArea, registers::kProjectLanguage, static_cast<uint16_t>(language));
+        PageRefresh();
+        return;
+    }
+    case 17:
+        platform::shellOpen(QStringLiteral("calc.exe"));
+        return;
+    case 30:
+        // The main window's own question follows.
+        if (askWarning(this, QStringLiteral("Shut off\rAre you sure?")))
+            close();
+        return;
+    default:
+        break;
+    }
+    // 18..29 clear a record buffer after a question, and 31..35 are the recipe functions: they
+    // come with the record buffers and the recipes.
+}
+
+} // namespace orvex

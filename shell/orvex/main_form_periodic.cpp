@@ -1,0 +1,339 @@
+// The main window's screen change (PageRefresh), its window messages and its two timers: the 1 s
+// clock and the 100 ms tick with the PLC's screen switch, the alarm scan and the remote shutdown.
+#include "shell/orvex/main_form_periodic.h"
+
+#include "platform/code_page.h"
+#include "platform/message_box.h"
+#include "platform/sound.h"
+#include "platform/window_messages.h"
+#include "screen_model/screen_model.h"
+#include "screen_runtime/screen_window/display.h"
+#include "screen_runtime/screen_window/element_list_view.h"
+#include "screen_runtime/screen_window/runtime_globals.h"
+#include "screen_runtime/screen_window/window_ch.h"
+#include "shell/link_frames/frame_builder.h"
+#include "shell/orvex/forms.h"
+#include "shell/orvex/link_state.h"
+#include "shell/orvex/loaded_project.h"
+#include "shell/orvex/main_form.h"
+#include "shell/orvex/main_window_messages.h"
+#include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/orvex_images.h"
+#include "shell/orvex/recent_events.h"
+#include "shell/orvex/send_path.h"
+#include "shell/periodic/clock_registers.h"
+#include "shell/periodic/remote_shutdown.h"
+#include "shell/periodic/screen_switch.h"
+#include "shell/registers/system_registers.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+
+#include <chrono>
+
+namespace orvex {
+
+namespace {
+
+enum ScreenProperty { kIsPopUp = 100 };
+
+QString screenText(int screen, const QString &chinese, const QString &english)
+{
+    return uiText(QStringLiteral("画面 %1 ").arg(screen) + chinese, QStringLiteral("Screen %1 ").arg(screen) + english);
+}
+
+// Screen windows are freed once the event that replaces them has run: the change may have
+// started inside one of them.
+void freeDisplay(TOPDisplay *display)
+{
+    if (display == nullptr)
+        return;
+    display->Timer1.stop();
+    display->hide();
+    display->setParent(nullptr);
+    display->deleteLater();
+}
+
+std::chrono::local_seconds localNow()
+{
+    using namespace std::chrono;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const local_days day{year{d.year()} / month{static_cast<unsigned>(d.month())} / static_cast<unsigned>(d.day())};
+    return day + hours{t.hour()} + minutes{t.minute()} + seconds{t.second()};
+}
+
+// The table that a list index names, in the screen window that set the index last.
+ElementListView *listView(TOPDisplay *main, int index)
+{
+    if (index < 0)
+        return nullptr;
+    const QString name = QStringLiteral("MyList%1").arg(index);
+    for (TOPDisplay *display : {runtimeGlobals().PopupDisplay.data(), main}) {
+        if (display == nullptr)
+            continue;
+        if (auto *list = display->findChild<ElementListView *>(name, Qt::FindDirectChildrenOnly))
+            return list;
+    }
+    return nullptr;
+}
+
+void setListItems(TOPDisplay *main, int index, int count)
+{
+    if (ElementListView *list = listView(main, index))
+        list->SetItemCount(count);
+}
+
+} // namespace
+
+// ---- The shell as the screen windows see it -----------------------------------------------------
+
+bool ShellLink::connected() const { return LinkConnected(); }
+void ShellLink::send(std::span<const uint8_t> frame) { SendFrame(frame); }
+
+screen_model::ScreenModel &ShellDisplayHost::model() { return screen_model::OrvexScreenModel(); }
+registers::WordImage &ShellDisplayHost::words() { return wordImage(); }
+registers::BitImage &ShellDisplayHost::bits() { return bitImage(); }
+const project::ProjectHeader &ShellDisplayHost::header() { return loadedProject().header; }
+int ShellDisplayHost::startMode() { return globals().startMode; }
+int ShellDisplayHost::currentScreen() { return globals().CurrentScreen; }
+int ShellDisplayHost::projectLanguage() { return wordImage().read(registers::kInternalArea, registers::kProjectLanguage); }
+QString ShellDisplayHost::runFolder() { return globals().runFolder; }
+int32_t ShellDisplayHost::newestAlarm() { return form_.screenChange().alarms.NewestAlarm; }
+bool ShellDisplayHost::linkConnected() { return LinkConnected(); }
+void ShellDisplayHost::sendFrame(std::span<const uint8_t> frame) { SendFrame(frame); }
+void ShellDisplayHost::recentEvent(const QString &text) { addRecentEvent(text); }
+QObject *ShellDisplayHost::mainWindow() { return &form_; }
+QWidget *ShellDisplayHost::screenHost() { return form_.screenHost(); }
+
+QStringList ShellDisplayHost::fontNames()
+{
+    const auto &names = form_.settings().fontNames;
+    return QStringList(names.begin(), names.end());
+}
+
+bool ShellDisplayHost::numericKeypadVisible()
+{
+    return forms().NumericKeyFrm != nullptr && forms().NumericKeyFrm->isVisible();
+}
+
+void ShellDisplayHost::returnToMainScreen()
+{
+    if (TOPDisplay *main = form_.CurrentDisplay()) {
+        globals().CurrentScreen = main->Tag();
+        form_.PageRefresh();
+    }
+}
+
+ScreenChangeState::ScreenChangeState(TMainForm &form) : host(form)
+{
+    setDisplayHost(&host);
+}
+
+ScreenChangeState::~ScreenChangeState()
+{
+    setDisplayHost(nullptr);
+}
+
+// ---- TMainForm -------------------------------------------------------------------------------
+
+void TMainForm::setUpPeriodicWork()
+{
+    screens_ = std::make_unique<ScreenChangeState>(*this);
+    ScreenChangeState &s = *screens_;
+    s.Timer3.setObjectName(QStringLiteral("Timer3"));
+    s.Timer3.setInterval(1000);
+    connect(&s.Timer3, &QTimer::timeout, this, &TMainForm::Timer1sec);
+    s.Timer3.start();
+    s.Timer100ms.setObjectName(QStringLiteral("Timer100ms"));
+    s.Timer100ms.setInterval(100);
+    connect(&s.Timer100ms, &QTimer::timeout, this, &TMainForm::Timer100msTimer);
+}
+
+void TMainForm::startTimer100ms()
+{
+    screens_->Timer100ms.start();
+}
+
+TOPDisplay *TMainForm::CurrentDisplay() const
+{
+    return screens_->CurrentDisplay.data();
+}
+
+void TMainForm::PageRefresh()
+{
+    try {
+        ScreenChangeState &s = *screens_;
+        Globals &g = globals();
+        TWindowCh *popupWindow = forms().WindowCh;
+        if (s.CurrentDisplay && Panel1->isEnabled())
+            s.CurrentDisplay->OrganEnter->setFocus();
+        if (TOPDisplay *popup = runtimeGlobals().PopupDisplay) {
+            if (popupWindow != nullptr)
+                popupWindow->Panel1->show();
+            popup->OrganEnter->setFocus();
+        }
+        s.AlarmTextOffset = loadedProject().AlarmTextCount * wordImage().read(registers::kInternalArea, registers::kProjectLanguage);
+
+        const LoadedProject &project = loadedProject();
+        screen_model::ScreenModel &model = screen_model::OrvexScreenModel();
+        const auto decoded = screen_model::DecodeScreen(model, project.image, g.CurrentScreen,
+                                                        screen_model::SettingsFromHeader(project.image));
+        if (!decoded) {
+            addRecentEvent(screenText(g.CurrentScreen, QStringLiteral("无法显示: "), QStringLiteral("cannot be shown: "))
+                           + QString::fromStdString(decoded.error().text));
+            g.CurrentScreen = g.PreviousScreen;
+            return;
+        }
+        if (decoded->cutShort)
+            addRecentEvent(screenText(g.CurrentScreen, QStringLiteral("不完整: "), QStringLiteral("is incomplete: "))
+                           + QString::fromStdString(decoded->cutShort->text));
+
+        if (!(model.ScreenStrings[kIsPopUp] == "Y")) {
+            Panel1->setEnabled(true);
+            if (popupWindow != nullptr && popupWindow->isVisible())
+                popupWindow->close();
+            freeDisplay(s.CurrentDisplay);
+            auto *display = new TOPDisplay(Panel1);
+            display->show();
+            display->setTag(g.CurrentScreen);
+            s.CurrentDisplay = display;
+        } else {
+            if (s.CurrentDisplay)
+                s.CurrentDisplay->Timer1.stop();
+            if (popupWindow != nullptr && popupWindow->isVisible()) {
+                // It opens again, with the new screen, once this change has run.
+                popupWindow->close();
+                platform::postWindowMessage(this, WM_SHOWPOPUP);
+            } else if (popupWindow != nullptr) {
+                popupWindow->show();
+            }
+            Panel1->setEnabled(false);
+        }
+
+        if (!s.link.connected())
+            return;
+        s.link.send(link_frames::encode(link_frames::MsgScreenReport{static_cast<uint16_t>(g.CurrentScreen)}));
+        const project::ProjectHeader &header = project.header;
+        if (header.screenReportEnable && header.screenReportRegister < registers::kWordsPerArea) {
+            wordImage().write(0, header.screenReportRegister, static_cast<uint16_t>(g.CurrentScreen));
+            periodic::SendWord(s.link, header.screenReportRegister, static_cast<uint16_t>(g.CurrentScreen));
+        }
+    } catch (const std::exception &) {
+        platform::showMessage(this, QStringLiteral("Orvex"), QStringLiteral("PageRefresh Err"));
+    }
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    if (event->type() == platform::WindowMessageEvent::eventType())
+        WndProc(*static_cast<platform::WindowMessageEvent *>(event));
+    return QMainWindow::event(event);
+}
+
+void TMainForm::WndProc(const platform::WindowMessageEvent &message)
+{
+    const auto wParam = message.wParam();
+    const auto lParam = message.lParam();
+    ScreenRuntimeGlobals &rg = runtimeGlobals();
+    switch (message.message()) {
+    case WM_ALARMCOUNT:
+        setListItems(CurrentDisplay(), rg.AlarmListIndex, static_cast<int>(wParam));
+        break;
+    case WM_FUNCKEY:
+        // The screen window names the released key's slot, which the pass may have moved
+        // CurrentSlot away from since.
+        if (lParam > 0 && lParam <= screen_model::kSlotCount)
+            screen_model::OrvexScreenModel().CurrentSlot = static_cast<int>(lParam - 1);
+        FunKeyManage(static_cast<int>(wParam));
+        break;
+    case WM_TRANSFERDONE:
+        pStatus1->setText(QStringLiteral(" Sum Send Is Completed..."));
+        NewConnectInitialize();
+        GoToNew->setEnabled(true);
+        break;
+    case WM_SWITCHSCREEN:
+        if (wParam < 240 && wParam != globals().CurrentScreen) {
+            globals().CurrentScreen = static_cast<int32_t>(wParam);
+            PageRefresh();
+        }
+        break;
+    case WM_RECORDCOUNT:
+        if (lParam >= 0)
+            setListItems(CurrentDisplay(), static_cast<int>(lParam), static_cast<int>(wParam));
+        break;
+    case WM_MEMOTOOLONG:
+        platform::showMessage(this, QStringLiteral("Hint"), QStringLiteral("Edit content too much!"), platform::MsgIcon::Error);
+        break;
+    case WM_SHOWPOPUP:
+        if (forms().WindowCh != nullptr)
+            forms().WindowCh->show();
+        break;
+    case WM_PORTFAILED: {
+        const QString port = QString::number(wParam);
+        platform::showMessage(this,
+                              uiText(QStringLiteral("打开串口( ") + port + QStringLiteral(" )失败"),
+                                     QStringLiteral("Open the serial port (") + port + QStringLiteral(" )fail")),
+                              uiText(QStringLiteral("当前串口号已经被占用，或其它错误 ！\r请选择其它串口，或检查串口设置是否正确。"),
+                                     QStringLiteral("Serial number has been occupied, or other errors!\rPlease select other "
+                                                    "serial ports, or check whether the serial port is set correctly.")));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TMainForm::Timer1sec()
+{
+    QRandomGenerator *random = QRandomGenerator::global();
+    periodic::WriteClockRegisters(wordImage(), localNow(), static_cast<uint16_t>(random->bounded(10000)),
+                                  static_cast<uint16_t>(random->bounded(10000)));
+    // The round menu buttons, the marquee and the tool bar's seven-segment clock follow the
+    // clock here once they exist.
+}
+
+void TMainForm::Timer100msTimer()
+{
+    ScreenChangeState &s = *screens_;
+    Globals &g = globals();
+    const project::ProjectHeader &header = loadedProject().header;
+    // The recipe transfers and the Clock macro run first, once they exist.
+
+    periodic::ScreenNumbers screens{g.CurrentScreen, g.PreviousScreen};
+    if (periodic::PlcScreenSwitch(header, wordImage(), screens, s.link)) {
+        g.CurrentScreen = screens.CurrentScreen;
+        g.PreviousScreen = screens.PreviousScreen;
+        PageRefresh();
+    }
+
+    const QTime now = QTime::currentTime();
+    const periodic::AlarmInputs alarms{header, wordImage(), bitImage(),
+                                       shell::LinkProtocols{header.link1.protocol, header.link2.protocol},
+                                       loadedProject().AlarmTextCount, runtimeGlobals().ActiveAlarmListIndex >= 0,
+                                       {static_cast<uint8_t>(now.hour()), static_cast<uint8_t>(now.minute()),
+                                        static_cast<uint8_t>(now.second())}};
+    const periodic::AlarmTick tick = s.alarms.Tick(alarms);
+    // The alarm history records tick.append once it exists.
+    if (tick.sound)
+        platform::playSoundAsync(g.runFolder + QStringLiteral("/A") + QString::number(*tick.sound) + QStringLiteral(".wav"));
+    if (tick.activeTableItems)
+        setListItems(CurrentDisplay(), runtimeGlobals().ActiveAlarmListIndex, *tick.activeTableItems);
+    if (tick.clampedFrom)
+        addRecentEvent(uiText(QStringLiteral("报警点数 %1 超过 %2，只检查前 %2 个").arg(*tick.clampedFrom).arg(periodic::kAlarmStates),
+                              QStringLiteral("Alarm count %1 is above %2: only the first %2 are scanned")
+                                  .arg(*tick.clampedFrom)
+                                  .arg(periodic::kAlarmStates)));
+
+    if (periodic::RemoteShutdownDue(settings_.injStop != 0, settings_.injStopDV, wordImage())) {
+        g.forcedClose = true;
+        // Closed after this tick has run.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+} // namespace orvex

@@ -1,0 +1,211 @@
+// Orvex's main window changing screens: the screen window in the screen host, the pop-up window,
+// the PLC's switch request, a function key, and the remote shutdown.
+#include "screen_runtime/screen_window/display.h"
+#include "screen_runtime/screen_window/element_image.h"
+#include "screen_runtime/screen_window/runtime_globals.h"
+#include "screen_runtime/screen_window/window_ch.h"
+#include "platform/ini_file.h"
+#include "platform/machine_root.h"
+#include "shell/orvex/forms.h"
+#include "shell/orvex/loaded_project.h"
+#include "shell/orvex/main_form.h"
+#include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/orvex_images.h"
+#include "shell/orvex/recent_events.h"
+#include "shell/registers/system_registers.h"
+#include "tests/support/project_builder/project_builder.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace pb = project_builder;
+using orvex::TOPDisplay;
+
+constexpr uint16_t kSwitchRegister = 40;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("ZEMLOR_ROOT", dir_.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (dir_.path() + "/config").toUtf8());
+        qputenv("ZEMLOR_MESSAGE_LOG", messageLog().toUtf8());
+        orvex::createForms(1);
+        form = orvex::forms().MainForm;
+        popup = orvex::forms().WindowCh;
+        loadProject();
+    }
+    void TearDown() override
+    {
+        orvex::destroyForms();
+        for (const char *name : {"ZEMLOR_ROOT", "XDG_CONFIG_HOME", "ZEMLOR_MESSAGE_LOG"})
+            qunsetenv(name);
+    }
+
+    QString messageLog() const { return dir_.path() + "/messages.log"; }
+
+    static void loadProject()
+    {
+        const pb::Head key{.left = 10, .top = 10, .width = 40, .height = 20};
+        pb::Project project;
+        project.screens = {
+            pb::Screen{.number = 1, .elements = {pb::RegisterElement{.address = 10},
+                                                 pb::FunctionKeyElement{.head = key, .flags = 0x04, .targetScreen = 3,
+                                                                        .functionNumber = 9}}},
+            pb::Screen{.number = 2, .title = "Two;Zwei", .popUpFlag = 1,
+                       .popUp = {.positionMode = 0, .width = 150, .height = 80, .titleStyle = 2},
+                       .elements = {pb::RegisterElement{.address = 11}}},
+            pb::Screen{.number = 3, .elements = {pb::TextElement{}}},
+            pb::Screen{.number = 4, .popUpFlag = 1, .popUp = {.positionMode = 1, .width = 100, .height = 50, .left = 30, .top = 40, .titleStyle = 1},
+                       .elements = {pb::TextElement{}, pb::TextElement{}}},
+        };
+        orvex::LoadedProject &loaded = orvex::loadedProject();
+        loaded.image = pb::LoadedImage(project);
+        loaded.header = project::parseProjectHeader(loaded.image).value();
+        loaded.header.screenSwitchEnable = true;
+        loaded.header.screenSwitchRegister = kSwitchRegister;
+        loaded.loaded = true;
+    }
+
+    void show(int screen)
+    {
+        orvex::Globals &g = orvex::globals();
+        g.PreviousScreen = g.CurrentScreen;
+        g.CurrentScreen = screen;
+        form->PageRefresh();
+    }
+
+    QTemporaryDir dir_;
+    orvex::TMainForm *form = nullptr;
+    orvex::TWindowCh *popup = nullptr;
+};
+
+TEST_F(MainWindowTest, NormalScreenAppearsInTheScreenHost)
+{
+    show(1);
+    TOPDisplay *display = form->CurrentDisplay();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->parentWidget(), form->screenHost());
+    EXPECT_EQ(display->Tag(), 1);
+    EXPECT_TRUE(display->Timer1.isActive());
+    EXPECT_NE(display->ElementImage(1), nullptr);
+}
+
+TEST_F(MainWindowTest, PopUpScreenOpensInThePopUpWindowAndTheMainWindowStopsRefreshing)
+{
+    show(1);
+    TOPDisplay *main = form->CurrentDisplay();
+    show(2);
+    ASSERT_TRUE(popup->isVisible());
+    TOPDisplay *shown = orvex::runtimeGlobals().PopupDisplay;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->parentWidget(), popup->Panel1);
+    EXPECT_EQ(popup->Panel1->size(), QSize(153, 83));
+    EXPECT_EQ(popup->Label1->text(), QStringLiteral("Two"));
+    for (QToolButton *button : {popup->Image1, popup->Image2, popup->Image3})
+        EXPECT_TRUE(button->isVisibleTo(popup)) << "title style 2 has all three buttons";
+    EXPECT_EQ(form->CurrentDisplay(), main);
+    EXPECT_FALSE(main->Timer1.isActive());
+    EXPECT_TRUE(shown->Timer1.isActive());
+    EXPECT_FALSE(form->screenHost()->isEnabled());
+    const QWidget *host = form->screenHost();
+    const QPoint centred = host->mapToGlobal(QPoint(0, 0))
+                           + QPoint((host->width() - popup->width()) / 2, (host->height() - popup->height()) / 2);
+    EXPECT_EQ(popup->pos(), centred) << "position mode 0 centres it over the screen host";
+
+    popup->Image1->click();
+    EXPECT_EQ(popup->height(), 25) << "folded to its title bar";
+    popup->Image2->click();
+    EXPECT_EQ(popup->height(), 25 + 83);
+
+    popup->Image3->click();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(orvex::globals().CurrentScreen, 1) << "back to the main screen window's screen";
+    ASSERT_NE(form->CurrentDisplay(), nullptr);
+    EXPECT_NE(form->CurrentDisplay(), main);
+    EXPECT_TRUE(form->CurrentDisplay()->Timer1.isActive());
+    EXPECT_TRUE(form->screenHost()->isEnabled());
+}
+
+TEST_F(MainWindowTest, NextPopUpReopensThePopUpWindowWithItsScreen)
+{
+    show(1);
+    show(2);
+    show(4);
+    EXPECT_FALSE(popup->isVisible()) << "closed until its message comes";
+    QCoreApplication::sendPostedEvents(form);
+    ASSERT_TRUE(popup->isVisible());
+    TOPDisplay *shown = orvex::runtimeGlobals().PopupDisplay;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->ScreenSize(), QSize(100, 50));
+    EXPECT_FALSE(popup->Image1->isVisibleTo(popup)) << "title style 1 has only the close button";
+    EXPECT_TRUE(popup->Image3->isVisibleTo(popup));
+    EXPECT_EQ(popup->pos(), form->screenHost()->mapToGlobal(QPoint(30, 40)));
+}
+
+TEST_F(MainWindowTest, MissingScreenKeepsThePreviousOne)
+{
+    show(1);
+    TOPDisplay *display = form->CurrentDisplay();
+    show(99);
+    EXPECT_EQ(orvex::globals().CurrentScreen, 1);
+    EXPECT_EQ(form->CurrentDisplay(), display);
+    const auto &events = orvex::forms().OccurrenceFrm->events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_TRUE(events.back().text.contains(QStringLiteral("99")));
+}
+
+TEST_F(MainWindowTest, PlcRequest250ResetsTheRegisterAndRedrawsTheSameScreen)
+{
+    show(1);
+    const QPointer<TOPDisplay> before = form->CurrentDisplay();
+    orvex::wordImage().write(0, kSwitchRegister, 250);
+    form->startTimer100ms();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->CurrentDisplay() != before.data(); }, 3000));
+    EXPECT_EQ(orvex::wordImage().read(0, kSwitchRegister), 0);
+    EXPECT_EQ(orvex::globals().CurrentScreen, 1);
+    EXPECT_EQ(form->CurrentDisplay()->Tag(), 1);
+}
+
+TEST_F(MainWindowTest, ReleasedFunctionKeyShowsItsScreen)
+{
+    show(1);
+    TOPDisplay *display = form->CurrentDisplay();
+    QTest::mouseRelease(display->ElementImage(1), Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::sendPostedEvents(form);
+    EXPECT_EQ(orvex::globals().CurrentScreen, 3);
+    EXPECT_EQ(orvex::globals().PreviousScreen, 1);
+    EXPECT_EQ(form->CurrentDisplay()->Tag(), 3);
+}
+
+TEST_F(MainWindowTest, RemoteShutdownValueClosesOrvexWithoutAQuestion)
+{
+    platform::IniFile ini(platform::programFolder() + QStringLiteral("Orvex.ini"));
+    ini.writeInteger(QStringLiteral("Configure"), QStringLiteral("InjStop"), 1);
+    ini.writeInteger(QStringLiteral("Configure"), QStringLiteral("InjStopDV"), 7);
+    ASSERT_TRUE(ini.save());
+    // A start mode of none of the three keeps the start timer from loading or connecting.
+    orvex::globals().startMode = 3;
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+
+    form->startTimer100ms();
+    QTest::qWait(300);
+    EXPECT_TRUE(form->isVisible()) << "not before $8255 holds the value";
+    orvex::wordImage().write(registers::kInternalArea, registers::kRemoteShutdown, 7);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
+    EXPECT_EQ(orvex::wordImage().read(registers::kInternalArea, registers::kRemoteShutdown), 0);
+    QFile log(messageLog());
+    EXPECT_FALSE(log.exists() && log.size() > 0) << "no question was asked";
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// Elements drawn on a cadence rather than on change, the counters some kinds keep in the element
+// table, and how a failing slot ends a pass.
+#include "tests/screen_refresh/pass_fixture.h"
+
+namespace refresh_test {
+namespace {
+
+using namespace screen_model;
+
+std::vector<int> passesThatDraw(PassTest &test, RecordingSink &sink, int slot, int passes,
+                                const std::function<screen_refresh::PassResult()> &run)
+{
+    std::vector<int> drawn;
+    for (int n = 1; n <= passes; ++n) {
+        sink.clear();
+        run();
+        if (sink.renders(slot) > 0)
+            drawn.push_back(n);
+    }
+    (void)test;
+    return drawn;
+}
+
+TEST_F(PassTest, BarsAndArcGaugesAreDrawnInEveryPass)
+{
+    add(1, {.Kind = ekVirgate});
+    add(2, {.Kind = ekFan});
+    run();
+    run();
+    run();
+    EXPECT_EQ(sink.renders(1), 3);
+    EXPECT_EQ(sink.renders(2), 3);
+}
+
+TEST_F(PassTest, AlarmLineMovesEveryFifthPassAndInAPendingPass)
+{
+    add(1, {.Kind = ekAlarmMessage});
+    pass.ReadSchemePending = true;
+    EXPECT_EQ(passesThatDraw(*this, sink, 1, 11, [this] { return run(); }), (std::vector<int>{1, 6, 11}));
+}
+
+TEST_F(PassTest, AlarmLineBoundToTheNewestAlarmHidesWithoutOne)
+{
+    add(1, {.Kind = ekAlarmMessage, .Opt3 = 1, .Flags = 1, .Param5 = 4});
+    run();
+    EXPECT_FALSE(controls[1].visible);
+    EXPECT_TRUE(sink.rendered.empty());
+    newestAlarm = 3;
+    table().Param5[1] = 4;
+    run();
+    EXPECT_TRUE(controls[1].visible);
+    EXPECT_EQ(sink.renders(1), 1);
+}
+
+TEST_F(PassTest, RecordTrendIsDrawnEveryTwentyFirstPass)
+{
+    add(1, {.Kind = ekLSTrend});
+    EXPECT_EQ(passesThatDraw(*this, sink, 1, 43, [this] { return run(); }), (std::vector<int>{21, 42}));
+    EXPECT_FALSE(pass.TrendTick);
+}
+
+TEST_F(PassTest, BlinkingLampStaysInEachPhaseForParam4Passes)
+{
+    add(1, {.Kind = ekLamp, .Address = 10, .Opt3 = 1, .Param4 = 3});
+    words->write(0, 10, 1);
+    EXPECT_EQ(passesThatDraw(*this, sink, 1, 10, [this] { return run(); }), (std::vector<int>{1, 3, 6, 9}));
+}
+
+TEST_F(PassTest, FlowBlockStepsThroughThreePhasesWhileItsBitIsSet)
+{
+    add(1, {.Kind = ekFlowBlock, .Address = 10, .Param5 = 2});
+    words->write(0, 10, 1);
+    std::vector<int32_t> phases;
+    for (int n = 0; n < 8; ++n) {
+        run();
+        phases.push_back(key(1));
+    }
+    EXPECT_EQ(phases, (std::vector<int32_t>{0, 1, 1, 2, 2, 0, 0, 1}));
+    words->write(0, 10, 0);
+    run();
+    run();
+    EXPECT_EQ(key(1), 1) << "the flow stands while the bit is clear";
+}
+
+TEST_F(PassTest, SoundPlaysOnTheRisingEdgeAndRepeatsEveryStylePasses)
+{
+    add(1, {.Kind = ekSound, .Address = 10, .Style = 3, .Param4 = 7});
+    add(2, {.Kind = ekSound, .Address = 11, .Opt3 = 1, .Style = 3, .Param4 = 8});
+    controls[1].exists = false;   // the sound element has no control
+    controls[2].exists = false;
+    words->write(0, 10, 1);
+    words->write(0, 11, 1);
+    for (int n = 0; n < 7; ++n)
+        run();
+    EXPECT_EQ(std::count(sink.sounds.begin(), sink.sounds.end(), 7), 1);
+    EXPECT_EQ(std::count(sink.sounds.begin(), sink.sounds.end(), 8), 3) << "passes 1, 3 and 6";
+
+    sink.clear();
+    words->write(0, 10, 0);
+    run();
+    words->write(0, 10, 1);
+    run();
+    EXPECT_EQ(std::count(sink.sounds.begin(), sink.sounds.end(), 7), 1) << "re-armed when the bit fell";
+}
+
+TEST_F(PassTest, AFailingRendererEndsThePassAndTheNextStartsAtSlotZero)
+{
+    add(1, {.Kind = ekRegister, .Address = 10});
+    add(2, {.Kind = ekRegister, .Address = 11});
+    add(3, {.Kind = ekRegister, .Address = 12});
+    words->write(0, 10, 1);
+    words->write(0, 11, 1);
+    words->write(0, 12, 1);
+    sink.failingSlot = 2;
+    const auto result = runPending();
+    EXPECT_EQ(result.endedAt, 2);
+    EXPECT_TRUE(result.sendScheme) << "the entries collected so far are sent";
+    EXPECT_EQ(pass.scheme.ReadSchemeList1().size(), 2u);
+    EXPECT_EQ(sink.rendered, std::vector<int>{1});
+
+    sink.failingSlot.reset();
+    sink.clear();
+    words->write(0, 10, 2);
+    EXPECT_FALSE(run().endedAt);
+    EXPECT_EQ(sink.rendered, (std::vector<int>{1, 3})) << "slot 2 took its key before its renderer failed";
+}
+
+TEST_F(PassTest, ASlotWithoutItsControlStopsEveryPassThere)
+{
+    add(1, {.Kind = ekRegister, .Address = 10});
+    add(2, {.Kind = ekRegister, .Address = 11});
+    add(3, {.Kind = ekRegister, .Address = 12});
+    controls[2].exists = false;
+    words->write(0, 12, 1);
+    EXPECT_EQ(run().endedAt, 2);
+    EXPECT_EQ(run().endedAt, 2);
+    EXPECT_EQ(sink.renders(3), 0);
+}
+
+TEST_F(PassTest, HandOffNamesTheSlotBeforeEachStep)
+{
+    add(200, {.Kind = ekMemo});
+    run();
+    EXPECT_EQ(model->CurrentSlot, 200);
+    EXPECT_EQ(screen_refresh::ControlNameOf(ekMemo, 200), "NewMemo200");
+    EXPECT_EQ(screen_refresh::ControlNameOf(ekQRCode, 7), "NewQRCode7");
+    EXPECT_EQ(screen_refresh::ControlNameOf(ekRegister, 12), "NImage12");
+}
+
+} // namespace
+} // namespace refresh_test

@@ -1,0 +1,85 @@
+// A display host of the test's own: a model, images and header it can change, a link that keeps
+// the frames sent, and a main window that keeps the messages posted to it.
+#pragma once
+
+#include "screen_model/screen_model.h"
+#include "screen_runtime/screen_window/display_host.h"
+#include "shell/link_frames/frame_parser.h"
+#include "shell/project/project_header.h"
+#include "shell/registers/register_images.h"
+
+#include "platform/window_messages.h"
+
+#include <QObject>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace screen_window_test {
+
+class MessageCatcher : public QObject {
+public:
+    struct Message {
+        int number;
+        std::intptr_t wParam;
+        std::intptr_t lParam;
+    };
+    std::vector<Message> messages;
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() == platform::WindowMessageEvent::eventType()) {
+            const auto *m = static_cast<platform::WindowMessageEvent *>(event);
+            messages.push_back({m->message(), m->wParam(), m->lParam()});
+            return true;
+        }
+        return QObject::event(event);
+    }
+};
+
+class FakeHost final : public orvex::DisplayHost {
+public:
+    FakeHost() { orvex::setDisplayHost(this); }
+    ~FakeHost() { orvex::setDisplayHost(nullptr); }
+
+    screen_model::ScreenModel &model() override { return *model_; }
+    registers::WordImage &words() override { return *words_; }
+    registers::BitImage &bits() override { return *bits_; }
+    const project::ProjectHeader &header() override { return header_; }
+    int startMode() override { return startMode_; }
+    int currentScreen() override { return screen_; }
+    int projectLanguage() override { return 0; }
+    QString runFolder() override { return QStringLiteral("/nonexistent"); }
+    QStringList fontNames() override { return {}; }
+    int32_t newestAlarm() override { return 0; }
+    bool numericKeypadVisible() override { return keypadVisible_; }
+    bool linkConnected() override { return connected_; }
+    void sendFrame(std::span<const uint8_t> frame) override
+    {
+        auto items = parser_.feed(frame);
+        sent_.insert(sent_.end(), items.begin(), items.end());
+    }
+    void recentEvent(const QString &text) override { events_.push_back(text); }
+    QObject *mainWindow() override { return &main_; }
+    QWidget *screenHost() override { return nullptr; }
+    void returnToMainScreen() override { ++returns_; }
+
+    std::unique_ptr<screen_model::ScreenModel> model_ = std::make_unique<screen_model::ScreenModel>();
+    std::unique_ptr<registers::WordImage> words_ = std::make_unique<registers::WordImage>();
+    std::unique_ptr<registers::BitImage> bits_ = std::make_unique<registers::BitImage>();
+    project::ProjectHeader header_{};
+    int startMode_ = 0;
+    int screen_ = 1;
+    bool keypadVisible_ = false;
+    bool connected_ = false;
+    std::vector<link_frames::FromClient> sent_;
+    std::vector<QString> events_;
+    MessageCatcher main_;
+    int returns_ = 0;
+
+private:
+    link_frames::FromClientParser parser_;
+};
+
+} // namespace screen_window_test
