@@ -11,6 +11,7 @@
 #include "shell/helpers/clear_folder.h"
 #include "shell/orvex/about_form.h"
 #include "shell/orvex/forms.h"
+#include "shell/orvex/main_form_link.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/picture_library.h"
 #include "shell/orvex/recent_events.h"
@@ -82,8 +83,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     connect(&Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
     Timer500ms.setObjectName(QStringLiteral("Timer500ms"));
     Timer500ms.setInterval(500);
-    connect(&Timer500ms, &QTimer::timeout, this, &TMainForm::updateEventIndicator);
+    connect(&Timer500ms, &QTimer::timeout, this, &TMainForm::Timer500msTimer);
     FormCreate();
+    link_ = std::make_unique<MainFormLink>(*this);
 }
 
 TMainForm::~TMainForm() = default;
@@ -472,11 +474,6 @@ void TMainForm::SimulateFileOpen()
 void TMainForm::NewConnectInitialize()
 {
     // The project loader fills this in.
-}
-
-void TMainForm::GoToNewClick()
-{
-    // Connecting is the link client's work.
 }
 
 void TMainForm::updateEventIndicator()

@@ -28,6 +28,8 @@ class AccessDatabase;
 
 namespace orvex {
 
+class MainFormLink;
+
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -52,11 +54,13 @@ public:
     void GoToNewClick();
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class MainFormLink;
     void FormCreate();
     void FormShow();
     void Timer1Timer();
@@ -70,6 +74,7 @@ private:
     void saveRetainedRegisters();
     void waitForReceiver();
     void updateEventIndicator();
+    void Timer500msTimer();
     void buildMenus();
     void buildToolBars();
     void buildStatusBar();
@@ -115,6 +120,7 @@ private:
     int simulateKerTag_ = 0;
     int backdrop_ = 0;
     std::unique_ptr<platform::AccessDatabase> userData_;
+    std::unique_ptr<MainFormLink> link_;   // goes first: its receiver thread ends before the window
 };
 
 } // namespace orvex
