@@ -14,7 +14,7 @@ namespace link_client {
 
 namespace {
 
-Q_LOGGING_CATEGORY(linkLog, "orvex.link", QtWarningMsg)
+Q_LOGGING_CATEGORY(linkLog, "orvex.link.receiver", QtWarningMsg)
 
 template <class... Handlers>
 struct Overloaded : Handlers... {
@@ -92,14 +92,14 @@ void TTCPthread::handle(link_frames::FromServer &item)
 
 void TTCPthread::ReceiveFile(const link_frames::MsgFileTransfer &file)
 {
-    const QString name = platform::decodeSettingsText(QByteArray::fromStdString(file.name));
-    file_.setFileName(setup_.runFolder + QLatin1Char('/') + name);
+    fileName_ = platform::decodeSettingsText(QByteArray::fromStdString(file.name));
+    file_.setFileName(setup_.runFolder + QLatin1Char('/') + fileName_);
     fileSize_ = file.size;
     fileReceived_ = 0;
     requestedUpTo_ = 0;
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        endTransfer(text(QStringLiteral("文件[ ") + name + QStringLiteral(" ]无法创建，传输结束！"),
-                         QStringLiteral("File[ ") + name + QStringLiteral(" ]could not be created, transfer ended!")));
+        endTransfer(text(QStringLiteral("文件[ ") + fileName_ + QStringLiteral(" ]无法创建，传输结束！"),
+                         QStringLiteral("File[ ") + fileName_ + QStringLiteral(" ]could not be created, transfer ended!")));
         return;
     }
     setup_.state->fileTransferActive = true;
@@ -113,8 +113,7 @@ void TTCPthread::ReceiveFileData(const link_frames::FileData &data)
         return;
     const auto size = static_cast<qint64>(data.bytes.size());
     if (file_.write(reinterpret_cast<const char *>(data.bytes.data()), size) != size) {
-        endTransfer(text(QStringLiteral("文件[ ") + file_.fileName() + QStringLiteral(" ]写入失败，传输结束！"),
-                         QStringLiteral("File[ ") + file_.fileName() + QStringLiteral(" ]could not be written, transfer ended!")));
+        writeFailed();
         return;
     }
     fileReceived_ += data.bytes.size();
@@ -125,6 +124,12 @@ void TTCPthread::ReceiveFileData(const link_frames::FileData &data)
         requestChunk();
 }
 
+void TTCPthread::writeFailed()
+{
+    endTransfer(text(QStringLiteral("文件[ ") + fileName_ + QStringLiteral(" ]写入失败，传输结束！"),
+                     QStringLiteral("File[ ") + fileName_ + QStringLiteral(" ]could not be written, transfer ended!")));
+}
+
 void TTCPthread::fileComplete()
 {
     if (!file_.isOpen())
@@ -132,8 +137,7 @@ void TTCPthread::fileComplete()
     const bool flushed = file_.flush();
     file_.close();
     if (!flushed) {
-        endTransfer(text(QStringLiteral("文件[ ") + file_.fileName() + QStringLiteral(" ]写入失败，传输结束！"),
-                         QStringLiteral("File[ ") + file_.fileName() + QStringLiteral(" ]could not be written, transfer ended!")));
+        writeFailed();
         return;
     }
     setup_.state->fileTransferActive = false;
@@ -171,7 +175,7 @@ void TTCPthread::ReceiveBitBlock(const link_frames::MsgBitBlock &block)
 void TTCPthread::dropped(const link_frames::DroppedFrame &drop)
 {
     const QString reason = QString::fromUtf8(link_frames::describe(drop.reason));
-    qCWarning(linkLog).noquote() << "frame" << drop.code << "dropped at" << drop.offset << ":" << reason << blockHead(drop);
+    qCDebug(linkLog).noquote() << "frame" << drop.code << "dropped at" << drop.offset << ":" << reason << blockHead(drop);
     if (drop.reason == link_frames::DropReason::BadCheck || drop.reason == link_frames::DropReason::UnknownCode)
         return;
     if (!reported_.insert({drop.code, drop.reason}).second)

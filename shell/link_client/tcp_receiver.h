@@ -58,6 +58,7 @@ private:
     void ReceiveFile(const link_frames::MsgFileTransfer &file);
     void ReceiveFileData(const link_frames::FileData &data);
     void fileComplete();
+    void writeFailed();
     void ReceiveRegisterBlock(const link_frames::MsgRegisterBlock &block);
     void ReceiveBitBlock(const link_frames::MsgBitBlock &block);
     void dropped(const link_frames::DroppedFrame &drop);
@@ -73,6 +74,7 @@ private:
     std::thread thread_;
 
     QFile file_;
+    QString fileName_;
     uint64_t fileSize_ = 0;
     uint64_t fileReceived_ = 0;
     uint64_t requestedUpTo_ = 0;

@@ -143,4 +143,16 @@ TEST_F(FileReception, AFileThatCannotBeCreatedEndsTheTransfer)
     EXPECT_TRUE(events_.contains(QStringLiteral("File[ Project.7z ]could not be created, transfer ended!")));
 }
 
+TEST_F(FileReception, AFileThatCannotBeWrittenEndsTheTransfer)
+{
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    ASSERT_TRUE(QFile::link("/dev/full", window_.folder + "/GUI.7z")) << "a disk with no room left";
+    ASSERT_TRUE(server.serveFile("GUI.7z", patternedBytes(3000)));
+    EXPECT_TRUE(server.clientClosed());
+    ASSERT_TRUE(waitUntil([&] { return !client_->connected(); }));
+    EXPECT_TRUE(events_.contains(QStringLiteral("File[ GUI.7z ]could not be written, transfer ended!")));
+    EXPECT_FALSE(client_->state().fileTransferActive);
+}
+
 } // namespace
