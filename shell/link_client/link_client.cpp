@@ -75,30 +75,16 @@ void LinkClient::GoToNewClick(const ConnectRequest &request)
     }
     const int64_t port = linkPort(request);
     if (port > 65535 || port < 0) {
-        window_.showMessage(text(QStringLiteral("端口号设置错误"), QStringLiteral("Port number setting error")),
-                            text(QStringLiteral("远程路由器转发起始端口号 + 转发端口号大于 65535 ！"),
-                                 QStringLiteral("The remote router forwarded the starting port number + forwarding port "
-                                                "number greater than 65535!")),
-                            Notice::Warning);
-        window_.focusForwardingPort();
+        portTooLarge();
         return;
     }
     window_.setConnectEnabled(false);
     state_.transferWatchdogTicks = kWatchdogConnecting;
-    if (connected()) {
-        const QString previous = host_;
-        disconnect();
-        event(QStringLiteral("主机[ ") + previous + QStringLiteral(" ]断开！"), QStringLiteral("Host[ ") + previous + QStringLiteral(" ]Disconnect!"));
-        if (window_.clearRunFolder())
-            event(QStringLiteral("清理数据成功 ！"), QStringLiteral("Clean data successfully!"));
-        else
-            event(QStringLiteral("运行目录未能清空！"), QStringLiteral("Run folder could not be emptied!"));
-        window_.delayWithMessages(2688);
-        if (request.mode == LinkMode::Panel)
-            serverStarted = window_.startProgram(QStringLiteral("Merlo_Server"));
-    }
+    if (connected() && leavePreviousServer(request.mode))
+        serverStarted = true;
     const QString host = window_.lookUpHost(request.hostText).value_or(request.hostText);
-    if (!connectTo(host, static_cast<uint16_t>(port), serverStarted ? options_.serverStartRetry : std::chrono::milliseconds(0))) {
+    const auto retryFor = serverStarted ? options_.serverStartRetry : std::chrono::milliseconds(0);
+    if (!connectTo(host, static_cast<uint16_t>(port), retryFor)) {
         busy.reset();
         connectFailed(request);
         return;
@@ -109,10 +95,37 @@ void LinkClient::GoToNewClick(const ConnectRequest &request)
     window_.setStatusText(QStringLiteral(" Start Transfer..."));
 }
 
+void LinkClient::portTooLarge()
+{
+    window_.showMessage(text(QStringLiteral("端口号设置错误"), QStringLiteral("Port number setting error")),
+                        text(QStringLiteral("远程路由器转发起始端口号 + 转发端口号大于 65535 ！"),
+                             QStringLiteral("The remote router forwarded the starting port number + forwarding port "
+                                            "number greater than 65535!")),
+                        Notice::Warning);
+    window_.focusForwardingPort();
+}
+
+// A press while connected starts over: the old link closes, the run folder empties, and in panel
+// mode Merlo_Server is started again. True when it was.
+bool LinkClient::leavePreviousServer(LinkMode mode)
+{
+    const QString previous = host_;
+    disconnect();
+    event(QStringLiteral("主机[ ") + previous + QStringLiteral(" ]断开！"), QStringLiteral("Host[ ") + previous + QStringLiteral(" ]Disconnect!"));
+    if (window_.clearRunFolder())
+        event(QStringLiteral("清理数据成功 ！"), QStringLiteral("Clean data successfully!"));
+    else
+        event(QStringLiteral("运行目录未能清空！"), QStringLiteral("Run folder could not be emptied!"));
+    window_.delayWithMessages(2688);
+    return mode == LinkMode::Panel && window_.startProgram(QStringLiteral("Merlo_Server"));
+}
+
 // A server started a moment ago needs a while before it listens, and until then a connect is
 // refused at once: it is tried again until the server listens or retryFor is over.
 bool LinkClient::connectTo(const QString &host, uint16_t port, std::chrono::milliseconds retryFor)
 {
+    // A link the server closed whose notice has not been handled yet goes quietly.
+    closeWithoutEvent();
     host_ = host;
     const auto deadline = std::chrono::steady_clock::now() + retryFor;
     for (;;) {

@@ -87,6 +87,8 @@ public:
     const SendQueue &queue() const { return queue_; }
 
 private:
+    void portTooLarge();
+    bool leavePreviousServer(LinkMode mode);
     bool connectTo(const QString &host, uint16_t port, std::chrono::milliseconds retryFor);
     void startReceiver();
     void connectFailed(const ConnectRequest &request);

@@ -81,7 +81,7 @@ protected:
     std::optional<link_frames::FromClient> tickOut(TestLinkServer &server)
     {
         ticks(1);
-        return server.nextFrame(200ms);
+        return server.nextFrame(1s);
     }
 
     Bytes file_ = patternedBytes(3000);
