@@ -35,7 +35,9 @@ QString autostartFile(const QString &name)
 
 bool startProgram(const QString &programName, const QStringList &arguments)
 {
-    const QString path = executableFolder() + QLatin1Char('/') + programName;
+    // Tests point this at a folder of stand-ins, so that no real program of the build starts.
+    const QString override = qEnvironmentVariable("ZEMLOR_PROGRAM_FOLDER");
+    const QString path = (override.isEmpty() ? executableFolder() : override) + QLatin1Char('/') + programName;
     if (!QFileInfo(path).isExecutable())
         return false;
     return QProcess::startDetached(path, arguments);

@@ -8,8 +8,9 @@
 
 namespace platform {
 
-// Starts the program of that name from the folder of the running executable, detached, with an
-// argument list and never through a shell. False when it could not be started.
+// Starts the program of that name from the folder of the running executable (or the folder
+// ZEMLOR_PROGRAM_FOLDER names), detached, with an argument list and never through a shell. False
+// when it could not be started.
 bool startProgram(const QString &programName, const QStringList &arguments = {});
 
 // The desktop's "open" verb for a file, folder or address. Headless, the request is only

@@ -12,6 +12,7 @@
 #include "shell/orvex/about_form.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/main_form_periodic.h"
+#include "shell/orvex/main_form_link.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/picture_library.h"
 #include "shell/orvex/recent_events.h"
@@ -83,13 +84,14 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     connect(&Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
     Timer500ms.setObjectName(QStringLiteral("Timer500ms"));
     Timer500ms.setInterval(500);
-    connect(&Timer500ms, &QTimer::timeout, this, &TMainForm::updateEventIndicator);
+    connect(&Timer500ms, &QTimer::timeout, this, &TMainForm::Timer500msTimer);
     ExtendSendDly.setObjectName(QStringLiteral("ExtendSendDly"));
     ExtendSendDly.setInterval(2000);
     ExtendSendDly.setSingleShot(true);
     connect(&ExtendSendDly, &QTimer::timeout, this, &TMainForm::ExtendSendDlyTimer);
     setUpPeriodicWork();
     FormCreate();
+    link_ = std::make_unique<MainFormLink>(*this);
 }
 
 TMainForm::~TMainForm() = default;
@@ -468,11 +470,6 @@ bool TMainForm::SevenZipProgress(uint64_t total, uint64_t done)
     Gauge1->setValue(static_cast<int>(std::min<uint64_t>(done >> shift, static_cast<uint64_t>(maximum))));
     Gauge1->repaint();
     return true;
-}
-
-void TMainForm::GoToNewClick()
-{
-    // Connecting is the link client's work.
 }
 
 void TMainForm::updateEventIndicator()

@@ -32,6 +32,7 @@ namespace orvex {
 class TOPDisplay;
 struct ScreenChangeState;
 struct FunctionKeyCall;
+class MainFormLink;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -79,6 +80,7 @@ protected:
 
 private:
     friend class ProjectLoader;
+    friend class MainFormLink;
 
     void FormCreate();
     void FormShow();
@@ -93,6 +95,7 @@ private:
     void saveRetainedRegisters();
     void waitForReceiver();
     void updateEventIndicator();
+    void Timer500msTimer();
     void buildMenus();
     void buildToolBars();
     void buildStatusBar();
@@ -146,6 +149,7 @@ private:
     int backdrop_ = 0;
     std::unique_ptr<platform::AccessDatabase> userData_;
     std::unique_ptr<ScreenChangeState> screens_;
+    std::unique_ptr<MainFormLink> link_;   // goes first: its receiver thread ends before the window
 };
 
 } // namespace orvex

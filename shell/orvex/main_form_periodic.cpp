@@ -1,5 +1,6 @@
 // The main window's screen change (PageRefresh), its window messages and its two timers: the 1 s
 // clock and the 100 ms tick with the PLC's screen switch, the alarm scan and the remote shutdown.
+#include "shell/orvex/main_form_link.h"
 #include "shell/orvex/main_form_periodic.h"
 
 #include "platform/code_page.h"
@@ -230,8 +231,13 @@ void TMainForm::PageRefresh()
 
 bool TMainForm::event(QEvent *event)
 {
-    if (event->type() == platform::WindowMessageEvent::eventType())
-        WndProc(*static_cast<platform::WindowMessageEvent *>(event));
+    if (event->type() == platform::WindowMessageEvent::eventType()) {
+        const auto &message = *static_cast<platform::WindowMessageEvent *>(event);
+        // The link's own messages (transfer done, switch screen, port failed) go to the link client.
+        if (!(link_ && link_->client().WndProc(message)))
+            WndProc(message);
+        return true;
+    }
     return QMainWindow::event(event);
 }
 
@@ -251,17 +257,6 @@ void TMainForm::WndProc(const platform::WindowMessageEvent &message)
             screen_model::OrvexScreenModel().CurrentSlot = static_cast<int>(lParam - 1);
         FunKeyManage(static_cast<int>(wParam));
         break;
-    case WM_TRANSFERDONE:
-        pStatus1->setText(QStringLiteral(" Sum Send Is Completed..."));
-        NewConnectInitialize();
-        GoToNew->setEnabled(true);
-        break;
-    case WM_SWITCHSCREEN:
-        if (wParam < 240 && wParam != globals().CurrentScreen) {
-            globals().CurrentScreen = static_cast<int32_t>(wParam);
-            PageRefresh();
-        }
-        break;
     case WM_RECORDCOUNT:
         if (lParam >= 0)
             setListItems(CurrentDisplay(), static_cast<int>(lParam), static_cast<int>(wParam));
@@ -273,16 +268,6 @@ void TMainForm::WndProc(const platform::WindowMessageEvent &message)
         if (forms().WindowCh != nullptr)
             forms().WindowCh->show();
         break;
-    case WM_PORTFAILED: {
-        const QString port = QString::number(wParam);
-        platform::showMessage(this,
-                              uiText(QStringLiteral("打开串口( ") + port + QStringLiteral(" )失败"),
-                                     QStringLiteral("Open the serial port (") + port + QStringLiteral(" )fail")),
-                              uiText(QStringLiteral("当前串口号已经被占用，或其它错误 ！\r请选择其它串口，或检查串口设置是否正确。"),
-                                     QStringLiteral("Serial number has been occupied, or other errors!\rPlease select other "
-                                                    "serial ports, or check whether the serial port is set correctly.")));
-        break;
-    }
     default:
         break;
     }

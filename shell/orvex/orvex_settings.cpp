@@ -82,6 +82,8 @@ void readOrvexIni(const platform::IniFile &ini, OrvexSettings &s)
         s.*key.field = ini.readInteger(kConfigure, QLatin1String(key.name), s.*key.field);
     for (const BoolKey &key : kBoolKeys)
         s.*key.field = ini.readBool(kConfigure, QLatin1String(key.name), s.*key.field);
+    s.panelLinkPort = ini.readInteger(kConfigure, QStringLiteral("PanelLinkPort"), s.panelLinkPort);
+    s.clientLinkPort = ini.readInteger(kConfigure, QStringLiteral("ClientLinkPort"), s.clientLinkPort);
     s.linkHost = ini.readString(kConfigure, QStringLiteral("LinkHost"), QStringLiteral("Localhost"));
     s.tcpPort = digitsOnly(ini.readString(kConfigure, QStringLiteral("TCPPort"), s.tcpPort));
     for (int i = 0; i < 3; ++i)

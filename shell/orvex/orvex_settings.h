@@ -21,6 +21,9 @@ struct OrvexSettings {
     int injStop = 0;
     int injStopDV = 1;
     int tcpStartPort = 1;
+    // The link server's ports: read when present and never written, so Orvex.ini stays as it was.
+    int panelLinkPort = 36502;   // key PanelLinkPort: Merlo_Server
+    int clientLinkPort = 6666;   // key ClientLinkPort: a remote link server
     int sqlModel = 0;            // key SQL_Model: 0 Access, 1 SQL Server
     bool fullShow = true;
     std::array<QString, 3> xlsColumns;

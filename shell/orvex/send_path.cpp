@@ -1,8 +1,37 @@
 #include "shell/orvex/send_path.h"
 
+#include "shell/link_client/link_client.h"
+
 namespace orvex {
 
-// Until the link client exists in this program there is no link: frames go nowhere.
-void SendFrame(std::span<const uint8_t>) {}
+namespace {
+
+link_client::LinkClient *&theClient()
+{
+    static link_client::LinkClient *client = nullptr;
+    return client;
+}
+
+} // namespace
+
+void SendFrame(std::span<const uint8_t> frame)
+{
+    if (link_client::LinkClient *client = theClient())
+        client->SendFrame(frame);
+}
+
+bool linkConnected()
+{
+    const link_client::LinkClient *client = theClient();
+    return client && client->connected();
+}
+
+int32_t lastBlockEnd()
+{
+    const link_client::LinkClient *client = theClient();
+    return client ? client->lastBlockEnd() : 0;
+}
+
+void setLinkClient(link_client::LinkClient *client) { theClient() = client; }
 
 } // namespace orvex

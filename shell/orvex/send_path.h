@@ -4,10 +4,24 @@
 #include <cstdint>
 #include <span>
 
+namespace link_client {
+class LinkClient;
+}
+
 namespace orvex {
 
-// Writes an encoded link frame to the link while it is connected or, while a file transfer runs,
-// queues it behind the frames already waiting. Without a link the frame goes nowhere.
+// Writes an encoded link frame to the link while it is connected or, while a file transfer runs
+// or queued frames still wait, queues it behind them. Without a link the frame goes nowhere.
+// Main thread only, as every sender runs there.
 void SendFrame(std::span<const uint8_t> frame);
+
+// The link's Connected: senders that build a frame only while connected ask this first.
+bool linkConnected();
+
+// Address + count of the last word block received (the recipe upload waits for it).
+int32_t lastBlockEnd();
+
+// The main window's link client, or none; set while the main window lives.
+void setLinkClient(link_client::LinkClient *client);
 
 } // namespace orvex

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/window_marks.h"
+#include "tests/support/link_test_server/test_link_server.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -40,6 +41,10 @@ protected:
         env.insert("ZEMLOR_ROOT", root_);
         env.insert("ZEMLOR_MESSAGE_LOG", messageLogPath());
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // Orvex connects at start in panel mode: to a link server of the test that never answers,
+        // and with no Merlo_Server of the build started for it.
+        env.insert("ZEMLOR_PROGRAM_FOLDER", root_ + "/no-programs");
+        env.insert("ZEMLOR_LINK_PORT", QString::number(linkServer_.port()));
         env.insert("XDG_CONFIG_HOME", root_ + "/config");
         env.insert("XDG_RUNTIME_DIR", root_ + "/xdg-runtime");
         QDir().mkpath(root_ + "/xdg-runtime");
@@ -110,5 +115,6 @@ protected:
 
     QTemporaryDir dir_;
     QString root_;
+    link_testing::TestLinkServer linkServer_;
     std::vector<std::unique_ptr<QProcess>> processes_;
 };

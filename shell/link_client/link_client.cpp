@@ -1,0 +1,349 @@
+#include "shell/link_client/link_client.h"
+
+#include "platform/window_messages.h"
+#include "shell/link_frames/frame_builder.h"
+
+#include <QLoggingCategory>
+
+#include <limits>
+
+namespace link_client {
+
+namespace {
+
+Q_LOGGING_CATEGORY(linkLog, "orvex.link", QtWarningMsg)
+
+const QString kConnecting = QStringLiteral(" 连接中。。。");
+const QString kConnectingEnglish = QStringLiteral(" Connection...");
+const QString kInterrupted = QStringLiteral(" 断线中。。。");
+const QString kInterruptedEnglish = QStringLiteral(" Disconnect...");
+
+// Resets the flag on every way out of a connect attempt.
+class Busy {
+public:
+    explicit Busy(bool &flag) : flag_(flag) { flag_ = true; }
+    ~Busy() { flag_ = false; }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+
+private:
+    bool &flag_;
+};
+
+} // namespace
+
+int64_t linkPort(const ConnectRequest &request)
+{
+    if (!request.remote)
+        return request.mode == LinkMode::Panel ? request.panelPort : request.clientPort;
+    QString digits;
+    for (QChar c : request.forwardingPort) {
+        if (c.isDigit())
+            digits += c;
+    }
+    bool ok = true;
+    const qlonglong forwarding = digits.isEmpty() ? 0 : digits.toLongLong(&ok);
+    // Too many digits for any number: as far past 65535 as it gets.
+    if (!ok)
+        return std::numeric_limits<int64_t>::max();
+    return forwarding + request.startPort;
+}
+
+bool acceptsSwitchScreen(std::intptr_t screen, int currentScreen)
+{
+    return screen >= 0 && screen < 240 && screen != currentScreen;
+}
+
+LinkClient::LinkClient(LinkWindow &window, QObject *messageTarget, LinkContext context, LinkOptions options)
+    : window_(window), messageTarget_(messageTarget), context_(std::move(context)), options_(options)
+{
+}
+
+LinkClient::~LinkClient() { closeWithoutEvent(); }
+
+bool LinkClient::connected() const { return socket_ && socket_->isOpen(); }
+
+void LinkClient::GoToNewClick(const ConnectRequest &request)
+{
+    if (connecting_)
+        return;
+    std::optional<Busy> busy(std::in_place, connecting_);
+    bool serverStarted = false;
+    if (request.mode == LinkMode::Panel) {
+        serverStarted = window_.startProgram(QStringLiteral("Merlo_Server"));
+        window_.delayWithMessages(100);
+    }
+    const int64_t port = linkPort(request);
+    if (port > 65535 || port < 0) {
+        portTooLarge();
+        return;
+    }
+    window_.setConnectEnabled(false);
+    state_.transferWatchdogTicks = kWatchdogConnecting;
+    if (connected() && leavePreviousServer(request.mode))
+        serverStarted = true;
+    const QString host = window_.lookUpHost(request.hostText).value_or(request.hostText);
+    const auto retryFor = serverStarted ? options_.serverStartRetry : std::chrono::milliseconds(0);
+    if (!connectTo(host, static_cast<uint16_t>(port), retryFor)) {
+        busy.reset();
+        connectFailed(request);
+        return;
+    }
+    state_.transferWatchdogTicks = kWatchdogTransfer;
+    startReceiver();
+    writeNow(link_frames::encode(link_frames::MsgStartTransfer{}));
+    window_.setStatusText(QStringLiteral(" Start Transfer..."));
+}
+
+void LinkClient::portTooLarge()
+{
+    window_.showMessage(text(QStringLiteral("端口号设置错误"), QStringLiteral("Port number setting error")),
+                        text(QStringLiteral("远程路由器转发起始端口号 + 转发端口号大于 65535 ！"),
+                             QStringLiteral("The remote router forwarded the starting port number + forwarding port "
+                                            "number greater than 65535!")),
+                        Notice::Warning);
+    window_.focusForwardingPort();
+}
+
+// A press while connected starts over: the old link closes, the run folder empties, and in panel
+// mode Merlo_Server is started again. True when it was.
+bool LinkClient::leavePreviousServer(LinkMode mode)
+{
+    const QString previous = host_;
+    disconnect();
+    event(QStringLiteral("主机[ ") + previous + QStringLiteral(" ]断开！"), QStringLiteral("Host[ ") + previous + QStringLiteral(" ]Disconnect!"));
+    if (window_.clearRunFolder())
+        event(QStringLiteral("清理数据成功 ！"), QStringLiteral("Clean data successfully!"));
+    else
+        event(QStringLiteral("运行目录未能清空！"), QStringLiteral("Run folder could not be emptied!"));
+    window_.delayWithMessages(2688);
+    return mode == LinkMode::Panel && window_.startProgram(QStringLiteral("Merlo_Server"));
+}
+
+// A server started a moment ago needs a while before it listens, and until then a connect is
+// refused at once: it is tried again until the server listens or retryFor is over.
+bool LinkClient::connectTo(const QString &host, uint16_t port, std::chrono::milliseconds retryFor)
+{
+    // A link the server closed whose notice has not been handled yet goes quietly.
+    closeWithoutEvent();
+    host_ = host;
+    const auto deadline = std::chrono::steady_clock::now() + retryFor;
+    for (;;) {
+        auto socket = LinkSocket::connectTo(host.toStdString(), port, options_.connectTimeout);
+        if (socket) {
+            socket_ = std::move(*socket);
+            ++serial_;
+            return true;
+        }
+        if (socket.error().kind != ConnectError::Refused || std::chrono::steady_clock::now() >= deadline) {
+            qCWarning(linkLog).noquote() << "connect to" << host << port << "failed:" << QString::fromStdString(socket.error().text);
+            return false;
+        }
+        window_.delayWithMessages(options_.retryPauseMs);
+    }
+}
+
+void LinkClient::startReceiver()
+{
+    state_.fileTransferActive = false;
+    state_.progressPosted = false;
+    ReceiverSetup setup;
+    setup.state = &state_;
+    setup.words = context_.words;
+    setup.bits = context_.bits;
+    setup.receiverIdle = context_.receiverIdle;
+    setup.window = messageTarget_;
+    setup.serial = serial_;
+    setup.runFolder = window_.runFolder();
+    setup.chineseUI = window_.chineseUI();
+    setup.recentEvent = context_.recentEvent;
+    receiver_ = std::make_unique<TTCPthread>(std::move(setup));
+    receiver_->AttachClient(socket_);
+    receiver_->Resume();
+}
+
+void LinkClient::connectFailed(const ConnectRequest &request)
+{
+    window_.showMessage(QStringLiteral("Orvex"),
+                        text(QStringLiteral("无法连接服务器，请稍后重试 ！"), QStringLiteral("Unable to connect to the server, please try again!")),
+                        Notice::Warning);
+    event(QStringLiteral("连接服务器失败或者对方已经中断传输！"), QStringLiteral("Failed to connect to server or other has interrupt transmission!"));
+    disconnect();
+    window_.setConnectEnabled(true);
+    const bool local = request.hostText == QStringLiteral("127.0.0.1") || request.hostText == QStringLiteral("Localhost");
+    if (request.mode != LinkMode::Client || !local)
+        return;
+    if (!window_.askYesNo(QStringLiteral("Orvex"), QStringLiteral("Start Local Server ?")))
+        return;
+    // A server program outside this system; when it is missing the next attempt fails alike.
+    window_.startProgram(QStringLiteral("ZemlorServer"));
+    window_.delayWithMessages(100);
+    GoToNewClick(request);
+}
+
+void LinkClient::disconnect()
+{
+    if (!socket_)
+        return;
+    closeWithoutEvent();
+    IdTCPClient1Disconnected();
+}
+
+void LinkClient::IdTCPClient1Disconnected()
+{
+    state_.linkActivityTicks = 0;
+    context_.recentEvent(QStringLiteral("Host[ ") + host_ + QStringLiteral(" ]Disconnect！"));
+}
+
+void LinkClient::closeWithoutEvent()
+{
+    if (socket_)
+        socket_->shutdown();
+    receiver_.reset();
+    socket_.reset();
+    state_.fileTransferActive = false;
+}
+
+void LinkClient::writeNow(std::span<const uint8_t> frame)
+{
+    if (connected() && !frame.empty())
+        socket_->write(frame);
+}
+
+void LinkClient::SendFrame(std::span<const uint8_t> frame)
+{
+    if (frame.size() > kSendBufferBytes) {
+        event(QStringLiteral("数据帧过长(%1 字节)，未发送！").arg(frame.size()),
+              QStringLiteral("Frame too long (%1 bytes), not sent!").arg(frame.size()));
+        return;
+    }
+    if (!connected())
+        return;
+    const bool transferring = state_.fileTransferActive;
+    if (!transferring && queue_.waiting() == 0) {
+        writeNow(frame);
+        return;
+    }
+    // Behind the frames that wait, never ahead of them. Outside a transfer a full queue lets its
+    // oldest frame go now rather than overwrite one.
+    if (!transferring && queue_.full())
+        writeNow(queue_.takeNext());
+    if (!queue_.push(frame))
+        event(QStringLiteral("文件传输期间数据帧过长(%1 字节)，未发送！").arg(frame.size()),
+              QStringLiteral("Frame too long to wait for the transfer (%1 bytes), not sent!").arg(frame.size()));
+}
+
+void LinkClient::Timer500msTimer()
+{
+    flushQueue();
+    watchTransfer();
+    watchActivity();
+}
+
+// One queued frame per tick, so that a burst after a transfer does not flood the server.
+void LinkClient::flushQueue()
+{
+    if (state_.fileTransferActive)
+        return;
+    writeNow(queue_.takeNext());
+}
+
+void LinkClient::watchTransfer()
+{
+    if (window_.connectEnabled() || connecting_)
+        return;
+    if (state_.transferWatchdogTicks > 0) {
+        --state_.transferWatchdogTicks;
+        return;
+    }
+    window_.setConnectEnabled(true);
+    disconnect();
+    const QString message = text(QStringLiteral("主机[ ") + host_ + QStringLiteral(" ]断开！"),
+                                 QStringLiteral("The host [") + host_ + QStringLiteral(" ] Disconnect!"));
+    context_.recentEvent(message);
+    window_.setStatusText(message);
+}
+
+// 15 s without a frame shows the link interrupted; it stays open and recovers by itself.
+void LinkClient::watchActivity()
+{
+    const bool transferring = state_.fileTransferActive;
+    const QString status = window_.statusText();
+    if (state_.linkActivityTicks > 0) {
+        --state_.linkActivityTicks;
+        window_.toggleLinkIcon();
+        if (transferring)
+            return;
+        if (connected() && (status == kInterrupted || status == kInterruptedEnglish))
+            event(QStringLiteral("主机[ ") + host_ + QStringLiteral(" ]恢复！"), QStringLiteral("Host [") + host_ + QStringLiteral(" Recovery!"));
+        window_.setStatusText(text(kConnecting, kConnectingEnglish));
+        return;
+    }
+    if (transferring || (status != kConnecting && status != kConnectingEnglish))
+        return;
+    if (connected())
+        event(QStringLiteral("主机[ ") + host_ + QStringLiteral(" ]中断！"), QStringLiteral("Host[ ") + host_ + QStringLiteral(" ]Interrupt!"));
+    window_.setStatusText(text(kInterrupted, kInterruptedEnglish));
+}
+
+bool LinkClient::WndProc(const platform::WindowMessageEvent &message)
+{
+    switch (message.message()) {
+    case WM_TRANSFERDONE: transferDone(); return true;
+    case WM_SWITCHSCREEN:
+        if (acceptsSwitchScreen(message.wParam(), window_.currentScreen()))
+            window_.showScreen(static_cast<int>(message.wParam()));
+        return true;
+    case WM_PORTFAILED: showPortFailed(message.wParam()); return true;
+    case WM_LINKPROGRESS: showProgress(); return true;
+    case WM_LINKCLOSED: linkClosed(message.wParam()); return true;
+    default: return false;
+    }
+}
+
+void LinkClient::transferDone()
+{
+    window_.setStatusText(QStringLiteral(" Sum Send Is Completed..."));
+    window_.NewConnectInitialize();
+    window_.setConnectEnabled(true);
+}
+
+void LinkClient::showPortFailed(std::intptr_t port)
+{
+    const QString number = QString::number(port);
+    if (window_.chineseUI())
+        window_.showMessage(QStringLiteral("打开串口( ") + number + QStringLiteral(" )失败"),
+                            QStringLiteral("当前串口号已经被占用，或其它错误 ！\n请选择其它串口，或检查串口设置是否正确。"),
+                            Notice::Information);
+    else
+        window_.showMessage(QStringLiteral("Open the serial port (") + number + QStringLiteral(" )fail"),
+                            QStringLiteral("Serial number has been occupied, or other errors!\nPlease select other serial "
+                                           "ports, or check whether the serial port is set correctly."),
+                            Notice::Information);
+}
+
+void LinkClient::showProgress()
+{
+    state_.progressPosted = false;
+    window_.setStatusText(QStringLiteral(" 当前传输位置%1/大小%2")
+                              .arg(state_.progressReceived.load())
+                              .arg(state_.progressSize.load()));
+}
+
+// The server closed the link, or a write failed. A notice from a connection already closed here
+// is late news and changes nothing.
+void LinkClient::linkClosed(std::intptr_t serial)
+{
+    if (serial != serial_ || !socket_)
+        return;
+    disconnect();
+}
+
+void LinkClient::event(const QString &chinese, const QString &english) { context_.recentEvent(text(chinese, english)); }
+
+QString LinkClient::text(const QString &chinese, const QString &english) const
+{
+    return window_.chineseUI() ? chinese : english;
+}
+
+} // namespace link_client

@@ -1,0 +1,38 @@
+// What the receiver thread and the main thread share about one link, and the window messages
+// the receiver posts to the main window.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace link_client {
+
+// The main window's message numbers for the receiver's notices.
+inline constexpr int WM_TRANSFERDONE = 51914;
+inline constexpr int WM_SWITCHSCREEN = 52171;   // WParam: the screen
+inline constexpr int WM_PORTFAILED = 56283;     // WParam: the 1-based serial port
+// The link's own notices, in the range Windows leaves to applications.
+inline constexpr int WM_LINKPROGRESS = 0x8001;  // read the progress from LinkState
+inline constexpr int WM_LINKCLOSED = 0x8002;    // WParam: the connection's serial number
+
+// Each value is written whole by one thread and read by the other; none needs a lock. The tick
+// counters are set by the receiver and counted down by the 500 ms tick.
+struct LinkState {
+    std::atomic<bool> fileTransferActive{false};
+    std::atomic<int> linkActivityTicks{0};
+    std::atomic<int> transferWatchdogTicks{0};
+    // Address + count of the last word block received.
+    std::atomic<int32_t> lastBlockEnd{0};
+
+    // The file being received: bytes so far and its size. One progress notice is posted at a
+    // time; the main thread clears the flag before it reads.
+    std::atomic<uint64_t> progressReceived{0};
+    std::atomic<uint64_t> progressSize{0};
+    std::atomic<bool> progressPosted{false};
+};
+
+inline constexpr int kActivityTicks = 30;        // 15 s without a frame shows the link interrupted
+inline constexpr int kWatchdogConnecting = 10;
+inline constexpr int kWatchdogTransfer = 60;     // 30 s without a chunk closes the link
+
+} // namespace link_client

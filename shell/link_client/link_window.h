@@ -1,0 +1,43 @@
+// What the link client needs of Orvex's main window. Called on the main thread only.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace link_client {
+
+enum class Notice : uint8_t { Information, Warning };
+
+class LinkWindow {
+public:
+    virtual ~LinkWindow() = default;
+
+    virtual bool chineseUI() const = 0;
+    virtual QString runFolder() const = 0;                      // no trailing separator
+
+    virtual QString statusText() const = 0;                     // pStatus1
+    virtual void setStatusText(const QString &text) = 0;
+    virtual bool connectEnabled() const = 0;                    // GoToNew
+    virtual void setConnectEnabled(bool enabled) = 0;
+    virtual void toggleLinkIcon() = 0;                          // LAN_i1
+    virtual void focusForwardingPort() = 0;                     // TCPPort
+
+    virtual void showMessage(const QString &caption, const QString &text, Notice icon) = 0;
+    virtual bool askYesNo(const QString &caption, const QString &text) = 0;
+
+    virtual bool startProgram(const QString &name) = 0;
+    // Waits while the window goes on handling its events.
+    virtual void delayWithMessages(int milliseconds) = 0;
+    virtual bool clearRunFolder() = 0;
+    // The IP of the row of table Server with this Name.
+    virtual std::optional<QString> lookUpHost(const QString &name) = 0;
+
+    // The load after a project download.
+    virtual void NewConnectInitialize() = 0;
+    virtual int currentScreen() const = 0;
+    virtual void showScreen(int screen) = 0;
+};
+
+} // namespace link_client

@@ -1,0 +1,217 @@
+#include "shell/link_client/tcp_receiver.h"
+
+#include "platform/code_page.h"
+#include "platform/window_messages.h"
+#include "shell/link_client/image_blocks.h"
+#include "shell/link_frames/frame_builder.h"
+
+#include <QLoggingCategory>
+
+#include <array>
+#include <variant>
+
+namespace link_client {
+
+namespace {
+
+Q_LOGGING_CATEGORY(linkLog, "orvex.link.receiver", QtWarningMsg)
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
+QString blockHead(const link_frames::DroppedFrame &drop)
+{
+    if (!drop.block)
+        return QString();
+    return QStringLiteral(" (%1, %2, %3)").arg(drop.block->area).arg(drop.block->address).arg(drop.block->count);
+}
+
+} // namespace
+
+TTCPthread::TTCPthread(ReceiverSetup setup) : setup_(std::move(setup)) {}
+
+TTCPthread::~TTCPthread() { Terminate(); }
+
+void TTCPthread::AttachClient(std::shared_ptr<LinkSocket> client) { client_ = std::move(client); }
+
+void TTCPthread::Resume()
+{
+    if (client_ && !thread_.joinable())
+        thread_ = std::thread([this] { Execute(); });
+}
+
+void TTCPthread::Terminate()
+{
+    if (client_)
+        client_->shutdown();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+        thread_.join();
+}
+
+void TTCPthread::Execute()
+{
+    std::array<uint8_t, 64 * 1024> buffer;
+    for (;;) {
+        setup_.receiverIdle->store(true);
+        const auto got = client_->read(buffer);
+        if (!got)
+            break;
+        setup_.receiverIdle->store(false);
+        auto items = parser_.feed(std::span(buffer).first(*got));
+        for (auto &item : items)
+            handle(item);
+    }
+    // The connection is over: a file still open ends here, with what had arrived.
+    if (file_.isOpen())
+        file_.close();
+    setup_.state->fileTransferActive = false;
+    setup_.receiverIdle->store(true);
+    post(WM_LINKCLOSED, setup_.serial);
+}
+
+void TTCPthread::handle(link_frames::FromServer &item)
+{
+    using namespace link_frames;
+    setup_.state->linkActivityTicks = kActivityTicks;
+    std::visit(Overloaded{
+                   [this](const MsgRegisterBlock &block) { ReceiveRegisterBlock(block); },
+                   [this](const MsgBitBlock &block) { ReceiveBitBlock(block); },
+                   [this](const MsgFileTransfer &file) { ReceiveFile(file); },
+                   [this](const FileData &data) { ReceiveFileData(data); },
+                   [this](const FileComplete &) { fileComplete(); },
+                   [this](const MsgTransferDone &) { post(WM_TRANSFERDONE); },
+                   [this](const MsgSwitchScreen &screen) { post(WM_SWITCHSCREEN, screen.screen); },
+                   [this](const MsgPortOpenFailed &port) { post(WM_PORTFAILED, port.port); },
+                   [this](const DroppedFrame &drop) { dropped(drop); },
+                   [this](const RefusedFile &refusal) { refused(refusal); },
+               },
+               item);
+}
+
+void TTCPthread::ReceiveFile(const link_frames::MsgFileTransfer &file)
+{
+    fileName_ = platform::decodeSettingsText(QByteArray::fromStdString(file.name));
+    file_.setFileName(setup_.runFolder + QLatin1Char('/') + fileName_);
+    fileSize_ = file.size;
+    fileReceived_ = 0;
+    requestedUpTo_ = 0;
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        endTransfer(text(QStringLiteral("文件[ ") + fileName_ + QStringLiteral(" ]无法创建，传输结束！"),
+                         QStringLiteral("File[ ") + fileName_ + QStringLiteral(" ]could not be created, transfer ended!")));
+        return;
+    }
+    setup_.state->fileTransferActive = true;
+    setup_.state->progressSize = fileSize_;
+    requestChunk();
+}
+
+void TTCPthread::ReceiveFileData(const link_frames::FileData &data)
+{
+    if (!file_.isOpen())
+        return;
+    const auto size = static_cast<qint64>(data.bytes.size());
+    if (file_.write(reinterpret_cast<const char *>(data.bytes.data()), size) != size) {
+        writeFailed();
+        return;
+    }
+    fileReceived_ += data.bytes.size();
+    setup_.state->progressReceived = fileReceived_;
+    if (!setup_.state->progressPosted.exchange(true))
+        post(WM_LINKPROGRESS);
+    if (fileReceived_ >= requestedUpTo_ && fileReceived_ < fileSize_)
+        requestChunk();
+}
+
+void TTCPthread::writeFailed()
+{
+    endTransfer(text(QStringLiteral("文件[ ") + fileName_ + QStringLiteral(" ]写入失败，传输结束！"),
+                     QStringLiteral("File[ ") + fileName_ + QStringLiteral(" ]could not be written, transfer ended!")));
+}
+
+void TTCPthread::fileComplete()
+{
+    if (!file_.isOpen())
+        return;
+    const bool flushed = file_.flush();
+    file_.close();
+    if (!flushed) {
+        writeFailed();
+        return;
+    }
+    setup_.state->fileTransferActive = false;
+}
+
+// At most 2048 bytes, and one request of 0 for an empty file.
+void TTCPthread::requestChunk()
+{
+    setup_.state->linkActivityTicks = kActivityTicks;
+    setup_.state->transferWatchdogTicks = kWatchdogTransfer;
+    const uint16_t length = link_frames::nextChunkLength(fileSize_, fileReceived_);
+    requestedUpTo_ = fileReceived_ + length;
+    client_->write(link_frames::encode(link_frames::MsgChunkRequest{length}));
+}
+
+void TTCPthread::ReceiveRegisterBlock(const link_frames::MsgRegisterBlock &block)
+{
+    if (!copyRegisterBlock(*setup_.words, block)) {
+        dropped({0, 0, link_frames::code::RegisterBlock, link_frames::DropReason::AddressOutside,
+                 link_frames::BlockHead{block.area, static_cast<uint16_t>(block.values.size()), block.address}});
+        return;
+    }
+    setup_.state->lastBlockEnd = int32_t{block.address} + static_cast<int32_t>(block.values.size());
+}
+
+void TTCPthread::ReceiveBitBlock(const link_frames::MsgBitBlock &block)
+{
+    if (!copyBitBlock(*setup_.bits, block))
+        dropped({0, 0, link_frames::code::BitBlock, link_frames::DropReason::AddressOutside,
+                 link_frames::BlockHead{block.area, static_cast<uint16_t>(block.values.size()), block.firstIndex}});
+}
+
+// Bad checks and unknown code words are line noise and stay quiet; a block that does not fit the
+// images says the server and this project disagree, which the operator should learn once.
+void TTCPthread::dropped(const link_frames::DroppedFrame &drop)
+{
+    const QString reason = QString::fromUtf8(link_frames::describe(drop.reason));
+    qCDebug(linkLog).noquote() << "frame" << drop.code << "dropped at" << drop.offset << ":" << reason << blockHead(drop);
+    if (drop.reason == link_frames::DropReason::BadCheck || drop.reason == link_frames::DropReason::UnknownCode)
+        return;
+    if (!reported_.insert({drop.code, drop.reason}).second)
+        return;
+    setup_.recentEvent(text(QStringLiteral("接收的数据块超出寄存器范围，已丢弃！") + blockHead(drop),
+                            QStringLiteral("Received block dropped: ") + reason + blockHead(drop)));
+}
+
+void TTCPthread::refused(const link_frames::RefusedFile &refusal)
+{
+    const QString line = platform::decodeSettingsText(QByteArray::fromStdString(refusal.line));
+    endTransfer(text(QStringLiteral("传输文件[ ") + line + QStringLiteral(" ]的名称或大小无效，传输结束！"),
+                     QStringLiteral("Transfer file[ ") + line + QStringLiteral(" ]refused (")
+                         + QString::fromUtf8(link_frames::describe(refusal.reason)) + QStringLiteral("), transfer ended!")));
+}
+
+// The download cannot go on: the server would wait for a request that never comes. The link
+// closes now and the next 500 ms tick gives the Connect button back.
+void TTCPthread::endTransfer(const QString &event)
+{
+    if (file_.isOpen())
+        file_.close();
+    setup_.state->fileTransferActive = false;
+    setup_.state->transferWatchdogTicks = 0;
+    setup_.recentEvent(event);
+    client_->shutdown();
+}
+
+void TTCPthread::post(int message, std::intptr_t wParam) const
+{
+    platform::postWindowMessage(setup_.window, message, wParam);
+}
+
+QString TTCPthread::text(const QString &chinese, const QString &english) const
+{
+    return setup_.chineseUI ? chinese : english;
+}
+
+} // namespace link_client

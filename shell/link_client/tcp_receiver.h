@@ -1,0 +1,86 @@
+// The receiver thread of Orvex's link: reads what the link server sends, copies blocks into the
+// images, writes the project files into the run folder and asks for them chunk by chunk. Whatever
+// concerns a window it posts to the main window.
+#pragma once
+
+#include "shell/link_client/link_socket.h"
+#include "shell/link_client/link_state.h"
+#include "shell/link_frames/frame_parser.h"
+#include "shell/registers/register_images.h"
+
+#include <QFile>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <set>
+#include <utility>
+#include <thread>
+
+class QObject;
+
+namespace link_client {
+
+struct ReceiverSetup {
+    LinkState *state = nullptr;
+    registers::WordImage *words = nullptr;
+    registers::BitImage *bits = nullptr;
+    // False while a frame is being handled; the close handler waits for it.
+    std::atomic<bool> *receiverIdle = nullptr;
+    // Receives the posted window messages; outlives the thread.
+    QObject *window = nullptr;
+    // The connection's serial number, sent back with WM_LINKCLOSED.
+    int serial = 0;
+    QString runFolder;   // no trailing separator
+    bool chineseUI = false;
+    // Safe from any thread.
+    std::function<void(const QString &)> recentEvent;
+};
+
+class TTCPthread {
+public:
+    explicit TTCPthread(ReceiverSetup setup);
+    // Ends the connection and waits for the thread.
+    ~TTCPthread();
+    TTCPthread(const TTCPthread &) = delete;
+    TTCPthread &operator=(const TTCPthread &) = delete;
+
+    void AttachClient(std::shared_ptr<LinkSocket> client);
+    // Starts the loop; call once, after AttachClient.
+    void Resume();
+    // Ends the connection, which ends the loop, and waits for it.
+    void Terminate();
+
+private:
+    void Execute();
+    void handle(link_frames::FromServer &item);
+    void ReceiveFile(const link_frames::MsgFileTransfer &file);
+    void ReceiveFileData(const link_frames::FileData &data);
+    void fileComplete();
+    void writeFailed();
+    void ReceiveRegisterBlock(const link_frames::MsgRegisterBlock &block);
+    void ReceiveBitBlock(const link_frames::MsgBitBlock &block);
+    void dropped(const link_frames::DroppedFrame &drop);
+    void refused(const link_frames::RefusedFile &refusal);
+    void requestChunk();
+    void endTransfer(const QString &event);
+    void post(int message, std::intptr_t wParam = 0) const;
+    QString text(const QString &chinese, const QString &english) const;
+
+    ReceiverSetup setup_;
+    std::shared_ptr<LinkSocket> client_;
+    link_frames::FromServerParser parser_;
+    std::thread thread_;
+
+    QFile file_;
+    QString fileName_;
+    uint64_t fileSize_ = 0;
+    uint64_t fileReceived_ = 0;
+    uint64_t requestedUpTo_ = 0;
+    // Reasons already reported on this connection: a server that keeps broadcasting a bad block
+    // fills the recent events only once.
+    std::set<std::pair<uint16_t, link_frames::DropReason>> reported_;
+};
+
+} // namespace link_client

@@ -1,0 +1,170 @@
+// The main window's link methods (Connect, the 500 ms tick, the receiver's messages) and the
+// window side of the link client.
+#include "shell/orvex/main_form_link.h"
+
+#include "platform/event_wait.h"
+#include "platform/machine_root.h"
+#include "platform/message_box.h"
+#include "platform/programs.h"
+#include "platform/window_messages.h"
+#include "shell/helpers/clear_folder.h"
+#include "shell/link_client/server_hosts.h"
+#include "shell/orvex/main_form.h"
+#include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/orvex_images.h"
+#include "shell/orvex/recent_events.h"
+#include "shell/orvex/send_path.h"
+#include "platform/access_database.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace orvex {
+
+namespace {
+
+// The link icon that blinks while frames arrive.
+QPixmap linkIcon()
+{
+    QPixmap icon(16, 16);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 96, 0), 1));
+    painter.setBrush(QColor(0, 200, 0));
+    painter.drawEllipse(2, 2, 12, 12);
+    return icon;
+}
+
+link_client::LinkContext orvexContext()
+{
+    link_client::LinkContext context;
+    context.words = &wordImage();
+    context.bits = &bitImage();
+    context.receiverIdle = &globals().receiverIdle;
+    context.recentEvent = [](const QString &text) { addRecentEvent(text); };
+    return context;
+}
+
+uint16_t portSetting(int value, uint16_t fallback)
+{
+    return value > 0 && value <= 65535 ? static_cast<uint16_t>(value) : fallback;
+}
+
+} // namespace
+
+// ---- TMainForm's link methods ------------------------------------------------------------------
+
+void TMainForm::GoToNewClick()
+{
+    if (link_)
+        link_->client().GoToNewClick(link_->connectRequest());
+}
+
+void TMainForm::Timer500msTimer()
+{
+    updateEventIndicator();
+    if (link_)
+        link_->client().Timer500msTimer();
+}
+
+// The receiver's messages; the rest of the window's messages go their usual way.
+// ---- MainFormLink ----------------------------------------------------------------------------
+
+MainFormLink::MainFormLink(TMainForm &form) : form_(form)
+{
+    LAN_i1 = new QLabel(&form_);
+    LAN_i1->setObjectName(QStringLiteral("LAN_i1"));
+    LAN_i1->setPixmap(linkIcon());
+    LAN_i1->setFixedSize(16, 16);
+    form_.statusBar()->addPermanentWidget(LAN_i1);
+    // Enter in the host box or the port edit presses Connect.
+    QObject::connect(form_.ComboBox1->lineEdit(), &QLineEdit::returnPressed, &form_, &TMainForm::GoToNewClick);
+    QObject::connect(form_.TCPPort, &QLineEdit::returnPressed, &form_, &TMainForm::GoToNewClick);
+    client_ = std::make_unique<link_client::LinkClient>(*this, &form_, orvexContext());
+    setLinkClient(client_.get());
+}
+
+MainFormLink::~MainFormLink() { setLinkClient(nullptr); }
+
+link_client::ConnectRequest MainFormLink::connectRequest() const
+{
+    const OrvexSettings &settings = form_.settings_;
+    link_client::ConnectRequest request;
+    request.mode = globals().mode() == StartMode::Client ? link_client::LinkMode::Client : link_client::LinkMode::Panel;
+    request.remote = settings.runModel == 1;
+    request.forwardingPort = form_.TCPPort->text();
+    request.startPort = settings.tcpStartPort;
+    request.hostText = form_.ComboBox1->currentText();
+    request.panelPort = portSetting(settings.panelLinkPort, request.panelPort);
+    request.clientPort = portSetting(settings.clientLinkPort, request.clientPort);
+    // A run in a machine root of its own (a test, a demo) may give the link a port of its own.
+    bool ok = false;
+    const int override = qEnvironmentVariableIntValue("ZEMLOR_LINK_PORT", &ok);
+    if (ok) {
+        request.panelPort = portSetting(override, request.panelPort);
+        request.clientPort = portSetting(override, request.clientPort);
+    }
+    return request;
+}
+
+bool MainFormLink::chineseUI() const { return globals().chineseUI; }
+
+QString MainFormLink::runFolder() const { return globals().runFolder; }
+
+QString MainFormLink::statusText() const { return form_.pStatus1->text(); }
+
+void MainFormLink::setStatusText(const QString &text) { form_.pStatus1->setText(text); }
+
+bool MainFormLink::connectEnabled() const { return form_.GoToNew->isEnabled(); }
+
+void MainFormLink::setConnectEnabled(bool enabled) { form_.GoToNew->setEnabled(enabled); }
+
+void MainFormLink::toggleLinkIcon() { LAN_i1->setVisible(!LAN_i1->isVisible()); }
+
+void MainFormLink::focusForwardingPort() { form_.TCPPort->setFocus(); }
+
+void MainFormLink::showMessage(const QString &caption, const QString &text, link_client::Notice icon)
+{
+    platform::showMessage(&form_, caption, text,
+                          icon == link_client::Notice::Warning ? platform::MsgIcon::Warning : platform::MsgIcon::Information);
+}
+
+bool MainFormLink::askYesNo(const QString &caption, const QString &text) { return platform::askYesNo(&form_, caption, text); }
+
+bool MainFormLink::startProgram(const QString &name) { return platform::startProgram(name); }
+
+void MainFormLink::delayWithMessages(int milliseconds) { platform::delayWithMessages(milliseconds); }
+
+bool MainFormLink::clearRunFolder()
+{
+    const QString folder = globals().runFolder;
+    return !folder.isEmpty() && shell::ClearFolder(folder.toStdString(), 1, platform::machineRoot().toStdString());
+}
+
+std::optional<QString> MainFormLink::lookUpHost(const QString &name)
+{
+    if (!form_.userData_)
+        return std::nullopt;
+    return link_client::lookUpServerHost(form_.userData_->database(), name);
+}
+
+void MainFormLink::NewConnectInitialize() { form_.NewConnectInitialize(); }
+
+// ---- Hooks for the screen change -------------------------------------------------------------
+// A remote server's WM_SWITCHSCREEN lands here once the link client has ruled out screens of 240
+// and above and the shown one.
+
+int MainFormLink::currentScreen() const { return globals().CurrentScreen; }
+
+void MainFormLink::showScreen(int screen)
+{
+    globals().CurrentScreen = screen;
+    form_.PageRefresh();
+}
+
+} // namespace orvex

@@ -1,0 +1,48 @@
+// The main window's side of the server link: its controls as the link client sees them.
+#pragma once
+
+#include "shell/link_client/link_client.h"
+#include "shell/link_client/link_window.h"
+
+#include <memory>
+
+class QLabel;
+
+namespace orvex {
+
+class TMainForm;
+
+class MainFormLink final : public link_client::LinkWindow {
+public:
+    explicit MainFormLink(TMainForm &form);
+    ~MainFormLink() override;
+
+    link_client::LinkClient &client() { return *client_; }
+    // What the Connect button reads from the window and the settings at this press.
+    link_client::ConnectRequest connectRequest() const;
+
+    bool chineseUI() const override;
+    QString runFolder() const override;
+    QString statusText() const override;
+    void setStatusText(const QString &text) override;
+    bool connectEnabled() const override;
+    void setConnectEnabled(bool enabled) override;
+    void toggleLinkIcon() override;
+    void focusForwardingPort() override;
+    void showMessage(const QString &caption, const QString &text, link_client::Notice icon) override;
+    bool askYesNo(const QString &caption, const QString &text) override;
+    bool startProgram(const QString &name) override;
+    void delayWithMessages(int milliseconds) override;
+    bool clearRunFolder() override;
+    std::optional<QString> lookUpHost(const QString &name) override;
+    void NewConnectInitialize() override;
+    int currentScreen() const override;
+    void showScreen(int screen) override;
+
+private:
+    TMainForm &form_;
+    QLabel *LAN_i1 = nullptr;
+    std::unique_ptr<link_client::LinkClient> client_;
+};
+
+} // namespace orvex

@@ -1,0 +1,197 @@
+// Blocks from the link into the images, the free-protocol receive queue, and the server's
+// notices to the main window.
+#include "link_fixture.h"
+
+#include "shell/link_client/image_blocks.h"
+#include "shell/registers/system_registers.h"
+
+namespace {
+
+using namespace link_testing;
+using link_client::copyBitBlock;
+using link_client::copyRegisterBlock;
+using link_frames::MsgBitBlock;
+using link_frames::MsgRegisterBlock;
+using registers::kInternalArea;
+
+std::vector<uint16_t> wordsOf(const registers::WordImage &image, int area, int first, int count)
+{
+    std::vector<uint16_t> values(static_cast<size_t>(count));
+    image.readBlock(area, first, values);
+    return values;
+}
+
+TEST(FreeProtocolQueue, TheBlockAt20000AppendsItsDataWordsBehindTheWritePosition)
+{
+    auto image = std::make_unique<registers::WordImage>();
+    image->write(kInternalArea, 25000, 0x0A00 | 254); // only the low byte is the position
+    ASSERT_TRUE(copyRegisterBlock(*image, MsgRegisterBlock{kInternalArea, 20000, {4, 11, 12, 13, 99}}));
+    EXPECT_EQ(image->read(kInternalArea, 25001 + 254), 11);
+    EXPECT_EQ(image->read(kInternalArea, 25001 + 255), 12);
+    EXPECT_EQ(image->read(kInternalArea, 25001 + 0), 13) << "the ring wraps after 256 words";
+    EXPECT_EQ(image->read(kInternalArea, 25000), 1) << "position 254 advanced by 3, modulo 256";
+    EXPECT_EQ(image->read(kInternalArea, 25001 + 1), 0) << "word 5 of the block is not data";
+}
+
+struct QueueCase {
+    const char *name;
+    MsgRegisterBlock block;
+    uint16_t position;   // word 25000 afterwards
+};
+
+TEST(FreeProtocolQueue, OnlyWordArea1FeedsItAndItStaysInsideItsRegisters)
+{
+    const QueueCase cases[] = {
+        {"same address in word area 0", {0, 20000, {4, 1, 2, 3}}, 0},
+        {"another address of area 1", {kInternalArea, 19999, {0, 4, 1, 2, 3}}, 0},
+        {"count 1: no data words", {kInternalArea, 20000, {1}}, 0},
+        {"count 0", {kInternalArea, 20000, {0}}, 0},
+        {"count 65535 reads no further than word 20119", {kInternalArea, 20000, {65535}}, 119},
+    };
+    for (const QueueCase &c : cases) {
+        auto image = std::make_unique<registers::WordImage>();
+        image->write(kInternalArea, 20120, 0xBEEF); // past the receive block
+        ASSERT_TRUE(copyRegisterBlock(*image, c.block)) << c.name;
+        EXPECT_EQ(image->read(kInternalArea, 25000), c.position) << c.name;
+        const auto queue = wordsOf(*image, kInternalArea, 25001, 256);
+        EXPECT_EQ(std::ranges::count(queue, 0xBEEF), 0) << c.name;
+        EXPECT_EQ(std::ranges::count_if(queue, [](uint16_t w) { return w != 0; }), 0)
+            << c.name << ": no data word was appended";
+    }
+}
+
+TEST(BitBlocks, ABitIsSetWhenTheLowByteOfItsWordIsNonzero)
+{
+    auto image = std::make_unique<registers::BitImage>();
+    image->write(3, 11, 1);
+    ASSERT_TRUE(copyBitBlock(*image, MsgBitBlock{3, 10, {0x0001, 0x0100, 0xFF00, 0x00FF, 0}}));
+    const uint8_t expected[] = {1, 0, 0, 1, 0};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(image->read(3, 10 + i), expected[i]) << "bit " << i;
+    EXPECT_FALSE(copyBitBlock(*image, MsgBitBlock{3, 15000, {1, 1}})) << "past the area";
+    EXPECT_EQ(image->read(3, 15000), 0);
+}
+
+struct StreamCase {
+    const char *name;
+    Bytes bad;
+    bool reported;   // a recent event tells the operator once
+};
+
+class BlocksFromTheLink : public LinkTest {};
+
+TEST_F(BlocksFromTheLink, ABlockThatFailsItsCheckOrBoundsIsDroppedAndTheNextLands)
+{
+    using link_frames::testing::checked;
+    using link_frames::testing::words;
+    const Bytes tooMany = link_frames::encode(MsgRegisterBlock{0, 0, std::vector<uint16_t>(2001, 1234)}).value();
+    const StreamCase cases[] = {
+        {"bad check", words({3, 0, 1, 500, 1234, 0xFFFF}), false},
+        {"area 16", checked({3, 16, 1, 500, 1234}), true},
+        {"address and count past 65100", checked({3, 0, 2, 65100, 1234, 1234}), true},
+        {"more values than the receive buffer", tooMany, true},
+        {"bit block past its area", checked({4, 0, 2, 15000, 1, 1}), true},
+        {"unknown code words", words({0x7777, 0x8888}), false},
+    };
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    uint16_t next = 1;
+    for (const StreamCase &c : cases) {
+        const size_t eventsBefore = static_cast<size_t>(events_.all().size());
+        ASSERT_TRUE(server.send(c.bad)) << c.name;
+        ASSERT_TRUE(server.send(registerBlock(0, 600, {next}))) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return words_->read(0, 600) == next; })) << c.name;
+        EXPECT_EQ(words_->read(0, 500), 0) << c.name;
+        EXPECT_EQ(words_->read(0, 0), 0) << c.name;
+        EXPECT_EQ(words_->read(0, 65100), 0) << c.name;
+        EXPECT_EQ(bits_->read(0, 15000), 0) << c.name;
+        EXPECT_EQ(static_cast<size_t>(events_.all().size()), eventsBefore + (c.reported ? 1 : 0)) << c.name;
+        ++next;
+    }
+    EXPECT_TRUE(client_->connected()) << "nothing here needs the link closed";
+    EXPECT_EQ(client_->lastBlockEnd(), 601);
+}
+
+TEST_F(BlocksFromTheLink, TheSameBoundsFaultIsReportedOncePerConnection)
+{
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(server.send(link_frames::testing::checked({3, 20, 1, 5, 5})));
+    ASSERT_TRUE(server.send(registerBlock(0, 1, {1})));
+    ASSERT_TRUE(waitUntil([&] { return words_->read(0, 1) == 1; }));
+    const QStringList events = events_.all();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0], QStringLiteral("Received block dropped: area outside the register images (20, 5, 1)"));
+}
+
+TEST_F(BlocksFromTheLink, BitBlocksAndSplitFramesLand)
+{
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    const Bytes bitFrame = link_frames::encode(MsgBitBlock{2, 40, {1, 0x0100, 7}}).value();
+    const Bytes wordFrame = registerBlock(8, 65000, std::vector<uint16_t>(101, 9));
+    Bytes stream = bitFrame;
+    stream.insert(stream.end(), wordFrame.begin(), wordFrame.end());
+    for (uint8_t byte : stream)
+        ASSERT_TRUE(server.send(std::span(&byte, 1)));
+    ASSERT_TRUE(waitUntil([&] { return words_->read(8, 65100) == 9; }));
+    EXPECT_EQ(bits_->read(2, 40), 1);
+    EXPECT_EQ(bits_->read(2, 41), 0);
+    EXPECT_EQ(bits_->read(2, 42), 1);
+    EXPECT_EQ(words_->read(8, 65000), 9);
+}
+
+struct ScreenCase {
+    const char *name;
+    uint16_t screen;
+    bool shown;
+};
+
+TEST_F(BlocksFromTheLink, SwitchScreenShowsOnlyAnotherProjectScreen)
+{
+    const ScreenCase cases[] = {
+        {"screen 240 is built in", 240, false},
+        {"screen 65535", 65535, false},
+        {"the shown screen", 7, false},
+        {"another screen", 5, true},
+        {"screen 239", 239, true},
+        {"screen 0", 0, true},
+    };
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    for (const ScreenCase &c : cases) {
+        window_.shownScreen = 7;
+        window_.screenChanges.clear();
+        pump_.seen.clear();
+        ASSERT_TRUE(server.send(link_frames::encode(link_frames::MsgSwitchScreen{c.screen})));
+        ASSERT_TRUE(waitUntil([&] { return !pump_.seen.empty(); })) << c.name;
+        EXPECT_EQ(pump_.seen, std::vector<int>{link_client::WM_SWITCHSCREEN}) << c.name;
+        EXPECT_EQ(window_.screenChanges, c.shown ? std::vector<int>{c.screen} : std::vector<int>{}) << c.name;
+    }
+    pump_.seen.clear();
+    ASSERT_TRUE(server.send(link_frames::testing::words({0xCBCB, 5, 5})));
+    ASSERT_TRUE(server.send(registerBlock(0, 3, {3})));
+    ASSERT_TRUE(waitUntil([&] { return words_->read(0, 3) == 3; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pump_.seen.empty()) << "a wrong check is no screen change";
+}
+
+TEST_F(BlocksFromTheLink, APortThatFailedToOpenIsShownInTheInterfaceLanguage)
+{
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    ASSERT_TRUE(server.send(link_frames::encode(link_frames::MsgPortOpenFailed{2})));
+    ASSERT_TRUE(waitUntil([&] { return window_.messages.size() == 1; }));
+    EXPECT_EQ(window_.messages[0].caption, QStringLiteral("Open the serial port (2 )fail"));
+    EXPECT_TRUE(window_.messages[0].text.startsWith(QStringLiteral("Serial number has been occupied, or other errors!\n")));
+    EXPECT_EQ(window_.messages[0].icon, link_client::Notice::Information);
+    window_.chinese = true;
+    ASSERT_TRUE(server.send(link_frames::encode(link_frames::MsgPortOpenFailed{3})));
+    ASSERT_TRUE(waitUntil([&] { return window_.messages.size() == 2; }));
+    EXPECT_EQ(window_.messages[1].caption, QStringLiteral("打开串口( 3 )失败"));
+    EXPECT_EQ(window_.messages[1].text,
+              QStringLiteral("当前串口号已经被占用，或其它错误 ！\n请选择其它串口，或检查串口设置是否正确。"));
+}
+
+} // namespace

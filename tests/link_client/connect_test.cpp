@@ -1,0 +1,191 @@
+// The Connect button: the port, the host from table Server, Merlo_Server started and waited
+// for, a failed connect, and a press while connected.
+#include "link_fixture.h"
+
+#include "platform/access_database.h"
+#include "shell/link_client/server_hosts.h"
+
+#include <QSqlQuery>
+#include <QTimer>
+
+namespace {
+
+using namespace link_testing;
+using link_client::ConnectRequest;
+using link_client::LinkMode;
+
+struct PortCase {
+    const char *name;
+    LinkMode mode;
+    bool remote;
+    QString forwarding;
+    int startPort;
+    int64_t port;
+};
+
+TEST(LinkPort, FixedPerModeOrForwardingPlusStartPortWhenRemote)
+{
+    const PortCase cases[] = {
+        {"panel mode", LinkMode::Panel, false, "50000", 1, 36502},
+        {"client mode", LinkMode::Client, false, "50000", 1, 6666},
+        {"remote, start port 1", LinkMode::Panel, true, "50000", 1, 50001},
+        {"remote, forwarding 50000 + 20000", LinkMode::Client, true, "50000", 20000, 70000},
+        {"remote, empty forwarding port", LinkMode::Client, true, "", 7, 7},
+        {"remote, more digits than a number holds", LinkMode::Client, true, "99999999999999999999", 1,
+         std::numeric_limits<int64_t>::max()},
+    };
+    for (const PortCase &c : cases) {
+        ConnectRequest request;
+        request.mode = c.mode;
+        request.remote = c.remote;
+        request.forwardingPort = c.forwarding;
+        request.startPort = c.startPort;
+        EXPECT_EQ(link_client::linkPort(request), c.port) << c.name;
+    }
+}
+
+TEST(ServerHosts, TheNameIsLookedUpExactlyAndBoundNotSpliced)
+{
+    QTemporaryDir dir;
+    auto database = platform::AccessDatabase::open(dir.path() + "/UseData.mdb", platform::userDataSchema());
+    ASSERT_TRUE(database);
+    QSqlQuery insert(database->database());
+    ASSERT_TRUE(insert.prepare("INSERT INTO Server (IP, Name) VALUES (?, ?)"));
+    insert.addBindValue("10.1.2.3");
+    insert.addBindValue("Plant 'A'");
+    ASSERT_TRUE(insert.exec());
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {"Localhost", "127.0.0.1"},
+        {"Plant 'A'", "10.1.2.3"},
+        {"plant 'a'", std::nullopt},
+        {"x' OR '1'='1", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &[name, ip] : cases)
+        EXPECT_EQ(link_client::lookUpServerHost(database->database(), name), ip) << name.toStdString();
+}
+
+class ConnectButton : public LinkTest {
+protected:
+    ConnectRequest panelRequest(uint16_t port) const
+    {
+        ConnectRequest request = clientRequest(port);
+        request.mode = LinkMode::Panel;
+        request.panelPort = port;
+        return request;
+    }
+};
+
+TEST_F(ConnectButton, ARemotePortAbove65535IsRefusedBeforeAnyConnect)
+{
+    ConnectRequest request = clientRequest(1);
+    request.remote = true;
+    request.forwardingPort = "50000";
+    request.startPort = 20000;
+    client_->GoToNewClick(request);
+    ASSERT_EQ(window_.messages.size(), 1u);
+    EXPECT_EQ(window_.messages[0].caption, QStringLiteral("Port number setting error"));
+    EXPECT_EQ(window_.messages[0].text, QStringLiteral("The remote router forwarded the starting port number + "
+                                                       "forwarding port number greater than 65535!"));
+    EXPECT_EQ(window_.messages[0].icon, link_client::Notice::Warning);
+    EXPECT_EQ(window_.forwardingPortFocused, 1);
+    EXPECT_TRUE(window_.connectButton);
+    EXPECT_FALSE(client_->connected());
+    EXPECT_TRUE(events_.all().isEmpty());
+}
+
+struct FailureCase {
+    const char *name;
+    LinkMode mode;
+    QString host;
+    bool asksForLocalServer;
+};
+
+TEST_F(ConnectButton, AFailedConnectTellsTheOperatorAndOffersALocalServerOnlyForTheLocalHost)
+{
+    window_.hosts = {{"Localhost", "127.0.0.1"}, {"localhost", "127.0.0.1"}};
+    const FailureCase cases[] = {
+        {"client mode, 127.0.0.1", LinkMode::Client, "127.0.0.1", true},
+        {"client mode, Localhost", LinkMode::Client, "Localhost", true},
+        {"client mode, localhost in lower case", LinkMode::Client, "localhost", false},
+        {"panel mode, 127.0.0.1", LinkMode::Panel, "127.0.0.1", false},
+    };
+    TestLinkServer nobody(TestLinkServer::Listen::Later);
+    for (const FailureCase &c : cases) {
+        window_.messages.clear();
+        window_.questions.clear();
+        ConnectRequest request = clientRequest(nobody.port(), c.host);
+        request.mode = c.mode;
+        request.panelPort = nobody.port();
+        client_->GoToNewClick(request);
+        ASSERT_EQ(window_.messages.size(), 1u) << c.name;
+        EXPECT_EQ(window_.messages[0].caption, QStringLiteral("Orvex")) << c.name;
+        EXPECT_EQ(window_.messages[0].text, QStringLiteral("Unable to connect to the server, please try again!")) << c.name;
+        EXPECT_TRUE(events_.contains(QStringLiteral("Failed to connect to server or other has interrupt transmission!"))) << c.name;
+        EXPECT_TRUE(window_.connectButton) << c.name;
+        EXPECT_EQ(window_.questions, c.asksForLocalServer ? QStringList{"Start Local Server ?"} : QStringList{}) << c.name;
+    }
+    EXPECT_FALSE(window_.programsStarted.contains("ZemlorServer"));
+}
+
+TEST_F(ConnectButton, YesToALocalServerStartsItAndPressesConnectAgain)
+{
+    TestLinkServer nobody(TestLinkServer::Listen::Later);
+    window_.answer = true; // the second question gets No
+    client_->GoToNewClick(clientRequest(nobody.port()));
+    EXPECT_EQ(window_.programsStarted, QStringList{"ZemlorServer"});
+    EXPECT_EQ(window_.messages.size(), 2u) << "the second attempt fails the same way";
+    EXPECT_EQ(window_.questions.size(), 2);
+}
+
+TEST_F(ConnectButton, InPanelModeTheJustStartedServerIsWaitedForUntilItListens)
+{
+    TestLinkServer server(TestLinkServer::Listen::Later);
+    window_.onStartProgram = [&](const QString &name) {
+        if (name == "Merlo_Server")
+            QTimer::singleShot(400, [&] { server.listen(); });
+        return name == "Merlo_Server";
+    };
+    ASSERT_NO_FATAL_FAILURE(connect(server, panelRequest(server.port())));
+    EXPECT_EQ(window_.programsStarted, QStringList{"Merlo_Server"});
+    EXPECT_GE(window_.delays.size(), 3u) << "the first connect was refused and tried again";
+    EXPECT_TRUE(window_.messages.empty());
+    EXPECT_FALSE(window_.connectButton);
+}
+
+TEST_F(ConnectButton, AServerThatCouldNotBeStartedIsNotWaitedFor)
+{
+    TestLinkServer server(TestLinkServer::Listen::Later);
+    QTimer::singleShot(400, [&] { server.listen(); });
+    client_->GoToNewClick(panelRequest(server.port()));
+    EXPECT_FALSE(client_->connected());
+    EXPECT_EQ(window_.messages.size(), 1u);
+    EXPECT_EQ(window_.delays, std::vector<int>{100}) << "only the wait after starting it";
+}
+
+TEST_F(ConnectButton, APressWhileConnectedClosesEmptiesTheRunFolderAndConnectsAgain)
+{
+    TestLinkServer server;
+    window_.onStartProgram = [](const QString &) { return true; };
+    window_.hosts = {{"Panel A", "127.0.0.1"}};
+    ASSERT_NO_FATAL_FAILURE(connect(server, panelRequest(server.port())));
+    ASSERT_NO_FATAL_FAILURE(download(server));
+    ASSERT_FALSE(runFile("Project.7z").isEmpty());
+    ConnectRequest again = panelRequest(server.port());
+    again.hostText = "Panel A";
+    client_->GoToNewClick(again);
+    EXPECT_TRUE(server.clientClosed());
+    EXPECT_TRUE(events_.contains(QStringLiteral("Host[ 127.0.0.1 ]Disconnect!")));
+    EXPECT_TRUE(events_.contains(QStringLiteral("Clean data successfully!")));
+    EXPECT_TRUE(QDir(window_.folder).isEmpty());
+    EXPECT_NE(std::ranges::find(window_.delays, 2688), window_.delays.end());
+    EXPECT_EQ(window_.programsStarted.size(), 3) << "at each press, and again after the wait";
+    ASSERT_TRUE(client_->connected());
+    ASSERT_TRUE(server.accept());
+    const auto start = server.nextFrame();
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(std::holds_alternative<link_frames::MsgStartTransfer>(*start));
+    EXPECT_EQ(client_->host(), "127.0.0.1") << "the host box named a row of table Server";
+}
+
+} // namespace

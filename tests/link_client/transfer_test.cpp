@@ -1,0 +1,158 @@
+// The project download: files into the run folder chunk by chunk, the end of the download, and
+// announcements that must create nothing.
+#include "link_fixture.h"
+
+#include <QFileInfo>
+
+namespace {
+
+using namespace link_testing;
+
+struct ChunkCase {
+    const char *name;
+    size_t size;
+    std::vector<uint16_t> requests;
+};
+
+class FileReception : public LinkTest {};
+
+TEST_F(FileReception, FilesAreRequestedInChunksOf2048AndLandWhole)
+{
+    const ChunkCase cases[] = {
+        {"5000 bytes: 2048, 2048, 904", 5000, {2048, 2048, 904}},
+        {"empty file: one request of 0", 0, {0}},
+        {"exactly one chunk", 2048, {2048}},
+        {"one byte past a chunk", 2049, {2048, 1}},
+    };
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    for (const ChunkCase &c : cases) {
+        const Bytes bytes = patternedBytes(c.size, static_cast<uint8_t>(c.size));
+        const auto requests = server.serveFile("GUI.7z", bytes);
+        ASSERT_TRUE(requests) << c.name;
+        EXPECT_EQ(*requests, c.requests) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return !client_->state().fileTransferActive; })) << c.name;
+        EXPECT_EQ(runFile("GUI.7z"), asQBytes(bytes)) << c.name;
+        EXPECT_TRUE(server.others().empty()) << c.name;
+    }
+    ASSERT_TRUE(waitUntil([&] { return window_.status == QStringLiteral(" 当前传输位置2049/大小2049"); }))
+        << window_.status.toStdString();
+    EXPECT_TRUE(client_->connected());
+}
+
+TEST_F(FileReception, ArchiveAndRetainedFilesThenTheDoneMessageLoadsTheProject)
+{
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    EXPECT_FALSE(window_.connectButton) << "disabled from the press until the download is done";
+    EXPECT_EQ(window_.status, QStringLiteral(" Start Transfer..."));
+    const Bytes archive = patternedBytes(9000, 1);
+    const Bytes link1 = patternedBytes(130002, 2);
+    const Bytes link2 = patternedBytes(16612, 3);
+    ASSERT_TRUE(server.serveFile("Project.7z", archive));
+    ASSERT_TRUE(server.serveFile("Link1.Dat", link1));
+    ASSERT_TRUE(server.serveFile("Link2.Dat", link2));
+    ASSERT_TRUE(server.send(link_frames::encode(link_frames::MsgTransferDone{})));
+    ASSERT_TRUE(waitUntil([&] { return window_.projectLoads == 1; }));
+    EXPECT_EQ(runFile("Project.7z"), asQBytes(archive));
+    EXPECT_EQ(runFile("Link1.Dat"), asQBytes(link1));
+    EXPECT_EQ(runFile("Link2.Dat"), asQBytes(link2));
+    EXPECT_EQ(window_.status, QStringLiteral(" Sum Send Is Completed..."));
+    EXPECT_TRUE(window_.connectButton);
+    EXPECT_TRUE(receiverIdle_) << "idle again once the frames are handled";
+}
+
+TEST_F(FileReception, DoneWithAWrongSecondWordIsIgnored)
+{
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    ASSERT_TRUE(server.send(Bytes{0xCA, 0xCA, 0xCA, 0xCB}));
+    ASSERT_TRUE(server.send(registerBlock(0, 7, {77})));
+    ASSERT_TRUE(waitUntil([&] { return words_->read(0, 7) == 77; }));
+    EXPECT_EQ(window_.projectLoads, 0);
+}
+
+struct RefusalCase {
+    const char *name;
+    std::string line;
+};
+
+TEST_F(FileReception, AnnouncementsThatCouldLeaveTheRunFolderCreateNothingAndEndTheTransfer)
+{
+    const RefusalCase cases[] = {
+        {"parent folder", "10|../evil.bin"},
+        {"sub-folder", "10|sub/evil.bin"},
+        {"backslash", "10|..\\evil.bin"},
+        {"absolute path", "10|/tmp/evil.bin"},
+        {"drive letter", "10|C:evil.bin"},
+        {"empty name", "10|"},
+        {"NUL in the name", std::string("10|evil\0.bin", 11)},
+        {"size above the limit", "999999999999|big.bin"},
+        {"size not a number", "-5|evil.bin"},
+    };
+    for (const RefusalCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestLinkServer server;
+        ASSERT_NO_FATAL_FAILURE(connect(server));
+        ASSERT_TRUE(server.announce(c.line));
+        EXPECT_FALSE(server.nextChunkRequest(2s)) << "no request for a refused file";
+        EXPECT_TRUE(server.clientClosed()) << "the download cannot go on";
+        ASSERT_TRUE(waitUntil([&] { return !client_->connected(); }));
+        ticks(1);
+        EXPECT_TRUE(window_.connectButton) << "Connect is given back at the next tick";
+        EXPECT_TRUE(QDir(window_.folder).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(dir_.path() + "/evil.bin"));
+        EXPECT_FALSE(QFileInfo::exists(dir_.path() + "/Run1/sub"));
+        const QStringList events = events_.all();
+        EXPECT_TRUE(std::ranges::any_of(events, [](const QString &e) { return e.contains("transfer ended!"); }))
+            << events.join('\n').toStdString();
+    }
+}
+
+TEST_F(FileReception, AStalledTransferIsClosedAfter60TicksKeepingWhatArrived)
+{
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    const Bytes bytes = patternedBytes(5000);
+    ASSERT_TRUE(server.send(link_frames::encode(link_frames::MsgFileTransfer{5000, "GUI.7z"})));
+    ASSERT_EQ(server.nextChunkRequest(), 2048);
+    ASSERT_TRUE(server.send(std::span(bytes).first(2048)));
+    ASSERT_EQ(server.nextChunkRequest(), 2048) << "the watchdog starts again at 60 with this request";
+    ticks(60);
+    EXPECT_TRUE(client_->connected()) << "60 ticks are the grace";
+    EXPECT_FALSE(window_.connectButton);
+    ticks(1);
+    EXPECT_FALSE(client_->connected());
+    EXPECT_TRUE(window_.connectButton);
+    EXPECT_EQ(window_.status, QStringLiteral("The host [127.0.0.1 ] Disconnect!"));
+    EXPECT_TRUE(events_.contains(QStringLiteral("The host [127.0.0.1 ] Disconnect!")));
+    EXPECT_TRUE(events_.contains(QStringLiteral("Host[ 127.0.0.1 ]Disconnect！")));
+    EXPECT_TRUE(server.clientClosed());
+    EXPECT_EQ(runFile("GUI.7z"), asQBytes(Bytes(bytes.begin(), bytes.begin() + 2048)));
+    EXPECT_FALSE(client_->state().fileTransferActive);
+}
+
+TEST_F(FileReception, AFileThatCannotBeCreatedEndsTheTransfer)
+{
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    ASSERT_TRUE(QDir().mkpath(window_.folder + "/Project.7z")) << "a folder where the file would go";
+    ASSERT_TRUE(server.serveFile("Project.7z", patternedBytes(100)) == std::nullopt);
+    EXPECT_TRUE(server.clientClosed());
+    ASSERT_TRUE(waitUntil([&] { return !client_->connected(); }));
+    EXPECT_TRUE(events_.contains(QStringLiteral("File[ Project.7z ]could not be created, transfer ended!")));
+}
+
+TEST_F(FileReception, AFileThatCannotBeWrittenEndsTheTransfer)
+{
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    ASSERT_TRUE(QFile::link("/dev/full", window_.folder + "/GUI.7z")) << "a disk with no room left";
+    ASSERT_TRUE(server.serveFile("GUI.7z", patternedBytes(3000)));
+    EXPECT_TRUE(server.clientClosed());
+    ASSERT_TRUE(waitUntil([&] { return !client_->connected(); }));
+    EXPECT_TRUE(events_.contains(QStringLiteral("File[ GUI.7z ]could not be written, transfer ended!")));
+    EXPECT_FALSE(client_->state().fileTransferActive);
+}
+
+} // namespace
