@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The main job: Orvex in simulation mode on a demo project the project builder makes, in a machine
-# root of its own, with a screenshot.
+# The main job, in a machine root of its own, with a screenshot: Orvex in panel mode starts
+# Merlo_Server, which sends it the demo project that the project builder makes; Orvex loads it and
+# shows its start screen. DEMO_MODE=simulation instead loads the same project in simulation mode.
 # Under the current display when there is one, otherwise under Xvfb.
 # Usage: scripts/demo.sh [screenshot.png]   (default: out/demo.png)
 set -euo pipefail
@@ -14,9 +15,11 @@ shot=$(realpath -m "${1:-out/demo.png}")
 root=$(realpath -m out/demo-root)
 rm -rf "$root"
 mkdir -p "$root/registry/HKEY_LOCAL_MACHINE/Software" "$(dirname "$shot")"
-# Start mode 0 is simulation; nothing in the system writes it, the installer does.
-printf '[Values]\nFlag=0\nChinese=1\n' > "$root/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini"
-# Simulation mode loads the compiled project from "C:\Taverlin.vn6".
+# Start mode 1 is panel mode, 0 simulation; nothing in the system writes it, the installer does.
+flag=1
+[ "${DEMO_MODE:-panel}" = simulation ] && flag=0
+printf '[Values]\nFlag=%d\nChinese=1\n' "$flag" > "$root/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini"
+# Merlo_Server offers, and simulation mode loads, the compiled project "C:\Taverlin.vn6".
 mkdir -p "$root/drive_c"
 "$build/bin/make_project" demo "$root/drive_c/Taverlin.vn6"
 
@@ -29,7 +32,8 @@ export QT_LOGGING_RULES="orvex.load.info=true"
 run_demo() {
     "$build/bin/Orvex" 2> "$root/orvex.log" &
     local pid=$!
-    sleep 3
+    # Time for Merlo_Server to start, the download and the load.
+    sleep 6
     import -window root "$shot"
     kill -TERM "$pid"
     wait "$pid" || true
