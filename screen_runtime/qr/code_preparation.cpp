@@ -1,5 +1,7 @@
 #include "screen_runtime/qr/code_preparation.h"
 
+#include "shell/helpers/helpers.h"
+
 #include <optional>
 
 namespace qr {
@@ -10,13 +12,7 @@ constexpr uint8_t kEscape = '~';
 
 int hexValue(uint8_t c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return shell::HexDigitValue(static_cast<char>(c));
 }
 
 std::optional<PreparedCode> unescape(std::span<const uint8_t> code)

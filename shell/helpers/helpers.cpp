@@ -4,9 +4,7 @@
 
 namespace shell {
 
-namespace {
-
-int hexDigit(char c)
+int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -16,8 +14,6 @@ int hexDigit(char c)
         return c - 'a' + 10;
     return -1;
 }
-
-} // namespace
 
 int32_t HexFieldToInt(std::string_view text, int from, int count)
 {
@@ -30,7 +26,7 @@ int32_t HexFieldToInt(std::string_view text, int from, int count)
     uint32_t value = 0;
     int significant = 0;
     for (char c : field) {
-        const int d = hexDigit(c);
+        const int d = HexDigitValue(c);
         if (d < 0)
             return 0;
         if (significant > 0 || d != 0)

@@ -9,6 +9,9 @@
 
 namespace shell {
 
+// The value of one hexadecimal digit, either case; -1 for any other character.
+int HexDigitValue(char c);
+
 // Reads count characters from the 1-based position from as a hexadecimal number. Any non-digit,
 // an empty field or more than eight significant digits give 0; eight digits give the full 32-bit
 // pattern, so "FFFFFFFF" is -1.
