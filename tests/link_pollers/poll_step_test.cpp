@@ -148,4 +148,32 @@ TEST(PollStep, PortThatCannotOpenIsLoggedAndReported)
     EXPECT_EQ(f.plc.openSettings()->port, 2);
 }
 
+TEST(PollStep, HeaderAlarmBitsJoinEveryLink1Scheme)
+{
+    struct Case {
+        const char *name;
+        uint8_t alarmMode;
+        uint8_t perBit;
+        bool read;
+    };
+    const Case cases[] = {
+        {"alarms by bit", 1, 1, true},
+        {"no alarms", 0, 1, false},
+        {"alarms by word", 1, 0, false},
+    };
+    for (const Case &c : cases) {
+        Link1 f;
+        f.header([&](ServerHeader &h) {
+            h.stored[95 - 2] = c.alarmMode;   // AlarmMode
+            h.stored[96 - 2] = 0x2C;          // AlarmAddress 300, low byte first
+            h.stored[97 - 2] = 0x01;
+            h.stored[98 - 2] = c.perBit;      // AlarmPerBit
+            h.stored[99 - 2] = 16;            // AlarmCount
+        });
+        f.openAndPoll({{B, 0, 290, 5}});
+        const SchemeEntries expected = c.read ? SchemeEntries{{B, 0, 290, 5}, {B, 0, 300, 16}} : SchemeEntries{{B, 0, 290, 5}};
+        EXPECT_EQ(f.link.scheme(), expected) << c.name;
+    }
+}
+
 } // namespace
