@@ -2,6 +2,9 @@
 
 #include "comm_server/aux_panel.h"
 #include "comm_server/link_panel.h"
+#include "comm_server/link_pollers/com_link1.h"
+#include "comm_server/link_pollers/com_link2.h"
+#include "comm_server/link_pollers/polling_link.h"
 #include "comm_server/log_pane.h"
 #include "comm_server/server_core/link_writes.h"
 #include "comm_server/server_core/retained_registers.h"
@@ -114,11 +117,27 @@ void TZem_OPC_Server::FormCreate()
     setFixedSize(357, 236);
     addTrayIcon();
     outside::Tolvane_Init(Edit1, Edit2);
+    installLinkPollers();
     context_.offeredFiles.setArchive(projectArchivePath());
     readRegistry();
 
     connect(&network_.server(), &LinkServer::logLine, Memo1, &LogPane::addLine);
     connect(&network_.server(), &LinkServer::lastConnectionGone, &DelayTerminate, qOverload<>(&QTimer::start));
+}
+
+void TZem_OPC_Server::installLinkPollers()
+{
+    for (int link : {1, 2}) {
+        auto &outputs = linkOutputs_[static_cast<std::size_t>(link - 1)];
+        outputs = std::make_unique<PanelLinkOutputs>(*linkPanel(link), *Memo1, broadcaster_);
+        outside::DriverLink &driver = outside::plcDriver().link(link);
+        std::unique_ptr<ComLink> poller;
+        if (link == 1)
+            poller = std::make_unique<TComLink1>(context_, driver, *outputs);
+        else
+            poller = std::make_unique<TComLink2>(context_, driver, *outputs);
+        setLinkPoller(link, std::make_unique<PollingLink>(std::move(poller)));
+    }
 }
 
 void TZem_OPC_Server::buildPages()

@@ -2,6 +2,7 @@
 // tray icon, the window messages the client side posts, and the shut-down.
 #pragma once
 
+#include "comm_server/panel_link_outputs.h"
 #include "comm_server/server_core/broadcaster.h"
 #include "comm_server/server_core/seams.h"
 #include "comm_server/server_core/server_thread.h"
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 class QLineEdit;
@@ -65,6 +67,7 @@ private:
     void buildPopupMenu();
     void addTrayIcon();
     void readRegistry();
+    void installLinkPollers();
     void linkSettingsEdited(int link);
     void showPage(int page);
     void Button1Click();
@@ -90,6 +93,8 @@ private:
     bool HideOnClose = true;
     QTimer DelayTerminate;
 
+    // The pollers' lamps, link log and broadcasts; they outlive the pollers.
+    std::array<std::unique_ptr<PanelLinkOutputs>, 2> linkOutputs_;
     std::unique_ptr<LinkPoller> ComLink1;
     std::unique_ptr<LinkPoller> ComLink2;
     std::unique_ptr<InstrumentPollers> meters_;

@@ -81,7 +81,8 @@ void ClientSession::handle(const link_frames::MsgTimePulse &frame)
 
 void ClientSession::handle(const link_frames::MsgRegisterBlock &frame)
 {
-    senderWRegister(context_, frame.area, frame.address, frame.values);
+    if (senderWRegister(context_, frame.area, frame.address, frame.values) == WordWrite::NoWriteCode)
+        dropped(QStringLiteral("word area %1 has no PLC write code").arg(frame.area));
     if (context_.meterSettings)
         context_.meterSettings->writeMeterSetting(frame.area, frame.address, frame.values, true);
 }

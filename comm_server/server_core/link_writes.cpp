@@ -4,14 +4,15 @@
 
 namespace merlo {
 
-void senderWRegister(ServerContext &context, int area, int address, std::span<const uint16_t> values)
+WordWrite senderWRegister(ServerContext &context, int area, int address, std::span<const uint16_t> values)
 {
     // Word areas 1 and 9 are the server's own registers: their writes only reach the instruments.
     if ((area & 7) == 1)
-        return;
-    context.writeQueues.queueWordWrite(area, address, values);
+        return WordWrite::ServerOwn;
+    const bool queued = context.writeQueues.queueWordWrite(area, address, values) > 0;
     if (area < 8)
         context.words.writeBlock(area, address, values);
+    return queued || values.empty() ? WordWrite::Queued : WordWrite::NoWriteCode;
 }
 
 void senderBRegister(ServerContext &context, int area, int count, int address, uint16_t value)

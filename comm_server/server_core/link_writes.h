@@ -9,8 +9,14 @@ namespace merlo {
 
 struct ServerContext;
 
+enum class WordWrite {
+    Queued,
+    ServerOwn,     // word areas 1 and 9 reach only the instruments
+    NoWriteCode,   // the area has no write code: the PLC hears nothing
+};
+
 // From the client side, for a register block of word area 0..15 that fits its area.
-void senderWRegister(ServerContext &context, int area, int address, std::span<const uint16_t> values);
+WordWrite senderWRegister(ServerContext &context, int area, int address, std::span<const uint16_t> values);
 
 // From the main window, for the bit write message: one bit, whatever count says.
 void senderBRegister(ServerContext &context, int area, int count, int address, uint16_t value);

@@ -6,6 +6,12 @@ namespace merlo {
 
 void WriteQueue::push(const WriteEntry &entry)
 {
+    // Sent entries make room, so that a full queue drops only a write that was never sent.
+    if (length == kEntries && position > 0) {
+        std::move(entries.begin() + position, entries.begin() + length, entries.begin());
+        length = static_cast<uint8_t>(length - position);
+        position = 0;
+    }
     if (length < kEntries)
         ++length;
     entries[static_cast<std::size_t>(length - 1)] = entry;

@@ -27,7 +27,7 @@ struct WriteQueue {
     uint8_t position = 0;   // entries 1..position are sent
     std::array<WriteEntry, kEntries> entries{};   // entry n at index n - 1
 
-    // When the queue is full the newest write replaces entry 30.
+    // When 30 unsent writes wait, the newest replaces the last of them.
     void push(const WriteEntry &entry);
     // The poller's step: the next entry to send, or nothing, and the queue empty again, once all
     // are sent.

@@ -19,6 +19,17 @@ std::vector<uint8_t> headerFrame(std::initializer_list<std::pair<int, uint8_t>> 
 
 class ClientFramesTest : public SessionTest {};
 
+TEST_F(ClientFramesTest, WriteToAnAreaWithoutWriteCodeIsDroppedWithALogLine)
+{
+    auto client = registeredClient();
+    client->send(bytesOf(*lf::encode(lf::MsgRegisterBlock{5, 10, {1}})));
+    client->send(bytesOf(*lf::encode(lf::MsgRegisterBlock{13, 10, {1}})));
+    EXPECT_TRUE(waitForLog("Drop from 127.0.0.1: word area 5 has no PLC write code"));
+    EXPECT_TRUE(waitForLog("Drop from 127.0.0.1: word area 13 has no PLC write code"));
+    EXPECT_EQ(context_.writeQueues.link(1).copy().length, 0);
+    EXPECT_EQ(context_.writeQueues.link(2).copy().length, 0);
+}
+
 TEST_F(ClientFramesTest, WritesReachTheirLinkQueueAndAreaOneReachesNoPlc)
 {
     auto client = registeredClient();

@@ -6,11 +6,13 @@
 #include "comm_server/server_core/server_context.h"
 #include "comm_server/server_core/server_messages.h"
 #include "comm_server/server_window.h"
+#include "outside/plc_driver/simulated_plc.h"
 #include "platform/machine_root.h"
 #include "platform/registry.h"
 #include "server_fixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QMouseEvent>
 #include <QSpinBox>
@@ -64,12 +66,16 @@ protected:
         MachineRootTest::TearDown();
     }
 
-    TZem_OPC_Server &open(quint16 port = 0)
+    enum class LinkPollers { Noting, Real };
+
+    TZem_OPC_Server &open(quint16 port = 0, LinkPollers pollers = LinkPollers::Noting)
     {
         window_ = std::make_unique<TZem_OPC_Server>(context_, port);
         QObject::connect(window_.get(), &TZem_OPC_Server::ended, [this] { ++ended_; });
-        window_->setLinkPoller(1, std::make_unique<NotingLinkPoller>(noted_, "link1"));
-        window_->setLinkPoller(2, std::make_unique<NotingLinkPoller>(noted_, "link2"));
+        if (pollers == LinkPollers::Noting) {
+            window_->setLinkPoller(1, std::make_unique<NotingLinkPoller>(noted_, "link1"));
+            window_->setLinkPoller(2, std::make_unique<NotingLinkPoller>(noted_, "link2"));
+        }
         window_->setInstrumentPollers(std::make_unique<NotingMeters>(noted_));
         window_->show();
         settle(50);
@@ -92,6 +98,31 @@ protected:
     NotedCalls noted_;
     int ended_ = 0;
 };
+
+TEST_F(ServerWindowTest, LinkOnePollsTheSimulatedPlcAndShowsItOnItsPanel)
+{
+    outside::SimulatedPlc &plc = outside::simulatedPlc(1);
+    plc.setReplyDelay(std::chrono::milliseconds(0));
+    plc.setWords(9, 0, 40, {555});
+    context_.header.with([](ServerHeader &h) {
+        h.links[0] = LinkControls{.protocol = 1, .id = 9};
+        h.timeoutTicks = {10, 10};
+    });
+    context_.readSchemes.with([](ReadSchemes &s) { s.link1 = {{0, 0, 40, 1}}; });
+    TZem_OPC_Server &w = open(0, LinkPollers::Real);
+    post(WM_LINK1OPEN);
+    ASSERT_TRUE(waitFor([&] { return context_.link1Open.load(); }));
+    post(WM_SCHEME1);
+    ASSERT_TRUE(waitFor([&] { return context_.words.read(0, 40) == 555; }));
+    EXPECT_TRUE(w.linkLog()->lines().contains("OpenPort (1) Succeed"));
+    EXPECT_TRUE(w.linkLog()->lines().contains("Link1.Scheme"));
+    EXPECT_EQ(w.linkPanel(1)->pollPosition()->text(), "0");
+    post(WM_LINK1CLOSE);
+    ASSERT_TRUE(waitFor([&] { return !plc.isOpen(); }));
+    EXPECT_EQ(w.linkPanel(1)->lamp()->color(), LampShape::grey());
+    EXPECT_FALSE(context_.link1Open);
+    plc.setReplyDelay(std::chrono::milliseconds(10));
+}
 
 TEST(LogPane, EmptiedWhenItsSixHundredAndFirstLineIsAdded)
 {

@@ -71,6 +71,31 @@ TEST(WriteQueue, ThirtyFirstWriteReplacesTheThirtieth)
     EXPECT_EQ(q.entries[29].address, 31);
 }
 
+TEST(WriteQueue, WriteIntoAFullQueueOfSentEntriesIsStillSent)
+{
+    struct Case {
+        const char *name;
+        int sentBefore;
+        std::vector<uint16_t> sentAfter;   // addresses the poller sends after the new write
+    };
+    const Case cases[] = {
+        {"all 30 sent", 30, {99}},
+        {"28 sent", 28, {29, 30, 99}},
+    };
+    for (const Case &c : cases) {
+        WriteQueue q;
+        for (uint16_t i = 1; i <= 30; ++i)
+            q.push(WriteEntry{WriteKind::Word, i, 1, 16, {}});
+        for (int i = 0; i < c.sentBefore; ++i)
+            q.takeNext();
+        q.push(WriteEntry{WriteKind::Word, 99, 1, 16, {}});
+        std::vector<uint16_t> sent;
+        while (auto e = q.takeNext())
+            sent.push_back(e->address);
+        EXPECT_EQ(sent, c.sentAfter) << c.name;
+    }
+}
+
 TEST(WriteQueue, LongWriteIsQueuedAsConsecutiveEntries)
 {
     LinkWriteQueues queues;

@@ -1,0 +1,76 @@
+#include "comm_server/link_pollers/polling_link.h"
+
+namespace merlo {
+
+PollingLink::PollingLink(std::unique_ptr<ComLink> link, QObject *parent) : QObject(parent), link_(std::move(link))
+{
+    Timer1.setInterval(kTick);
+    connect(&Timer1, &QTimer::timeout, this, [this] { link_->Timer1Timer(); });
+    settle_.setSingleShot(true);
+    connect(&settle_, &QTimer::timeout, this, &PollingLink::stepDue);
+}
+
+void PollingLink::linkInitialize()
+{
+    later(std::chrono::milliseconds(0), [this] { reopen(); });
+}
+
+void PollingLink::comLinkClose()
+{
+    later(kBeforeClose, [this] {
+        link_->ComLinkClose();
+        steps_.push_front(Step{kAfterClose, [] {}});
+    });
+}
+
+void PollingLink::communicationsScheme()
+{
+    link_->CommunicationsScheme();
+    syncTimer();
+}
+
+// An open link is closed and given its quiet time before it opens with the new settings.
+void PollingLink::reopen()
+{
+    if (!link_->isOpen()) {
+        link_->LinkInitialize();
+        return;
+    }
+    link_->closeForReopen();
+    steps_.push_front(Step{kAfterClose, [this] { link_->LinkInitialize(); }});
+}
+
+void PollingLink::later(std::chrono::milliseconds wait, std::function<void()> run)
+{
+    steps_.push_back(Step{wait, std::move(run)});
+    runSteps();
+}
+
+void PollingLink::runSteps()
+{
+    if (settle_.isActive() || steps_.empty()) {
+        syncTimer();
+        return;
+    }
+    // No poll step runs against a port that is being closed or opened.
+    Timer1.stop();
+    settle_.start(steps_.front().wait);
+}
+
+void PollingLink::stepDue()
+{
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    step.run();
+    runSteps();
+}
+
+void PollingLink::syncTimer()
+{
+    if (settling() || !link_->timerEnabled())
+        Timer1.stop();
+    else if (!Timer1.isActive())
+        Timer1.start();
+}
+
+} // namespace merlo

@@ -1,0 +1,33 @@
+// What a link poller shows on its link panel and the link log, and sends to the clients.
+#pragma once
+
+#include "comm_server/link_pollers/link_outputs.h"
+
+namespace merlo {
+
+class Broadcaster;
+class LinkPanel;
+class LogPane;
+
+class PanelLinkOutputs : public LinkOutputs {
+public:
+    PanelLinkOutputs(LinkPanel &panel, LogPane &log, Broadcaster &broadcaster)
+        : panel_(panel), log_(log), broadcaster_(broadcaster)
+    {
+    }
+
+    void log(const QString &line) override;
+    void setStateLamp(LampColour colour) override;
+    void invertStateLamp() override;
+    void showReadState(const QString &text) override;
+    void broadcastWords(int area, int count, int address) override;
+    void broadcastBits(int area, int count, int address) override;
+    void portOpenFailed(int port) override;
+
+private:
+    LinkPanel &panel_;
+    LogPane &log_;
+    Broadcaster &broadcaster_;
+};
+
+} // namespace merlo
