@@ -45,6 +45,8 @@ public:
 
     // Renderers: each draws the element of CurrentSlot into the image named in CurrentImageName.
     void RegisterRefresh();
+    void ChTextRefresh();
+    void DateTimeRefresh();
 
     // The refresh pass, and the read scheme it builds on request.
     void Timer1Timer();

@@ -11,6 +11,11 @@ Renderer RendererOf(int kind)
     switch (kind) {
     case screen_model::ekRegister:
         return &TOPDisplay::RegisterRefresh;
+    case screen_model::ekChText:
+        return &TOPDisplay::ChTextRefresh;
+    case screen_model::ekDate:
+    case screen_model::ekTime:
+        return &TOPDisplay::DateTimeRefresh;
     default:
         return nullptr;
     }
