@@ -334,5 +334,26 @@ TEST_F(DisplayTest, NumericDisplayDrawsItsValueTextOnItsBackground)
     EXPECT_NE(picture, before);
 }
 
+TEST_F(DisplayTest, CharacterStringDrawsItsHintAndKeysOnItsOwnBackgroundWhileHot)
+{
+    decode({pb::RegisterElement{.head = {.width = 80, .height = 24, .background = 0x0000FF00, .foreground = 0}}});
+    const auto display = create();
+    table().Kind[0] = ekChText; // same element image; only the renderer differs
+    table().Flags[0] = 1;
+    table().Hot[0] = 1;
+    display->Controls()[0].Hint = "AB";
+    display->RenderSlot(0);
+    TTntImage *image = display->ElementImage(0);
+    EXPECT_TRUE(image->Transparent);
+    EXPECT_EQ(image->TransparentColor, QColor(0, 255, 0)) << "the background key, not the hot colour";
+    image->FontColor = QColor(0, 0, 255); // apart from the hot background, whatever the project's hot colour
+    display->RenderSlot(0);
+    EXPECT_GE(columnsOf(image->Picture(), image->FontColor.rgb()).first, 3);
+
+    display->Controls()[0].Hint.clear();
+    display->RenderSlot(0);
+    EXPECT_EQ(columnsOf(image->Picture(), image->FontColor.rgb()).first, -1) << "an empty string leaves no ink";
+}
+
 } // namespace
 } // namespace screen_window_test
