@@ -43,6 +43,11 @@ public:
     void EditGenusDrawRim(int W, int H);
     void EditGenusDrawRim2(int W, int H);
 
+    // Renderers: each draws the element of CurrentSlot into the image named in CurrentImageName.
+    void RegisterRefresh();
+    void ChTextRefresh();
+    void DateTimeRefresh();
+
     // The refresh pass, and the read scheme it builds on request.
     void Timer1Timer();
     void ReadTabScheme(int isBit, int area, int address, int count);

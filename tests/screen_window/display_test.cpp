@@ -283,5 +283,77 @@ TEST_F(DisplayTest, KindSetUpBeforeTheFirstDrawing)
     EXPECT_EQ(table().Param4[2], 0);
 }
 
+// The columns of an image's pixels of that colour: the first and the last, or -1 when none.
+std::pair<int, int> columnsOf(const QImage &picture, QRgb colour)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < picture.width(); ++x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            if ((picture.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu)) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST_F(DisplayTest, NumericDisplayDrawsItsValueTextOnItsBackground)
+{
+    // Red background (0x00BBGGRR), black text, value from word 5 of area 1, five digits.
+    decode({pb::RegisterElement{.head = {.width = 80, .height = 24, .background = 0x000000FF, .foreground = 0},
+                                .address = 5, .areaFormat = 0x10, .digits = 5}});
+    host.words().write(1, 5, 42);
+    const auto display = create();
+    display->show();
+    display->Timer1Timer();
+    const QImage &picture = display->ElementImage(0)->Picture();
+    const QRgb red = QColor(255, 0, 0).rgb();
+    EXPECT_EQ(picture.pixel(0, 0), red) << "the outline takes the background colour";
+    EXPECT_EQ(picture.pixel(79, 23), red);
+    const auto [left, right] = columnsOf(picture, QColor(Qt::black).rgb());
+    ASSERT_GE(left, 3) << "left aligned text starts at x = 3";
+    EXPECT_LT(left, 3 + 8);
+    EXPECT_LT(right, 40);
+
+    // Right alignment and frame mode 1: the text ends before W - 3, the outline turns black.
+    table().Style[0] = static_cast<uint16_t>(0x1000 | (table().Style[0] & 0x0F00) | 0x0020);
+    display->RenderSlot(0);
+    EXPECT_EQ(picture.pixel(0, 0), QColor(Qt::black).rgb());
+    EXPECT_EQ(picture.pixel(79, 23), QColor(Qt::black).rgb());
+    const auto inner = picture.copy(1, 1, 78, 22);
+    const auto [rightLeft, rightRight] = columnsOf(inner, QColor(Qt::black).rgb());
+    EXPECT_GT(rightLeft, 40);
+    EXPECT_LE(rightRight + 1, 80 - 3);
+
+    // A new value is drawn by the next pass.
+    const QImage before = picture.copy();
+    host.words().write(1, 5, 47);
+    display->Timer1Timer();
+    EXPECT_NE(picture, before);
+}
+
+TEST_F(DisplayTest, CharacterStringDrawsItsHintAndKeysOnItsOwnBackgroundWhileHot)
+{
+    decode({pb::RegisterElement{.head = {.width = 80, .height = 24, .background = 0x0000FF00, .foreground = 0}}});
+    const auto display = create();
+    table().Kind[0] = ekChText; // same element image; only the renderer differs
+    table().Flags[0] = 1;
+    table().Hot[0] = 1;
+    display->Controls()[0].Hint = "AB";
+    display->RenderSlot(0);
+    TTntImage *image = display->ElementImage(0);
+    EXPECT_TRUE(image->Transparent);
+    EXPECT_EQ(image->TransparentColor, QColor(0, 255, 0)) << "the background key, not the hot colour";
+    image->FontColor = QColor(0, 0, 255); // apart from the hot background, whatever the project's hot colour
+    display->RenderSlot(0);
+    EXPECT_GE(columnsOf(image->Picture(), image->FontColor.rgb()).first, 3);
+
+    display->Controls()[0].Hint.clear();
+    display->RenderSlot(0);
+    EXPECT_EQ(columnsOf(image->Picture(), image->FontColor.rgb()).first, -1) << "an empty string leaves no ink";
+}
+
 } // namespace
 } // namespace screen_window_test

@@ -1,0 +1,21 @@
+// The platform colours that rims and buttons use beside the project's own, and colour scaling.
+// Colours here are 0x00BBGGRR like the project's.
+#pragma once
+
+#include <cstdint>
+
+namespace drawing {
+
+// By the platform's colour index.
+enum class SystemColor : int { ScrollBar = 0, ButtonFace = 15, ButtonShadow = 16, DarkShadow3D = 21 };
+
+inline constexpr uint32_t kBlack = 0x000000;
+inline constexpr uint32_t kWhite = 0xFFFFFF;
+
+// The classic grey scheme; this machine has no colour scheme of its own to follow.
+uint32_t SystemColorValue(SystemColor color);
+
+// Red, green and blue each multiplied by factor, rounded and clamped to 0..255.
+uint32_t ScaleColor(uint32_t color, double factor);
+
+} // namespace drawing
