@@ -1,0 +1,85 @@
+#include "outside/picman/picman.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage filled(QColor colour, int w = 40, int h = 20)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+QSet<QRgb> colours(const QImage &image)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            seen.insert(image.pixel(x, y));
+    return seen;
+}
+
+TEST(PicMan, ThinColorLeavesOnlyTheTwoColoursOfAntialiasedText)
+{
+    QImage image = filled(Qt::white, 80, 24);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(Qt::blue);
+        QFont font;
+        font.setPixelSize(18);
+        painter.setFont(font);
+        painter.drawText(QPoint(2, 18), QStringLiteral("Ag8%"));
+    }
+    outside::pThinColor(image, Qt::blue, Qt::white);
+    const QSet<QRgb> seen = colours(image);
+    EXPECT_TRUE(seen.contains(QColor(Qt::white).rgb()));
+    for (QRgb c : seen)
+        EXPECT_TRUE(c == QColor(Qt::white).rgb() || c == QColor(Qt::blue).rgb()) << std::hex << c;
+}
+
+TEST(PicMan, ReverseColorComplementsAndIsItsOwnInverse)
+{
+    QImage image = filled(QColor(10, 200, 30));
+    image.setPixelColor(3, 4, QColor(255, 0, 128));
+    outside::pReverseColor(image);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(245, 55, 225));
+    EXPECT_EQ(image.pixelColor(3, 4), QColor(0, 255, 127));
+    outside::pReverseColor(image);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(10, 200, 30));
+}
+
+TEST(PicMan, GradientFillStaysInsideItsRectangleAndTheImage)
+{
+    struct Case { int mode; QRect rect; };
+    const Case cases[] = {{1, {-5, -5, 100, 100}}, {2, {5, 5, 10, 8}}, {6, {0, 0, 40, 20}}, {42, {2, 2, 4, 4}}};
+    for (const Case &c : cases) {
+        QImage image = filled(Qt::white);
+        outside::pGradientFill(image, c.mode, Qt::red, Qt::black, c.rect.left(), c.rect.top(),
+                               c.rect.left() + c.rect.width(), c.rect.top() + c.rect.height());
+        const QRect inside = c.rect.intersected(image.rect());
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const bool white = image.pixelColor(x, y) == QColor(Qt::white);
+                EXPECT_EQ(white, !inside.contains(x, y)) << "mode " << c.mode << " at " << x << "," << y;
+            }
+    }
+    QImage unknown = filled(Qt::white);
+    outside::pGradientFill(unknown, 0, Qt::green, Qt::black, 0, 0, 40, 20);
+    EXPECT_EQ(colours(unknown), QSet<QRgb>{QColor(Qt::green).rgb()});
+}
+
+TEST(PicMan, GradientRunsFromTheFirstColourToTheSecond)
+{
+    QImage image = filled(Qt::white, 10, 100);
+    outside::pGradientFill(image, 1, Qt::black, Qt::white, 0, 0, 10, 100);
+    EXPECT_LT(image.pixelColor(5, 0).red(), 10);
+    EXPECT_GT(image.pixelColor(5, 99).red(), 240);
+}
+
+} // namespace
