@@ -77,9 +77,10 @@ bool WriteValue(registers::WordImage &image, const shell::LinkProtocols &protoco
         const std::array<uint16_t, 1> one{code.swapped ? exchangeBytes(low) : low};
         return writeWords(image, code.area, address, one);
     }
-    // The three-register family takes the low word at both following registers; floats keep the
-    // two-register order on every link.
-    if (code.width == ValueWidth::Word32 && UsesThreeRegisters(protocols, code.area)) {
+    // The three-register family takes the low word at both following registers. A float goes the
+    // same way, so that the display, which reads the high word at the address and the low word two
+    // on for every 32-bit format of that family, shows the number that was entered.
+    if (UsesThreeRegisters(protocols, code.area)) {
         const std::array<uint16_t, 3> three{high, low, low};
         return writeWords(image, code.area, address, three);
     }

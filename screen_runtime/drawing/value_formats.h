@@ -38,7 +38,8 @@ uint32_t ReadValue(const registers::WordImage &image, const shell::LinkProtocols
                    const RegisterCode &code, int64_t address);
 
 // Stores the bits of a 16-bit or 32-bit value in the code's word order, as one block, so that a
-// value reaching past the end of the area writes nothing. False when refused.
+// value reaching past the end of the area writes nothing. False when refused. What it stores,
+// ReadValue reads back, floats of the three-register family included.
 bool WriteValue(registers::WordImage &image, const shell::LinkProtocols &protocols, const RegisterCode &code,
                 int64_t address, uint32_t bits);
 

@@ -1,6 +1,7 @@
 // Pass steps of the kinds that show a register value or a text: 1-3, 7-11, 31, 32, 34, 36, 37,
 // 39-42 and 46.
 #include "screen_model/element_kinds.h"
+#include "screen_runtime/drawing/value_formats.h"
 #include "screen_runtime/refresh/pass_kinds.h"
 
 namespace screen_refresh {
@@ -56,37 +57,23 @@ void TextStep(SlotPass &p)
 void RegisterStep(SlotPass &p)
 {
     const size_t s = at(p);
-    const int c = p.e.AreaFormat[s] >> 4;
-    const int format = p.e.AreaFormat[s] & 15;
-    const int width = format % 3;               // 0 16-bit, 1 32-bit, 2 float read as 32-bit
-    const bool swapped = format > 2;
+    const drawing::RegisterCode code = drawing::DecodeRegisterCode(p.e.AreaFormat[s]);
+    const int c = code.area;
+    const int words = static_cast<int>(code.width) + 1;   // a float is read as 32 bits
     const uint16_t address = p.e.Address[s];
-    const uint8_t protocol = c < 8 ? p.protocols().link1 : p.protocols().link2;
-    // PLC protocol 12 keeps the second word of a 32-bit value two addresses on.
-    const bool twoOn = width != 0 && protocol == 12;
 
-    p.entry(0, c, address, width + 1);
-    if (twoOn)
+    p.entry(0, c, address, words);
+    if (code.width != drawing::ValueWidth::Word16 && drawing::UsesThreeRegisters(p.protocols(), c))
         p.entry(0, c, address + 2, 2);
     if (bitOf(p.e.Flags[s], 2))
-        p.entry(0, c, low16(p.e.Param2[s]), width + 1);
+        p.entry(0, c, low16(p.e.Param2[s]), words);
     if (p.e.Opt3[s] != 0)
-        p.entry(0, c, low16(p.e.Param1[s]), width + 1);
+        p.entry(0, c, low16(p.e.Param1[s]), words);
     ConditionEntry(p);
     if (!ConditionAllowsValue(p))
         return;
-
-    const uint32_t v = p.W(c, address);
-    uint32_t value = 0;
-    if (width == 0)
-        value = swapped ? ((v & 0xFFu) << 8 | v >> 8) : v;
-    else if (twoOn)
-        value = v * 65536u + p.W(c, address + 2);
-    else if (swapped)
-        value = v * 65536u + p.W(c, address + 1);
-    else
-        value = v + p.W(c, address + 1) * 65536u;
-    renderOnChange(p, value);
+    // The numeric keypad stores through drawing::WriteValue: one read keeps both word orders alike.
+    renderOnChange(p, drawing::ReadValue(p.words(), p.protocols(), code, address));
 }
 
 void LampStep(SlotPass &p)

@@ -33,6 +33,7 @@ public:
     int32_t bitIndex(int area, int32_t address, int bit) const;
     int32_t newestAlarm() const { return in_.NewestAlarm; }
     const shell::LinkProtocols &protocols() const { return in_.protocols; }
+    const registers::WordImage &words() const { return in_.words; }
     // The string of up to maxLength characters stored two per word from the address.
     std::string_view wordsText(int area, int64_t address, uint8_t maxLength);
 

@@ -2,6 +2,8 @@
 
 #include "screen_model/element_kinds.h"
 #include "screen_model/screen_model.h"
+#include "screen_runtime/drawing/drawing_color.h"
+#include "screen_runtime/drawing/element_rims.h"
 #include "screen_runtime/screen_window/display_host.h"
 #include "screen_runtime/screen_window/element_image.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
@@ -30,47 +32,12 @@ std::optional<int> decimal(const ShortString<20> &text)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-// Lines leave out their end point, as the element images' canvas always has.
-void horizontal(QPainter &painter, const QColor &colour, int x0, int x1, int y)
-{
-    if (x1 <= x0)
-        return;
-    painter.setPen(colour);
-    painter.drawLine(x0, y, x1 - 1, y);
-}
-
-void vertical(QPainter &painter, const QColor &colour, int x, int y0, int y1)
-{
-    if (y1 <= y0)
-        return;
-    painter.setPen(colour);
-    painter.drawLine(x, y0, x, y1 - 1);
-}
-
-struct RimColours {
-    QColor outerTopLeft, innerTopLeft, outerBottomRight, innerBottomRight;
-};
-
-void drawRim(const QString &imageName, QWidget *display, int W, int H, bool raised)
+void drawRim(const QString &imageName, QWidget *display, int W, int H, drawing::Rim rim)
 {
     auto *image = display->findChild<TTntImage *>(imageName, Qt::FindDirectChildrenOnly);
     if (image == nullptr)
         return;
-    const QPalette &palette = display->palette();
-    const QColor light = Qt::white;
-    const QColor frame = palette.color(QPalette::Button);
-    const QColor shadow = palette.color(QPalette::Dark);
-    const QColor dark = palette.color(QPalette::Shadow);
-    const RimColours c = raised ? RimColours{frame, light, dark, shadow} : RimColours{shadow, dark, light, frame};
-    QPainter painter(&image->Picture());
-    horizontal(painter, c.outerTopLeft, 0, W - 1, 0);
-    vertical(painter, c.outerTopLeft, 0, 0, H - 1);
-    horizontal(painter, c.innerTopLeft, 1, W - 2, 1);
-    vertical(painter, c.innerTopLeft, 1, 1, H - 2);
-    horizontal(painter, c.outerBottomRight, 0, W, H - 1);
-    vertical(painter, c.outerBottomRight, W - 1, 0, H - 1);
-    horizontal(painter, c.innerBottomRight, 1, W - 1, H - 2);
-    vertical(painter, c.innerBottomRight, W - 2, 1, H - 2);
+    drawing::DrawRim(image->Picture(), W, H, rim);
     image->update();
 }
 
@@ -78,8 +45,7 @@ void drawRim(const QString &imageName, QWidget *display, int W, int H, bool rais
 
 QColor ColorOfProject(uint32_t value)
 {
-    const uint32_t v = shell::ProjectColor(value);
-    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+    return drawing::DrawingColor(value);
 }
 
 TOPDisplay::TOPDisplay(QWidget *hostPanel) : TChildForm(hostPanel), host_(displayHost())
@@ -220,12 +186,12 @@ void TOPDisplay::mouseMoveEvent(QMouseEvent *event)
 
 void TOPDisplay::EditGenusDrawRim(int W, int H)
 {
-    drawRim(runtimeGlobals().CurrentImageName, this, W, H, false);
+    drawRim(runtimeGlobals().CurrentImageName, this, W, H, drawing::Rim::Sunken);
 }
 
 void TOPDisplay::EditGenusDrawRim2(int W, int H)
 {
-    drawRim(runtimeGlobals().CurrentImageName, this, W, H, true);
+    drawRim(runtimeGlobals().CurrentImageName, this, W, H, drawing::Rim::Raised);
 }
 
 QWidget *TOPDisplay::ElementControl(int slot) const

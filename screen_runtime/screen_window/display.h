@@ -44,9 +44,13 @@ public:
     void EditGenusDrawRim2(int W, int H);
 
     // Renderers: each draws the element of CurrentSlot into the image named in CurrentImageName.
+    void TextRefresh();
     void RegisterRefresh();
+    void DTextRefresh();
     void ChTextRefresh();
     void DateTimeRefresh();
+    void MonogramRefresh();
+    void StaticTextRefresh();
 
     // The refresh pass, and the read scheme it builds on request.
     void Timer1Timer();
@@ -146,7 +150,7 @@ private:
     int16_t HoverSlot_ = -1;
 };
 
-// A project colour (0x00BBGGRR) as a colour to draw with.
+// A project colour (0x00BBGGRR) as a colour to draw with: drawing::DrawingColor.
 QColor ColorOfProject(uint32_t value);
 
 } // namespace orvex

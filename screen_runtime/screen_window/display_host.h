@@ -3,6 +3,7 @@
 // their own.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,13 @@ public:
     virtual QWidget *screenHost() = 0;
     // The pop-up window's close button: the main screen window's screen is shown again.
     virtual void returnToMainScreen() = 0;
+    // The hidden memo Language3 (language 3) or Language4 (language 4), line 1 first; empty for
+    // any other language.
+    virtual QStringList languageMemo(int /*language*/) { return {}; }
+    // Built-in picture 0..20 of the picture library; empty when it failed to load.
+    virtual QImage libraryPicture(int /*number*/) { return {}; }
+    // The main window's Image2, the placeholder for a picture file that cannot be loaded.
+    virtual QImage placeholderPicture() { return {}; }
 
 protected:
     ~DisplayHost() = default;

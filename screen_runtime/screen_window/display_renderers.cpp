@@ -5,17 +5,25 @@
 
 namespace orvex {
 
-// One case per kind as the renderers arrive (TextRefresh for kind 1, RegisterRefresh for 2 ...).
+// Kinds without a case have no renderer yet: their elements keep the empty element image.
 Renderer RendererOf(int kind)
 {
     switch (kind) {
+    case screen_model::ekText:
+        return &TOPDisplay::TextRefresh;
     case screen_model::ekRegister:
         return &TOPDisplay::RegisterRefresh;
+    case screen_model::ekDText:
+        return &TOPDisplay::DTextRefresh;
     case screen_model::ekChText:
         return &TOPDisplay::ChTextRefresh;
     case screen_model::ekDate:
     case screen_model::ekTime:
         return &TOPDisplay::DateTimeRefresh;
+    case screen_model::ekMonogram:
+        return &TOPDisplay::MonogramRefresh;
+    case screen_model::ekStaticText:
+        return &TOPDisplay::StaticTextRefresh;
     default:
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "platform/message_box.h"
 #include "platform/programs.h"
 #include "platform/registry.h"
+#include "screen_runtime/screen_window/drawing_options.h"
 #include "shell/helpers/clear_folder.h"
 #include "shell/orvex/about_form.h"
 #include "shell/orvex/forms.h"
@@ -120,6 +121,7 @@ void TMainForm::buildMenus()
     S1 = checkable(settingsMenu, "S1", QStringLiteral("退出自动关机(&E)"), false);
     FullShow = checkable(settingsMenu, "FullShow", QStringLiteral("满屏显示(&F)"), true);
     F6 = checkable(settingsMenu, "F6", QStringLiteral("字体优化(&F)"), true);
+    connect(F6, &QAction::toggled, this, [](bool checked) { drawingOptions().FontOptimised = checked; });
     SoftKey = checkable(settingsMenu, "SoftKey", QStringLiteral("软键盘(&K)"), false);
     PrintManage = checkable(settingsMenu, "PrintManage", QStringLiteral("画面打印处理(&P)"), false);
     QMenu *viewMenu = mainMenus_[1];

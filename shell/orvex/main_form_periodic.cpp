@@ -111,6 +111,19 @@ void ShellDisplayHost::recentEvent(const QString &text) { addRecentEvent(text); 
 QObject *ShellDisplayHost::mainWindow() { return &form_; }
 QWidget *ShellDisplayHost::screenHost() { return form_.screenHost(); }
 
+QStringList ShellDisplayHost::languageMemo(int language)
+{
+    return language == 3 ? loadedProject().Language3 : language == 4 ? loadedProject().Language4 : QStringList();
+}
+
+QImage ShellDisplayHost::libraryPicture(int number)
+{
+    const auto &pictures = globals().libraryPictures;
+    return number >= 0 && number < static_cast<int>(pictures.size()) ? pictures[static_cast<size_t>(number)] : QImage();
+}
+
+QImage ShellDisplayHost::placeholderPicture() { return form_.image2(); }
+
 QStringList ShellDisplayHost::fontNames()
 {
     const auto &names = form_.settings().fontNames;

@@ -43,6 +43,9 @@ public:
     QObject *mainWindow() override;
     QWidget *screenHost() override;
     void returnToMainScreen() override;
+    QStringList languageMemo(int language) override;
+    QImage libraryPicture(int number) override;
+    QImage placeholderPicture() override;
 
 private:
     TMainForm &form_;

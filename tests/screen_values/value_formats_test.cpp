@@ -106,7 +106,8 @@ TEST(WriteValue, WordOrders)
         {"32 bits high word first", 0x14, kPlain, 65536 + 9029, {1, 9029, 0}},
         {"three registers", 0x11, kThreeOnLink1, 65536 + 9029, {1, 9029, 9029}},
         {"three registers whatever the order", 0x14, kThreeOnLink1, 65536 + 9029, {1, 9029, 9029}},
-        {"float keeps two registers", 0x12, kThreeOnLink1, 0x40200000, {0x0000, 0x4020, 0}},
+        {"float in three registers like a 32-bit value", 0x12, kThreeOnLink1, 0x40200000, {0x4020, 0, 0}},
+        {"float in three registers whatever the order", 0x15, kThreeOnLink1, 0x40200001, {0x4020, 1, 1}},
         {"float high word first", 0x15, kPlain, 0x40200000, {0x4020, 0x0000, 0}},
     };
     for (const WriteCase &c : cases) {
@@ -124,10 +125,6 @@ TEST(WriteValue, WhatIsWrittenReadsBack)
             const auto code = DecodeRegisterCode(static_cast<uint8_t>(0x20 | format));
             const uint32_t bits = code.width == ValueWidth::Word16 ? 0xBEEF : 0xC0A80102;
             ASSERT_TRUE(WriteValue(image, protocols, code, 10, bits));
-            // A float on the three-register family is read from the address and two on, which
-            // its two-register write does not fill: that pair is left out here on purpose.
-            if (code.width == ValueWidth::Single && protocols.link1 == 12)
-                continue;
             EXPECT_EQ(ReadValue(image, protocols, code, 10), bits) << int(format) << " " << int(protocols.link1);
         }
     }

@@ -3,6 +3,7 @@
 #include "tests/screen_window/fake_host.h"
 
 #include "screen_model/element_kinds.h"
+#include "screen_runtime/drawing/drawing_color.h"
 #include "screen_runtime/qr_control/qr_code.h"
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/element_image.h"
@@ -261,13 +262,18 @@ TEST_F(DisplayTest, SunkenAndRaisedRimsDrawOnTheNamedImage)
     const auto display = create();
     TTntImage *image = display->ElementImage(0);
     orvex::runtimeGlobals().CurrentImageName = QStringLiteral("NImage0");
+    const auto system = [](drawing::SystemColor c) { return drawing::DrawingColor(c).rgb(); };
+    const QRgb white = QColor(Qt::white).rgb();
     display->EditGenusDrawRim(10, 8);
-    const QPalette &palette = display->palette();
-    EXPECT_EQ(image->Picture().pixel(9, 7), QColor(Qt::white).rgb()) << "sunken: light bottom right";
-    EXPECT_EQ(image->Picture().pixel(0, 0), palette.color(QPalette::Dark).rgb());
+    EXPECT_EQ(image->Picture().pixel(9, 7), white) << "sunken: light bottom right";
+    EXPECT_EQ(image->Picture().pixel(0, 0), system(drawing::SystemColor::ButtonShadow));
+    EXPECT_EQ(image->Picture().pixel(1, 1), system(drawing::SystemColor::DarkShadow3D));
+    EXPECT_EQ(image->Picture().pixel(8, 6), system(drawing::SystemColor::ScrollBar));
     display->EditGenusDrawRim2(10, 8);
-    EXPECT_EQ(image->Picture().pixel(1, 1), QColor(Qt::white).rgb()) << "raised: light inner top left";
-    EXPECT_EQ(image->Picture().pixel(9, 7), palette.color(QPalette::Shadow).rgb());
+    EXPECT_EQ(image->Picture().pixel(1, 1), white) << "raised: light inner top left";
+    EXPECT_EQ(image->Picture().pixel(0, 0), system(drawing::SystemColor::ScrollBar));
+    EXPECT_EQ(image->Picture().pixel(9, 7), system(drawing::SystemColor::DarkShadow3D));
+    EXPECT_EQ(image->Picture().pixel(8, 6), system(drawing::SystemColor::ButtonShadow));
 }
 
 TEST_F(DisplayTest, KindSetUpBeforeTheFirstDrawing)
