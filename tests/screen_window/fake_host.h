@@ -49,8 +49,8 @@ public:
     const project::ProjectHeader &header() override { return header_; }
     int startMode() override { return startMode_; }
     int currentScreen() override { return screen_; }
-    int projectLanguage() override { return 0; }
-    QString runFolder() override { return QStringLiteral("/nonexistent"); }
+    int projectLanguage() override { return language_; }
+    QString runFolder() override { return runFolder_; }
     QStringList fontNames() override { return {}; }
     int32_t newestAlarm() override { return 0; }
     bool numericKeypadVisible() override { return keypadVisible_; }
@@ -64,6 +64,10 @@ public:
     QObject *mainWindow() override { return &main_; }
     QWidget *screenHost() override { return nullptr; }
     void returnToMainScreen() override { ++returns_; }
+    QStringList languageMemo(int language) override
+    {
+        return language == 3 ? language3_ : language == 4 ? language4_ : QStringList();
+    }
 
     std::unique_ptr<screen_model::ScreenModel> model_ = std::make_unique<screen_model::ScreenModel>();
     std::unique_ptr<registers::WordImage> words_ = std::make_unique<registers::WordImage>();
@@ -71,6 +75,10 @@ public:
     project::ProjectHeader header_{};
     int startMode_ = 0;
     int screen_ = 1;
+    int language_ = 0;
+    QString runFolder_ = QStringLiteral("/nonexistent");
+    QStringList language3_;
+    QStringList language4_;
     bool keypadVisible_ = false;
     bool connected_ = false;
     std::vector<link_frames::FromClient> sent_;
