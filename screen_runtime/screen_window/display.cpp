@@ -7,7 +7,6 @@
 #include "screen_runtime/screen_window/display_host.h"
 #include "screen_runtime/screen_window/element_image.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
-#include "shell/helpers/helpers.h"
 #include "shell/project/project_header.h"
 
 #include <QFrame>

@@ -53,7 +53,8 @@ TextElementDrawing StartTextElement(const screen_model::ElementTable &e, size_t 
     TextElementDrawing d;
     d.width = setting.width;
     d.height = setting.height;
-    d.background = drawing::DrawingColor(e.Hot[s] != 0 ? setting.header.hotColor : static_cast<uint32_t>(e.BackColor[s]));
+    const uint32_t back = e.Hot[s] != 0 ? setting.header.hotColor : static_cast<uint32_t>(e.BackColor[s]);
+    d.background = drawing::DrawingColor(back);
     d.fontColour = setting.fontColour;
     d.framePen = frameModeOf(e.Style[s]) == 1 ? drawing::DrawingColor(drawing::kBlack) : d.background;
     d.thin = !setting.fontOptimised;
@@ -68,9 +69,9 @@ void PlaceText(TextElementDrawing &d, const screen_model::ElementTable &e, size_
 {
     const int font = screen_model::ClampFontIndex(e.Style[s] >> 8 & 15);
     const screen_model::FontSteps steps = screen_model::FontStepsFor(setting.header.fontTableStart);
-    const auto origin = drawing::TextStart(d.width, d.height, text.byteLength, steps.CharWidths[static_cast<size_t>(font)],
-                                           steps.CharHeights[static_cast<size_t>(font)],
-                                           drawing::AlignmentOfStyle(e.Style[s]), text.wide);
+    const auto index = static_cast<size_t>(font);
+    const auto origin = drawing::TextStart(d.width, d.height, text.byteLength, steps.CharWidths[index],
+                                           steps.CharHeights[index], drawing::AlignmentOfStyle(e.Style[s]), text.wide);
     d.origin = QPoint(origin.x, origin.y);
     d.text = std::move(text);
 }

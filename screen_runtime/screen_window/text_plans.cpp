@@ -83,7 +83,7 @@ TextElementDrawing StaticTextDrawing(const ElementTable &e, size_t s, int32_t ta
     const bool alternative = e.Opt2[s] == 1 && tag != 0;
     // Hot plays no part here.
     d.background = drawing::DrawingColor(static_cast<uint32_t>(alternative ? e.Param1[s] : e.BackColor[s]));
-    d.fontColour = alternative ? drawing::DrawingColor(static_cast<uint32_t>(e.Param2[s])) : drawing::DrawingColor(static_cast<uint32_t>(e.ForeColor[s]));
+    d.fontColour = drawing::DrawingColor(static_cast<uint32_t>(alternative ? e.Param2[s] : e.ForeColor[s]));
     d.framePen = d.background;
     d.transparentKey = d.background;
     d.outline = false;

@@ -19,7 +19,8 @@ void TOPDisplay::TextRefresh()
     const int32_t tag = controls_[t->slot].Tag;
     if (const auto visible = StaticTextVisibility(e, t->slot, tag))
         t->image.setVisible(*visible);
-    DrawTextElement(t->image, StaticTextDrawing(e, t->slot, tag, t->setting, host_.languageMemo(t->setting.language + 1)));
+    const QStringList memo = host_.languageMemo(t->setting.language + 1);
+    DrawTextElement(t->image, StaticTextDrawing(e, t->slot, tag, t->setting, memo));
 }
 
 void TOPDisplay::DTextRefresh()

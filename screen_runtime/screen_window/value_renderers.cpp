@@ -25,15 +25,16 @@ void TOPDisplay::RegisterRefresh()
 {
     if (const auto t = CurrentTextTarget(*this, host_)) {
         const auto &c = controls_[t->slot];
-        DrawTextElement(t->image, NumericDisplayDrawing(host_.model().ElementTable, t->slot, static_cast<uint32_t>(c.Tag),
-                                                        c.enabled, t->setting));
+        const auto bits = static_cast<uint32_t>(c.Tag);
+        DrawTextElement(t->image, NumericDisplayDrawing(host_.model().ElementTable, t->slot, bits, c.enabled, t->setting));
     }
 }
 
 void TOPDisplay::ChTextRefresh()
 {
     if (const auto t = CurrentTextTarget(*this, host_))
-        DrawTextElement(t->image, CharStringDrawing(host_.model().ElementTable, t->slot, controls_[t->slot].Hint, t->setting));
+        DrawTextElement(t->image,
+                        CharStringDrawing(host_.model().ElementTable, t->slot, controls_[t->slot].Hint, t->setting));
 }
 
 void TOPDisplay::DateTimeRefresh()
