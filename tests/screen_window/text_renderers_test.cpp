@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
+#include <string>
 
 namespace screen_window_test {
 namespace {
@@ -161,6 +163,30 @@ TEST_F(TextRenderers, LanguagePictureCopiesTheBandOfTheCurrentLanguage)
     render(ekStaticText);
     EXPECT_EQ(colours(), std::set<QRgb>{QColor(0, 0, 255).rgb() & 0xFFFFFFu});
     EXPECT_FALSE(image().Transparent) << "Param5: opaque";
+}
+
+TEST_F(TextRenderers, ExtremeFieldsDrawWithinTheImage)
+{
+    ASSERT_TRUE(decodedOk);
+    ElementTable &e = table();
+    e.Style[0] = 0xFFFF;
+    e.AreaFormat[0] = 0xFF;
+    e.Flags[0] = 0xFFFF;
+    e.Param3[0] = 0xFFFF;
+    e.Param4[0] = 0xFFFF;
+    e.Address[0] = 0xFFFF;
+    e.Opt2[0] = 1;
+    e.Text1[0].assign(std::string(50, '\xFF'));
+    display->Controls()[0].Tag = INT32_MIN;
+    display->Controls()[0].Hint.assign(255, '\xFE');
+    host.language3_ = {QStringLiteral("x")};
+    for (const int language : {0, 1, 2, 3, 7, 65535}) {
+        host.language_ = language;
+        for (const int kind : {ekText, ekRegister, ekDText, ekChText, ekDate, ekTime, ekMonogram, ekStaticText}) {
+            render(kind);
+            EXPECT_EQ(image().Picture().size(), QSize(60, 20)) << "kind " << kind << " language " << language;
+        }
+    }
 }
 
 } // namespace
