@@ -10,14 +10,7 @@ namespace pb = project_builder;
 
 const pb::Head kHead{.left = 1, .top = 2, .width = 3, .height = 4, .background = 0x112233, .foreground = 0x445566};
 
-// The common head as it lands in the element.
-std::vector<std::pair<F, int64_t>> head(std::vector<std::pair<F, int64_t>> more)
-{
-    std::vector<std::pair<F, int64_t>> fields{{F::Left, 1}, {F::Top, 2}, {F::Width, 3}, {F::Height, 4},
-                                              {F::BackColor, 0x112233}, {F::ForeColor, 0x445566}};
-    fields.insert(fields.end(), more.begin(), more.end());
-    return fields;
-}
+Fields head(Fields more) { return HeadFields(kHead, std::move(more)); }
 
 TEST(TextKind, RecordsDecode)
 {
