@@ -157,7 +157,11 @@ ProjectPackage DemoProject()
     // One block per project language, each with the alarms in order.
     p.alarms = TextFile{.lines = {"-", "温度过高", "压力过低", "-", "Temperature high", "Pressure low", "-",
                                   "Temperatur hoch", "Druck niedrig"}};
-    p.macros[0] = MacroFile{.instructions = {{.op = 43, .code1 = 1, .value1 = 100}, {.op = 28}}};
+    // At start: $100 := 0, and the set point D100 := 250 (25.0 %), which goes to the PLC and is shown
+    // as the PLC reads it back.
+    p.macros[0] = MacroFile{.instructions = {{.op = 43, .code1 = 1, .value1 = 100},
+                                             {.op = 11, .code1 = 1, .value1 = kSetPointWord, .code2 = 0, .value2 = 250},
+                                             {.op = 28}}};
     p.macros[1] = MacroFile{.instructions = {{.op = 28}}};
     ExtendFile extend;
     extend.buffers[0] = {.enabled = 1, .startAddress = 200, .capacity = 1000, .period = 5};
