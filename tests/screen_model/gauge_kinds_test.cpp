@@ -106,11 +106,7 @@ TEST(AlarmMessageKind, RecordsDecode)
     pb::AlarmLineElement fontOne = bigFont;
     fontOne.layout = 0x0120;
     const Fields bit{{F::Address, 0x0088}, {F::AreaFormat, 0x23}};
-    auto fields = [&](Fields more) {
-        Fields f = head(bit);
-        f.insert(f.end(), more.begin(), more.end());
-        return f;
-    };
+    auto fields = [&](const Fields &more) { return Joined(head(bit), more); };
     const KindCase cases[] = {
         // Font table start 3 gives character width 8 to font 2.
         {"m = 0x1234 with width 8 for font 2", line, 0,

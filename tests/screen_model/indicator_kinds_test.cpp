@@ -54,11 +54,7 @@ TEST(VirgateKind, RecordsDecode)
     minimumFromRegister.options = 0x02;
     const Fields common{{F::Address, 0x0300}, {F::AreaFormat, 0x11}, {F::Style, 0x0208}, {F::Param1, 100000},
                         {F::Param2, -100}, {F::Param3, 0x0400}, {F::Flags, 0x0402}};
-    auto with = [&](Fields more) {
-        Fields fields = common;
-        fields.insert(fields.end(), more.begin(), more.end());
-        return head(fields);
-    };
+    auto with = [&](const Fields &more) { return head(Joined(common, more)); };
     const KindCase cases[] = {
         {"maximum from a register and shown on a bit", bar, 1, {with({{F::Opt1, 1}, {F::Opt2, 1}})}},
         {"option bit 1 is the register minimum, in Opt3", minimumFromRegister, 0, {with({{F::Opt3, 1}})}},
@@ -82,17 +78,9 @@ TEST(BmpKind, RecordsDecode)
 
     const Fields common{{F::Left, 5}, {F::Top, 6}, {F::Width, 7}, {F::Height, 8}, {F::BackColor, 0x123456},
                         {F::Param1, 5}, {F::Param2, 6}, {F::Param3, 7}, {F::Style, 0x20}, {F::Address, 0x0500}};
-    auto with = [&](Fields more) {
-        Fields fields = common;
-        fields.insert(fields.end(), more.begin(), more.end());
-        return fields;
-    };
+    auto with = [&](const Fields &more) { return Joined(common, more); };
     const Fields options{{F::Flags, 0x13}, {F::Opt1, 1}, {F::Opt2, 1}};
-    auto withOptions = [&](Fields more) {
-        Fields fields = with(options);
-        fields.insert(fields.end(), more.begin(), more.end());
-        return fields;
-    };
+    auto withOptions = [&](const Fields &more) { return Joined(with(options), more); };
 
     const KindCase cases[] = {
         {"20 pictures: 16 numbers in Text1, 4 in Text2", twenty, 0,
@@ -119,11 +107,7 @@ TEST(FlowBlockKind, RecordsDecode)
     fast.options = 0;
     const Fields common{{F::Param3, 2}, {F::Address, 0x0600}, {F::AreaFormat, 0x14}, {F::Style, 0x0011},
                         {F::Flags, 1}, {F::Param4, 6}};
-    auto with = [&](Fields more) {
-        Fields fields = common;
-        fields.insert(fields.end(), more.begin(), more.end());
-        return head(fields);
-    };
+    auto with = [&](const Fields &more) { return head(Joined(common, more)); };
     const KindCase cases[] = {
         {"speed 3 steps every 20 ticks; the tick counters start at 0", flow, 2,
          {with({{F::Opt1, 1}, {F::Opt2, 1}, {F::Param5, 20}}), {{T::Text2, "FF000000FF000000FF"}}}},

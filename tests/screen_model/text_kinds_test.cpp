@@ -57,11 +57,10 @@ TEST(RegisterKind, RecordsDecode)
                                       .style = 0x1100, .enableBit = 0x0203, .enableMode = 0x21,
                                       .bitWriteControl = 0x10, .bitWriteBit = 0x0ABC, .note = "kept",
                                       .lines = {1, 2}};
-    const auto displayFields = [](std::vector<std::pair<F, int64_t>> more) {
-        auto fields = head({{F::Address, 0x0100}, {F::AreaFormat, 0x21}, {F::Param1, 1000}, {F::Param2, -10},
-                            {F::Param3, 0x0502}, {F::Style, 0x1100}, {F::Param4, 0x0203}, {F::Param5, 0x21}});
-        fields.insert(fields.end(), more.begin(), more.end());
-        return fields;
+    const auto displayFields = [](const Fields &more) {
+        return Joined(head({{F::Address, 0x0100}, {F::AreaFormat, 0x21}, {F::Param1, 1000}, {F::Param2, -10},
+                            {F::Param3, 0x0502}, {F::Style, 0x1100}, {F::Param4, 0x0203}, {F::Param5, 0x21}}),
+                      more);
     };
     pb::RegisterElement entry = display;
     entry.options = 0x09;
