@@ -332,12 +332,11 @@ SimulatedPlc::Clock::time_point SimulatedPlc::now() const
 SimulatedPlc &simulatedPlc(int link)
 {
     static std::array<SimulatedPlc, 2> plcs;
-    static const bool moving = [] {
+    [[maybe_unused]] static const bool moving = [] {
         moveFromEnvironment(plcs[0], "ZEMLOR_PLC1_MOTION");
         moveFromEnvironment(plcs[1], "ZEMLOR_PLC2_MOTION");
         return true;
     }();
-    (void)moving;
     return plcs[link == 2 ? 1 : 0];
 }
 
