@@ -3,7 +3,8 @@
 # Merlo_Server, which sends it the demo project that the project builder makes; Orvex loads it and
 # shows its start screen. DEMO_MODE=simulation instead loads the same project in simulation mode.
 # Under the current display when there is one, otherwise under Xvfb.
-# Usage: scripts/demo.sh [screenshot.png]   (default: out/demo.png)
+# Usage: scripts/demo.sh [screenshot.png [second.png]]   (default: out/demo.png; the second shot,
+# when named, is taken 3 s after the first, to see the PLC values move)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh demo
@@ -12,6 +13,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMLOR_SANIT
 cmake --build "$build" -j"$(nproc)" --target Orvex Merlo_Server Folivo Dabrin Morvane make_project
 
 shot=$(realpath -m "${1:-out/demo.png}")
+second=${2:+$(realpath -m "$2")}
 root=$(realpath -m out/demo-root)
 rm -rf "$root"
 mkdir -p "$root/registry/HKEY_LOCAL_MACHINE/Software" "$(dirname "$shot")"
@@ -28,6 +30,9 @@ export ZEMLOR_MESSAGE_LOG="$root/messages.log"
 export ZEMLOR_EVENT_LOG="$root/events.log"
 export XDG_CONFIG_HOME="$root/config"
 export QT_LOGGING_RULES="orvex.load.info=true"
+# Registers of link 1's simulated PLC that move on their own, shown on the start screen: D10
+# counts seconds, D11 ramps 0..999 every 20 s, D12 follows a 30 s sine 0..1000.
+export ZEMLOR_PLC1_MOTION="10=count 11=ramp 12=sine"
 
 run_demo() {
     "$build/bin/Orvex" 2> "$root/orvex.log" &
@@ -35,6 +40,10 @@ run_demo() {
     # Time for Merlo_Server to start, the download and the load.
     sleep 6
     import -window root "$shot"
+    if [ -n "$second" ]; then
+        sleep 3
+        import -window root "$second"
+    fi
     kill -TERM "$pid"
     wait "$pid" || true
 }
@@ -43,10 +52,10 @@ if [ -n "${DISPLAY:-}" ]; then
     run_demo
 else
     # No display: the same steps under a virtual one.
-    xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$shot"
+    xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$shot" ${second:+"$second"}
     exit $?
 fi
-echo "Screenshot: $shot"
+echo "Screenshot: $shot${second:+ and $second}"
 echo "Message boxes: $ZEMLOR_MESSAGE_LOG"
 echo "Recent events: $ZEMLOR_EVENT_LOG"
 echo "Load log: $root/orvex.log"

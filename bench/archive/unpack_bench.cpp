@@ -1,7 +1,7 @@
 // Unpacking a 5 MiB project archive: our extraction against the 7-Zip tool's own, in one run.
+#include "bench/support/paired_timing.h"
 #include "shell/archive/seven_zip_extract.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,8 +68,7 @@ void BM_UnpackProjectAgainst7zz(benchmark::State &state)
     }
     const QString ours = work.filePath(QStringLiteral("ours"));
     const QString theirs = work.filePath(QStringLiteral("theirs"));
-    double oursSeconds = 0;
-    double theirsSeconds = 0;
+    bench_support::PairedTiming timing("ours", "7zz");
     for (auto _ : state) {
         QDir(ours).removeRecursively();
         QDir(theirs).removeRecursively();
@@ -84,25 +83,12 @@ void BM_UnpackProjectAgainst7zz(benchmark::State &state)
             state.SkipWithError("an extraction failed");
             return;
         }
-        state.SetIterationTime(oursNow);
-        oursSeconds += oursNow;
-        theirsSeconds += theirsNow;
+        timing.add(state, oursNow, theirsNow);
     }
     state.counters["archive_MiB"] = static_cast<double>(QFileInfo(archive).size()) / (1024.0 * 1024.0);
-    state.counters["ours_ms"] = 1000 * oursSeconds / static_cast<double>(state.iterations());
-    state.counters["7zz_ms"] = 1000 * theirsSeconds / static_cast<double>(state.iterations());
-    state.counters["ours_per_7zz"] = oursSeconds / theirsSeconds;
+    timing.report(state);
 }
 
 BENCHMARK(BM_UnpackProjectAgainst7zz)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

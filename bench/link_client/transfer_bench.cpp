@@ -1,10 +1,10 @@
 // A 5 MiB project received by the link's receiver thread, 2048 bytes per request, against the
 // same bytes copied over one loopback socket into a file, in one run.
+#include "bench/support/paired_timing.h"
 #include "shell/link_client/link_socket.h"
 #include "shell/link_client/tcp_receiver.h"
 #include "tests/support/link_test_server/test_link_server.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -90,8 +90,7 @@ void BM_ChunkedDownloadAgainstPlainCopy(benchmark::State &state)
     const auto project = link_testing::patternedBytes(kProjectBytes);
     auto words = std::make_unique<registers::WordImage>();
     auto bits = std::make_unique<registers::BitImage>();
-    double chunked = 0;
-    double plain = 0;
+    bench_support::PairedTiming timing("chunked", "plain");
     for (auto _ : state) {
         const double chunkedNow = chunkedDownload(project, run.path(), *words, *bits);
         const double plainNow = plainCopy(project, run.filePath(QStringLiteral("plain.bin")));
@@ -99,26 +98,12 @@ void BM_ChunkedDownloadAgainstPlainCopy(benchmark::State &state)
             state.SkipWithError("a transfer failed");
             return;
         }
-        state.SetIterationTime(chunkedNow);
-        chunked += chunkedNow;
-        plain += plainNow;
+        timing.add(state, chunkedNow, plainNow);
     }
-    const auto iterations = static_cast<double>(state.iterations());
     state.counters["project_MiB"] = static_cast<double>(kProjectBytes) / (1024.0 * 1024.0);
-    state.counters["chunked_ms"] = 1000 * chunked / iterations;
-    state.counters["plain_ms"] = 1000 * plain / iterations;
-    state.counters["chunked_per_plain"] = chunked / plain;
+    timing.report(state);
 }
 
 BENCHMARK(BM_ChunkedDownloadAgainstPlainCopy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

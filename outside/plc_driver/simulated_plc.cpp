@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 namespace outside {
 
@@ -12,6 +14,19 @@ uint64_t cellKey(int station, RegisterKind kind, int area, int address)
     const uint64_t kindBit = kind == RegisterKind::Bit ? 1 : 0;
     return (static_cast<uint64_t>(static_cast<uint32_t>(station)) << 24) | (kindBit << 23)
         | (static_cast<uint64_t>(area) << 16) | static_cast<uint64_t>(address);
+}
+
+void moveFromEnvironment(SimulatedPlc &plc, const char *variable)
+{
+    const char *text = std::getenv(variable);
+    if (text == nullptr)
+        return;
+    auto motions = parseMotions(text);
+    if (!motions) {
+        std::fprintf(stderr, "%s: %s; no register moves\n", variable, motions.error().c_str());
+        return;
+    }
+    plc.setMotions(std::move(*motions));
 }
 
 } // namespace
@@ -122,6 +137,13 @@ void SimulatedPlc::setResponding(bool responding)
 {
     std::lock_guard lock(mutex_);
     responding_ = responding;
+}
+
+void SimulatedPlc::setMotions(std::vector<RegisterMotion> motions)
+{
+    std::lock_guard lock(mutex_);
+    motions_ = std::move(motions);
+    motionStart_ = clock_();
 }
 
 bool SimulatedPlc::fits(int area, int address, int count)
@@ -249,7 +271,19 @@ std::optional<SimulatedPlc::Pending> SimulatedPlc::answerRead(int station, Regis
     Pending reply{kind, std::vector<uint16_t>(static_cast<std::size_t>(count)), clock_() + delay_};
     for (int i = 0; i < count; ++i)
         reply.values[static_cast<std::size_t>(i)] = cell(cellKey(station, kind, target->area, address + i));
+    if (kind == RegisterKind::Word)
+        applyMotions(target->area, address, reply.values);
     return reply;
+}
+
+void SimulatedPlc::applyMotions(int area, int address, std::vector<uint16_t> &values) const
+{
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock_() - motionStart_);
+    for (const RegisterMotion &m : motions_) {
+        const int offset = m.address - address;
+        if (m.area == area && offset >= 0 && offset < static_cast<int>(values.size()))
+            values[static_cast<std::size_t>(offset)] = motionValue(m.shape, elapsed);
+    }
 }
 
 std::optional<std::vector<uint16_t>> SimulatedPlc::takeUnasked()
@@ -298,6 +332,11 @@ SimulatedPlc::Clock::time_point SimulatedPlc::now() const
 SimulatedPlc &simulatedPlc(int link)
 {
     static std::array<SimulatedPlc, 2> plcs;
+    [[maybe_unused]] static const bool moving = [] {
+        moveFromEnvironment(plcs[0], "ZEMLOR_PLC1_MOTION");
+        moveFromEnvironment(plcs[1], "ZEMLOR_PLC2_MOTION");
+        return true;
+    }();
     return plcs[link == 2 ? 1 : 0];
 }
 

@@ -4,6 +4,7 @@
 
 #include "outside/plc_driver/driver_codes.h"
 #include "outside/plc_driver/plc_backend.h"
+#include "outside/plc_driver/plc_motion.h"
 
 #include <chrono>
 #include <cstdint>
@@ -47,6 +48,9 @@ public:
     void setOpenRefused(bool refused);
     // A PLC that is switched off: reads get no reply, writes go nowhere.
     void setResponding(bool responding);
+    // Word registers that move on their own from now on, at every station (none unless set): a
+    // read answers with their value at the time of the read, whatever was written there.
+    void setMotions(std::vector<RegisterMotion> motions);
 
     // The PLC's own memory. Areas are those of the link: word areas 0, 2, 3 and bit areas 0..4
     // are what the codes reach, but any area 0..7 may be set and read here.
@@ -84,6 +88,8 @@ private:
     static bool fits(int area, int address, int count);
     uint16_t cell(uint64_t key) const;
     std::optional<Pending> answerRead(int station, RegisterKind kind, int address, int count, uint8_t code) const;
+    // Called with the lock held.
+    void applyMotions(int area, int address, std::vector<uint16_t> &values) const;
     std::optional<std::vector<uint16_t>> takeUnasked();
     bool applyWrite(PlcWrite write);
     void closed();
@@ -98,10 +104,14 @@ private:
     bool openRefused_ = false;
     bool responding_ = true;
     std::optional<LinkSettings> open_;
+    std::vector<RegisterMotion> motions_;
+    Clock::time_point motionStart_{};
 };
 
 // The simulated PLC of link 1 or 2, one per link for the life of the process: what a test or the
-// demo puts in it stays across the opening and closing of the link.
+// demo puts in it stays across the opening and closing of the link. ZEMLOR_PLC1_MOTION and
+// ZEMLOR_PLC2_MOTION, when set, name the registers that move (parseMotions); a bad one is reported
+// on stderr and moves nothing.
 SimulatedPlc &simulatedPlc(int link);
 
 // The backend factory that opens every link on its simulated PLC, whatever the protocol.

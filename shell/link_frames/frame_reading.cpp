@@ -2,6 +2,8 @@
 
 #include "shell/link_frames/frame_words.h"
 
+#include <algorithm>
+
 namespace link_frames {
 
 std::string_view describe(DropReason reason)
@@ -58,6 +60,20 @@ std::expected<DecodedBlock, DroppedFrame> decodeBlock(std::span<const uint8_t> f
     else
         return block;
     return std::unexpected(drop);
+}
+
+std::optional<WholeFrame> wholeFrame(std::span<const uint8_t> available, size_t &needed, FrameLength frameLength)
+{
+    if (available.size() < std::max<size_t>(needed, 2))
+        return std::nullopt;
+    const uint16_t frameCode = wordAt(available, 0);
+    const size_t length = frameLength(frameCode, available);
+    if (available.size() < length) {
+        needed = length;
+        return std::nullopt;
+    }
+    needed = 0;
+    return WholeFrame{frameCode, available.first(length)};
 }
 
 AreaBounds wordBounds(const ReceiveLimits &limits)

@@ -1,8 +1,10 @@
-// Reading rules both parsers share: the register and bit blocks, and how a frame is dropped.
+// Reading rules both parsers share: finding a whole frame, the register and bit blocks, and how a
+// frame is dropped.
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -33,6 +35,39 @@ std::expected<DecodedBlock, DroppedFrame> decodeBlock(std::span<const uint8_t> f
 
 AreaBounds wordBounds(const ReceiveLimits &limits);
 AreaBounds bitBounds(const ReceiveLimits &limits);
+
+// The register or bit block frame as its message, or as its drop.
+template <class Item>
+Item registerBlock(std::span<const uint8_t> frame, uint64_t offset, const ReceiveLimits &limits)
+{
+    auto block = decodeBlock(frame, offset, wordBounds(limits));
+    if (!block)
+        return block.error();
+    return MsgRegisterBlock{block->area, block->first, std::move(block->values)};
+}
+
+template <class Item>
+Item bitBlock(std::span<const uint8_t> frame, uint64_t offset, const ReceiveLimits &limits)
+{
+    auto block = decodeBlock(frame, offset, bitBounds(limits));
+    if (!block)
+        return block.error();
+    return MsgBitBlock{block->area, block->first, std::move(block->values)};
+}
+
+// A parser's table of frame lengths: what the frame with that code needs, learnt from what has
+// arrived of it.
+using FrameLength = size_t (*)(uint16_t frameCode, std::span<const uint8_t> available);
+
+struct WholeFrame {
+    uint16_t code = 0;
+    std::span<const uint8_t> bytes;
+};
+
+// The frame at the head of what is available, once all of it has arrived. needed keeps the length
+// a head has announced until then, so a long frame fed in small pieces is not measured again
+// with every piece.
+std::optional<WholeFrame> wholeFrame(std::span<const uint8_t> available, size_t &needed, FrameLength frameLength);
 
 // The parser fills in the length, which it alone knows.
 inline DroppedFrame dropped(uint64_t offset, uint16_t code, DropReason reason)

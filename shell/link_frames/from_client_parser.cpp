@@ -1,6 +1,5 @@
 // Merlo_Server's parser of what a client sends. A frame that fails its check is read whole and
 // then dropped, with no reply.
-#include <algorithm>
 
 #include "shell/link_frames/frame_parser.h"
 #include "shell/link_frames/frame_reading.h"
@@ -83,22 +82,6 @@ FromClient timePulse(std::span<const uint8_t> frame, uint64_t offset)
     if (!in.checkMatches())
         return dropped(offset, code::TimePulse, DropReason::BadCheck);
     return pulse;
-}
-
-FromClient registerBlock(std::span<const uint8_t> frame, uint64_t offset, const ReceiveLimits &limits)
-{
-    auto block = detail::decodeBlock(frame, offset, detail::wordBounds(limits));
-    if (!block)
-        return block.error();
-    return MsgRegisterBlock{block->area, block->first, std::move(block->values)};
-}
-
-FromClient bitBlock(std::span<const uint8_t> frame, uint64_t offset, const ReceiveLimits &limits)
-{
-    auto block = detail::decodeBlock(frame, offset, detail::bitBounds(limits));
-    if (!block)
-        return block.error();
-    return MsgBitBlock{block->area, block->first, std::move(block->values)};
 }
 
 FromClient memoText(std::span<const uint8_t> frame, uint64_t offset, const ReceiveLimits &limits)
@@ -198,8 +181,8 @@ FromClient decodeFrame(uint16_t frameCode, std::span<const uint8_t> frame, uint6
     case code::ScreenReport: return screenReport(frame, offset);
     case code::SendMessageID: return sendMessageId(frame, offset);
     case code::TimePulse: return timePulse(frame, offset);
-    case code::RegisterBlock: return registerBlock(frame, offset, limits);
-    case code::BitBlock: return bitBlock(frame, offset, limits);
+    case code::RegisterBlock: return detail::registerBlock<FromClient>(frame, offset, limits);
+    case code::BitBlock: return detail::bitBlock<FromClient>(frame, offset, limits);
     case code::MemoText: return memoText(frame, offset, limits);
     case code::ExtendSettings: return extendSettings(frame, offset);
     case code::ReadScheme: return readScheme(frame, offset, limits);
@@ -223,19 +206,12 @@ std::vector<FromClient> FromClientParser::feed(std::span<const uint8_t> bytes)
 
 bool FromClientParser::stepFrame(std::vector<FromClient> &out)
 {
-    const auto available = stream_.available();
-    if (available.size() < std::max<size_t>(needed_, 2))
+    const auto frame = detail::wholeFrame(stream_.available(), needed_, frameLength);
+    if (!frame)
         return false;
-    const uint16_t frameCode = wordAt(available, 0);
-    const size_t length = frameLength(frameCode, available);
-    if (available.size() < length) {
-        needed_ = length;
-        return false;
-    }
-    needed_ = 0;
-    detail::deliver(out, decodeFrame(frameCode, available.first(length), stream_.offset(), limits_), length,
+    detail::deliver(out, decodeFrame(frame->code, frame->bytes, stream_.offset(), limits_), frame->bytes.size(),
                     unknownRun_);
-    stream_.consume(length);
+    stream_.consume(frame->bytes.size());
     return true;
 }
 

@@ -26,22 +26,6 @@ size_t frameLength(uint16_t frameCode, std::span<const uint8_t> available)
     }
 }
 
-FromServer registerBlock(std::span<const uint8_t> frame, uint64_t offset, const ReceiveLimits &limits)
-{
-    auto block = detail::decodeBlock(frame, offset, detail::wordBounds(limits));
-    if (!block)
-        return block.error();
-    return MsgRegisterBlock{block->area, block->first, std::move(block->values)};
-}
-
-FromServer bitBlock(std::span<const uint8_t> frame, uint64_t offset, const ReceiveLimits &limits)
-{
-    auto block = detail::decodeBlock(frame, offset, detail::bitBounds(limits));
-    if (!block)
-        return block.error();
-    return MsgBitBlock{block->area, block->first, std::move(block->values)};
-}
-
 FromServer transferDone(std::span<const uint8_t> frame, uint64_t offset)
 {
     if (wordAt(frame, 2) != code::TransferDone)
@@ -74,8 +58,8 @@ FromServer decodeFrame(uint16_t frameCode, std::span<const uint8_t> frame, uint6
                        const ReceiveLimits &limits)
 {
     switch (frameCode) {
-    case code::RegisterBlock: return registerBlock(frame, offset, limits);
-    case code::BitBlock: return bitBlock(frame, offset, limits);
+    case code::RegisterBlock: return detail::registerBlock<FromServer>(frame, offset, limits);
+    case code::BitBlock: return detail::bitBlock<FromServer>(frame, offset, limits);
     case code::TransferDone: return transferDone(frame, offset);
     case code::SwitchScreen: return switchScreen(frame, offset);
     case code::PortOpenFailed: return portOpenFailed(frame, offset);
@@ -117,26 +101,19 @@ bool FromServerParser::step(std::vector<FromServer> &out)
 
 bool FromServerParser::stepFrame(std::vector<FromServer> &out)
 {
-    const auto available = stream_.available();
-    if (available.size() < std::max<size_t>(needed_, 2))
+    const auto frame = detail::wholeFrame(stream_.available(), needed_, frameLength);
+    if (!frame)
         return false;
-    const uint16_t frameCode = wordAt(available, 0);
-    const size_t length = frameLength(frameCode, available);
-    if (available.size() < length) {
-        needed_ = length;
-        return false;
-    }
-    needed_ = 0;
-    if (frameCode == code::FileTransfer) {
+    if (frame->code == code::FileTransfer) {
         unknownRun_.endInto(out);
         state_ = State::Announcement;
         lineScanned_ = 0;
         announcementOffset_ = stream_.offset();
     } else {
-        detail::deliver(out, decodeFrame(frameCode, available.first(length), stream_.offset(), limits_), length,
+        detail::deliver(out, decodeFrame(frame->code, frame->bytes, stream_.offset(), limits_), frame->bytes.size(),
                         unknownRun_);
     }
-    stream_.consume(length);
+    stream_.consume(frame->bytes.size());
     return true;
 }
 

@@ -14,7 +14,6 @@
 #include "screen_runtime/screen_window/window_ch.h"
 #include "shell/link_frames/frame_builder.h"
 #include "shell/orvex/forms.h"
-#include "shell/orvex/link_state.h"
 #include "shell/orvex/loaded_project.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/main_window_messages.h"
@@ -93,7 +92,7 @@ void setListItems(TOPDisplay *main, int index, int count)
 
 // ---- The shell as the screen windows see it -----------------------------------------------------
 
-bool ShellLink::connected() const { return LinkConnected(); }
+bool ShellLink::connected() const { return orvex::linkConnected(); }
 void ShellLink::send(std::span<const uint8_t> frame) { SendFrame(frame); }
 
 screen_model::ScreenModel &ShellDisplayHost::model() { return screen_model::OrvexScreenModel(); }
@@ -105,7 +104,7 @@ int ShellDisplayHost::currentScreen() { return globals().CurrentScreen; }
 int ShellDisplayHost::projectLanguage() { return wordImage().read(registers::kInternalArea, registers::kProjectLanguage); }
 QString ShellDisplayHost::runFolder() { return globals().runFolder; }
 int32_t ShellDisplayHost::newestAlarm() { return form_.screenChange().alarms.NewestAlarm; }
-bool ShellDisplayHost::linkConnected() { return LinkConnected(); }
+bool ShellDisplayHost::linkConnected() { return orvex::linkConnected(); }
 void ShellDisplayHost::sendFrame(std::span<const uint8_t> frame) { SendFrame(frame); }
 void ShellDisplayHost::recentEvent(const QString &text) { addRecentEvent(text); }
 QObject *ShellDisplayHost::mainWindow() { return &form_; }

@@ -1,12 +1,10 @@
 // Merlo_Server as a program: one copy per machine, and its end after the last client.
 #include "download_client.h"
 #include "platform/window_marks.h"
+#include "tests/support/program_process.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -14,39 +12,13 @@ namespace {
 
 using namespace server_test;
 
-class ServerProcessTest : public ::testing::Test {
+class ServerProcessTest : public ProgramProcessTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        root_ = QDir(dir_.path()).canonicalPath();
-        qputenv("ZEMLOR_ROOT", root_.toUtf8());
-    }
-    void TearDown() override
-    {
-        for (auto &p : processes_) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        }
-        qunsetenv("ZEMLOR_ROOT");
-    }
-
     QProcess *start(const QString &logName)
     {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ZEMLOR_ROOT", root_);
-        env.insert("ZEMLOR_MESSAGE_LOG", root_ + "/messages.log");
+        QProcessEnvironment env = programEnvironment();
         env.insert("ZEMLOR_LINK_LOG", root_ + "/" + logName);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QStringLiteral(ZEMLOR_BIN_DIR "/Merlo_Server"), {"--port", "0"});
-        EXPECT_TRUE(process->waitForStarted(10000));
-        processes_.push_back(std::move(process));
-        return processes_.back().get();
+        return launch(QStringLiteral("Merlo_Server"), {"--port", "0"}, env);
     }
 
     // The port the copy logged once it listened; 0 when it did not within the wait.
@@ -66,16 +38,6 @@ protected:
             ms);
         return port;
     }
-    QString registryText() const
-    {
-        QFile f(root_ + "/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini");
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll());
-    }
-
-    QTemporaryDir dir_;
-    QString root_;
-    std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
 TEST_F(ServerProcessTest, SecondCopyEndsAtOnceAndTheFirstKeepsItsClient)

@@ -1,10 +1,14 @@
 // Orvex itself on the link: the main window connects at start, receives the project into its run
-// folder, refuses a name outside it, and closes cleanly with the link still open.
+// folder, refuses a name outside it, and closes cleanly with the link still open; in panel mode it
+// asks for the registers of the screen it shows.
 #include "tests/orvex_startup/orvex_process.h"
 
 #include "shell/link_frames/frame_builder.h"
+#include "tests/support/project_builder/demo_project.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,6 +66,45 @@ TEST_F(OrvexOnTheLink, ClientModeDownloadsIntoTheRunFolderAndClosesWithTheLinkOp
     ASSERT_TRUE(linkServer_.nextFrame());
     ASSERT_TRUE(closeAndWait(again)) << "a receiver blocked in its read does not hold the exit";
     EXPECT_TRUE(linkServer_.clientClosed());
+}
+
+TEST_F(OrvexOnTheLink, PanelModeAsksForTheStartScreensRegistersAfterTheDownload)
+{
+    writeRegistry("Flag=1\n");
+    const QString archivePath = root_ + "/demo.vn6";
+    ASSERT_EQ(project_builder::WriteArchive(archivePath.toStdString(), project_builder::Members(project_builder::DemoProject())),
+              "");
+    QFile archiveFile(archivePath);
+    ASSERT_TRUE(archiveFile.open(QIODevice::ReadOnly));
+    const QByteArray archive = archiveFile.readAll();
+
+    start();
+    ASSERT_TRUE(linkServer_.accept(10s));
+    const auto first = linkServer_.nextFrame();
+    ASSERT_TRUE(first && std::holds_alternative<link_frames::MsgStartTransfer>(*first));
+    ASSERT_TRUE(linkServer_.serveFile("Taverlin.vn6", std::span(reinterpret_cast<const uint8_t *>(archive.data()),
+                                                                 static_cast<size_t>(archive.size()))));
+    ASSERT_TRUE(linkServer_.send(link_frames::encode(link_frames::MsgTransferDone{})));
+
+    // The project header comes first, then the shown screen's read scheme.
+    std::optional<link_frames::MsgReadScheme> scheme;
+    bool header = false;
+    for (int i = 0; i < 20 && !scheme; ++i) {
+        const auto frame = linkServer_.nextFrame(15s);
+        ASSERT_TRUE(frame) << "no read scheme came";
+        header = header || std::holds_alternative<link_frames::MsgProjectHeader>(*frame);
+        if (const auto *s = std::get_if<link_frames::MsgReadScheme>(&*frame))
+            scheme = *s;
+    }
+    ASSERT_TRUE(scheme);
+    EXPECT_TRUE(header);
+    // The start screen shows words 10 to 12 of link 1's area 0.
+    for (const int word : {10, 11, 12}) {
+        const bool asked = std::ranges::any_of(scheme->link1, [&](const link_frames::SchemeEntry &e) {
+            return e.kind == 0 && e.area == 0 && e.first <= word && word < e.first + e.count;
+        });
+        EXPECT_TRUE(asked) << "word " << word;
+    }
 }
 
 } // namespace

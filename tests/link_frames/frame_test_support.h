@@ -1,8 +1,11 @@
 // Small helpers for writing link frames by hand in tests and for feeding parsers in pieces.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string_view>
@@ -108,6 +111,59 @@ auto feedByteByByte(Parser &parser, std::span<const uint8_t> stream)
         all.insert(all.end(), std::make_move_iterator(piece.begin()), std::make_move_iterator(piece.end()));
     }
     return mergeFileData(std::move(all));
+}
+
+inline DroppedFrame dropped(uint64_t offset, uint64_t length, uint16_t frameCode, DropReason reason,
+                            std::optional<BlockHead> head = {})
+{
+    return DroppedFrame{offset, length, frameCode, reason, head};
+}
+
+// A stream and what a parser must make of it however it is cut on its way.
+template <class Item>
+struct StreamCase {
+    const char *name;
+    Bytes stream;
+    std::vector<Item> expected;
+};
+
+enum class Feeding { Whole, ByteByByte, InTwoPiecesCutAnywhere };
+
+template <class Parser, class Item>
+void expectFed(Feeding feeding, const StreamCase<Item> &c)
+{
+    switch (feeding) {
+    case Feeding::Whole: {
+        Parser parser;
+        EXPECT_EQ(mergeFileData(parser.feed(c.stream)), c.expected);
+        break;
+    }
+    case Feeding::ByteByByte: {
+        Parser parser;
+        EXPECT_EQ(feedByteByByte(parser, c.stream), c.expected);
+        break;
+    }
+    case Feeding::InTwoPiecesCutAnywhere:
+        for (size_t cut : cutsOf(c.stream.size())) {
+            Parser parser;
+            EXPECT_EQ(feedCut(parser, c.stream, {cut}), c.expected) << "cut at " << cut;
+        }
+        break;
+    }
+}
+
+// Whole, and then cut into three pieces at every pair of places.
+template <class Parser, class Item>
+void expectEveryThreeWayCut(const Bytes &stream, const std::vector<Item> &expected)
+{
+    Parser whole;
+    ASSERT_EQ(mergeFileData(whole.feed(stream)), expected);
+    for (size_t first = 1; first < stream.size(); ++first) {
+        for (size_t second = first; second < stream.size(); ++second) {
+            Parser parser;
+            ASSERT_EQ(feedCut(parser, stream, {first, second}), expected) << "cut at " << first << " and " << second;
+        }
+    }
 }
 
 // Readable failure messages.

@@ -10,15 +10,10 @@ namespace {
 
 using testing::cat;
 using testing::checked;
+using testing::dropped;
 using testing::frame;
 using testing::text;
 using testing::words;
-
-DroppedFrame dropped(uint64_t offset, uint64_t length, uint16_t frameCode, DropReason reason,
-                     std::optional<BlockHead> head = {})
-{
-    return DroppedFrame{offset, length, frameCode, reason, head};
-}
 
 Bytes registerBlock(uint16_t count) { return frame(encode(MsgRegisterBlock{0, 10, std::vector<uint16_t>(count, 1)})); }
 
@@ -36,32 +31,16 @@ MsgExtendSettings sampleSettings()
     return settings;
 }
 
-struct StreamCase {
-    const char *name;
-    Bytes stream;
-    std::vector<FromClient> expected;
-};
+using StreamCase = testing::StreamCase<FromClient>;
+using testing::Feeding;
 
 class FromClientStreams : public ::testing::TestWithParam<StreamCase> {};
 
-TEST_P(FromClientStreams, FedWhole)
-{
-    FromClientParser parser;
-    EXPECT_EQ(parser.feed(GetParam().stream), GetParam().expected);
-}
-
-TEST_P(FromClientStreams, FedByteByByte)
-{
-    FromClientParser parser;
-    EXPECT_EQ(testing::feedByteByByte(parser, GetParam().stream), GetParam().expected);
-}
-
+TEST_P(FromClientStreams, FedWhole) { testing::expectFed<FromClientParser>(Feeding::Whole, GetParam()); }
+TEST_P(FromClientStreams, FedByteByByte) { testing::expectFed<FromClientParser>(Feeding::ByteByByte, GetParam()); }
 TEST_P(FromClientStreams, FedInTwoPiecesCutAnywhere)
 {
-    for (size_t cut : testing::cutsOf(GetParam().stream.size())) {
-        FromClientParser parser;
-        EXPECT_EQ(testing::feedCut(parser, GetParam().stream, {cut}), GetParam().expected) << "cut at " << cut;
-    }
+    testing::expectFed<FromClientParser>(Feeding::InTwoPiecesCutAnywhere, GetParam());
 }
 
 const std::vector<SchemeEntry> kScheme1{{0, 1, 100, 10}, {1, 0, 0, 64}};
@@ -129,15 +108,7 @@ TEST(FromClientParserSplits, EveryThreeWayCutOfALoadGivesTheSameFrames)
         MsgScreenReport{4}, dropped(52, 12, 3, DropReason::BadCheck, BlockHead{0, 1, 7}), MsgMemoText{1, "ok"},
         MsgBitBlock{1, 9, {1}}};
 
-    FromClientParser whole;
-    ASSERT_EQ(whole.feed(stream), expected);
-    for (size_t first = 1; first < stream.size(); ++first) {
-        for (size_t second = first; second < stream.size(); ++second) {
-            FromClientParser parser;
-            ASSERT_EQ(testing::feedCut(parser, stream, {first, second}), expected)
-                << "cut at " << first << " and " << second;
-        }
-    }
+    testing::expectEveryThreeWayCut<FromClientParser>(stream, expected);
 }
 
 } // namespace

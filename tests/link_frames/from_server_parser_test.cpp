@@ -9,6 +9,7 @@ namespace {
 
 using testing::cat;
 using testing::checked;
+using testing::dropped;
 using testing::frame;
 using testing::text;
 using testing::words;
@@ -26,38 +27,16 @@ Bytes withBadCheck(Bytes bytes)
 
 Bytes fileTransfer(uint64_t size, const std::string &name) { return frame(encode(MsgFileTransfer{size, name})); }
 
-DroppedFrame dropped(uint64_t offset, uint64_t length, uint16_t frameCode, DropReason reason,
-                     std::optional<BlockHead> head = {})
-{
-    return DroppedFrame{offset, length, frameCode, reason, head};
-}
-
-struct StreamCase {
-    const char *name;
-    Bytes stream;
-    std::vector<FromServer> expected;
-};
+using StreamCase = testing::StreamCase<FromServer>;
+using testing::Feeding;
 
 class FromServerStreams : public ::testing::TestWithParam<StreamCase> {};
 
-TEST_P(FromServerStreams, FedWhole)
-{
-    FromServerParser parser;
-    EXPECT_EQ(testing::mergeFileData(parser.feed(GetParam().stream)), GetParam().expected);
-}
-
-TEST_P(FromServerStreams, FedByteByByte)
-{
-    FromServerParser parser;
-    EXPECT_EQ(testing::feedByteByByte(parser, GetParam().stream), GetParam().expected);
-}
-
+TEST_P(FromServerStreams, FedWhole) { testing::expectFed<FromServerParser>(Feeding::Whole, GetParam()); }
+TEST_P(FromServerStreams, FedByteByByte) { testing::expectFed<FromServerParser>(Feeding::ByteByByte, GetParam()); }
 TEST_P(FromServerStreams, FedInTwoPiecesCutAnywhere)
 {
-    for (size_t cut : testing::cutsOf(GetParam().stream.size())) {
-        FromServerParser parser;
-        EXPECT_EQ(testing::feedCut(parser, GetParam().stream, {cut}), GetParam().expected) << "cut at " << cut;
-    }
+    testing::expectFed<FromServerParser>(Feeding::InTwoPiecesCutAnywhere, GetParam());
 }
 
 const Bytes kGoodBlock = block(0, 101, {5});
@@ -131,15 +110,7 @@ TEST(FromServerParserSplits, EveryThreeWayCutOfADownloadGivesTheSameFrames)
         MsgRegisterBlock{1, 20000, {4, 9, 8, 7}}, MsgSwitchScreen{3},
         dropped(72, 12, 3, DropReason::BadCheck, BlockHead{2, 1, 5}), MsgBitBlock{0, 12, {1}}};
 
-    FromServerParser whole;
-    ASSERT_EQ(testing::mergeFileData(whole.feed(stream)), expected);
-    for (size_t first = 1; first < stream.size(); ++first) {
-        for (size_t second = first; second < stream.size(); ++second) {
-            FromServerParser parser;
-            ASSERT_EQ(testing::feedCut(parser, stream, {first, second}), expected)
-                << "cut at " << first << " and " << second;
-        }
-    }
+    testing::expectEveryThreeWayCut<FromServerParser>(stream, expected);
 }
 
 TEST(FromServerParserFiles, ReportsTheFileOffsetOfEveryPiece)

@@ -7,26 +7,11 @@ namespace screen_model_test {
 namespace {
 
 namespace pb = project_builder;
-using Fields = std::vector<std::pair<F, int64_t>>;
 
 const pb::Head kHead{.left = 5, .top = 6, .width = 200, .height = 150, .background = 0x707070,
                      .foreground = 0x808080};
 
-Fields head(Fields more)
-{
-    Fields fields{{F::Left, 5}, {F::Top, 6}, {F::Width, 200}, {F::Height, 150}, {F::BackColor, 0x707070},
-                  {F::ForeColor, 0x808080}};
-    fields.insert(fields.end(), more.begin(), more.end());
-    return fields;
-}
-
-void checkAll(std::span<const KindCase> cases)
-{
-    for (const KindCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        CheckKindCase(c);
-    }
-}
+Fields head(Fields more) { return HeadFields(kHead, std::move(more)); }
 
 TEST(MeterKind, RecordsDecode)
 {
@@ -48,7 +33,7 @@ TEST(MeterKind, RecordsDecode)
          {all, {{T::Text1, "RPM"}, {T::Text2, dial + "1" + ends}}}},
         {"option byte 0: no labels, area 0", plain, 0, {head(common), {{T::Text1, "RPM"}, {T::Text2, dial + "0" + ends}}}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(DrawLEDKind, RecordsDecode)
@@ -67,7 +52,7 @@ TEST(DrawLEDKind, RecordsDecode)
         {"transparent byte 1", led, 2, {transparent}},
         {"any other byte: opaque", opaque, 0, {common}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(HandKind, RecordsDecode)
@@ -85,7 +70,7 @@ TEST(HandKind, RecordsDecode)
         {"direction byte 1: counter-clockwise", hand, 2, {counter}},
         {"direction byte 2: clockwise", clockwise, 0, {common}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(TrackBarKind, RecordsDecode)
@@ -108,7 +93,7 @@ TEST(TrackBarKind, RecordsDecode)
         {"step mode in Flags bit 15 over the step", slider, 2, {all, colours}},
         {"no step mode: the step's bit 15 is dropped", plain, 0, {one, colours}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(AlarmMessageKind, RecordsDecode)
@@ -121,11 +106,7 @@ TEST(AlarmMessageKind, RecordsDecode)
     pb::AlarmLineElement fontOne = bigFont;
     fontOne.layout = 0x0120;
     const Fields bit{{F::Address, 0x0088}, {F::AreaFormat, 0x23}};
-    auto fields = [&](Fields more) {
-        Fields f = head(bit);
-        f.insert(f.end(), more.begin(), more.end());
-        return f;
-    };
+    auto fields = [&](const Fields &more) { return Joined(head(bit), more); };
     const KindCase cases[] = {
         // Font table start 3 gives character width 8 to font 2.
         {"m = 0x1234 with width 8 for font 2", line, 0,
@@ -136,7 +117,7 @@ TEST(AlarmMessageKind, RecordsDecode)
          {fields({{F::Param3, 15}, {F::Param2, 160}})}, 3},
         {"font table start 0: font 1 is 17 wide", fontOne, 0, {fields({{F::Param3, 1}, {F::Param2, 3 * 17}})}, 0},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(FanKind, RecordsDecode)
@@ -152,7 +133,7 @@ TEST(FanKind, RecordsDecode)
                 {F::Flags, 0x5A0A}, {F::Param4, 20}}),
           {{T::Text2, "FF0000" "0000FF" "000000" "1" "0" "1" "05" "0A"}}}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 } // namespace

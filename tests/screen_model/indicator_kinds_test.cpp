@@ -7,37 +7,18 @@ namespace screen_model_test {
 namespace {
 
 namespace pb = project_builder;
-using Fields = std::vector<std::pair<F, int64_t>>;
 
 const pb::Head kHead{.left = 10, .top = 20, .width = 30, .height = 40, .background = 0xA1A2A3,
                      .foreground = 0xB1B2B3};
 
-Fields head(Fields more)
-{
-    Fields fields{{F::Left, 10}, {F::Top, 20}, {F::Width, 30}, {F::Height, 40}, {F::BackColor, 0xA1A2A3},
-                  {F::ForeColor, 0xB1B2B3}};
-    fields.insert(fields.end(), more.begin(), more.end());
-    return fields;
-}
-
-void checkAll(std::span<const KindCase> cases)
-{
-    for (const KindCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        CheckKindCase(c);
-    }
-}
+Fields head(Fields more) { return HeadFields(kHead, std::move(more)); }
 
 TEST(LampKind, RecordsDecode)
 {
     const pb::LampElement bare{.head = kHead, .address = 0x0010, .areaBit = 0x23, .mode = 0x00, .flash = 0,
                                .visibilityBit = 0x0099, .offText = "AUS", .onText = "EIN"};
     const Fields bit{{F::Address, 0x0010}, {F::AreaFormat, 0x23}};
-    const auto with = [&](Fields more) {
-        Fields fields = bit;
-        fields.insert(fields.end(), more.begin(), more.end());
-        return head(fields);
-    };
+    const auto with = [&](const Fields &more) { return head(Joined(bit, more)); };
     auto lamp = [&](uint8_t mode, uint8_t flash) {
         pb::LampElement l = bare;
         l.mode = mode;
@@ -61,7 +42,7 @@ TEST(LampKind, RecordsDecode)
         {"shape 7 never flashes", lamp(0x07, 2), 0,
          {with({{F::Param5, 7}, {F::Param4, 1}}), {{T::Text1, "AUS"}, {T::Text2, "EIN"}}}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(VirgateKind, RecordsDecode)
@@ -73,16 +54,12 @@ TEST(VirgateKind, RecordsDecode)
     minimumFromRegister.options = 0x02;
     const Fields common{{F::Address, 0x0300}, {F::AreaFormat, 0x11}, {F::Style, 0x0208}, {F::Param1, 100000},
                         {F::Param2, -100}, {F::Param3, 0x0400}, {F::Flags, 0x0402}};
-    auto with = [&](Fields more) {
-        Fields fields = common;
-        fields.insert(fields.end(), more.begin(), more.end());
-        return head(fields);
-    };
+    auto with = [&](const Fields &more) { return head(Joined(common, more)); };
     const KindCase cases[] = {
         {"maximum from a register and shown on a bit", bar, 1, {with({{F::Opt1, 1}, {F::Opt2, 1}})}},
         {"option bit 1 is the register minimum, in Opt3", minimumFromRegister, 0, {with({{F::Opt3, 1}})}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(BmpKind, RecordsDecode)
@@ -101,17 +78,9 @@ TEST(BmpKind, RecordsDecode)
 
     const Fields common{{F::Left, 5}, {F::Top, 6}, {F::Width, 7}, {F::Height, 8}, {F::BackColor, 0x123456},
                         {F::Param1, 5}, {F::Param2, 6}, {F::Param3, 7}, {F::Style, 0x20}, {F::Address, 0x0500}};
-    auto with = [&](Fields more) {
-        Fields fields = common;
-        fields.insert(fields.end(), more.begin(), more.end());
-        return fields;
-    };
+    auto with = [&](const Fields &more) { return Joined(common, more); };
     const Fields options{{F::Flags, 0x13}, {F::Opt1, 1}, {F::Opt2, 1}};
-    auto withOptions = [&](Fields more) {
-        Fields fields = with(options);
-        fields.insert(fields.end(), more.begin(), more.end());
-        return fields;
-    };
+    auto withOptions = [&](const Fields &more) { return Joined(with(options), more); };
 
     const KindCase cases[] = {
         {"20 pictures: 16 numbers in Text1, 4 in Text2", twenty, 0,
@@ -125,7 +94,7 @@ TEST(BmpKind, RecordsDecode)
           {{T::Text1, [] { std::string s; for (int i = 0; i < 16; ++i) s += "00F"; return s; }()},
            {T::Text2, [] { std::string s; for (int i = 0; i < 16; ++i) s += "00F"; return s; }()}}}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(FlowBlockKind, RecordsDecode)
@@ -138,18 +107,14 @@ TEST(FlowBlockKind, RecordsDecode)
     fast.options = 0;
     const Fields common{{F::Param3, 2}, {F::Address, 0x0600}, {F::AreaFormat, 0x14}, {F::Style, 0x0011},
                         {F::Flags, 1}, {F::Param4, 6}};
-    auto with = [&](Fields more) {
-        Fields fields = common;
-        fields.insert(fields.end(), more.begin(), more.end());
-        return head(fields);
-    };
+    auto with = [&](const Fields &more) { return head(Joined(common, more)); };
     const KindCase cases[] = {
         {"speed 3 steps every 20 ticks; the tick counters start at 0", flow, 2,
          {with({{F::Opt1, 1}, {F::Opt2, 1}, {F::Param5, 20}}), {{T::Text2, "FF000000FF000000FF"}}}},
         {"Param5 is one byte: speed 51 wraps to 4", fast, 0,
          {with({{F::Param5, 4}}), {{T::Text2, "FF000000FF000000FF"}}}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(Ignored17Kind, RecordsDecode)
@@ -166,7 +131,7 @@ TEST(Ignored17Kind, RecordsDecode)
         {"second byte 1 sets Opt1", one, 2, {withOpt1}},
         {"any other second byte leaves it 0", two, 0, {common}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(GifKind, RecordsDecode)
@@ -184,7 +149,7 @@ TEST(GifKind, RecordsDecode)
         {"bit 15 of the address and of the style are the two switches", running, 2, {flagged}},
         {"without them", always, 0, {common}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(StaticTextKind, RecordsDecode)
@@ -196,7 +161,7 @@ TEST(StaticTextKind, RecordsDecode)
          {{{F::Left, 1}, {F::Top, 2}, {F::Width, 3}, {F::Height, 4}, {F::BackColor, 0xFFFFFF}, {F::Param4, 4},
            {F::Param5, 1}, {F::Param1, 0x010203}, {F::Param2, 0x040506}}}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(SoundKind, RecordsDecode)
@@ -211,7 +176,7 @@ TEST(SoundKind, RecordsDecode)
         {"repeat byte 0; an interval past 6553 wraps in 16 bits", once, 0,
          {{{F::Address, 0x0800}, {F::AreaFormat, 0x17}, {F::Style, 70000 % 65536}, {F::Param4, 9}}}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(QRCodeKind, RecordsDecode)
@@ -223,7 +188,7 @@ TEST(QRCodeKind, RecordsDecode)
          {{{F::Left, 100}, {F::Top, 50}, {F::Width, 80}, {F::Height, 80}, {F::Address, 0x0900},
            {F::AreaFormat, 0x20}, {F::Param5, 4}, {F::Param3, 40}}}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 } // namespace

@@ -155,4 +155,20 @@ void CheckKindCase(const KindCase &c)
         checkEntries(d.model->TextTable, slot, {});
 }
 
+void CheckKindCases(std::span<const KindCase> cases)
+{
+    for (const KindCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckKindCase(c);
+    }
+}
+
+Fields HeadFields(const pb::Head &head, Fields more)
+{
+    Fields fields{{F::Left, head.left},   {F::Top, head.top},
+                  {F::Width, head.width}, {F::Height, head.height},
+                  {F::BackColor, head.background}, {F::ForeColor, head.foreground}};
+    return Joined(std::move(fields), more);
+}
+
 } // namespace screen_model_test

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +35,23 @@ struct KindCase {
     uint8_t fontTableStart = 0;
 };
 
+using Fields = std::vector<std::pair<F, int64_t>>;
+using Entries = std::vector<std::pair<int, std::string>>;
+
 void CheckKindCase(const KindCase &c);
+// Each case, under its name.
+void CheckKindCases(std::span<const KindCase> cases);
+
+// The common head's fields as they land in the element, then more.
+Fields HeadFields(const project_builder::Head &head, Fields more = {});
+
+// a and then b, for a case put together from shared parts.
+template <class Item>
+std::vector<Item> Joined(std::vector<Item> a, const std::vector<Item> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 // A decode of one screen of the elements given, for the tests that look at the model directly.
 struct Decoded {

@@ -8,27 +8,11 @@ namespace screen_model_test {
 namespace {
 
 namespace pb = project_builder;
-using Fields = std::vector<std::pair<F, int64_t>>;
-using Entries = std::vector<std::pair<int, std::string>>;
 
 const pb::Head kHead{.left = 11, .top = 12, .width = 13, .height = 14, .background = 0x0C0D0E,
                      .foreground = 0x0F1011};
 
-Fields head(Fields more)
-{
-    Fields fields{{F::Left, 11}, {F::Top, 12}, {F::Width, 13}, {F::Height, 14}, {F::BackColor, 0x0C0D0E},
-                  {F::ForeColor, 0x0F1011}};
-    fields.insert(fields.end(), more.begin(), more.end());
-    return fields;
-}
-
-void checkAll(std::span<const KindCase> cases)
-{
-    for (const KindCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        CheckKindCase(c);
-    }
-}
+Fields head(Fields more) { return HeadFields(kHead, std::move(more)); }
 
 // A text of n characters that shows where each piece of 30 begins.
 std::string numbered(size_t n)
@@ -96,7 +80,7 @@ TEST(DTextKind, RecordsDecode)
           {},
           hundred}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(MemoKind, RecordsDecode)
@@ -119,7 +103,7 @@ TEST(MemoKind, RecordsDecode)
         {"a text past 6000 characters fills the region and is read to its end", tooLong, 0,
          {fields, {}, pieces(tooLong.text, 1, 200)}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(GallopLampKind, RecordsDecode)
@@ -141,7 +125,7 @@ TEST(GallopLampKind, RecordsDecode)
          {fields, {}, {{1, "Hello"}, {11, "Hallo"}, {21, "L3"}, {31, "L4"}}}},
         {"a text of 320 characters keeps ten pieces, 300 characters", longText, 0, {fields, {}, longEntries}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(DropDownAndMultiStateKinds, RecordsDecode)
@@ -187,7 +171,7 @@ TEST(DropDownAndMultiStateKinds, RecordsDecode)
          {bitModeFields(16, 32767), {}, bitModeEntries(16)}},
         {"bit mode with 20 items: 32767", bitMode(42, 20), 0, {bitModeFields(20, 32767), {}, bitModeEntries(20)}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 } // namespace

@@ -7,21 +7,6 @@ namespace screen_model_test {
 namespace {
 
 namespace pb = project_builder;
-using Fields = std::vector<std::pair<F, int64_t>>;
-
-Fields with(Fields a, const Fields &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-void checkAll(std::span<const KindCase> cases)
-{
-    for (const KindCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        CheckKindCase(c);
-    }
-}
 
 const pb::Box kBox{10, 20, 30, 40};
 // Pen first, then fill: ForeColor before BackColor in the record.
@@ -38,14 +23,14 @@ TEST(RectangleSunkenRaisedConduitKinds, RecordsDecode)
 {
     const KindCase cases[] = {
         {"rectangle, option bit 3 clear: transparent, moved and shown on a bit", shape(20, 0x07), 2,
-         {with(kShapeCommon, {{F::AreaFormat, 3}, {F::Opt1, 1}, {F::Opt2, 1}, {F::Opt3, 1}, {F::Flags, 1}})}},
+         {Joined(kShapeCommon, {{F::AreaFormat, 3}, {F::Opt1, 1}, {F::Opt2, 1}, {F::Opt3, 1}, {F::Flags, 1}})}},
         {"sunken box, bit 3 set: filled; bits 4-7 the offset area", shape(21, 0xA8), 0,
-         {with(kShapeCommon, {{F::AreaFormat, 3}, {F::Flags, 0xA0}})}},
-        {"raised box", shape(22, 0x09), 0, {with(kShapeCommon, {{F::AreaFormat, 3}, {F::Opt1, 1}})}},
+         {Joined(kShapeCommon, {{F::AreaFormat, 3}, {F::Flags, 0xA0}})}},
+        {"raised box", shape(22, 0x09), 0, {Joined(kShapeCommon, {{F::AreaFormat, 3}, {F::Opt1, 1}})}},
         {"conduit: transparent with an offset area", shape(28, 0x50), 0,
-         {with(kShapeCommon, {{F::AreaFormat, 3}, {F::Flags, 0x51}})}},
+         {Joined(kShapeCommon, {{F::AreaFormat, 3}, {F::Flags, 0x51}})}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(GradientBoxKinds, RecordsDecode)
@@ -57,11 +42,11 @@ TEST(GradientBoxKinds, RecordsDecode)
     six.options = 0x3F;
     const KindCase cases[] = {
         {"gradient box 5: one byte shorter, mode 5, never transparent", five, 0,
-         {with(kShapeCommon, {{F::AreaFormat, 5}})}},
+         {Joined(kShapeCommon, {{F::AreaFormat, 5}})}},
         {"gradient box 6: mode 6, Flags keeps bits 4-7 only", six, 2,
-         {with(kShapeCommon, {{F::AreaFormat, 6}, {F::Opt1, 1}, {F::Opt2, 1}, {F::Opt3, 1}, {F::Flags, 0x30}})}},
+         {Joined(kShapeCommon, {{F::AreaFormat, 6}, {F::Opt1, 1}, {F::Opt2, 1}, {F::Opt3, 1}, {F::Flags, 0x30}})}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(ScaleKind, RecordsDecode)
@@ -76,10 +61,10 @@ TEST(ScaleKind, RecordsDecode)
                         {F::Address, 5}, {F::AreaFormat, 4}, {F::Param3, 2}};
     const KindCase cases[] = {
         {"b = 1 draws the base line", scale, 2, {common}},
-        {"b = 0 omits it", noLine, 0, {with(common, {{F::Flags, 1}})}},
-        {"b = 2 omits it too", two, 0, {with(common, {{F::Flags, 1}})}},
+        {"b = 0 omits it", noLine, 0, {Joined(common, {{F::Flags, 1}})}},
+        {"b = 2 omits it too", two, 0, {Joined(common, {{F::Flags, 1}})}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(EllipseKind, RecordsDecode)
@@ -90,10 +75,10 @@ TEST(EllipseKind, RecordsDecode)
     filled.options = 0x0C;
     const KindCase cases[] = {
         {"brush style in place of the gradient byte; transparent", ellipse, 0,
-         {with(kShapeCommon, {{F::Param5, 2}, {F::Opt1, 1}, {F::Flags, 1}})}},
-        {"filled and shown on a bit", filled, 1, {with(kShapeCommon, {{F::Param5, 2}, {F::Opt3, 1}})}},
+         {Joined(kShapeCommon, {{F::Param5, 2}, {F::Opt1, 1}, {F::Flags, 1}})}},
+        {"filled and shown on a bit", filled, 1, {Joined(kShapeCommon, {{F::Param5, 2}, {F::Opt3, 1}})}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(LineKind, RecordsDecode)
@@ -103,7 +88,7 @@ TEST(LineKind, RecordsDecode)
         {"the end point is kept in Width and Height", line, 2,
          {{{F::Left, 10}, {F::Top, 20}, {F::Width, 110}, {F::Height, 20}, {F::ForeColor, 0x445566}, {F::Style, 3}}}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(GridKind, RecordsDecode)
@@ -119,9 +104,9 @@ TEST(GridKind, RecordsDecode)
                         {F::Param1, 0x123456}};
     const KindCase cases[] = {
         {"frame drawn in Param1", grid, 2, {common}},
-        {"any other frame byte: none", noFrame, 0, {with(common, {{F::Flags, 7}})}},
+        {"any other frame byte: none", noFrame, 0, {Joined(common, {{F::Flags, 7}})}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 } // namespace

@@ -8,33 +8,11 @@ namespace screen_model_test {
 namespace {
 
 namespace pb = project_builder;
-using Fields = std::vector<std::pair<F, int64_t>>;
-using Entries = std::vector<std::pair<int, std::string>>;
 
 const pb::Head kHead{.left = 21, .top = 22, .width = 23, .height = 24, .background = 0x010101,
                      .foreground = 0x020202};
 
-Fields head(Fields more)
-{
-    Fields fields{{F::Left, 21}, {F::Top, 22}, {F::Width, 23}, {F::Height, 24}, {F::BackColor, 0x010101},
-                  {F::ForeColor, 0x020202}};
-    fields.insert(fields.end(), more.begin(), more.end());
-    return fields;
-}
-
-Entries join(Entries a, const Entries &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-void checkAll(std::span<const KindCase> cases)
-{
-    for (const KindCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        CheckKindCase(c);
-    }
-}
+Fields head(Fields more) { return HeadFields(kHead, std::move(more)); }
 
 TEST(RecordTableKind, RecordsDecode)
 {
@@ -60,20 +38,20 @@ TEST(RecordTableKind, RecordsDecode)
     const KindCase cases[] = {
         {"column zero and two columns, no extra languages", table, 0,
          {fields, {},
-          join(join(join(head12, columnZero), column1),
-               join(column2, {{50, "00000000"}, {51, "00000000"}, {52, "00000000"}}))}},
+          Joined(Joined(Joined(head12, columnZero), column1),
+               Joined(column2, {{50, "00000000"}, {51, "00000000"}, {52, "00000000"}}))}},
         {"one extra language: the lang-3 line, 0000 for lang 4", table, 1,
          {fields, {},
-          join(join(join(head12, columnZero), column1),
-               join(column2, {{50, "00030000"}, {51, "00050000"}, {52, "00070000"}}))}},
+          Joined(Joined(Joined(head12, columnZero), column1),
+               Joined(column2, {{50, "00030000"}, {51, "00050000"}, {52, "00070000"}}))}},
         {"two extra languages: both lines", table, 2,
          {fields, {},
-          join(join(join(head12, columnZero), column1),
-               join(column2, {{50, "00030004"}, {51, "00050006"}, {52, "00070008"}}))}},
+          Joined(Joined(Joined(head12, columnZero), column1),
+               Joined(column2, {{50, "00030004"}, {51, "00050006"}, {52, "00070008"}}))}},
         {"a column-zero byte other than 1: none of its fields are present", noColumnZero, 2,
-         {fields, {}, join(join(head12, column1), {{51, "00050006"}})}},
+         {fields, {}, Joined(Joined(head12, column1), {{51, "00050006"}})}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(RecipeTableKind, RecordsDecode)
@@ -93,11 +71,11 @@ TEST(RecipeTableKind, RecordsDecode)
     const Fields fields = head({{F::AreaFormat, 2}});
     const KindCase cases[] = {
         {"no extra languages: the line entries are 0000 0000", recipe, 0,
-         {fields, {}, join(entries, {{20, "00000000"}, {21, "00000000"}, {22, "00000000"}})}},
+         {fields, {}, Joined(entries, {{20, "00000000"}, {21, "00000000"}, {22, "00000000"}})}},
         {"two extra languages: both lines of each column", recipe, 2,
-         {fields, {}, join(entries, {{20, "00010002"}, {21, "00030004"}, {22, "00050006"}})}},
+         {fields, {}, Joined(entries, {{20, "00010002"}, {21, "00030004"}, {22, "00050006"}})}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(AlarmTableKinds, RecordsDecode)
@@ -119,11 +97,11 @@ TEST(AlarmTableKinds, RecordsDecode)
     const Fields fields = head({{F::AreaFormat, 3}});
     const KindCase cases[] = {
         {"alarm history, one extra language", history, 1,
-         {fields, {}, join(entries, {{20, "00010000"}, {21, "00030000"}, {22, "00050000"}})}},
+         {fields, {}, Joined(entries, {{20, "00010000"}, {21, "00030000"}, {22, "00050000"}})}},
         {"active alarms, no extra languages", active, 0,
-         {fields, {}, join(entries, {{20, "00000000"}, {21, "00000000"}, {22, "00000000"}})}},
+         {fields, {}, Joined(entries, {{20, "00000000"}, {21, "00000000"}, {22, "00000000"}})}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 } // namespace

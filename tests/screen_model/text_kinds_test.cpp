@@ -10,14 +10,7 @@ namespace pb = project_builder;
 
 const pb::Head kHead{.left = 1, .top = 2, .width = 3, .height = 4, .background = 0x112233, .foreground = 0x445566};
 
-// The common head as it lands in the element.
-std::vector<std::pair<F, int64_t>> head(std::vector<std::pair<F, int64_t>> more)
-{
-    std::vector<std::pair<F, int64_t>> fields{{F::Left, 1}, {F::Top, 2}, {F::Width, 3}, {F::Height, 4},
-                                              {F::BackColor, 0x112233}, {F::ForeColor, 0x445566}};
-    fields.insert(fields.end(), more.begin(), more.end());
-    return fields;
-}
+Fields head(Fields more) { return HeadFields(kHead, std::move(more)); }
 
 TEST(TextKind, RecordsDecode)
 {
@@ -64,11 +57,10 @@ TEST(RegisterKind, RecordsDecode)
                                       .style = 0x1100, .enableBit = 0x0203, .enableMode = 0x21,
                                       .bitWriteControl = 0x10, .bitWriteBit = 0x0ABC, .note = "kept",
                                       .lines = {1, 2}};
-    const auto displayFields = [](std::vector<std::pair<F, int64_t>> more) {
-        auto fields = head({{F::Address, 0x0100}, {F::AreaFormat, 0x21}, {F::Param1, 1000}, {F::Param2, -10},
-                            {F::Param3, 0x0502}, {F::Style, 0x1100}, {F::Param4, 0x0203}, {F::Param5, 0x21}});
-        fields.insert(fields.end(), more.begin(), more.end());
-        return fields;
+    const auto displayFields = [](const Fields &more) {
+        return Joined(head({{F::Address, 0x0100}, {F::AreaFormat, 0x21}, {F::Param1, 1000}, {F::Param2, -10},
+                            {F::Param3, 0x0502}, {F::Style, 0x1100}, {F::Param4, 0x0203}, {F::Param5, 0x21}}),
+                      more);
     };
     pb::RegisterElement entry = display;
     entry.options = 0x09;

@@ -7,24 +7,9 @@ namespace screen_model_test {
 namespace {
 
 namespace pb = project_builder;
-using Fields = std::vector<std::pair<F, int64_t>>;
 
 const pb::Head kHead{.left = 1, .top = 2, .width = 300, .height = 200, .background = 0x0A0B0C,
                      .foreground = 0x0D0E0F};
-
-Fields with(Fields a, const Fields &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-void checkAll(std::span<const KindCase> cases)
-{
-    for (const KindCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        CheckKindCase(c);
-    }
-}
 
 pb::TrendCommon trend()
 {
@@ -76,9 +61,9 @@ TEST(LSTrendKind, RecordsDecode)
 
     const KindCase cases[] = {
         {"three pens: 88 bytes, P27-28 are 00, the buffer's low byte kept", three, 2,
-         {with(kTrendFields, {{F::Param5, 0x07}, {F::Param3, 0x050A}}), split(packed("12" "34" "5" "00"))}},
+         {Joined(kTrendFields, {{F::Param5, 0x07}, {F::Param3, 0x050A}}), split(packed("12" "34" "5" "00"))}},
         {"pens 4 and 5: 110 bytes, their offsets at P27-28", five, 0,
-         {with(kTrendFields, {{F::Param5, 0x07}, {F::Param3, 0x850A}}),
+         {Joined(kTrendFields, {{F::Param5, 0x07}, {F::Param3, 0x850A}}),
           split(packed("12" "34" "5" "34"),
                 {{T::ShortText1, "5B" "111111" "00000022" "0033"}, {T::ShortText2, "40" "222222" "00000044" "0055"}})}},
         {"option bits clear: P99 is 0 and Opt1-3 are 0", gridOff, 0,
@@ -92,7 +77,7 @@ TEST(LSTrendKind, RecordsDecode)
               return split(p);
           }()}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(SSTrendKind, RecordsDecode)
@@ -102,13 +87,13 @@ TEST(SSTrendKind, RecordsDecode)
     highBit.gridHighBit = true;
     const KindCase cases[] = {
         {"word block: first word, P26-28 as hex3, byte 40 in Param5", block, 1,
-         {with(kTrendFields, {{F::Address, 0x0200}, {F::Param3, 0x050A}, {F::Param5, 0x99}}),
+         {Joined(kTrendFields, {{F::Address, 0x0200}, {F::Param3, 0x050A}, {F::Param5, 0x99}}),
           split(packed("12" "34" "005"))}},
         {"bit 15 of the grid word brings no pens 4 and 5", highBit, 0,
-         {with(kTrendFields, {{F::Address, 0x0200}, {F::Param3, 0x850A}, {F::Param5, 0x99}}),
+         {Joined(kTrendFields, {{F::Address, 0x0200}, {F::Param3, 0x850A}, {F::Param5, 0x99}}),
           split(packed("12" "34" "005"))}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 TEST(XYTrendKind, RecordsDecode)
@@ -132,10 +117,10 @@ TEST(XYTrendKind, RecordsDecode)
         {T::Text1, "1" "FF0000" "0" "1" "0064" "0000" "03E8" "0001" "2" "00FF00" "1" "2" "0001" "0002" "0003" "0004"},
         {T::Text2, "1" "0000FF" "2" "3" "0005" "0006" "0007" "0008"}};
     const KindCase cases[] = {
-        {"three pens of 25 characters; a nonzero test byte sets Opt2", plot, 2, {with(common, {{F::Opt2, 1}}), pens}},
+        {"three pens of 25 characters; a nonzero test byte sets Opt2", plot, 2, {Joined(common, {{F::Opt2, 1}}), pens}},
         {"test byte 0: always shown", alwaysShown, 0, {common, pens}},
     };
-    checkAll(cases);
+    CheckKindCases(cases);
 }
 
 } // namespace

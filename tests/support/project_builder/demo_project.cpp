@@ -48,11 +48,25 @@ TextElement label(Head head, const char *chinese, std::string english, uint16_t 
             .lines = {.language3 = line3}};
 }
 
-RegisterElement value(Head head, uint16_t address, uint8_t areaFormat, uint32_t maximum, uint8_t digits, bool entry)
+// Digits shown and decimals: a value of 999 with one decimal shows "99.9".
+struct Shown {
+    uint8_t digits = 4;
+    uint8_t decimals = 0;
+};
+
+RegisterElement display(Head head, uint16_t address, uint8_t areaFormat, uint32_t maximum, Shown shown)
 {
-    return {.head = head, .address = address, .areaFormat = areaFormat, .options = static_cast<uint8_t>(entry ? 0x01 : 0x00),
-            .maximum = maximum, .minimum = 0, .digits = digits, .decimals = 0,
-            .style = static_cast<uint16_t>(kFieldRim | kCentred)};
+    return {.head = head, .address = address, .areaFormat = areaFormat, .maximum = maximum, .minimum = 0,
+            .digits = shown.digits, .decimals = shown.decimals, .style = static_cast<uint16_t>(kFieldRim | kCentred)};
+}
+
+// Entry allowed (option bit 0): the keypad holds the operator to minimum..maximum.
+RegisterElement entry(Head head, uint16_t address, uint32_t minimum, uint32_t maximum, Shown shown)
+{
+    RegisterElement e = display(head, address, 0x00, maximum, shown);
+    e.options = 0x01;
+    e.minimum = minimum;
+    return e;
 }
 
 FunctionKeyElement screenKey(Head head, uint8_t target, const char *chinese, std::string english, uint16_t line3)
@@ -68,21 +82,35 @@ FunctionKeyElement backKey(Head head)
             .functionNumber = 65530, .caption1 = gbk("返回"), .caption2 = "Back", .lines = {.language3 = 6}};
 }
 
+// Link 1's PLC registers that the demo script makes move (ZEMLOR_PLC1_MOTION), and the set point.
+constexpr uint16_t kCounterWord = 10;   // count
+constexpr uint16_t kRampWord = 11;      // ramp 0..999, shown as 0.0 .. 99.9
+constexpr uint16_t kSineWord = 12;      // sine 0..1000, shown as 0.0 .. 100.0
+constexpr uint16_t kSetPointWord = 100;
+
+// The start screen: the moving PLC values, the panel's own random number and the set point.
 Screen mainScreen()
 {
+    const auto row = [](int i) { return static_cast<uint16_t>(70 + 48 * i); };
     Screen s{.number = 1, .background = kScreenBlue, .title = gbk("主画面") + ";Main"};
     s.elements = {
-        label(at(20, 12, 760, 44), "Zemlor 演示工程", "Zemlor demo project", 1, 0x0110),
-        ClockElement{.kind = 10, .head = at(560, 70, 200, 32, kWhite), .format = 0, .style = 0x1000},
-        ClockElement{.kind = 11, .head = at(560, 110, 200, 32, kWhite), .format = 0, .style = 0x1000},
-        label(at(40, 80, 200, 32), "随机数", "Random number", 2),
-        value(at(260, 80, 120, 32, kWhite), 8250, 0x10, 9999, 4, false),
-        BarElement{.head = at(40, 130, 340, 36, kWhite, kBarGreen), .address = 8250, .areaFormat = 0x10,
-                   .style = 0x0200, .maximum = 9999, .minimum = 0},
-        label(at(40, 190, 200, 32), "设定值", "Set point", 3),
-        value(at(260, 190, 120, 32, kWhite), 100, 0x00, 9999, 4, true),
-        label(at(40, 240, 200, 32), "运行", "Running", 4),
-        LampElement{.head = at(260, 240, 32, 32, 0x808080, kBlack), .address = 0, .areaBit = 0x20, .mode = 0},
+        label(at(20, 12, 520, 44), "Zemlor 演示工程", "Zemlor demo project", 1, 0x0110),
+        ClockElement{.kind = 10, .head = at(560, 12, 220, 30, kWhite), .format = 1, .style = 0x2010},
+        ClockElement{.kind = 11, .head = at(560, 46, 220, 30, kWhite), .format = 2, .style = 0x2010},
+        label(at(40, row(0), 220, 36), "计数器", "Counter", 8),
+        display(at(280, row(0), 160, 36, kWhite), kCounterWord, 0x00, 65535, {.digits = 5}),
+        label(at(40, row(1), 220, 36), "斜坡 (%)", "Ramp (%)", 9),
+        display(at(280, row(1), 160, 36, kWhite), kRampWord, 0x00, 999, {.digits = 4, .decimals = 1}),
+        BarElement{.head = at(460, row(1), 300, 36, kWhite, kBarGreen), .address = kRampWord, .areaFormat = 0x00,
+                   .style = 0x0200, .maximum = 999, .minimum = 0},
+        label(at(40, row(2), 220, 36), "温度 (°C)", "Temperature (deg C)", 10),
+        display(at(280, row(2), 160, 36, kWhite), kSineWord, 0x00, 1000, {.digits = 5, .decimals = 1}),
+        label(at(40, row(3), 220, 36), "随机数", "Random number", 2),
+        display(at(280, row(3), 160, 36, kWhite), 8250, 0x10, 9999, {.digits = 4}),
+        label(at(40, row(4), 220, 36), "设定值 (%)", "Set point (%)", 3),
+        entry(at(280, row(4), 160, 36, kWhite), kSetPointWord, 0, 1000, {.digits = 5, .decimals = 1}),
+        label(at(40, row(5), 220, 36), "运行", "Running", 4),
+        LampElement{.head = at(280, row(5), 36, 36, 0x808080, kBlack), .address = 0, .areaBit = 0x20, .mode = 0},
         screenKey(at(40, 400, 180, 52, kKeyGrey), 2, "数值画面", "Values", 5),
         screenKey(at(580, 400, 180, 52, kKeyGrey), 255, "系统菜单", "System menu", 7),
     };
@@ -96,7 +124,7 @@ Screen valuesScreen()
     for (uint16_t i = 0; i < 4; ++i) {
         const auto top = static_cast<uint16_t>(80 + 50 * i);
         s.elements.push_back(label(at(40, top, 200, 36), "寄存器", "Register D" + std::to_string(200 + i), 3));
-        s.elements.push_back(value(at(260, top, 140, 36, kWhite), static_cast<uint16_t>(200 + i), 0x00, 65535, 5, true));
+        s.elements.push_back(entry(at(260, top, 140, 36, kWhite), static_cast<uint16_t>(200 + i), 0, 65535, {.digits = 5}));
     }
     s.elements.push_back(backKey(at(580, 400, 180, 52, kKeyGrey)));
     return s;
@@ -113,7 +141,8 @@ ProjectPackage DemoProject()
     project.startScreen = 1;
     project.header.screenModel = 5;            // 800 x 480
     project.header.startLanguage = 0;
-    project.header.link1 = {.stationId = 1, .baudIndex = 3, .timeout = 20, .protocol = 13};
+    // "Modbus RTU Slave": the PLC answers the reads the server polls.
+    project.header.link1 = {.stationId = 1, .baudIndex = 3, .timeout = 20, .protocol = 14};
     project.header.superPassword = "Demo2024";
     project.header.hotColor = 0x00C0FF;
     project.header.alarmMode = 1;
@@ -122,12 +151,17 @@ ProjectPackage DemoProject()
     project.header.alarmSoundInterval = 5;
     project.screens = {mainScreen(), valuesScreen()};
 
-    p.language3 = TextFile{.lines = {"Zemlor Demoprojekt", "Zufallszahl", "Sollwert", "In Betrieb", "Werte",
-                                     "Zurück", "Systemmenü"}};
+    p.language3 = TextFile{.lines = {"Zemlor Demoprojekt", "Zufallszahl", "Sollwert (%)", "In Betrieb", "Werte",
+                                     "Zurück", "Systemmenü",
+                                     "Zähler", "Rampe (%)", "Temperatur (°C)"}};
     // One block per project language, each with the alarms in order.
     p.alarms = TextFile{.lines = {"-", "温度过高", "压力过低", "-", "Temperature high", "Pressure low", "-",
                                   "Temperatur hoch", "Druck niedrig"}};
-    p.macros[0] = MacroFile{.instructions = {{.op = 43, .code1 = 1, .value1 = 100}, {.op = 28}}};
+    // At start: $100 := 0, and the set point D100 := 250 (25.0 %), which goes to the PLC and is shown
+    // as the PLC reads it back.
+    p.macros[0] = MacroFile{.instructions = {{.op = 43, .code1 = 1, .value1 = 100},
+                                             {.op = 11, .code1 = 1, .value1 = kSetPointWord, .code2 = 0, .value2 = 250},
+                                             {.op = 28}}};
     p.macros[1] = MacroFile{.instructions = {{.op = 28}}};
     ExtendFile extend;
     extend.buffers[0] = {.enabled = 1, .startAddress = 200, .capacity = 1000, .period = 5};
