@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+class QDialog;
 class QObject;
 class QWidget;
 
@@ -24,6 +25,9 @@ struct ScreenModel;
 }
 
 namespace orvex {
+
+// The modal panels through which the operator enters values on elements.
+enum class InputPanel { NumericKey, TextKey, ClockInput, DownList };
 
 class DisplayHost {
 public:
@@ -47,6 +51,13 @@ public:
     virtual QWidget *screenHost() = 0;
     // The pop-up window's close button: the main screen window's screen is shown again.
     virtual void returnToMainScreen() = 0;
+
+    // What operator input needs; a host without input panels, as most tests have, keeps these.
+    virtual QDialog *inputPanel(InputPanel) { return nullptr; }
+    virtual uint8_t currentAccessLevel() { return 255; }
+    virtual bool chineseUI() { return false; }
+    // Line n (1-based) of the language-3 or language-4 list.
+    virtual QString languageLine(int, int) { return {}; }
 
 protected:
     ~DisplayHost() = default;

@@ -8,6 +8,7 @@
 #include "platform/sound.h"
 #include "platform/window_messages.h"
 #include "screen_model/screen_model.h"
+#include "screen_runtime/numeric_keypad_form/numeric_key_frm.h"
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/element_list_view.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
@@ -93,7 +94,8 @@ void setListItems(TOPDisplay *main, int index, int count)
 
 // ---- The shell as the screen windows see it -----------------------------------------------------
 
-bool ShellLink::connected() const { return LinkConnected(); }
+// The link client's own state: nothing sets the older connected flag.
+bool ShellLink::connected() const { return orvex::linkConnected(); }
 void ShellLink::send(std::span<const uint8_t> frame) { SendFrame(frame); }
 
 screen_model::ScreenModel &ShellDisplayHost::model() { return screen_model::OrvexScreenModel(); }
@@ -105,7 +107,7 @@ int ShellDisplayHost::currentScreen() { return globals().CurrentScreen; }
 int ShellDisplayHost::projectLanguage() { return wordImage().read(registers::kInternalArea, registers::kProjectLanguage); }
 QString ShellDisplayHost::runFolder() { return globals().runFolder; }
 int32_t ShellDisplayHost::newestAlarm() { return form_.screenChange().alarms.NewestAlarm; }
-bool ShellDisplayHost::linkConnected() { return LinkConnected(); }
+bool ShellDisplayHost::linkConnected() { return orvex::linkConnected(); }
 void ShellDisplayHost::sendFrame(std::span<const uint8_t> frame) { SendFrame(frame); }
 void ShellDisplayHost::recentEvent(const QString &text) { addRecentEvent(text); }
 QObject *ShellDisplayHost::mainWindow() { return &form_; }
@@ -120,6 +122,31 @@ QStringList ShellDisplayHost::fontNames()
 bool ShellDisplayHost::numericKeypadVisible()
 {
     return forms().NumericKeyFrm != nullptr && forms().NumericKeyFrm->isVisible();
+}
+
+QDialog *ShellDisplayHost::inputPanel(InputPanel panel)
+{
+    const OrvexForms &f = forms();
+    switch (panel) {
+    case InputPanel::NumericKey:
+        return f.NumericKeyFrm;
+    case InputPanel::TextKey:
+        return f.TextKeyFrm;
+    case InputPanel::ClockInput:
+        return f.ClockInputFrm;
+    case InputPanel::DownList:
+        return f.DownListFrm;
+    }
+    return nullptr;
+}
+
+uint8_t ShellDisplayHost::currentAccessLevel() { return globals().currentAccessLevel; }
+bool ShellDisplayHost::chineseUI() { return globals().chineseUI; }
+
+QString ShellDisplayHost::languageLine(int list, int line)
+{
+    const QStringList &lines = list == 3 ? loadedProject().Language3 : loadedProject().Language4;
+    return line >= 1 && line <= lines.size() ? lines[line - 1] : QString();
 }
 
 void ShellDisplayHost::returnToMainScreen()

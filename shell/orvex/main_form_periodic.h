@@ -43,6 +43,10 @@ public:
     QObject *mainWindow() override;
     QWidget *screenHost() override;
     void returnToMainScreen() override;
+    QDialog *inputPanel(InputPanel panel) override;
+    uint8_t currentAccessLevel() override;
+    bool chineseUI() override;
+    QString languageLine(int list, int line) override;
 
 private:
     TMainForm &form_;
