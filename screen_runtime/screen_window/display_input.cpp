@@ -20,6 +20,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace orvex {
 
 namespace {
