@@ -75,6 +75,18 @@ bool hoverHighlightKind(int kind)
     }
 }
 
+oi::Images imagesOf(DisplayHost &host)
+{
+    const project::ProjectHeader &header = host.header();
+    return {host.words(), host.bits(), {header.link1.protocol, header.link2.protocol}};
+}
+
+// Asked after a modal panel again: the link may have gone while it was open.
+oi::Link linkOf(DisplayHost &host)
+{
+    return host.linkConnected() ? oi::Link::Connected : oi::Link::Down;
+}
+
 } // namespace
 
 void TOPDisplay::OrganOnMouseDown(TTntImage *image, QMouseEvent *event)
@@ -158,9 +170,8 @@ void TOPDisplay::pressElement(int slot, int kind, QPoint at)
 {
     ElementTable &e = host_.model().ElementTable;
     const auto s = static_cast<size_t>(slot);
-    const project::ProjectHeader &header = host_.header();
-    const oi::Images images{host_.words(), host_.bits(), {header.link1.protocol, header.link2.protocol}};
-    const oi::Link link = host_.linkConnected() ? oi::Link::Connected : oi::Link::Down;
+    const oi::Images images = imagesOf(host_);
+    const oi::Link link = linkOf(host_);
     switch (kind) {
     case ekRegister:
         if (e.Opt1[s] != 0 && accessGranted(slot, true)) {
@@ -168,7 +179,7 @@ void TOPDisplay::pressElement(int slot, int kind, QPoint at)
             editInPanel(slot, InputPanel::NumericKey);
             // The value goes out whatever the keypad's outcome, unless the screen changed meanwhile.
             if (self)
-                sendFrames(oi::AfterKeypad(images, e, slot, host_.linkConnected() ? oi::Link::Connected : oi::Link::Down));
+                sendFrames(oi::AfterKeypad(images, e, slot, linkOf(host_)));
         }
         return;
     case ekDText:
@@ -193,7 +204,7 @@ void TOPDisplay::pressElement(int slot, int kind, QPoint at)
             QPointer<TOPDisplay> self(this);
             editInPanel(slot, InputPanel::TextKey);
             if (self)
-                sendFrames(oi::AfterTextKeyboard(images, e, slot, host_.linkConnected() ? oi::Link::Connected : oi::Link::Down));
+                sendFrames(oi::AfterTextKeyboard(images, e, slot, linkOf(host_)));
         }
         return;
     case ekDate:
@@ -266,18 +277,15 @@ void TOPDisplay::chooseFromDropDown(int slot)
     const int item = list->property("Tag").toInt(&chosen);
     if (!chosen)
         return;
-    const project::ProjectHeader &header = host_.header();
-    const oi::Images images{host_.words(), host_.bits(), {header.link1.protocol, header.link2.protocol}};
-    sendFrames(oi::ChooseDropDown(images, e, slot, item, host_.linkConnected() ? oi::Link::Connected : oi::Link::Down));
+    sendFrames(oi::ChooseDropDown(imagesOf(host_), e, slot, item, linkOf(host_)));
 }
 
 void TOPDisplay::releaseElement(int slot, int kind, QPoint at)
 {
     ElementTable &e = host_.model().ElementTable;
     const auto s = static_cast<size_t>(slot);
-    const project::ProjectHeader &header = host_.header();
-    const oi::Images images{host_.words(), host_.bits(), {header.link1.protocol, header.link2.protocol}};
-    const oi::Link link = host_.linkConnected() ? oi::Link::Connected : oi::Link::Down;
+    const oi::Images images = imagesOf(host_);
+    const oi::Link link = linkOf(host_);
     switch (kind) {
     case ekLSTrend:
         // The trend draws its cursor at the column kept in Address.
