@@ -344,6 +344,14 @@ TEST_F(DisplayInputTest, MomentaryBitButtonSetsOnPressAndClearsOnRelease)
     EXPECT_EQ(std::get<MsgBitBlock>(host.sent_[1]), (MsgBitBlock{0, 33, {0}}));
 }
 
+TEST_F(DisplayInputTest, ReleaseOverARecordTrendMovesItsCursor)
+{
+    decodeOne(ekLSTrend);
+    EXPECT_EQ(table().Address[0], 199) << "the cursor starts at the right edge";
+    QTest::mouseRelease(image(), Qt::RightButton, {}, QPoint(37, 5));
+    EXPECT_EQ(table().Address[0], 37);
+}
+
 TEST_F(DisplayInputTest, HoverShowsTheRangeAndHighlights)
 {
     decodeOne(ekRegister, [](ElementTable &e) {
