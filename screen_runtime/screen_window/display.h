@@ -4,6 +4,7 @@
 
 #include "screen_runtime/refresh/refresh_pass.h"
 #include "screen_runtime/screen_window/child_form.h"
+#include "screen_runtime/screen_window/display_host.h"
 
 #include <QColor>
 #include <QPoint>
@@ -23,7 +24,6 @@ class QMovie;
 
 namespace orvex {
 
-class DisplayHost;
 class TTntImage;
 
 class TOPDisplay : public TChildForm, private screen_refresh::RefreshSink {
@@ -118,11 +118,19 @@ private:
     void setUpGif(TTntImage *image, int slot);
     void placeControl(QWidget *control, int slot);
 
-    // Operator input on element images.
+    // Operator input on element images (display_input.cpp).
     void OrganOnMouseDown(TTntImage *image, QMouseEvent *event);
     void OrganOnMouseUp(TTntImage *image, QMouseEvent *event);
     void OrganMouseMove(TTntImage *image, QMouseEvent *event);
     int slotOf(const QWidget *control) const;
+    void pressElement(int slot, int kind, QPoint at);
+    void releaseElement(int slot, int kind, QPoint at);
+    bool accessGranted(int slot, bool tellWhenRefused);
+    bool touchGranted(int slot);
+    void editInPanel(int slot, InputPanel panel);
+    void chooseFromDropDown(int slot);
+    void setHoverHint(TTntImage *image, int slot, int kind);
+    void sendFrames(const std::vector<std::vector<uint8_t>> &frames);
 
     // What the refresh pass asks of the controls.
     void Render(int slot) override;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 
+class QDialog;
 class QObject;
 class QWidget;
 
@@ -25,6 +26,9 @@ struct ScreenModel;
 }
 
 namespace orvex {
+
+// The modal panels through which the operator enters values on elements.
+enum class InputPanel { NumericKey, TextKey, ClockInput, DownList };
 
 class DisplayHost {
 public:
@@ -55,6 +59,11 @@ public:
     virtual QImage libraryPicture(int /*number*/) { return {}; }
     // The main window's Image2, the placeholder for a picture file that cannot be loaded.
     virtual QImage placeholderPicture() { return {}; }
+
+    // What operator input needs; a host without input panels, as most tests have, keeps these.
+    virtual QDialog *inputPanel(InputPanel) { return nullptr; }
+    virtual uint8_t currentAccessLevel() { return 255; }
+    virtual bool chineseUI() { return false; }
 
 protected:
     ~DisplayHost() = default;

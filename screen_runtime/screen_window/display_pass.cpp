@@ -9,14 +9,10 @@
 #include "screen_runtime/screen_window/display_renderers.h"
 #include "screen_runtime/screen_window/element_image.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
-#include "platform/window_messages.h"
-#include "shell/orvex/main_window_messages.h"
 #include "shell/project/project_header.h"
 
 #include <QDate>
-#include <QLineEdit>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QMovie>
 #include <QTime>
 
@@ -176,34 +172,6 @@ void TOPDisplay::Timer2Timer()
         runtimeGlobals().CurrentImageName = savedName;
     }
     HoverSlot_ = -1;
-}
-
-void TOPDisplay::OrganOnMouseDown(TTntImage *, QMouseEvent *)
-{
-    // Every element action starts by taking the focus from whatever input had it.
-    OrganEnter->setFocus();
-}
-
-void TOPDisplay::OrganOnMouseUp(TTntImage *image, QMouseEvent *)
-{
-    const int slot = slotOf(image);
-    if (slot < 0)
-        return;
-    const ElementTable &e = host_.model().ElementTable;
-    const auto s = static_cast<size_t>(slot);
-    // A released function key is carried out by the shell. The slot goes with it (counted from
-    // 1): by the time the shell handles the message a refresh pass may have moved CurrentSlot.
-    if (e.Kind[s] == ekFunKey) {
-        RenderSlot(slot);
-        platform::postWindowMessage(host_.mainWindow(), WM_FUNCKEY, e.Param1[s] & 0xFFFF, slot + 1);
-    }
-}
-
-void TOPDisplay::OrganMouseMove(TTntImage *image, QMouseEvent *)
-{
-    const int slot = slotOf(image);
-    if (slot >= 0 && hoverKind(host_.model().ElementTable.Kind[static_cast<size_t>(slot)]))
-        HoverHighlight(slot);
 }
 
 } // namespace orvex

@@ -1,6 +1,8 @@
 #include "shell/orvex/forms.h"
 
+#include "screen_runtime/numeric_keypad_form/numeric_key_frm.h"
 #include "screen_runtime/screen_window/window_ch.h"
+#include "shell/orvex/input_panels.h"
 #include "shell/orvex/about_form.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/recent_events.h"
@@ -34,7 +36,7 @@ void createForms(int instanceNumber)
     f.EntryFrm = placeholder("TEntryFrm");
     f.UserTabFrm = placeholder("TUserTabFrm");
     f.SimulateKerFrm = placeholder("TSimulateKerFrm");
-    f.NumericKeyFrm = placeholder("TNumericKeyFrm");
+    f.NumericKeyFrm = new TNumericKeyFrm(shellKeypadSite(), owner);
     f.TextKeyFrm = placeholder("TTextKeyFrm");
     f.ClockInputFrm = placeholder("TClockInputFrm");
     f.IPaddListFrm = placeholder("TIPaddListFrm");

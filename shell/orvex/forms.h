@@ -9,6 +9,7 @@ class TMainForm;
 class TZemDebugAboutFrm;
 class TOccurrenceFrm;
 class TWindowCh;
+class TNumericKeyFrm;
 
 // A form whose own work is not built yet: it exists with its name, so that the order of creation,
 // the language files and lookups by name already hold.
@@ -25,7 +26,7 @@ struct OrvexForms {
     QDialog *EntryFrm = nullptr;
     QDialog *UserTabFrm = nullptr;
     QDialog *SimulateKerFrm = nullptr;
-    QDialog *NumericKeyFrm = nullptr;
+    TNumericKeyFrm *NumericKeyFrm = nullptr;
     QDialog *TextKeyFrm = nullptr;
     QDialog *ClockInputFrm = nullptr;
     QDialog *IPaddListFrm = nullptr;

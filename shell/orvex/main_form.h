@@ -72,6 +72,9 @@ public:
     void ApplyLanguageMenus();     // the language menu state after $8200
     void ShowPanelDecorations();   // simulation mode: the round menu buttons and the marquee
 
+    // Speaks the text when there is a voice device (main_form_speech.cpp).
+    void Out_Speak(const QString &text);
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -8,6 +8,7 @@
 #include "platform/sound.h"
 #include "platform/window_messages.h"
 #include "screen_model/screen_model.h"
+#include "screen_runtime/numeric_keypad_form/numeric_key_frm.h"
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/element_list_view.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
@@ -133,6 +134,25 @@ bool ShellDisplayHost::numericKeypadVisible()
 {
     return forms().NumericKeyFrm != nullptr && forms().NumericKeyFrm->isVisible();
 }
+
+QDialog *ShellDisplayHost::inputPanel(InputPanel panel)
+{
+    const OrvexForms &f = forms();
+    switch (panel) {
+    case InputPanel::NumericKey:
+        return f.NumericKeyFrm;
+    case InputPanel::TextKey:
+        return f.TextKeyFrm;
+    case InputPanel::ClockInput:
+        return f.ClockInputFrm;
+    case InputPanel::DownList:
+        return f.DownListFrm;
+    }
+    return nullptr;
+}
+
+uint8_t ShellDisplayHost::currentAccessLevel() { return globals().currentAccessLevel; }
+bool ShellDisplayHost::chineseUI() { return globals().chineseUI; }
 
 void ShellDisplayHost::returnToMainScreen()
 {

@@ -46,6 +46,9 @@ public:
     QStringList languageMemo(int language) override;
     QImage libraryPicture(int number) override;
     QImage placeholderPicture() override;
+    QDialog *inputPanel(InputPanel panel) override;
+    uint8_t currentAccessLevel() override;
+    bool chineseUI() override;
 
 private:
     TMainForm &form_;

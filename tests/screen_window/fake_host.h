@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,9 @@ public:
     {
         return language == 3 ? language3_ : language == 4 ? language4_ : QStringList();
     }
+    QDialog *inputPanel(orvex::InputPanel panel) override { return panels_[static_cast<size_t>(panel)]; }
+    uint8_t currentAccessLevel() override { return accessLevel_; }
+    bool chineseUI() override { return chinese_; }
 
     std::unique_ptr<screen_model::ScreenModel> model_ = std::make_unique<screen_model::ScreenModel>();
     std::unique_ptr<registers::WordImage> words_ = std::make_unique<registers::WordImage>();
@@ -85,6 +89,9 @@ public:
     std::vector<QString> events_;
     MessageCatcher main_;
     int returns_ = 0;
+    std::array<QDialog *, 4> panels_{};
+    uint8_t accessLevel_ = 255;
+    bool chinese_ = false;
 
 private:
     link_frames::FromClientParser parser_;
