@@ -222,9 +222,9 @@ Frames AfterKeypad(Images images, const ElementTable &table, int slot, Link link
         return frames;
     const drawing::RegisterCode code = drawing::DecodeRegisterCode(table.AreaFormat[s]);
     int count = code.width == drawing::ValueWidth::Word16 ? 1 : 2;
-    // The keypad stored the low word of a three-register value two on; the PLC must get it too,
-    // or the next read brings back the old low word.
-    if (code.width == drawing::ValueWidth::Word32 && drawing::UsesThreeRegisters(images.protocols, code.area))
+    // The keypad stored the low word of a three-register value (32-bit or float) two on; the PLC
+    // must get it too, or the next read brings back the old low word.
+    if (code.width != drawing::ValueWidth::Word16 && drawing::UsesThreeRegisters(images.protocols, code.area))
         count = 3;
     add(frames, WordBlockFrame(images.words, code.area, table.Address[s], count));
 

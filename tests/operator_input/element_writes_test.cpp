@@ -329,6 +329,8 @@ TEST_F(WritesTest, AfterKeypadOnTheThreeRegisterFamilyCarriesTheThirdRegister)
 
     table->AreaFormat[0] = 0x00;   // 16 bits: one word on any link
     EXPECT_EQ(std::get<MsgRegisterBlock>(parsed(AfterKeypad(images({12, 0}), *table, 0, Link::Connected))[0]).values.size(), 1u);
+    table->AreaFormat[0] = 0x02;   // a float is stored in the three registers as well
+    EXPECT_EQ(std::get<MsgRegisterBlock>(parsed(AfterKeypad(images({12, 0}), *table, 0, Link::Connected))[0]).values.size(), 3u);
     table->AreaFormat[0] = 0x92;   // a float on link 2, which is not of the family
     EXPECT_EQ(std::get<MsgRegisterBlock>(parsed(AfterKeypad(images({12, 0}), *table, 0, Link::Connected))[0]).values.size(), 2u);
 }
