@@ -26,22 +26,28 @@ std::string groupName(gid_t gid)
     return g ? std::string(g->gr_name) : std::to_string(gid);
 }
 
+struct Speed {
+    int baud;
+    speed_t speed;
+};
+constexpr Speed kSpeeds[] = {{921600, B921600}, {460800, B460800}, {230400, B230400}, {115200, B115200},
+                             {57600, B57600},   {38400, B38400},   {19200, B19200},   {9600, B9600},
+                             {4800, B4800},     {2400, B2400},     {1200, B1200},     {600, B600},
+                             {300, B300},       {110, B110}};
+
 // Rates the terminal driver has no constant for run at the nearest one below.
-speed_t speedOf(int baud)
+const Speed &speedFor(int baud)
 {
-    struct Speed {
-        int baud;
-        speed_t speed;
-    };
-    static constexpr Speed kSpeeds[] = {{921600, B921600}, {460800, B460800}, {230400, B230400}, {115200, B115200},
-                                        {57600, B57600},   {38400, B38400},   {19200, B19200},   {9600, B9600},
-                                        {4800, B4800},     {2400, B2400},     {1200, B1200},     {600, B600},
-                                        {300, B300},       {110, B110}};
     for (const Speed &s : kSpeeds) {
         if (baud >= s.baud)
-            return s.speed;
+            return s;
     }
-    return B110;
+    return kSpeeds[std::size(kSpeeds) - 1];
+}
+
+speed_t speedOf(int baud)
+{
+    return speedFor(baud).speed;
 }
 
 tcflag_t sizeFlag(int dataBits)
@@ -65,7 +71,7 @@ int baudRate(int baudCode)
 LineSettings lineSettings(const LinkSettings &settings)
 {
     static constexpr char kParity[] = {'N', 'O', 'E'};
-    return LineSettings{baudRate(settings.baudCode), kParity[std::clamp(settings.parity, 0, 2)],
+    return LineSettings{speedFor(baudRate(settings.baudCode)).baud, kParity[std::clamp(settings.parity, 0, 2)],
                         std::clamp(settings.dataBits, 1, 3) + 5, settings.stopCode == 2 ? 2 : 1};
 }
 
