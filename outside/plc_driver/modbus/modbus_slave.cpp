@@ -131,6 +131,11 @@ void ModbusSlaveBackend::answerRead(const uint8_t *request, int length, MasterFu
     std::optional<std::vector<uint16_t>> values;
     {
         std::unique_lock lock(mutex_);
+        if (blocks_.size() >= kBlockLimit) {
+            lock.unlock();
+            modbus_reply_exception(ctx_, request, MODBUS_EXCEPTION_SLAVE_OR_SERVER_BUSY);
+            return;
+        }
         answer_.reset();
         awaited_ = code;
         blocks_.push_back({code, static_cast<uint16_t>(count), static_cast<uint16_t>(address)});
