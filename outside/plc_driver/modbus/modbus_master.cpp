@@ -143,31 +143,31 @@ bool ModbusMasterBackend::write(Job job)
 std::optional<ModbusMasterBackend::Job> ModbusMasterBackend::nextJob()
 {
     std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this] { return stopping_ || !writes_.empty() || read_ || timeout_; });
-    if (stopping_)
-        return std::nullopt;
-    if (timeout_) {
-        transport_->setTimeout(*timeout_);
-        timeout_.reset();
+    while (true) {
+        wake_.wait(lock, [this] { return stopping_ || !writes_.empty() || read_ || timeout_; });
+        if (stopping_)
+            return std::nullopt;
+        if (timeout_) {
+            transport_->setTimeout(*timeout_);
+            timeout_.reset();
+        }
+        if (!writes_.empty()) {
+            Job job = std::move(writes_.front());
+            writes_.pop_front();
+            return job;
+        }
+        if (read_) {
+            Job job = std::move(*read_);
+            read_.reset();
+            return job;
+        }
     }
-    if (!writes_.empty()) {
-        Job job = std::move(writes_.front());
-        writes_.pop_front();
-        return job;
-    }
-    if (!read_)
-        return Job{JobKind::WriteBit, 0, 0, -1, 0, {}};   // only the time-out changed
-    Job job = std::move(*read_);
-    read_.reset();
-    return job;
 }
 
 void ModbusMasterBackend::run()
 {
-    while (auto job = nextJob()) {
-        if (job->address >= 0)
-            perform(*job);
-    }
+    while (auto job = nextJob())
+        perform(*job);
 }
 
 void ModbusMasterBackend::perform(const Job &job)
