@@ -47,15 +47,16 @@ function(zemlor_program name)
     _zemlor_common(${name})
 endfunction()
 
-# zemlor_test(helpers_test SOURCES helpers_test.cpp DEPENDS shell_helpers [APP widgets|core] [LABELS windows])
+# zemlor_test(helpers_test SOURCES helpers_test.cpp DEPENDS shell_helpers [APP widgets|core] [LABELS windows] [SERIAL])
 # APP runs the tests inside a QApplication (widgets) or QCoreApplication (core) with an event loop.
 # Label "windows" marks tests that create widgets or start the programs: the sanitizer run
-# leaves them out.
+# leaves them out. SERIAL runs the tests with no other test beside them, for those that bound how
+# long a peer on the other end of a line may take.
 function(zemlor_test name)
     if(ZEMLOR_FUZZ)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "APP" "SOURCES;DEPENDS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "APP" "SOURCES;DEPENDS;LABELS" ${ARGN})
     if(ARG_APP STREQUAL "widgets")
         add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp)
         target_compile_definitions(${name} PRIVATE ZEMLOR_TEST_WIDGETS=1)
@@ -73,7 +74,7 @@ function(zemlor_test name)
     _zemlor_common(${name})
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}" RUN_SERIAL ${ARG_SERIAL})
 endfunction()
 
 # zemlor_fuzzer(screen_decoder_fuzz SOURCES decode_fuzz.cpp DEPENDS screen_model CORPUS dir)

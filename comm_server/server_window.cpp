@@ -11,6 +11,8 @@
 #include "comm_server/server_core/server_context.h"
 #include "comm_server/server_core/server_messages.h"
 #include "comm_server/server_core/server_settings.h"
+#include "outside/plc_driver/modbus/modbus_factory.h"
+#include "outside/plc_driver/simulated_plc.h"
 #include "outside/plc_driver/tolvane.h"
 #include "platform/message_box.h"
 #include "platform/window_messages.h"
@@ -127,6 +129,12 @@ void TZem_OPC_Server::FormCreate()
 
 void TZem_OPC_Server::installLinkPollers()
 {
+    // The Modbus protocols run on the serial ports and the TCP server; the others on the
+    // simulated PLC.
+    outside::modbus::ModbusSetup modbus;
+    modbus.tcpTarget = [](int link) { return outside::modbus::parseTcpTarget(modbusTcpSetting(link).toStdString()); };
+    modbus.others = outside::simulatedPlcFactory();
+    outside::plcDriver().setBackendFactory(outside::modbus::modbusPlcFactory(std::move(modbus)));
     for (int link : {1, 2}) {
         auto &outputs = linkOutputs_[static_cast<std::size_t>(link - 1)];
         outputs = std::make_unique<PanelLinkOutputs>(*linkPanel(link), *Memo1, broadcaster_);
@@ -397,7 +405,8 @@ void TZem_OPC_Server::bitWrite(std::intptr_t areaAndCount, std::intptr_t address
     const int count = static_cast<int>((areaAndCount >> 8) & 0xFF);
     const int address = static_cast<int>(addressAndValue & 0xFFFF);
     const auto value = static_cast<uint16_t>((addressAndValue >> 16) & 0xFFFF);
-    senderBRegister(context_, area, count, address, value);
+    if (!senderBRegister(context_, area, count, address, value))
+        Memo1->addLine(QStringLiteral("Bit write to area %1 address %2 dropped: the area has no PLC write code").arg(area).arg(address));
 }
 
 void TZem_OPC_Server::metersOpen()

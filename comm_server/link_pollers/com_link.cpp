@@ -2,6 +2,7 @@
 
 #include "comm_server/link_pollers/link_codes.h"
 #include "comm_server/server_core/server_context.h"
+#include "outside/plc_driver/driver_codes.h"
 #include "outside/plc_driver/tolvane.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int kStopCodes[] = {0, 2};
 constexpr int kServerWordArea = 1;
+constexpr std::chrono::milliseconds kTickLength{5};
 
 } // namespace
 
@@ -42,18 +44,25 @@ void ComLink::LinkInitialize()
     const LinkControls &c = settings_.controls;
     const int port = c.com + 1;
     const auto baud = baudCode(c.baud);
+    // A line that stays silent holds a request no longer than the poller waits for its reply.
+    driver_.setReplyTimeout(std::max(settings_.timeoutTicks, 1) * kTickLength);
     const bool opened = baud && c.stop >= 0 && c.stop < 2
         && driver_.linkInitialize(c.protocol, *baud, c.com, c.parity, c.data + 1, kStopCodes[c.stop]) != 0;
+    const QString note = QString::fromStdString(driver_.openNote());
     if (!opened) {
         // A poll step on a closed port would only use up the write queue.
         timerEnabled_ = false;
         out_.log(QStringLiteral("OpenPort (%1) Fail").arg(port));
+        if (!note.isEmpty())
+            out_.log(QStringLiteral("Link%1: %2").arg(number_).arg(note));
         out_.portOpenFailed(port);
         return;
     }
     open_ = true;
     openFlag() = true;
     out_.log(QStringLiteral("OpenPort (%1) Succeed").arg(port));
+    out_.log(QStringLiteral("Link%1: %2").arg(number_).arg(note));
+    silent_ = false;
     driver_.setDeviceId(c.id);
     out_.setStateLamp(LampColour::Green);
     // A read sent on the link before is not answered on this one.
@@ -100,15 +109,38 @@ void ComLink::Timer1Timer()
             sendWrite(entry->first, entry->second);
         if (!sendStationRead())
             sendScheme();
+        // With nothing to read, a PLC that sends unasked is still listened to.
+        if (state_.ready && outside::sendsUnasked(protocol()))
+            takeUnasked();
         return;
     }
     if (++state_.waitTicks > settings_.timeoutTicks) {
         state_.waitTicks = 0;
         state_.ready = true;
+        replyMissed();
         return;
     }
     if (!takeUnasked())
         fetchReply();
+}
+
+// A PLC that is asked and stays silent greys the lamp; its next reply lights it again. A PLC
+// that sends unasked is silent between its blocks as a matter of course.
+void ComLink::replyMissed()
+{
+    if (silent_ || outside::sendsUnasked(protocol()))
+        return;
+    silent_ = true;
+    out_.setStateLamp(LampColour::Grey);
+}
+
+void ComLink::replyCame()
+{
+    if (silent_) {
+        silent_ = false;
+        out_.setStateLamp(LampColour::Green);
+    }
+    out_.invertStateLamp();
 }
 
 void ComLink::startRead(int address, int count, uint8_t code)
@@ -146,10 +178,12 @@ void ComLink::takeFixedBlock()
     state_.ready = false;
     const int length = std::clamp(settings_.controls.fixedLength, 0, kReplyCapacity);
     const int address = settings_.controls.fixedAddress;
-    if (!retakeWordsInto(kServerWordArea, address, length))
+    const auto kept = retakeWordsInto(kServerWordArea, address, length);
+    if (!kept)
         return;
     out_.invertStateLamp();
-    out_.broadcastWords(kServerWordArea, length, address);
+    if (*kept > 0)
+        out_.broadcastWords(kServerWordArea, *kept, address);
 }
 
 void ComLink::fetchReply()
@@ -160,39 +194,50 @@ void ComLink::fetchReply()
         return;
     const int imageArea = areaBase() + *area;
     const bool bits = isBitReadCode(state_.readCode);
-    const bool came = bits ? retakeBitsInto(imageArea, state_.readAddress, count)
+    const auto kept = bits ? retakeBitsInto(imageArea, state_.readAddress, count)
                            : retakeWordsInto(imageArea, state_.readAddress, count);
-    state_.ready = came;
-    if (!came)
+    state_.ready = kept.has_value();
+    if (!kept)
         return;
-    out_.invertStateLamp();
+    replyCame();
     state_.waitTicks = 0;
+    if (*kept == 0)
+        return;
     if (bits)
-        out_.broadcastBits(imageArea, count, state_.readAddress);
+        out_.broadcastBits(imageArea, *kept, state_.readAddress);
     else
-        out_.broadcastWords(imageArea, count, state_.readAddress);
+        out_.broadcastWords(imageArea, *kept, state_.readAddress);
+}
+
+// Values of a reply that fall past the end of the image area are not kept.
+int ComLink::clipped(int count, int address, int perArea)
+{
+    if (address < 0 || address >= perArea)
+        return 0;
+    return std::clamp(std::min(count, perArea - address), 0, kReplyCapacity);
 }
 
 // The driver copies what came over the image's own values, so a short reply leaves the rest of
-// the block as it was.
-bool ComLink::retakeWordsInto(int area, int address, int count)
+// the block as it was. A reply is taken even where it cannot be kept, so that it does not wait
+// for the next read.
+std::optional<int> ComLink::retakeWordsInto(int area, int address, int count)
 {
+    const auto kept = static_cast<std::size_t>(clipped(count, address, context_.words.perArea()));
     const auto block = std::span<uint16_t>(words_.data(), static_cast<std::size_t>(std::clamp(count, 0, kReplyCapacity)));
-    context_.words.readBlock(area, address, block);
+    context_.words.readBlock(area, address, block.first(kept));
     if (block.empty() || driver_.retakeWords(block.data(), static_cast<int>(block.size())) == 0)
-        return false;
-    context_.words.writeBlock(area, address, block);
-    return true;
+        return std::nullopt;
+    return context_.words.writeBlock(area, address, block.first(kept)) ? static_cast<int>(kept) : 0;
 }
 
-bool ComLink::retakeBitsInto(int area, int address, int count)
+std::optional<int> ComLink::retakeBitsInto(int area, int address, int count)
 {
+    const auto kept = static_cast<std::size_t>(clipped(count, address, context_.bits.perArea()));
     const auto block = std::span<uint8_t>(bits_.data(), static_cast<std::size_t>(std::clamp(count, 0, kReplyCapacity)));
-    context_.bits.readBlock(area, address, block);
+    context_.bits.readBlock(area, address, block.first(kept));
     if (block.empty() || driver_.retakeBits(block.data(), static_cast<int>(block.size())) == 0)
-        return false;
-    context_.bits.writeBlock(area, address, block);
-    return true;
+        return std::nullopt;
+    return context_.bits.writeBlock(area, address, block.first(kept)) ? static_cast<int>(kept) : 0;
 }
 
 } // namespace merlo

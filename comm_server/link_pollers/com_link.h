@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 namespace outside {
 class DriverLink;
@@ -87,9 +88,13 @@ protected:
     void fetchReply();
     // Protocol 20: the block the PLC sends unasked, into word area 1 at the fixed address.
     void takeFixedBlock();
-    // A reply of count values into the image at area and address; false when none came.
-    bool retakeWordsInto(int area, int address, int count);
-    bool retakeBitsInto(int area, int address, int count);
+    // A reply of count values into the image at area and address: how many were kept there,
+    // or nothing when no reply came.
+    std::optional<int> retakeWordsInto(int area, int address, int count);
+    std::optional<int> retakeBitsInto(int area, int address, int count);
+    static int clipped(int count, int address, int perArea);
+    void replyMissed();
+    void replyCame();
 
     int number_;
     ServerContext &context_;
@@ -100,6 +105,7 @@ protected:
     SchemeEntries scheme_;
     bool open_ = false;
     bool timerEnabled_ = false;
+    bool silent_ = false;   // the last read went unanswered: the lamp is grey
     std::array<uint16_t, kReplyCapacity> words_{};
     std::array<uint8_t, kReplyCapacity> bits_{};
 };

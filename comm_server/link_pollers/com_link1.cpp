@@ -158,8 +158,9 @@ void TComLink1::RTUMaster_Send()
         copyMasterWords(std::min<int>(word(1), kFreeBlockWords - 3), address);
         return;
     case 2:
-        context_.bits.write(0, address, word(3) != 0 ? 1 : 0);
-        out_.broadcastBits(0, word(1), address);
+        // An address past the image is not written, and not broadcast either.
+        if (context_.bits.write(0, address, word(3) != 0 ? 1 : 0))
+            out_.broadcastBits(0, word(1), address);
         return;
     case 3:
     case 4:

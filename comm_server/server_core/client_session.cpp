@@ -122,10 +122,9 @@ void ClientSession::handle(const link_frames::MsgExtendSettings &frame)
 void ClientSession::handle(const link_frames::MsgReadScheme &frame)
 {
     ReadSchemes schemes{schemeEntries(frame.link1), schemeEntries(frame.link2)};
-    if (const auto why = schemeMisfit(schemes)) {
-        dropped(QStringLiteral("read scheme, ") + *why);
-        return;
-    }
+    // The entries that fit are still polled; what does not fit is cut to the images.
+    for (const QString &change : clipSchemes(schemes))
+        dropped(QStringLiteral("read scheme, ") + change);
     context_.readSchemes.replace(std::move(schemes));
     post(WM_SCHEME1);
     if (context_.header.with([](const ServerHeader &h) { return h.link2Used(); }))

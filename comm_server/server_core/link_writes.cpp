@@ -15,11 +15,12 @@ WordWrite senderWRegister(ServerContext &context, int area, int address, std::sp
     return queued || values.empty() ? WordWrite::Queued : WordWrite::NoWriteCode;
 }
 
-void senderBRegister(ServerContext &context, int area, int count, int address, uint16_t value)
+bool senderBRegister(ServerContext &context, int area, int count, int address, uint16_t value)
 {
-    context.writeQueues.queueBitWrite(area, address, count, value);
+    const bool queued = context.writeQueues.queueBitWrite(area, address, count, value);
     if (area >= 0 && area < 8)
         context.bits.write(area, address, value != 0 ? 1 : 0);
+    return queued;
 }
 
 } // namespace merlo

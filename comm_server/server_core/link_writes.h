@@ -18,7 +18,8 @@ enum class WordWrite {
 // From the client side, for a register block of word area 0..15 that fits its area.
 WordWrite senderWRegister(ServerContext &context, int area, int address, std::span<const uint16_t> values);
 
-// From the main window, for the bit write message: one bit, whatever count says.
-void senderBRegister(ServerContext &context, int area, int count, int address, uint16_t value);
+// From the main window, for the bit write message: one bit, whatever count says. False when the
+// bit reaches no PLC: its area has no write code, or there is no such area.
+bool senderBRegister(ServerContext &context, int area, int count, int address, uint16_t value);
 
 } // namespace merlo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -27,5 +28,9 @@ struct ReadSchemes {
 // An entry of another kind, an area past 7 or a block past the end of its area does not fit;
 // the text names the first such entry.
 std::optional<QString> schemeMisfit(const ReadSchemes &schemes);
+
+// Makes every entry fit: a block past the end of its area ends with the area, an entry of
+// another kind, of an area past 7 or starting past the area goes. One text per entry changed.
+QStringList clipSchemes(ReadSchemes &schemes);
 
 } // namespace merlo

@@ -67,4 +67,12 @@ QString allowedPeersSetting()
     return key->readString(QStringLiteral("AllowedPeers")).value_or(QString());
 }
 
+QString modbusTcpSetting(int link)
+{
+    const auto key = platform::RegistryKey::open(platform::Hive::LocalMachine, kZemlorKey, platform::RegistryKey::Create::No);
+    if (!key)
+        return {};
+    return key->readString(QStringLiteral("Link%1ModbusTcp").arg(link == 2 ? 2 : 1)).value_or(QString()).trimmed();
+}
+
 } // namespace merlo

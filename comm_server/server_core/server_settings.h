@@ -36,4 +36,8 @@ bool writeAuxPorts(const AuxPorts &aux);
 // semicolons or blanks. Empty when the key or the value is missing.
 QString allowedPeersSetting();
 
+// Where link 1 or 2 reaches its Modbus TCP server (protocol 24): the string value Link1ModbusTcp
+// or Link2ModbusTcp, "host:port". Empty when the key or the value is missing (127.0.0.1:502).
+QString modbusTcpSetting(int link);
+
 } // namespace merlo

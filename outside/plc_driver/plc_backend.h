@@ -2,10 +2,12 @@
 // a PLC over TCP, or the simulated PLC.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace outside {
 
@@ -34,9 +36,25 @@ public:
     virtual bool takeBits(std::span<uint8_t> destination) = 0;
     virtual bool writeWords(std::span<const uint16_t> source, int address, uint8_t code) = 0;
     virtual bool writeBit(int value, int address, uint8_t code) = 0;
+
+    // How long one request may wait for its reply: the link's reply time-out, so that a PLC that
+    // stays silent holds up no request behind it for longer than the poller waits.
+    virtual void setReplyTimeout(std::chrono::milliseconds) {}
+    // What answers the link, for the link log: "simulated PLC", "Modbus RTU master on ...".
+    virtual std::string describe() const { return "simulated PLC"; }
 };
 
-// Opens a backend for link 1 or 2 with these settings; empty when the link cannot be opened.
-using PlcBackendFactory = std::function<std::unique_ptr<PlcBackend>(int link, const LinkSettings &settings)>;
+// What a factory gives: the backend, or none and why (a missing device, no permission...).
+struct PlcOpening {
+    PlcOpening() = default;
+    PlcOpening(std::unique_ptr<PlcBackend> opened) : backend(std::move(opened)) {}
+    PlcOpening(std::string why) : failure(std::move(why)) {}
+    std::unique_ptr<PlcBackend> backend;
+    std::string failure;
+    std::string note;   // added to the backend's description in the link log
+};
+
+// Opens a backend for link 1 or 2 with these settings; no backend when the link cannot be opened.
+using PlcBackendFactory = std::function<PlcOpening(int link, const LinkSettings &settings)>;
 
 } // namespace outside

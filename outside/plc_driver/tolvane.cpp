@@ -23,13 +23,27 @@ int DriverLink::linkInitialize(int protocol, int baudCode, int port, int parity,
     const bool valid = inRange(protocol, 0, kProtocolCount - 1) && inRange(baudCode, 0, kBaudCodeCount - 1)
         && inRange(port, 0, kPortCount - 1) && inRange(parity, 0, 2) && inRange(dataBits, 1, 3)
         && inRange(stopCode, 0, 2);
-    if (!valid || !factory_)
+    if (!valid || !factory_) {
+        openNote_ = "settings out of range";
         return 0;
-    backend_ = factory_(number_, LinkSettings{protocol, baudCode, port, parity, dataBits, stopCode});
-    if (!backend_)
+    }
+    PlcOpening opening = factory_(number_, LinkSettings{protocol, baudCode, port, parity, dataBits, stopCode});
+    backend_ = std::move(opening.backend);
+    if (!backend_) {
+        openNote_ = opening.failure.empty() ? std::string("the port cannot be opened") : opening.failure;
         return 0;
+    }
+    openNote_ = backend_->describe() + opening.note;
+    backend_->setReplyTimeout(replyTimeout_);
     backend_->setStation(station_);
     return 1;
+}
+
+void DriverLink::setReplyTimeout(std::chrono::milliseconds timeout)
+{
+    replyTimeout_ = timeout;
+    if (backend_)
+        backend_->setReplyTimeout(timeout);
 }
 
 void DriverLink::linkClose()

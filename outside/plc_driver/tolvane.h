@@ -4,8 +4,10 @@
 
 #include "outside/plc_driver/plc_backend.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace outside {
 
@@ -24,6 +26,10 @@ public:
     void linkClose();
     bool isOpen() const { return backend_ != nullptr; }
     void setDeviceId(int station);
+    // Kept across openings; the poller sets it from the header before it opens the link.
+    void setReplyTimeout(std::chrono::milliseconds timeout);
+    // After linkInitialize: what answers the link, or why it could not be opened.
+    const std::string &openNote() const { return openNote_; }
     void readWords(int address, int count, uint8_t code);
     void readBits(int address, int count, uint8_t code);
     // destination holds count values; non-zero when a reply or unasked data was copied to it.
@@ -37,6 +43,8 @@ private:
     const PlcBackendFactory &factory_;
     std::unique_ptr<PlcBackend> backend_;
     int station_ = 0;
+    std::chrono::milliseconds replyTimeout_{500};
+    std::string openNote_;
 };
 
 // The library's process-wide state: initialised once, then two links.

@@ -128,9 +128,12 @@ TEST_F(ClientFramesTest, ReadSchemeReplacesBothListsAndTellsTheLinksInUse)
     ASSERT_TRUE(waitFor([&] { return recorder_.count(WM_SCHEME2) == 1; }));
     EXPECT_EQ(context_.readSchemes.copy().link2.size(), 0u);
 
-    client->send(bytesOf(*lf::encode(lf::MsgReadScheme{{{0, 0, 65100, 2}}, {}})));
-    EXPECT_TRUE(waitForLogStarting("Drop from 127.0.0.1: read scheme, link 1 entry 1"));
-    EXPECT_EQ(context_.readSchemes.copy().link1, (std::vector<ReadSchemeEntry>{{0, 2, 0, 1}}));
+    // Blocks past the images are cut to them, and the rest of the scheme is kept.
+    client->send(bytesOf(*lf::encode(lf::MsgReadScheme{{{0, 0, 65100, 2}, {1, 0, 10001, 1}, {0, 0, 7, 1}}, {}})));
+    EXPECT_TRUE(waitForLogStarting("Drop from 127.0.0.1: read scheme, link 1 entry 1: 0 0 65100 2 cut to length 1"));
+    EXPECT_TRUE(waitForLogStarting("Drop from 127.0.0.1: read scheme, link 1 entry 2: 1 0 10001 1 left out"));
+    ASSERT_TRUE(waitFor([&] { return recorder_.count(WM_SCHEME1) == 3; }));
+    EXPECT_EQ(context_.readSchemes.copy().link1, (std::vector<ReadSchemeEntry>{{0, 0, 65100, 1}, {0, 0, 7, 1}}));
 }
 
 TEST_F(ClientFramesTest, ReportsAndMessageIdsAreLoggedAndActedOn)

@@ -83,4 +83,12 @@ TEST_F(ServerSettingsTest, AllowedPeersValue)
     EXPECT_EQ(allowedPeersSetting(), "192.168.1.20");
 }
 
+TEST_F(ServerSettingsTest, ModbusTcpTargetOfEachLink)
+{
+    EXPECT_EQ(modbusTcpSetting(1), "") << "no key: the default target";
+    writeKey("link2modbustcp= 10.0.0.5:1502 \n");
+    EXPECT_EQ(modbusTcpSetting(1), "");
+    EXPECT_EQ(modbusTcpSetting(2), "10.0.0.5:1502") << "value names compare case-insensitively";
+}
+
 } // namespace

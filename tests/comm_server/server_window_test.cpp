@@ -280,6 +280,14 @@ TEST_F(ServerWindowTest, NewClientLinesAndInstrumentLamp)
     EXPECT_EQ(w.findChild<QComboBox *>("A1_Baud")->currentText(), "9600");
 }
 
+TEST_F(ServerWindowTest, BitWriteToAnAreaWithoutAWriteCodeIsLoggedAsDropped)
+{
+    TZem_OPC_Server &w = open();
+    post(WM_BITWRITE, 6 + 256 * 1, 12 + 65536 * 1);
+    EXPECT_EQ(context_.writeQueues.link(1).copy().length, 0);
+    EXPECT_TRUE(w.linkLog()->lines().contains("Bit write to area 6 address 12 dropped: the area has no PLC write code"));
+}
+
 TEST_F(ServerWindowTest, LinkLogIsSavedLineByLine)
 {
     TZem_OPC_Server &w = open();

@@ -64,7 +64,7 @@ TEST(Link2, WritesAndRepliesUseAreasFromEight)
     EXPECT_EQ(f.out.sent, std::vector<std::string>{"W 10 2 10"});
     EXPECT_EQ(f.context.words.read(10, 11), 5);
     EXPECT_TRUE(f.out.logLines.contains("ComLink2.Send Word.Addr:3 @Pos:1"));
-    EXPECT_EQ(f.out.logLines.mid(3, 3), (QStringList{"0 2 10 2", "--------", "0 2 10 2"}));
+    EXPECT_EQ(f.out.logLines.mid(4, 3), (QStringList{"0 2 10 2", "--------", "0 2 10 2"}));
 }
 
 TEST(Link2, FixedBlockAlternatesWithTheScheme)
@@ -97,8 +97,11 @@ TEST(Link1, FreeProtocolBlockIsBroadcastFromItsCountWord)
     Link1 f(8);
     f.openAndPoll({});
     f.plc.sendFreeBlock({10, 20, 30});
-    f.link.Timer1Timer();   // an empty scheme keeps the link ready: nothing is fetched
-    EXPECT_TRUE(f.out.sent.empty());
+    // An empty scheme keeps the link ready, and what the PLC sent is still taken.
+    f.link.Timer1Timer();
+    EXPECT_EQ(f.out.sent, std::vector<std::string>{"W 1 4 20000"});
+    f.out.sent.clear();
+    f.plc.sendFreeBlock({10, 20, 30});
     f.openAndPoll({{W, 0, 0, 1}});
     f.ticks(2);
     EXPECT_EQ(f.out.sent, std::vector<std::string>{"W 1 4 20000"});

@@ -140,11 +140,11 @@ TEST(PollStep, PortThatCannotOpenIsLoggedAndReported)
     f.plc.setOpenRefused(true);
     f.link.LinkInitialize();
     EXPECT_FALSE(f.link.isOpen());
-    EXPECT_EQ(f.out.logLines, (QStringList{"OpenPort (3) Fail"}));
+    EXPECT_EQ(f.out.logLines, (QStringList{"OpenPort (3) Fail", "Link1: the port cannot be opened"}));
     EXPECT_EQ(f.out.failedPorts, std::vector<int>{3});
     f.plc.setOpenRefused(false);
     f.link.LinkInitialize();
-    EXPECT_EQ(f.out.logLines.last(), "OpenPort (3) Succeed");
+    EXPECT_EQ(f.out.logLines.mid(2), (QStringList{"OpenPort (3) Succeed", "Link1: simulated PLC"}));
     EXPECT_EQ(f.plc.openSettings()->port, 2);
 }
 

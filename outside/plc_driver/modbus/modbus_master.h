@@ -1,0 +1,80 @@
+// The panel as Modbus master (RTU, TCP, ASCII): the driver's calls return at once and a worker
+// thread of the link does the blocking request and reply, so the poller's 5 ms step never waits
+// on the line.
+#pragma once
+
+#include "outside/plc_driver/modbus/modbus_transport.h"
+#include "outside/plc_driver/plc_backend.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace outside::modbus {
+
+class ModbusMasterBackend : public PlcBackend {
+public:
+    // Writes waiting for the line beyond which a new one is refused.
+    static constexpr std::size_t kWriteLimit = 64;
+
+    ModbusMasterBackend(std::unique_ptr<ModbusTransport> transport, std::string description);
+    ~ModbusMasterBackend() override;
+
+    void setStation(int station) override;
+    void requestWords(int address, int count, uint8_t code) override;
+    void requestBits(int address, int count, uint8_t code) override;
+    bool takeWords(std::span<uint16_t> destination) override;
+    bool takeBits(std::span<uint8_t> destination) override;
+    bool writeWords(std::span<const uint16_t> source, int address, uint8_t code) override;
+    bool writeBit(int value, int address, uint8_t code) override;
+    void setReplyTimeout(std::chrono::milliseconds timeout) override;
+    std::string describe() const override { return description_; }
+
+private:
+    enum class JobKind { ReadWords, ReadBits, WriteWords, WriteBit };
+    struct Job {
+        JobKind kind;
+        int station;
+        uint8_t function;
+        int address;
+        int count;
+        std::vector<uint16_t> data;
+        uint64_t serial = 0;
+    };
+    struct Reply {
+        uint64_t serial;
+        JobKind kind;
+        std::vector<uint16_t> values;
+    };
+
+    void request(JobKind kind, int address, int count, uint8_t code);
+    bool write(Job job);
+    std::optional<Reply> take(JobKind kind);
+    void run();
+    std::optional<Job> nextJob();
+    void perform(const Job &job);
+
+    std::unique_ptr<ModbusTransport> transport_;
+    std::string description_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    int station_ = 0;
+    std::deque<Job> writes_;
+    // A new read replaces one still waiting for the line; only the newest read's reply is kept.
+    std::optional<Job> read_;
+    uint64_t readSerial_ = 0;
+    std::optional<Reply> reply_;
+    std::optional<std::chrono::milliseconds> timeout_;
+    std::thread worker_;
+};
+
+// The Modbus function of a driver code: reads 3, 4, 1, 2 are holding and input registers, coils
+// and discrete inputs; writes 16 and 5 are registers and coils. The other areas have none.
+std::optional<uint8_t> readFunction(uint8_t code);
+std::optional<uint8_t> writeFunction(uint8_t code);
+
+} // namespace outside::modbus

@@ -1,0 +1,239 @@
+// The link pollers on real Modbus lines against pymodbus: the panel as RTU, ASCII and TCP master,
+// and as RTU slave to a pymodbus master.
+#include "comm_server/link_pollers/com_link1.h"
+#include "comm_server/link_pollers/polling_link.h"
+#include "comm_server/server_core/link_writes.h"
+#include "outside/plc_driver/modbus/modbus_factory.h"
+#include "tests/link_pollers/poller_fixture.h"
+#include "tests/plc_driver/modbus_peers.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+using namespace merlo;
+using namespace modbus_peers;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr uint8_t W = 0;
+constexpr uint8_t B = 1;
+constexpr int kBaud115200 = 7;   // item of the link's baud box
+constexpr int kEightBits = 2;
+constexpr int kTimeoutTicks = 20;   // 100 ms
+
+// Link 1 of a server over the real backends, polled by its own timer in the event loop.
+struct ModbusLink {
+    ServerContext context;
+    RecordedOutputs out;
+    outside::PlcDriver driver;
+    PollingLink poller;
+
+    ModbusLink(int protocol, int station, int tcpPort = 0)
+        : driver(factory(tcpPort)), poller(std::make_unique<TComLink1>(context, driver.link(1), out))
+    {
+        driver.init(nullptr, nullptr);
+        context.header.with([&](ServerHeader &h) {
+            h.links[0] = LinkControls{.protocol = protocol, .com = 0, .id = station, .baud = kBaud115200, .data = kEightBits};
+            h.timeoutTicks = {kTimeoutTicks, kTimeoutTicks};
+        });
+    }
+
+    static outside::PlcBackendFactory factory(int tcpPort)
+    {
+        outside::modbus::ModbusSetup setup;
+        setup.tcpTarget = [tcpPort](int) { return outside::modbus::TcpTarget{"127.0.0.1", tcpPort}; };
+        return outside::modbus::modbusPlcFactory(std::move(setup));
+    }
+
+    bool open(const SchemeEntries &scheme)
+    {
+        poller.linkInitialize();
+        if (!spinUntil([&] { return !poller.settling(); }, 5s))
+            return false;
+        context.readSchemes.with([&](ReadSchemes &s) { s.link1 = scheme; });
+        poller.communicationsScheme();
+        return poller.link().isOpen();
+    }
+
+    bool sent(const std::string &broadcast) const
+    {
+        return std::find(out.sent.begin(), out.sent.end(), broadcast) != out.sent.end();
+    }
+};
+
+// A pymodbus device on one end of a pseudo-terminal pair, the link's COM1 on the other.
+struct SerialDevice {
+    PtyPair ptys;
+    std::optional<MachineRoot> root;
+    Child device;
+    std::optional<QString> failure;
+
+    SerialDevice(const char *framing, const QString &units)
+    {
+        if (!ptys.open()) {
+            failure = QStringLiteral("socat made no pseudo-terminals");
+            return;
+        }
+        root.emplace(ptys.a());
+        const auto ready = device.start(QString::fromLatin1(kPython),
+                                        {peerScript("modbus_device.py"), QString::fromLatin1(framing), ptys.b(), units});
+        if (ready != QStringLiteral("ready"))
+            failure = QStringLiteral("device did not start: ") + device.errors();
+    }
+};
+
+class ModbusLinks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const auto why = missingPeer())
+            GTEST_SKIP() << why->toStdString();
+    }
+};
+
+TEST_F(ModbusLinks, RtuSchemeOfRegistersAndCoilsComesBackAndAWriteReachesTheDevice)
+{
+    SerialDevice peer("rtu", "1");
+    ASSERT_FALSE(peer.failure) << peer.failure->toStdString();
+    ASSERT_EQ(peer.device.ask("set hr 1 100 11 22 33"), "ok");
+    ASSERT_EQ(peer.device.ask("set co 1 8 1 0 1"), "ok");
+    ModbusLink link(outside::modbus::kRtuMaster, 1);
+    ASSERT_TRUE(link.open({{W, 0, 100, 3}, {B, 0, 8, 3}}));
+    EXPECT_TRUE(link.out.logLines.filter("Link1: Modbus RTU master on ").size() == 1) << link.out.logLines.join('\n').toStdString();
+
+    ASSERT_TRUE(spinUntil([&] { return link.sent("W 0 3 100") && link.sent("B 0 3 8"); }, 5s));
+    EXPECT_EQ(link.context.words.read(0, 101), 22);
+    EXPECT_EQ(link.context.bits.read(0, 10), 1);
+    EXPECT_EQ(link.context.bits.read(0, 9), 0);
+
+    const uint16_t values[] = {501, 502};
+    senderWRegister(link.context, 0, 200, values);
+    senderBRegister(link.context, 0, 1, 20, 1);
+    EXPECT_TRUE(spinUntil([&] { return peer.device.ask("get hr 1 200 2") == "values 501 502"; }, 5s));
+    EXPECT_TRUE(spinUntil([&] { return peer.device.ask("get co 1 20 1") == "values 1"; }, 5s));
+}
+
+TEST_F(ModbusLinks, SilentDeviceGreysTheLampAndTheLinkRecoversByItself)
+{
+    SerialDevice peer("rtu", "1");
+    ASSERT_FALSE(peer.failure) << peer.failure->toStdString();
+    ModbusLink link(outside::modbus::kRtuMaster, 1);
+    ASSERT_TRUE(link.open({{W, 0, 0, 2}}));
+    ASSERT_TRUE(spinUntil([&] { return link.out.inversions > 0; }, 5s));
+    EXPECT_EQ(link.out.lamp, LampColour::Green);
+
+    ASSERT_EQ(peer.device.ask("mute 1"), "ok");
+    ASSERT_TRUE(spinUntil([&] { return link.out.lamp == LampColour::Grey; }, 5s));
+
+    ASSERT_EQ(peer.device.ask("set hr 1 0 77 78"), "ok");
+    ASSERT_EQ(peer.device.ask("unmute 1"), "ok");
+    EXPECT_TRUE(spinUntil([&] { return link.context.words.read(0, 1) == 78; }, 5s));
+    EXPECT_EQ(link.out.lamp, LampColour::Green);
+    EXPECT_TRUE(link.poller.link().isOpen());
+}
+
+TEST_F(ModbusLinks, StationThatNeverAnswersCostsItsTimeoutAndStallsNoOther)
+{
+    SerialDevice peer("rtu", "1,2");
+    ASSERT_FALSE(peer.failure) << peer.failure->toStdString();
+    ASSERT_EQ(peer.device.ask("set hr 1 0 5"), "ok");
+    ASSERT_EQ(peer.device.ask("set hr 2 0 6"), "ok");
+    ModbusLink link(outside::modbus::kRtuMaster, 1);
+    StationList stations;
+    stations.count = 3;
+    stations.entries[0] = StationEntry{1, 1, 0, 1000};
+    stations.entries[1] = StationEntry{9, 1, 0, 1001};   // no such device on the line
+    stations.entries[2] = StationEntry{2, 1, 0, 1002};
+    link.context.stations.replace(stations);
+    ASSERT_TRUE(link.open({{W, 0, 50, 1}}));
+
+    // Each turn asks three stations and three scheme blocks; the silent station takes its
+    // 100 ms, the others a few ms each. Five turns stay well inside what a stall would cost
+    // (the line's own 500 ms wait for every read behind the silent one).
+    QElapsedTimer clock;
+    clock.start();
+    const auto turns = [&] { return std::count(link.out.sent.begin(), link.out.sent.end(), "W 0 1 1002"); };
+    ASSERT_TRUE(spinUntil([&] { return turns() >= 5; }, 10s));
+    EXPECT_LT(clock.elapsed() / turns(), 450) << "ms per turn";
+    EXPECT_EQ(link.context.words.read(0, 1000), 5);
+    EXPECT_EQ(link.context.words.read(0, 1002), 6);
+    EXPECT_EQ(std::count(link.out.sent.begin(), link.out.sent.end(), "W 0 1 1001"), 0);
+}
+
+TEST_F(ModbusLinks, AsciiSchemeAndWriteOverOurOwnFraming)
+{
+    SerialDevice peer("ascii", "3");
+    ASSERT_FALSE(peer.failure) << peer.failure->toStdString();
+    ASSERT_EQ(peer.device.ask("set hr 3 10 4 5 6 7"), "ok");
+    ASSERT_EQ(peer.device.ask("set co 3 0 0 1"), "ok");
+    ModbusLink link(outside::modbus::kAsciiMaster, 3);
+    ASSERT_TRUE(link.open({{W, 0, 10, 4}, {B, 0, 0, 2}}));
+    EXPECT_EQ(link.out.logLines.filter("Link1: Modbus ASCII master on ").size(), 1);
+    ASSERT_TRUE(spinUntil([&] { return link.sent("W 0 4 10") && link.sent("B 0 2 0"); }, 5s));
+    EXPECT_EQ(link.context.words.read(0, 13), 7);
+    EXPECT_EQ(link.context.bits.read(0, 1), 1);
+
+    const uint16_t values[] = {9, 8, 7};
+    senderWRegister(link.context, 0, 300, values);
+    EXPECT_TRUE(spinUntil([&] { return peer.device.ask("get hr 3 300 3") == "values 9 8 7"; }, 5s));
+}
+
+TEST_F(ModbusLinks, TcpSchemeAndWriteOnTheReportedPort)
+{
+    Child device;
+    const auto ready = device.start(QString::fromLatin1(kPython), {peerScript("modbus_device.py"), "tcp", "1"});
+    ASSERT_TRUE(ready && ready->startsWith("ready ")) << device.errors().toStdString();
+    const int port = ready->section(' ', 1).toInt();
+    ASSERT_EQ(device.ask("set hr 1 40 1234 5678"), "ok");
+    ModbusLink link(outside::modbus::kTcpMaster, 1, port);
+    ASSERT_TRUE(link.open({{W, 0, 40, 2}}));
+    EXPECT_EQ(link.out.logLines.filter(QStringLiteral("Link1: Modbus TCP master to 127.0.0.1:%1").arg(port)).size(), 1);
+    ASSERT_TRUE(spinUntil([&] { return link.sent("W 0 2 40"); }, 5s));
+    EXPECT_EQ(link.context.words.read(0, 41), 5678);
+
+    const uint16_t value[] = {4321};
+    senderWRegister(link.context, 0, 41, value);
+    EXPECT_TRUE(spinUntil([&] { return device.ask("get hr 1 41 1") == "values 4321"; }, 5s));
+}
+
+TEST_F(ModbusLinks, AsSlaveAMastersRequestsAreAnsweredFromTheServerImage)
+{
+    PtyPair ptys;
+    ASSERT_TRUE(ptys.open());
+    MachineRoot root(ptys.a());
+    ModbusLink link(outside::modbus::kRtuSlaveAsked, 5);
+    const uint16_t words[] = {100, 200, 300};
+    link.context.words.writeBlock(0, 10, words);
+    link.context.words.write(2, 4, 44);
+    link.context.bits.write(0, 3, 1);
+    ASSERT_TRUE(link.open({}));
+    EXPECT_EQ(link.out.logLines.filter("Link1: Modbus RTU slave on ").size(), 1);
+
+    Child master;
+    ASSERT_EQ(master.start(QString::fromLatin1(kPython), {peerScript("modbus_master.py"), ptys.b()}), "ready")
+        << master.errors().toStdString();
+    // The poller answers in the event loop, so the master's requests are asked without blocking it.
+    const auto ask = [&](const QString &command) {
+        master.process().write((command + '\n').toUtf8());
+        std::optional<QString> line;
+        spinUntil([&] {
+            if (master.process().canReadLine() || master.process().waitForReadyRead(1))
+                line = QString::fromUtf8(master.process().readLine()).trimmed();
+            return line.has_value() && !line->isEmpty();
+        }, 10s);
+        return line.value_or("no answer");
+    };
+    EXPECT_EQ(ask("rhr 5 10 3"), "values 100 200 300");
+    EXPECT_EQ(ask("rir 5 4 1"), "values 44");
+    EXPECT_EQ(ask("rco 5 2 3"), "values 0 1 0");
+    EXPECT_EQ(ask("whr 5 20 7 8"), "ok");
+    EXPECT_TRUE(spinUntil([&] { return link.context.words.read(0, 21) == 8; }, 5s));
+    EXPECT_TRUE(link.sent("W 0 2 20"));
+    EXPECT_EQ(ask("wco 5 6 1"), "ok");
+    EXPECT_TRUE(spinUntil([&] { return link.context.bits.read(0, 6) == 1; }, 5s));
+    EXPECT_TRUE(ask("rhr 5 0 53").startsWith("error")) << "more than an answer holds";
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+// The real links' backends without a peer: why a port does not open, the TCP setting, and the
+// worker that keeps the poller's calls from waiting on the line.
+#include "outside/plc_driver/modbus/modbus_factory.h"
+#include "outside/plc_driver/modbus/modbus_master.h"
+#include "outside/plc_driver/simulated_plc.h"
+#include "outside/plc_driver/tolvane.h"
+#include "tests/plc_driver/modbus_peers.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <condition_variable>
+#include <mutex>
+
+#include <unistd.h>
+
+using namespace outside;
+using namespace outside::modbus;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kBaud115200 = 12;
+
+struct Driver {
+    SimulatedPlc simulated;
+    PlcDriver driver;
+    explicit Driver(std::expected<TcpTarget, std::string> tcp = TcpTarget{})
+        : driver(modbusPlcFactory(ModbusSetup{[tcp](int) { return tcp; },
+                                              [this](int, const LinkSettings &s) { return simulated.open(s); }}))
+    {
+        driver.init(nullptr, nullptr);
+    }
+    int open(int protocol) { return driver.link(1).linkInitialize(protocol, kBaud115200, 0, 0, 3, 0); }
+    std::string note() { return driver.link(1).openNote(); }
+};
+
+TEST(ModbusOpening, APortThatCannotOpenSaysWhyWithTheDevicePath)
+{
+    QTemporaryDir files;
+    const QString plainFile = files.filePath("plain");
+    QFile(plainFile).open(QIODevice::WriteOnly);
+    struct Case {
+        const char *name;
+        QString target;   // what COM1 links to; empty: no link at all
+        int protocol;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"link to a missing device", files.filePath("ttyGone"), kRtuMaster, "the device is missing"},
+        {"ASCII on a missing device", files.filePath("ttyGone"), kAsciiMaster, "the device is missing"},
+        {"slave on a missing device", files.filePath("ttyGone"), kRtuSlaveAsked, "the device is missing"},
+        {"ASCII on a file that is no serial line", plainFile, kAsciiMaster, "not a serial line"},
+    };
+    for (const Case &c : cases) {
+        modbus_peers::MachineRoot root(c.target);
+        Driver d;
+        EXPECT_EQ(d.open(c.protocol), 0) << c.name;
+        EXPECT_NE(d.note().find(c.expected), std::string::npos) << c.name << ": " << d.note();
+        EXPECT_NE(d.note().find(c.target.toStdString()), std::string::npos) << c.name << ": " << d.note();
+    }
+}
+
+TEST(ModbusOpening, NoPermissionNamesTheGroupThatOwnsTheDevice)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may open any device";
+    QTemporaryDir files;
+    const QString device = files.filePath("ttyLocked");
+    QFile(device).open(QIODevice::WriteOnly);
+    QFile::setPermissions(device, QFileDevice::Permissions());
+    modbus_peers::MachineRoot root(device);
+    Driver d;
+    EXPECT_EQ(d.open(kRtuMaster), 0);
+    EXPECT_NE(d.note().find("no permission; the user must be in the group"), std::string::npos) << d.note();
+    EXPECT_NE(d.note().find(device.toStdString()), std::string::npos) << d.note();
+}
+
+TEST(ModbusOpening, UnlinkedPortsAndOtherProtocolsRunOnTheSimulatedPlc)
+{
+    modbus_peers::MachineRoot root;
+    Driver d;
+    ASSERT_EQ(d.open(kRtuMaster), 1);
+    EXPECT_EQ(d.note(), "simulated PLC (COM1 has no device linked at " + root.linkPath(1).toStdString() + ")");
+    ASSERT_EQ(d.open(1), 1);
+    EXPECT_EQ(d.note(), "simulated PLC");
+    EXPECT_TRUE(d.simulated.isOpen());
+}
+
+TEST(ModbusOpening, TcpTargetComesFromTheSetting)
+{
+    struct Case {
+        const char *text;
+        std::optional<std::pair<std::string, int>> target;
+    };
+    const Case cases[] = {
+        {"", std::pair<std::string, int>{"127.0.0.1", 502}},
+        {"192.168.0.7:1502", std::pair<std::string, int>{"192.168.0.7", 1502}},
+        {"plc.local:502", std::pair<std::string, int>{"plc.local", 502}},
+        {"::1:502", std::pair<std::string, int>{"::1", 502}},
+        {"127.0.0.1", std::nullopt},
+        {":502", std::nullopt},
+        {"host:0", std::nullopt},
+        {"host:70000", std::nullopt},
+        {"host:50x", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const auto parsed = parseTcpTarget(c.text);
+        ASSERT_EQ(parsed.has_value(), c.target.has_value()) << c.text;
+        if (parsed) {
+            EXPECT_EQ(parsed->host, c.target->first) << c.text;
+            EXPECT_EQ(parsed->port, c.target->second) << c.text;
+        }
+    }
+    Driver bad(std::unexpected(std::string("\"x\" is not host:port")));
+    EXPECT_EQ(bad.open(kTcpMaster), 0);
+    EXPECT_EQ(bad.note(), "\"x\" is not host:port");
+    // Opening does not wait for the server: it is reached at the first request, and again after
+    // every failure.
+    Driver good(TcpTarget{"127.0.0.1", 1});
+    EXPECT_EQ(good.open(kTcpMaster), 1);
+    EXPECT_EQ(good.note(), "Modbus TCP master to 127.0.0.1:1");
+}
+
+// A line whose first read waits until the test lets it go.
+struct HeldLine : ModbusTransport {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = true;
+    int reads = 0;
+    std::vector<std::string> calls;
+
+    void setTimeout(std::chrono::milliseconds) override {}
+    std::optional<std::vector<uint16_t>> readRegisters(int station, uint8_t function, int address, int count) override
+    {
+        std::unique_lock lock(mutex);
+        calls.push_back("read " + std::to_string(station) + " " + std::to_string(function) + " " + std::to_string(address));
+        changed.notify_all();
+        if (++reads == 1)
+            changed.wait(lock, [this] { return !held; });
+        changed.notify_all();
+        return std::vector<uint16_t>(static_cast<std::size_t>(count), static_cast<uint16_t>(address));
+    }
+    std::optional<std::vector<uint8_t>> readBits(int, uint8_t, int, int count) override
+    {
+        return std::vector<uint8_t>(static_cast<std::size_t>(count), 1);
+    }
+    bool writeRegisters(int station, int address, std::span<const uint16_t>) override
+    {
+        std::lock_guard lock(mutex);
+        calls.push_back("write " + std::to_string(station) + " " + std::to_string(address));
+        changed.notify_all();
+        return true;
+    }
+    bool writeCoil(int, int, bool) override { return true; }
+
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        held = false;
+        changed.notify_all();
+    }
+    bool waitFor(std::size_t n)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 5s, [&] { return calls.size() >= n; });
+    }
+};
+
+bool takeWithin(PlcBackend &backend, std::span<uint16_t> into)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!backend.takeWords(into)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+TEST(ModbusMaster, OnlyTheNewestReadIsAnsweredAndWritesGoFirst)
+{
+    auto line = std::make_unique<HeldLine>();
+    HeldLine &held = *line;
+    ModbusMasterBackend backend(std::move(line), "test line");
+    backend.setStation(4);
+    backend.requestWords(10, 2, 3);
+    ASSERT_TRUE(held.waitFor(1));   // the first read is on the line and held there
+    backend.requestWords(20, 2, 3);   // the poller gave the first up
+    backend.requestWords(30, 2, 4);   // ... and the second before it went out
+    const uint16_t data[] = {1};
+    backend.setStation(5);
+    EXPECT_TRUE(backend.writeWords(data, 99, 16));
+    held.release();
+    std::array<uint16_t, 2> got{};
+    ASSERT_TRUE(takeWithin(backend, got));
+    EXPECT_EQ(got[0], 30) << "the reply of a read given up is dropped";
+    EXPECT_EQ(held.calls, (std::vector<std::string>{"read 4 3 10", "write 5 99", "read 4 4 30"}));
+    EXPECT_FALSE(backend.takeWords(got)) << "a reply is taken once";
+}
+
+TEST(ModbusMaster, CodesWithoutAModbusFunctionSendNothing)
+{
+    auto line = std::make_unique<HeldLine>();
+    HeldLine &held = *line;
+    held.release();
+    ModbusMasterBackend backend(std::move(line), "test line");
+    const uint16_t data[] = {1};
+    EXPECT_FALSE(backend.writeWords(data, 0, 102)) << "word area 2 has no Modbus write";
+    EXPECT_FALSE(backend.writeBit(1, 0, 108));
+    backend.requestWords(0, 1, 101);   // word area 3
+    backend.requestWords(0, 126, 3);   // more than a reply carries
+    EXPECT_TRUE(backend.writeWords(data, 7, 16));
+    ASSERT_TRUE(held.waitFor(1));
+    std::array<uint16_t, 1> got{};
+    EXPECT_FALSE(backend.takeWords(got));
+    EXPECT_EQ(held.calls, std::vector<std::string>{"write 0 7"});
+}
+
+} // namespace
