@@ -25,6 +25,12 @@ void PollingLink::comLinkClose()
 
 void PollingLink::communicationsScheme()
 {
+    // A scheme taken while the port is closed for reopening would leave the reopened link idle
+    // until the next screen change: it is taken after the steps already waiting.
+    if (settling()) {
+        later(std::chrono::milliseconds(0), [this] { link_->CommunicationsScheme(); });
+        return;
+    }
     link_->CommunicationsScheme();
     syncTimer();
 }

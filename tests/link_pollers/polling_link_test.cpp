@@ -66,6 +66,24 @@ TEST(PollingLink, TimerPollsOnceTheSchemeComesAndReopeningWaitsOnTheLoop)
     EXPECT_TRUE(waitFor([&] { return t.poller.ticking(); }, 1000)) << "a reopened link goes on polling";
 }
 
+TEST(PollingLink, ASchemeThatComesWhileTheLinkReopensIsPolledAfterTheOpen)
+{
+    TickedLink t;
+    t.poller.linkInitialize();
+    ASSERT_TRUE(waitFor([&] { return t.poller.link().isOpen(); }));
+    t.poller.communicationsScheme();
+    ASSERT_TRUE(waitFor([&] { return t.context.words.read(0, 11) == 71; }));
+
+    t.poller.linkInitialize();   // a project downloaded again: the port reopens
+    ASSERT_TRUE(waitFor([&] { return !t.plc.isOpen(); }, 1000));
+    t.plc.setWords(3, 0, 20, {90});
+    t.context.readSchemes.with([](ReadSchemes &s) { s.link1 = {{0, 0, 20, 1}}; });
+    t.poller.communicationsScheme();
+    EXPECT_TRUE(waitFor([&] { return t.context.words.read(0, 20) == 90; }, 3000))
+        << "the reopened link polls the scheme that came while it was closed";
+    EXPECT_TRUE(t.poller.ticking());
+}
+
 TEST(PollingLink, CloseComesAfterItsWaitAndStopsTheTimer)
 {
     TickedLink t;
