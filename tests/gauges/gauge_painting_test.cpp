@@ -169,4 +169,33 @@ TEST(PaintSegments, LitAndUnlitSegmentsAndThePoint)
     EXPECT_EQ(image.pixel(44, 15), rgb(0x000000));   // inside the figure
 }
 
+TEST(PaintGauges, ExtremeFieldsPaintWithinTheImage)
+{
+    auto table = std::make_unique<screen_model::ElementTable>();
+    screen_model::ElementTable &e = *table;
+    registers::WordImage words;
+    e.Style[0] = 0xFFFF;     // thumb size, gap
+    e.Param4[0] = 0xFFFF;    // segment thickness
+    e.Param3[0] = 0x0402;    // four digits and two decimals
+    e.Param1[0] = 0x7FFFFFFF;
+    e.Param2[0] = static_cast<int32_t>(0x80000000u);
+    for (const QSize size : {QSize(1, 1), QSize(3, 200), QSize(200, 3)}) {
+        for (uint16_t style : {uint16_t{0x0000}, uint16_t{0x0102}, uint16_t{0x0208}, uint16_t{0x03FF}}) {
+            QImage bar = blank(size.width(), size.height());
+            PaintBar(bar, PlanBar(4294967295, 0, 1, style, size.width(), size.height(), kBack, kFore));
+            EXPECT_EQ(bar.size(), size);
+        }
+        for (uint16_t orientation : {0, 1, 2, 3}) {
+            e.Param3[0] = orientation;
+            QImage slider = blank(size.width(), size.height());
+            PaintSlider(slider, PlanSlider(e, 0, size.width(), size.height(), -5, ReadSliderRange(e, 0, words)));
+            EXPECT_EQ(slider.size(), size);
+        }
+        e.Param3[0] = 0x0402;
+        QImage segments = blank(size.width(), size.height());
+        PaintSegments(segments, PlanSegments(e, 0, size.width(), size.height(), -123456, {}));
+        EXPECT_EQ(segments.size(), size);
+    }
+}
+
 } // namespace

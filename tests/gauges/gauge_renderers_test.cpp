@@ -8,6 +8,7 @@
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/display_renderers.h"
 #include "screen_runtime/screen_window/element_image.h"
+#include "tests/support/project_builder/demo_project.h"
 #include "tests/support/project_builder/project_builder.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,31 @@ TEST_F(GaugeRenderers, TheSevenSegmentDisplayIsTransparentWithItsBackgroundAsKey
     EXPECT_EQ(image.TransparentColor.rgb(), rgb(0x000000));
     EXPECT_EQ(image.Picture().pixel(15, 53), rgb(0x0000FF));   // the point of ".7"
     EXPECT_EQ(image.Picture().pixel(44, 4), rgb(0x0000FF));    // the top of 7
+}
+
+TEST(DemoBar, TheRampOnD11FillsItsShareOfTheBar)
+{
+    FakeHost host;
+    QWidget hostPanel;
+    hostPanel.resize(800, 480);
+    const auto image = pb::LoadedImage(pb::DemoProject().project);
+    ASSERT_TRUE(DecodeScreen(host.model(), image, 1, SettingsFromHeader(image)).has_value());
+    const ElementTable &e = host.model().ElementTable;
+    int slot = -1;
+    for (int s = 0; s < kSlotCount && slot < 0; ++s)
+        slot = e.Kind[static_cast<size_t>(s)] == ekVirgate ? s : -1;
+    ASSERT_GE(slot, 0);
+    const auto s = static_cast<size_t>(slot);
+    ASSERT_EQ(e.Address[s], kValueWord);
+    TOPDisplay display(&hostPanel);
+    // 500 of 0..999 on a bar 300 wide growing right: 150 pixels.
+    host.words().write(0, kValueWord, 500);
+    display.RenderSlot(slot);
+    EXPECT_EQ(display.Controls()[s].Hint, "150");
+    const QImage &picture = display.ElementImage(slot)->Picture();
+    const int middle = picture.height() / 2;
+    EXPECT_EQ(picture.pixel(100, middle), rgb(static_cast<uint32_t>(e.ForeColor[s])));
+    EXPECT_EQ(picture.pixel(200, middle), rgb(static_cast<uint32_t>(e.BackColor[s])));
 }
 
 } // namespace
