@@ -58,12 +58,12 @@ void placeGradientBar(BarPlan &p)
     const int v = static_cast<int>(p.length);
     const int W = p.width;
     const int H = p.height;
-    switch (static_cast<BarDirection>(p.direction)) {
-    case BarDirection::Up: p.barSize = {W - 1, v}, p.barAt = {1, H - v + 1}; break;
-    case BarDirection::Down: p.barSize = {W, v}, p.barAt = {1, 1}; break;
-    case BarDirection::Right: p.barSize = {v, H}, p.barAt = {1, 1}; break;
-    case BarDirection::Left: p.barSize = {v, H}, p.barAt = {W - v + 1, 1}; break;
-    }
+    const auto direction = static_cast<BarDirection>(p.direction);
+    // The up bar is one column narrower than the down bar.
+    p.barSize = isVertical(p.direction) ? Point{direction == BarDirection::Up ? W - 1 : W, v} : Point{v, H};
+    p.barAt = direction == BarDirection::Up     ? Point{1, H - v + 1}
+              : direction == BarDirection::Left ? Point{W - v + 1, 1}
+                                                : Point{1, 1};
 }
 
 // The 32-bit format reads the next word as the high half.
