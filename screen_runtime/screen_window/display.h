@@ -51,6 +51,9 @@ public:
     void DateTimeRefresh();
     void MonogramRefresh();
     void StaticTextRefresh();
+    void VirgateRefresh();
+    void TrackBarRefresh();
+    void DrawLEDRefresh();
 
     // The refresh pass, and the read scheme it builds on request.
     void Timer1Timer();

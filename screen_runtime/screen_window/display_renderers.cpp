@@ -24,6 +24,12 @@ Renderer RendererOf(int kind)
         return &TOPDisplay::MonogramRefresh;
     case screen_model::ekStaticText:
         return &TOPDisplay::StaticTextRefresh;
+    case screen_model::ekVirgate:
+        return &TOPDisplay::VirgateRefresh;
+    case screen_model::ekTrackBar:
+        return &TOPDisplay::TrackBarRefresh;
+    case screen_model::ekDrawLED:
+        return &TOPDisplay::DrawLEDRefresh;
     default:
         return nullptr;
     }

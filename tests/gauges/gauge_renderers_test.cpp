@@ -1,0 +1,144 @@
+// The bar, slider and seven-segment renderers in a screen window: their place in the renderer
+// table, the bar's hint that spares a redraw, the slider's value from the pass and the
+// seven-segment display's transparency.
+#include "tests/screen_window/fake_host.h"
+
+#include "screen_model/element_kinds.h"
+#include "screen_runtime/drawing/drawing_color.h"
+#include "screen_runtime/screen_window/display.h"
+#include "screen_runtime/screen_window/display_renderers.h"
+#include "screen_runtime/screen_window/element_image.h"
+#include "tests/support/project_builder/demo_project.h"
+#include "tests/support/project_builder/project_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace pb = project_builder;
+using namespace screen_model;
+using orvex::TOPDisplay;
+using screen_window_test::FakeHost;
+
+constexpr uint32_t kBack = 0x00FFFF;
+constexpr uint32_t kFore = 0xFF0000;
+constexpr uint16_t kValueWord = 11;
+
+QRgb rgb(uint32_t projectColour) { return drawing::DrawingColor(projectColour).rgb(); }
+
+class GaugeRenderers : public ::testing::Test {
+protected:
+    GaugeRenderers()
+    {
+        hostPanel.resize(640, 480);
+        pb::Project project;
+        project.screens = {pb::Screen{
+            .number = 1,
+            .title = "One;One",
+            .elements = {
+                pb::BarElement{.head = {.left = 0, .top = 0, .width = 30, .height = 50, .background = kBack,
+                                        .foreground = kFore},
+                               .address = kValueWord, .areaFormat = 0x00, .style = 0x0000, .maximum = 100,
+                               .minimum = 0},
+                pb::SliderElement{.head = {.left = 40, .top = 0, .width = 200, .height = 40, .background = 0,
+                                           .foreground = 0x808080},
+                                  .thumb = 0x0000FF, .groove = 0x00FF00, .address = kValueWord, .maximum = 100,
+                                  .minimum = 0, .orientation = 0, .thumbSize = 20},
+                pb::SegmentElement{.box = {.left = 0, .top = 60, .width = 60, .height = 60}, .background = 0x000000,
+                                   .unlit = 0x404040, .lit = 0x0000FF, .address = kValueWord,
+                                   .digitsAndDecimals = 0x0101, .gap = 2, .thickness = 5, .transparent = 1},
+            }}};
+        const auto image = pb::LoadedImage(project);
+        decodedOk = DecodeScreen(host.model(), image, 1, SettingsFromHeader(image)).has_value();
+        display = std::make_unique<TOPDisplay>(&hostPanel);
+    }
+
+    QImage &picture(int slot) { return display->ElementImage(slot)->Picture(); }
+
+    FakeHost host;
+    QWidget hostPanel;
+    bool decodedOk = false;
+    std::unique_ptr<TOPDisplay> display;
+};
+
+TEST(RendererTable, NamesTheBarSliderAndSevenSegmentRenderers)
+{
+    EXPECT_EQ(orvex::RendererOf(ekVirgate), &TOPDisplay::VirgateRefresh);
+    EXPECT_EQ(orvex::RendererOf(ekTrackBar), &TOPDisplay::TrackBarRefresh);
+    EXPECT_EQ(orvex::RendererOf(ekDrawLED), &TOPDisplay::DrawLEDRefresh);
+}
+
+TEST_F(GaugeRenderers, TheBarRedrawsOnlyWhenItsScaledLengthChanges)
+{
+    ASSERT_TRUE(decodedOk);
+    ASSERT_EQ(host.model().ElementTable.Kind[0], ekVirgate);
+    host.words().write(0, kValueWord, 40);
+    display->RenderSlot(0);
+    EXPECT_EQ(display->Controls()[0].Hint, "20");
+    EXPECT_EQ(picture(0).pixel(15, 31), rgb(kFore));
+    EXPECT_EQ(picture(0).pixel(15, 30), rgb(kBack));
+
+    // 41 of 100 is still 20 of 50 pixels: the picture is left as it is.
+    picture(0).fill(Qt::magenta);
+    host.words().write(0, kValueWord, 41);
+    display->RenderSlot(0);
+    EXPECT_EQ(picture(0).pixel(15, 40), QColor(Qt::magenta).rgb());
+
+    host.words().write(0, kValueWord, 100);
+    display->RenderSlot(0);
+    EXPECT_EQ(display->Controls()[0].Hint, "50");
+    EXPECT_EQ(picture(0).pixel(15, 5), rgb(kFore));
+}
+
+TEST_F(GaugeRenderers, TheSliderDrawsItsThumbAtTheValueThePassKept)
+{
+    ASSERT_TRUE(decodedOk);
+    const int slot = 1;
+    ASSERT_EQ(host.model().ElementTable.Kind[slot], ekTrackBar);
+    display->Controls()[slot].Tag = 100;
+    display->RenderSlot(slot);
+    // The maximum puts the thumb from 175 to 195.
+    EXPECT_EQ(picture(slot).pixel(185, 30), rgb(0x0000FF));
+    EXPECT_EQ(picture(slot).pixel(100, 30), rgb(0x808080));
+}
+
+TEST_F(GaugeRenderers, TheSevenSegmentDisplayIsTransparentWithItsBackgroundAsKey)
+{
+    ASSERT_TRUE(decodedOk);
+    const int slot = 2;
+    ASSERT_EQ(host.model().ElementTable.Kind[slot], ekDrawLED);
+    display->Controls()[slot].Tag = 7;
+    display->RenderSlot(slot);
+    const orvex::TTntImage &image = *display->ElementImage(slot);
+    EXPECT_TRUE(image.Transparent);
+    EXPECT_EQ(image.TransparentColor.rgb(), rgb(0x000000));
+    EXPECT_EQ(image.Picture().pixel(15, 53), rgb(0x0000FF));   // the point of ".7"
+    EXPECT_EQ(image.Picture().pixel(44, 4), rgb(0x0000FF));    // the top of 7
+}
+
+TEST(DemoBar, TheRampOnD11FillsItsShareOfTheBar)
+{
+    FakeHost host;
+    QWidget hostPanel;
+    hostPanel.resize(800, 480);
+    const auto image = pb::LoadedImage(pb::DemoProject().project);
+    ASSERT_TRUE(DecodeScreen(host.model(), image, 1, SettingsFromHeader(image)).has_value());
+    const ElementTable &e = host.model().ElementTable;
+    int slot = -1;
+    for (int s = 0; s < kSlotCount && slot < 0; ++s)
+        slot = e.Kind[static_cast<size_t>(s)] == ekVirgate ? s : -1;
+    ASSERT_GE(slot, 0);
+    const auto s = static_cast<size_t>(slot);
+    ASSERT_EQ(e.Address[s], kValueWord);
+    TOPDisplay display(&hostPanel);
+    // 500 of 0..999 on a bar 300 wide growing right: 150 pixels.
+    host.words().write(0, kValueWord, 500);
+    display.RenderSlot(slot);
+    EXPECT_EQ(display.Controls()[s].Hint, "150");
+    const QImage &picture = display.ElementImage(slot)->Picture();
+    const int middle = picture.height() / 2;
+    EXPECT_EQ(picture.pixel(100, middle), rgb(static_cast<uint32_t>(e.ForeColor[s])));
+    EXPECT_EQ(picture.pixel(200, middle), rgb(static_cast<uint32_t>(e.BackColor[s])));
+}
+
+} // namespace
