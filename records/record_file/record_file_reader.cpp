@@ -147,27 +147,28 @@ std::expected<std::vector<uint8_t>, RecordFileError> RecordFileReader::recordOrL
 }
 
 RecordFileReader::Walk RecordFileReader::forEach(
-    const std::function<bool(uint64_t index, std::span<const uint8_t> record)> &visit)
+    const std::function<bool(uint64_t index, std::span<const uint8_t> record)> &visit, uint64_t first)
 {
     Walk walk;
+    uint64_t index = first;
     const uint64_t perPiece = std::max<uint64_t>(1, kPieceBytes / recordSize_);
     std::vector<uint8_t> piece;
-    while (walk.visited < count_) {
-        const uint64_t n = std::min(perPiece, count_ - walk.visited);
+    while (index < count_) {
+        const uint64_t n = std::min(perPiece, count_ - index);
         piece.resize(n * recordSize_);
-        const uint64_t offset = (walk.visited + 1) * recordSize_;
+        const uint64_t offset = (index + 1) * recordSize_;
         const size_t got = source_->read(offset, piece);
         const uint64_t whole = got / recordSize_;
-        for (uint64_t i = 0; i < whole; ++i) {
+        for (uint64_t i = 0; i < whole; ++i, ++index) {
             const std::span<const uint8_t> one(piece.data() + i * recordSize_, recordSize_);
-            if (!visit(walk.visited, one))
+            if (!visit(index, one))
                 return walk;
             ++walk.visited;
         }
         if (whole < n) {
             walk.error = error(RecordFileError::Code::Truncated, offset + got,
-                               "the file ended after " + std::to_string(walk.visited) + " of " +
-                                   std::to_string(count_) + " records");
+                               "the file ended at record " + std::to_string(index) + " of " +
+                                   std::to_string(count_));
             return walk;
         }
     }

@@ -51,13 +51,15 @@ public:
     // holds only its header reads the header as a record.
     std::expected<std::vector<uint8_t>, RecordFileError> recordOrLast(uint64_t index);
 
-    // Hands every whole record, oldest first, to visit, reading in large pieces; visit returns
-    // false to stop. The records read stay handed over when the file turns out shorter.
+    // Hands every whole record from index first on, oldest first, to visit, reading in large
+    // pieces; visit returns false to stop. The records read stay handed over when the file turns
+    // out shorter than counted.
     struct Walk {
         uint64_t visited = 0;
         std::optional<RecordFileError> error;
     };
-    Walk forEach(const std::function<bool(uint64_t index, std::span<const uint8_t> record)> &visit);
+    Walk forEach(const std::function<bool(uint64_t index, std::span<const uint8_t> record)> &visit,
+                 uint64_t first = 0);
 
 private:
     RecordFileReader(std::unique_ptr<RecordSource> source, size_t recordSize);

@@ -124,11 +124,20 @@ TEST(RecordFileReader, FileShorterThanItsSizeSaidGivesWhatIsWholeThenAnError)
     EXPECT_EQ(walk.error->code, Code::Truncated);
 }
 
-TEST(RecordFileReader, WalkStopsWhenAsked)
+TEST(RecordFileReader, WalkStartsWhereAskedAndStopsWhenAsked)
 {
-    auto reader = openBytes(bufferFile({0, 1, 2}));
-    const auto walk = reader.forEach([](uint64_t index, std::span<const uint8_t>) { return index < 1; });
-    EXPECT_EQ(walk.visited, 1u);
+    auto reader = openBytes(bufferFile({0, 1, 2, 3}));
+    const auto stopped = reader.forEach([](uint64_t index, std::span<const uint8_t>) { return index < 1; });
+    EXPECT_EQ(stopped.visited, 1u);
+    std::vector<uint64_t> indexes;
+    const auto window = reader.forEach([&](uint64_t index, std::span<const uint8_t> r) {
+        EXPECT_EQ(decodeBufferRecord(r)->sequence, index);
+        indexes.push_back(index);
+        return true;
+    }, 2);
+    EXPECT_EQ(indexes, (std::vector<uint64_t>{2, 3}));
+    EXPECT_EQ(window.visited, 2u);
+    EXPECT_EQ(reader.forEach([](uint64_t, std::span<const uint8_t>) { return true; }, 99).visited, 0u);
 }
 
 class RecordFileWriting : public ::testing::Test {
