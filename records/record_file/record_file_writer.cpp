@@ -102,6 +102,8 @@ std::expected<uint64_t, RecordFileError> fileSize(const std::filesystem::path &p
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return failure(RecordFileError::Code::Missing, 0, "no file " + path.string());
+    if (!S_ISREG(info.st_mode))
+        return std::unexpected(RecordFileError{RecordFileError::Code::Unwritable, 0, path.string() + " is no file"});
     return static_cast<uint64_t>(info.st_size);
 }
 
@@ -165,8 +167,11 @@ std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem:
 std::expected<uint64_t, RecordFileError> ensureRecordFile(const std::filesystem::path &path, RecordKind kind)
 {
     const size_t size = recordSize(kind);
-    if (const auto bytes = fileSize(path); bytes && *bytes >= size)
+    const auto bytes = fileSize(path);
+    if (bytes && *bytes >= size)
         return recordCountForSize(*bytes, size);
+    if (!bytes && bytes.error().code != RecordFileError::Code::Missing)
+        return std::unexpected(bytes.error());
     const auto header = headerRecord(kind);
     if (auto made = replaceFile(path, [&](int fd) { return writeAll(fd, header, 0); }); !made)
         return std::unexpected(made.error());

@@ -273,6 +273,9 @@ TEST_F(RecordFileWriting, FailuresAreErrorsNotCrashes)
     ASSERT_FALSE(open);
     EXPECT_EQ(open.error().code, Code::Missing);
     EXPECT_EQ(*ensureRecordFile(path("Buffer9.db"), RecordKind::Buffer), 0u);
+    fs::create_directory(path("Buffer8.db"));   // a folder where the file should be
+    EXPECT_EQ(ensureRecordFile(path("Buffer8.db"), RecordKind::Buffer).error().code, Code::Unwritable);
+    EXPECT_EQ(appendBufferRecord(path("Buffer8.db"), time_, {1}).error().code, Code::Unwritable);
     EXPECT_TRUE(removeRecordFile(path("Buffer9.db")));
 }
 
