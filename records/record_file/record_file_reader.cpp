@@ -24,6 +24,17 @@ private:
     std::span<const uint8_t> bytes_;
 };
 
+class OwnedMemorySource final : public RecordSource {
+public:
+    explicit OwnedMemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)), view_(bytes_) {}
+    uint64_t size() const override { return view_.size(); }
+    size_t read(uint64_t offset, std::span<uint8_t> into) override { return view_.read(offset, into); }
+
+private:
+    std::vector<uint8_t> bytes_;
+    MemorySource view_;
+};
+
 class FileSource final : public RecordSource {
 public:
     FileSource(std::ifstream file, uint64_t size) : file_(std::move(file)), size_(size) {}
@@ -55,6 +66,11 @@ constexpr size_t kPieceBytes = 64 * 1024;
 std::unique_ptr<RecordSource> memorySource(std::span<const uint8_t> bytes)
 {
     return std::make_unique<MemorySource>(bytes);
+}
+
+std::unique_ptr<RecordSource> memorySource(std::vector<uint8_t> &&bytes)
+{
+    return std::make_unique<OwnedMemorySource>(std::move(bytes));
 }
 
 std::expected<std::unique_ptr<RecordSource>, RecordFileError> fileSource(const std::filesystem::path &path)

@@ -25,6 +25,8 @@ public:
 
 // Views the bytes, which must outlive the source.
 std::unique_ptr<RecordSource> memorySource(std::span<const uint8_t> bytes);
+// Keeps the bytes: a temporary buffer never leaves the source viewing freed memory.
+std::unique_ptr<RecordSource> memorySource(std::vector<uint8_t> &&bytes);
 std::expected<std::unique_ptr<RecordSource>, RecordFileError> fileSource(const std::filesystem::path &path);
 
 // Folivo and Dabrin recognise a record file by its tag; Orvex reads only files it wrote.

@@ -25,6 +25,7 @@ std::vector<uint8_t> bufferFile(std::initializer_list<uint32_t> sequences, size_
     return bytes;
 }
 
+// The reader views the bytes: they must outlive it.
 RecordFileReader openBytes(const std::vector<uint8_t> &bytes, TagCheck check = TagCheck::Required)
 {
     auto reader = RecordFileReader::open(memorySource(bytes), kBufferRecordSize, check);
@@ -85,10 +86,12 @@ TEST(RecordFileReader, PartialTailIsIgnoredAndTheWholeRecordsKept)
 
 TEST(RecordFileReader, DisplayReadPastTheEndTakesTheLastRecord)
 {
-    auto four = openBytes(bufferFile({0, 1, 2, 3}), TagCheck::Skipped);
+    const auto fourBytes = bufferFile({0, 1, 2, 3});
+    auto four = openBytes(fourBytes, TagCheck::Skipped);
     EXPECT_EQ(decodeBufferRecord(*four.recordOrLast(10))->sequence, 3u);
     EXPECT_EQ(decodeBufferRecord(*four.recordOrLast(0))->sequence, 0u);
-    auto headerOnly = openBytes(bufferFile({}), TagCheck::Skipped);
+    const auto headerBytes = bufferFile({});
+    auto headerOnly = openBytes(headerBytes, TagCheck::Skipped);
     EXPECT_EQ(headerOnly.count(), 0u);
     EXPECT_EQ(*headerOnly.recordOrLast(5), headerRecord(RecordKind::Buffer));
     const std::vector<uint8_t> stub(10, 0);
@@ -126,7 +129,8 @@ TEST(RecordFileReader, FileShorterThanItsSizeSaidGivesWhatIsWholeThenAnError)
 
 TEST(RecordFileReader, WalkStartsWhereAskedAndStopsWhenAsked)
 {
-    auto reader = openBytes(bufferFile({0, 1, 2, 3}));
+    const auto bytes = bufferFile({0, 1, 2, 3});
+    auto reader = openBytes(bytes);
     const auto stopped = reader.forEach([](uint64_t index, std::span<const uint8_t>) { return index < 1; });
     EXPECT_EQ(stopped.visited, 1u);
     std::vector<uint64_t> indexes;
