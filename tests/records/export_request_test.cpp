@@ -94,6 +94,21 @@ TEST(ExportRequestRoundTrip, WhatOrvexWritesFolivoReads)
     }
 }
 
+TEST(ExportRequestRoundTrip, RecordBufferWindowRequestReadsAsElevenColumns)
+{
+    const auto parsed = parseExportRequest(recordBufferRequestText(ExportJob::Excel, CaptionLanguage::English, "Rec.3", 3,
+                                                                   "/r/Buffer3.db", kCaptions), anyPath);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->jobMode, "E1");
+    EXPECT_EQ(parsed->columnCount, 11);
+    EXPECT_EQ(parsed->recordKind, 0);
+    ASSERT_EQ(parsed->columns.size(), 11u);
+    EXPECT_EQ(parsed->columns[0].width, 0xB0);
+    EXPECT_EQ(parsed->columns[0].caption, "Date/Time");
+    EXPECT_EQ(parsed->columns[10].width, 0x36);
+    EXPECT_EQ(parsed->columns[10].caption, "V10");
+}
+
 TEST(ExportRequestParse, FieldRulesOfTheReader)
 {
     const struct {
