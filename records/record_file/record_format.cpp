@@ -139,4 +139,9 @@ std::string recordTimeText(const RecordTime &time)
     return ByteToTwoDigits(time.hour) + ':' + ByteToTwoDigits(time.minute) + ':' + ByteToTwoDigits(time.second);
 }
 
+std::string recordStampText(const RecordTime &time)
+{
+    return recordDateText(time) + '/' + recordTimeText(time);
+}
+
 } // namespace records

@@ -88,5 +88,7 @@ std::string ByteToTwoDigits(int n);
 // "2024-01-31" and "08:05:09": the year plain, the rest through ByteToTwoDigits.
 std::string recordDateText(const RecordTime &time);
 std::string recordTimeText(const RecordTime &time);
+// "2024-01-31/08:05:09": the alarm tables', Folivo's and Dabrin's one-column stamp.
+std::string recordStampText(const RecordTime &time);
 
 } // namespace records

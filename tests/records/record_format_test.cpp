@@ -63,6 +63,8 @@ TEST(BufferRecordLayout, FieldsAtTheirBytes)
     EXPECT_TRUE(std::ranges::equal(encodeBufferRecord(*record), bytes));
     EXPECT_EQ(recordDateText(record->time), "2024-01-31");
     EXPECT_EQ(recordTimeText(record->time), "08:05:09");
+    EXPECT_EQ(recordStampText({2024, 3, 7, 9, 5, 0}), "2024-03-07/09:05:00");
+    EXPECT_EQ(recordTimeText({2024, 1, 1, 0, 0, 256 + 9}), "00:00:09") << "the low byte of the second";
 }
 
 TEST(AlarmRecordLayout, FieldsAtTheirBytes)
