@@ -1,0 +1,207 @@
+#include "records/record_file/record_file_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace records {
+
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closing can report a failed write; it counts.
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::unexpected<RecordFileError> failure(RecordFileError::Code code, uint64_t offset, const std::string &what)
+{
+    return std::unexpected(RecordFileError{code, offset, what + ": " + std::strerror(errno)});
+}
+
+bool writeAll(int fd, std::span<const uint8_t> bytes, uint64_t offset)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes = bytes.subspan(static_cast<size_t>(n));
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+bool readAll(int fd, std::span<uint8_t> into, uint64_t offset)
+{
+    while (!into.empty()) {
+        const ssize_t n = ::pread(fd, into.data(), into.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        into = into.subspan(static_cast<size_t>(n));
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+std::filesystem::path sidePath(const std::filesystem::path &path)
+{
+    return std::filesystem::path(path.string() + ".writing");
+}
+
+// A whole new content replaces the file in one rename: a reader or a copy sees the old file or
+// the new one, and a crash on the way leaves the old one.
+std::expected<void, RecordFileError> replaceFile(const std::filesystem::path &path,
+                                                 const std::function<bool(int fd)> &fill)
+{
+    const auto side = sidePath(path);
+    Fd fd(::open(side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd.valid())
+        return failure(RecordFileError::Code::Unwritable, 0, "cannot create " + side.string());
+    if (!fill(fd.get()) || ::fsync(fd.get()) != 0 || !fd.close()) {
+        auto result = failure(RecordFileError::Code::Unwritable, 0, "cannot write " + side.string());
+        ::unlink(side.c_str());
+        return result;
+    }
+    if (::rename(side.c_str(), path.c_str()) != 0) {
+        auto result = failure(RecordFileError::Code::Unwritable, 0, "cannot replace " + path.string());
+        ::unlink(side.c_str());
+        return result;
+    }
+    return {};
+}
+
+std::expected<uint64_t, RecordFileError> fileSize(const std::filesystem::path &path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return failure(RecordFileError::Code::Missing, 0, "no file " + path.string());
+    if (!S_ISREG(info.st_mode))
+        return std::unexpected(RecordFileError{RecordFileError::Code::Unwritable, 0, path.string() + " is no file"});
+    return static_cast<uint64_t>(info.st_size);
+}
+
+// Drops the oldest record: header, records 2..count and the new one go to a new file.
+std::expected<void, RecordFileError> rollOver(const std::filesystem::path &path, int from, uint64_t count,
+                                              size_t size, std::span<const uint8_t> newRecord)
+{
+    return replaceFile(path, [&](int to) {
+        std::vector<uint8_t> piece(std::max<size_t>(size, 64 * 1024 / size * size));
+        if (!readAll(from, std::span(piece).first(size), 0) || !writeAll(to, std::span(piece).first(size), 0))
+            return false;
+        uint64_t in = 2 * size;
+        uint64_t out = size;
+        const uint64_t end = (count + 1) * size;
+        while (in < end) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), end - in));
+            if (!readAll(from, std::span(piece).first(n), in) || !writeAll(to, std::span(piece).first(n), out))
+                return false;
+            in += n;
+            out += n;
+        }
+        return writeAll(to, newRecord, out);
+    });
+}
+
+using RecordBuilder = std::function<std::vector<uint8_t>(uint32_t sequence)>;
+
+std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem::path &path, RecordKind kind,
+                                                          Capacity capacity, const RecordBuilder &build)
+{
+    const auto existing = ensureRecordFile(path, kind);
+    if (!existing)
+        return std::unexpected(existing.error());
+    const size_t size = recordSize(kind);
+    Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (!fd.valid())
+        return failure(RecordFileError::Code::Unwritable, 0, "cannot open " + path.string());
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return failure(RecordFileError::Code::Unreadable, 0, "cannot size " + path.string());
+    uint64_t count = recordCountForSize(static_cast<uint64_t>(info.st_size), size);
+    if (capacity.records != 0 && count >= capacity.records) {
+        if (capacity.whenFull == Capacity::WhenFull::Refuse)
+            return AppendResult{count, false};
+        const auto record = build(static_cast<uint32_t>(count - 1));
+        if (auto rolled = rollOver(path, fd.get(), count, size, record); !rolled)
+            return std::unexpected(rolled.error());
+        return AppendResult{count, true};
+    }
+    // At the end of the whole records: a partial record left by an interrupted append is
+    // overwritten rather than shifting every later record off its place.
+    const uint64_t offset = (count + 1) * size;
+    const auto record = build(static_cast<uint32_t>(count));
+    if (!writeAll(fd.get(), record, offset) || !fd.close())
+        return failure(RecordFileError::Code::Unwritable, offset, "cannot append to " + path.string());
+    return AppendResult{count + 1, true};
+}
+
+} // namespace
+
+std::expected<uint64_t, RecordFileError> ensureRecordFile(const std::filesystem::path &path, RecordKind kind)
+{
+    const size_t size = recordSize(kind);
+    const auto bytes = fileSize(path);
+    if (bytes && *bytes >= size)
+        return recordCountForSize(*bytes, size);
+    if (!bytes && bytes.error().code != RecordFileError::Code::Missing)
+        return std::unexpected(bytes.error());
+    const auto header = headerRecord(kind);
+    if (auto made = replaceFile(path, [&](int fd) { return writeAll(fd, header, 0); }); !made)
+        return std::unexpected(made.error());
+    return 0;
+}
+
+std::expected<AppendResult, RecordFileError> appendBufferRecord(const std::filesystem::path &path,
+                                                                const RecordTime &time,
+                                                                const std::array<uint16_t, kBufferValues> &values,
+                                                                Capacity capacity)
+{
+    return appendRecord(path, RecordKind::Buffer, capacity, [&](uint32_t sequence) {
+        const auto bytes = encodeBufferRecord(BufferRecord{sequence, time, values});
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    });
+}
+
+std::expected<AppendResult, RecordFileError> appendAlarmRecord(const std::filesystem::path &path,
+                                                               const RecordTime &time, uint8_t number,
+                                                               std::u16string_view text)
+{
+    return appendRecord(path, RecordKind::Alarm, {}, [&](uint32_t sequence) {
+        const auto bytes = encodeAlarmRecord(AlarmRecord{sequence, time, number, alarmTextUnits(text)});
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    });
+}
+
+bool removeRecordFile(const std::filesystem::path &path)
+{
+    return ::unlink(path.c_str()) == 0;
+}
+
+} // namespace records

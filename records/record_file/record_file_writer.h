@@ -1,0 +1,42 @@
+// Appending to a record file: opened and closed for every record, so that Folivo and Dabrin can
+// copy the file at any moment.
+#pragma once
+
+#include "records/record_file/record_file_error.h"
+#include "records/record_file/record_format.h"
+
+#include <array>
+#include <expected>
+#include <filesystem>
+#include <string_view>
+
+namespace records {
+
+// The most records a file keeps; 0 keeps any number.
+struct Capacity {
+    uint32_t records = 0;
+    enum class WhenFull { DropOldest, Refuse } whenFull = WhenFull::DropOldest;
+};
+
+struct AppendResult {
+    uint64_t count = 0;     // data records in the file afterwards
+    bool appended = false;  // false: a full file that refuses further records
+};
+
+// Creates the file holding its header alone when it is missing, or shorter than its header (no
+// record of it is whole); the number of records it holds.
+std::expected<uint64_t, RecordFileError> ensureRecordFile(const std::filesystem::path &path, RecordKind kind);
+
+// The sequence of the new record is the count before it.
+std::expected<AppendResult, RecordFileError> appendBufferRecord(const std::filesystem::path &path,
+                                                                const RecordTime &time,
+                                                                const std::array<uint16_t, kBufferValues> &values,
+                                                                Capacity capacity = {});
+std::expected<AppendResult, RecordFileError> appendAlarmRecord(const std::filesystem::path &path,
+                                                               const RecordTime &time, uint8_t number,
+                                                               std::u16string_view text);
+
+// False when there was no file or it could not be removed.
+bool removeRecordFile(const std::filesystem::path &path);
+
+} // namespace records

@@ -1,0 +1,287 @@
+// The reader over untrusted and damaged bytes, and the writer's appends, roll-over and repairs.
+#include "records/record_file/record_file_reader.h"
+#include "records/record_file/record_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace records {
+namespace {
+
+using Code = RecordFileError::Code;
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> bufferFile(std::initializer_list<uint32_t> sequences, size_t tailBytes = 0)
+{
+    auto bytes = headerRecord(RecordKind::Buffer);
+    for (const uint32_t sequence : sequences) {
+        const auto record = encodeBufferRecord(BufferRecord{sequence, {2024, 1, 31, 8, 5, 9}, {uint16_t(sequence)}});
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    bytes.insert(bytes.end(), tailBytes, 0xAB);
+    return bytes;
+}
+
+// The reader views the bytes: they must outlive it.
+RecordFileReader openBytes(const std::vector<uint8_t> &bytes, TagCheck check = TagCheck::Required)
+{
+    auto reader = RecordFileReader::open(memorySource(bytes), kBufferRecordSize, check);
+    EXPECT_TRUE(reader) << reader.error().text;
+    return std::move(*reader);
+}
+
+TEST(RecordFileReader, RefusesWhatIsNoRecordFile)
+{
+    auto wrongTag = bufferFile({0, 1});
+    wrongTag[20] = '?';
+    auto shortHeader = headerRecord(RecordKind::Buffer);
+    shortHeader.resize(20);
+    const struct {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        size_t recordSize;
+        Code code;
+    } cases[] = {
+        {"empty file", {}, 32, Code::NoHeader},
+        {"header cut at 20 bytes", shortHeader, 32, Code::NoHeader},
+        {"tag differs", wrongTag, 32, Code::NotRecordFile},
+        {"record size 0", bufferFile({0}), 0, Code::ZeroRecordSize},
+        {"alarm layout on a 32-byte file", headerRecord(RecordKind::Buffer), 112, Code::NoHeader},
+    };
+    for (const auto &c : cases) {
+        const auto reader = RecordFileReader::open(memorySource(c.bytes), c.recordSize, TagCheck::Required);
+        ASSERT_FALSE(reader) << c.name;
+        EXPECT_EQ(reader.error().code, c.code) << c.name;
+    }
+}
+
+TEST(RecordFileReader, SqliteTextBeforeAGoodTagIsStillARecordFile)
+{
+    auto bytes = bufferFile({0});
+    std::copy_n("SQLite", 6, bytes.begin());
+    EXPECT_EQ(openBytes(bytes).count(), 1u);
+}
+
+TEST(RecordFileReader, PartialTailIsIgnoredAndTheWholeRecordsKept)
+{
+    const auto bytes = bufferFile({0, 1}, 4);   // 100 bytes
+    auto reader = openBytes(bytes);
+    EXPECT_EQ(reader.count(), 2u);
+    EXPECT_TRUE(reader.hasPartialTail());
+    EXPECT_EQ(reader.bufferRecord(1)->sequence, 1u);
+    EXPECT_EQ(reader.record(2).error().code, Code::PastEnd);
+    std::vector<uint32_t> seen;
+    const auto walk = reader.forEach([&](uint64_t, std::span<const uint8_t> r) {
+        seen.push_back(decodeBufferRecord(r)->sequence);
+        return true;
+    });
+    EXPECT_EQ(seen, (std::vector<uint32_t>{0, 1}));
+    EXPECT_FALSE(walk.error);
+    // The last whole record, not the last 32 bytes, which straddle the tail.
+    EXPECT_EQ(decodeBufferRecord(*reader.recordOrLast(10))->sequence, 1u);
+}
+
+TEST(RecordFileReader, DisplayReadPastTheEndTakesTheLastRecord)
+{
+    const auto fourBytes = bufferFile({0, 1, 2, 3});
+    auto four = openBytes(fourBytes, TagCheck::Skipped);
+    EXPECT_EQ(decodeBufferRecord(*four.recordOrLast(10))->sequence, 3u);
+    EXPECT_EQ(decodeBufferRecord(*four.recordOrLast(0))->sequence, 0u);
+    const auto headerBytes = bufferFile({});
+    auto headerOnly = openBytes(headerBytes, TagCheck::Skipped);
+    EXPECT_EQ(headerOnly.count(), 0u);
+    EXPECT_EQ(*headerOnly.recordOrLast(5), headerRecord(RecordKind::Buffer));
+    const std::vector<uint8_t> stub(10, 0);
+    auto cut = openBytes(stub, TagCheck::Skipped);
+    EXPECT_EQ(cut.count(), 0u);
+    EXPECT_EQ(cut.recordOrLast(0).error().code, Code::NoHeader);
+}
+
+// A file that shrinks after it was sized (a roll-over replacing it, a copy cut short): whatever
+// size it claimed, nothing is read past the bytes it really has.
+class ShrunkSource final : public RecordSource {
+public:
+    ShrunkSource(std::vector<uint8_t> bytes, uint64_t claimed) : bytes_(std::move(bytes)), claimed_(claimed) {}
+    uint64_t size() const override { return claimed_; }
+    size_t read(uint64_t offset, std::span<uint8_t> into) override { return memorySource(bytes_)->read(offset, into); }
+
+private:
+    std::vector<uint8_t> bytes_;
+    uint64_t claimed_;
+};
+
+TEST(RecordFileReader, FileShorterThanItsSizeSaidGivesWhatIsWholeThenAnError)
+{
+    auto reader = RecordFileReader::open(std::make_unique<ShrunkSource>(bufferFile({0, 1, 2}, 10), 32 * 9),
+                                         kBufferRecordSize, TagCheck::Required);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->count(), 8u);
+    EXPECT_EQ(reader->record(3).error().code, Code::Truncated);
+    uint64_t visited = 0;
+    const auto walk = reader->forEach([&](uint64_t, std::span<const uint8_t>) { return ++visited, true; });
+    EXPECT_EQ(walk.visited, 3u);
+    ASSERT_TRUE(walk.error);
+    EXPECT_EQ(walk.error->code, Code::Truncated);
+}
+
+TEST(RecordFileReader, WalkStartsWhereAskedAndStopsWhenAsked)
+{
+    const auto bytes = bufferFile({0, 1, 2, 3});
+    auto reader = openBytes(bytes);
+    const auto stopped = reader.forEach([](uint64_t index, std::span<const uint8_t>) { return index < 1; });
+    EXPECT_EQ(stopped.visited, 1u);
+    std::vector<uint64_t> indexes;
+    const auto window = reader.forEach([&](uint64_t index, std::span<const uint8_t> r) {
+        EXPECT_EQ(decodeBufferRecord(r)->sequence, index);
+        indexes.push_back(index);
+        return true;
+    }, 2);
+    EXPECT_EQ(indexes, (std::vector<uint64_t>{2, 3}));
+    EXPECT_EQ(window.visited, 2u);
+    EXPECT_EQ(reader.forEach([](uint64_t, std::span<const uint8_t>) { return true; }, 99).visited, 0u);
+}
+
+class RecordFileWriting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "records-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path path(const char *name) const { return folder_ / name; }
+    static std::vector<uint8_t> bytesOf(const fs::path &file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void writeBytes(const fs::path &file, const std::vector<uint8_t> &bytes)
+    {
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    static std::vector<uint32_t> sequences(const fs::path &file)
+    {
+        auto reader = RecordFileReader::open(file, RecordKind::Buffer, TagCheck::Required);
+        EXPECT_TRUE(reader);
+        std::vector<uint32_t> out;
+        for (uint64_t i = 0; reader && i < reader->count(); ++i)
+            out.push_back(reader->bufferRecord(i)->sequence);
+        return out;
+    }
+
+    const RecordTime time_{2024, 1, 31, 23, 59, 58};
+    fs::path folder_;
+};
+
+TEST_F(RecordFileWriting, FirstAppendCreatesTheHeaderAndSequencesCount)
+{
+    const auto file = path("Buffer1.db");
+    for (uint16_t i = 0; i < 3; ++i) {
+        const auto result = appendBufferRecord(file, time_, {i, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        ASSERT_TRUE(result) << result.error().text;
+        EXPECT_EQ(result->count, i + 1u);
+    }
+    const auto bytes = bytesOf(file);
+    ASSERT_EQ(bytes.size(), 4 * 32u);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 32, headerRecord(RecordKind::Buffer).begin()));
+    EXPECT_EQ(sequences(file), (std::vector<uint32_t>{0, 1, 2}));
+    auto reader = RecordFileReader::open(file, RecordKind::Buffer, TagCheck::Required);
+    EXPECT_EQ(*reader->bufferRecord(2), (BufferRecord{2, time_, {2, 2, 3, 4, 5, 6, 7, 8, 9, 10}}));
+}
+
+TEST_F(RecordFileWriting, FullBufferDropsTheOldestOrRefuses)
+{
+    const auto drop = path("Buffer2.db");
+    const auto keep = path("Buffer3.db");
+    for (uint16_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(appendBufferRecord(drop, time_, {i}, {3}));
+        ASSERT_TRUE(appendBufferRecord(keep, time_, {i}, {3, Capacity::WhenFull::Refuse}));
+    }
+    const auto rolled = appendBufferRecord(drop, time_, {9}, {3});
+    ASSERT_TRUE(rolled);
+    EXPECT_EQ(rolled->count, 3u);
+    EXPECT_EQ(sequences(drop), (std::vector<uint32_t>{1, 2, 2}));
+    auto reader = RecordFileReader::open(drop, RecordKind::Buffer, TagCheck::Required);
+    EXPECT_EQ(reader->bufferRecord(0)->values[0], 1);
+    EXPECT_EQ(reader->bufferRecord(2)->values[0], 9);
+    EXPECT_FALSE(fs::exists(drop.string() + ".writing"));
+
+    const auto refused = appendBufferRecord(keep, time_, {9}, {3, Capacity::WhenFull::Refuse});
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->appended);
+    EXPECT_EQ(refused->count, 3u);
+    EXPECT_EQ(sequences(keep), (std::vector<uint32_t>{0, 1, 2}));
+}
+
+TEST_F(RecordFileWriting, DamagedFilesAreRepairedWithoutLosingWholeRecords)
+{
+    const struct {
+        const char *name;
+        std::vector<uint8_t> before;
+        std::vector<uint32_t> after;
+    } cases[] = {
+        {"partial record after an interrupted append", bufferFile({0}, 5), {0, 1}},
+        {"header cut short", std::vector<uint8_t>(10, 0xE9), {0}},
+        {"empty file", {}, {0}},
+    };
+    for (const auto &c : cases) {
+        const auto file = path("Buffer4.db");
+        writeBytes(file, c.before);
+        ASSERT_TRUE(appendBufferRecord(file, time_, {7})) << c.name;
+        EXPECT_EQ(sequences(file), c.after) << c.name;
+        EXPECT_EQ(fs::file_size(file), (c.after.size() + 1) * 32) << c.name;
+    }
+}
+
+TEST_F(RecordFileWriting, EachDayFileStartsWithItsHeader)
+{
+    const auto before = path("Buffer5_20240131.db");
+    const auto after = path("Buffer5_20240201.db");
+    ASSERT_TRUE(appendBufferRecord(before, time_, {1}));
+    ASSERT_TRUE(appendBufferRecord(after, {2024, 2, 1, 0, 0, 0}, {2}));
+    EXPECT_EQ(sequences(before), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(sequences(after), (std::vector<uint32_t>{0}));
+}
+
+TEST_F(RecordFileWriting, AlarmAppendKeepsFiftyUnitsAndTheNumberByte)
+{
+    const auto file = path("Alarm.db");
+    ASSERT_TRUE(appendAlarmRecord(file, time_, 44, std::u16string(60, u'警')));
+    const auto second = appendAlarmRecord(file, time_, 3, u"abc");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->count, 2u);
+    EXPECT_EQ(fs::file_size(file), 3 * 112u);
+    auto reader = RecordFileReader::open(file, RecordKind::Alarm, TagCheck::Required);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(alarmText(*reader->alarmRecord(0)), std::u16string(50, u'警'));
+    EXPECT_EQ(reader->alarmRecord(0)->number, 44);
+    EXPECT_EQ(reader->alarmRecord(1)->sequence, 1u);
+    EXPECT_EQ(alarmText(*reader->alarmRecord(1)), u"abc");
+    EXPECT_EQ((reader->alarmRecord(1)->time), (RecordTime{2024, 1, 31, 23, 59, 58}));
+}
+
+TEST_F(RecordFileWriting, FailuresAreErrorsNotCrashes)
+{
+    const auto nowhere = path("missing-folder") / "Buffer1.db";
+    const auto append = appendBufferRecord(nowhere, time_, {1});
+    ASSERT_FALSE(append);
+    EXPECT_EQ(append.error().code, Code::Unwritable);
+    EXPECT_FALSE(removeRecordFile(path("Buffer9.db")));
+    const auto open = RecordFileReader::open(path("Buffer9.db"), RecordKind::Buffer, TagCheck::Skipped);
+    ASSERT_FALSE(open);
+    EXPECT_EQ(open.error().code, Code::Missing);
+    EXPECT_EQ(*ensureRecordFile(path("Buffer9.db"), RecordKind::Buffer), 0u);
+    fs::create_directory(path("Buffer8.db"));   // a folder where the file should be
+    EXPECT_EQ(ensureRecordFile(path("Buffer8.db"), RecordKind::Buffer).error().code, Code::Unwritable);
+    EXPECT_EQ(appendBufferRecord(path("Buffer8.db"), time_, {1}).error().code, Code::Unwritable);
+    EXPECT_TRUE(removeRecordFile(path("Buffer9.db")));
+}
+
+} // namespace
+} // namespace records
