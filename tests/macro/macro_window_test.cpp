@@ -4,6 +4,7 @@
 #include "tests/support/project_builder/demo_project.h"
 
 #include "shell/orvex/forms.h"
+#include "shell/orvex/load_seams.h"
 #include "shell/orvex/loaded_project.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
@@ -110,6 +111,34 @@ TEST_F(MacroWindow, ABrokenMacroFileKeepsItsWholeInstructionsAndSaysSo)
     EXPECT_EQ(loadedProject().macros.MacroCounts[0], 1);
     EXPECT_EQ(orvex::wordImage().read(0, 100), 7);
     EXPECT_TRUE(log("events.log").contains("Initial.bin")) << log("events.log").toStdString();
+}
+
+QByteArray fileOf(const pb::MacroFile &file)
+{
+    const std::vector<uint8_t> bytes = pb::EncodeMacroFile(file);
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+TEST(MacroLoads, ASubMacroMissingFromTheNextProjectIsGone)
+{
+    // The Initial macro calls sub-macro 3, which sets D600 := 5.
+    project::MacroSlotFiles first;
+    first.files[0] = fileOf({.instructions = {{.op = 27, .value1 = 3}}});
+    first.files[4] = fileOf({.instructions = {{.op = 11, .code1 = 1, .value1 = 600, .value2 = 5}}});
+    orvex::LoadMacros(first);
+    EXPECT_EQ(first.MacroCounts[4], 1);
+
+    project::MacroSlotFiles second;
+    second.files[0] = first.files[0];
+    orvex::LoadMacros(second);
+    EXPECT_EQ(second.MacroCounts[4], 0);
+    orvex::wordImage().write(0, 600, 0);
+    orvex::RunMacro(0);
+    EXPECT_EQ(orvex::wordImage().read(0, 600), 0) << "slot 4 keeps nothing of the first project";
+
+    orvex::LoadMacros(first);
+    orvex::RunMacro(0);
+    EXPECT_EQ(orvex::wordImage().read(0, 600), 5);
 }
 
 } // namespace
