@@ -17,8 +17,9 @@ inline constexpr int kMacroSlotCapacity = 513;   // instructions per slot
 
 QString MacroFileName(int slot);
 
-// What a load leaves in the slots. Until the macro loader parses the files into instructions,
-// a slot keeps its file as read, and its count is the instruction count the file declares.
+// What a load leaves in the slots: each file as read, and the instruction count the file declares.
+// Orvex then parses the files into the macro engine's slots, and each count becomes the number of
+// instructions that could be read.
 struct MacroSlotFiles {
     std::array<QByteArray, kMacroSlotCount> files{};
     std::array<uint16_t, kMacroSlotCount> MacroCounts{};   // 0: the slot is empty and never runs

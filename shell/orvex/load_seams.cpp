@@ -2,13 +2,117 @@
 // methods of TMainForm. Each owner replaces its body.
 #include "shell/orvex/load_seams.h"
 
+#include "screen_model/macro/macro_engine.h"
+#include "shell/orvex/loaded_project.h"
 #include "shell/orvex/main_form.h"
+#include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/orvex_images.h"
+#include "shell/orvex/recent_events.h"
+#include "shell/orvex/send_path.h"
+
+#include <QDateTime>
 
 namespace orvex {
 
 void LoadExtendDat() {}
 
-void RunMacro(int) {}
+namespace {
+
+// The engine keeps nothing between runs; the slots and the tick counter live here for the
+// program's life and are replaced slot by slot at every load.
+struct MacroRuntime {
+    macro::MacroSlots macros;
+    uint32_t MacroTickCounter = 0;
+    bool budgetReported = false;   // once per load: the Clock macro would repeat it every tick
+};
+
+MacroRuntime &macroRuntime()
+{
+    static MacroRuntime runtime;
+    return runtime;
+}
+
+class OrvexMacroHost final : public macro::MacroHost {
+public:
+    bool linkSends() const override { return linkConnected() && globals().mode() == StartMode::Panel; }
+    void send(std::span<const uint8_t> frame) override { SendFrame(frame); }
+    macro::LocalTime now() const override
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDate d = now.date();
+        const QTime t = now.time();
+        return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
+    }
+};
+
+QString loadIssueText(macro::LoadIssue issue)
+{
+    switch (issue) {
+    case macro::LoadIssue::HeadTooShort:
+        return uiText(QStringLiteral("文件太短"), QStringLiteral("file too short"));
+    case macro::LoadIssue::FileTooLarge:
+        return uiText(QStringLiteral("文件太大"), QStringLiteral("file too large"));
+    case macro::LoadIssue::CountAboveSlot:
+        return uiText(QStringLiteral("指令超过 513 条，只保留前 513 条"),
+                      QStringLiteral("more than 513 instructions, the first 513 kept"));
+    case macro::LoadIssue::Truncated:
+        return uiText(QStringLiteral("文件不完整，只保留完整的指令"),
+                      QStringLiteral("file ends early, the whole instructions kept"));
+    case macro::LoadIssue::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+void LoadMacros(project::MacroSlotFiles &macros)
+{
+    MacroRuntime &runtime = macroRuntime();
+    runtime.budgetReported = false;
+    for (size_t slot = 0; slot < runtime.macros.size(); ++slot) {
+        const QByteArray &file = macros.files[slot];
+        runtime.macros[slot].clear();
+        // A slot whose file this project lacks stays empty, whatever the last project held.
+        if (file.isEmpty()) {
+            macros.MacroCounts[slot] = 0;
+            continue;
+        }
+        const auto bytes = std::span(reinterpret_cast<const uint8_t *>(file.constData()), static_cast<size_t>(file.size()));
+        const macro::LoadResult result = macro::LoadMacro(bytes, runtime.macros[slot]);
+        macros.MacroCounts[slot] = result.count;
+        if (result.issue != macro::LoadIssue::None)
+            addRecentEvent(uiText(QStringLiteral("宏文件 "), QStringLiteral("Macro file "))
+                           + project::MacroFileName(static_cast<int>(slot)) + QStringLiteral(": ")
+                           + loadIssueText(result.issue));
+    }
+}
+
+void RunMacro(int slot)
+{
+    MacroRuntime &runtime = macroRuntime();
+    OrvexMacroHost host;
+    const project::ProjectHeader &header = loadedProject().header;
+    macro::MacroContext context{wordImage(), bitImage(), host,
+                                shell::LinkProtocols{header.link1.protocol, header.link2.protocol},
+                                runtime.MacroTickCounter};
+    const macro::RunResult result = macro::RunMacro(runtime.macros, slot, context);
+    if (result.budgetExhausted && !runtime.budgetReported) {
+        runtime.budgetReported = true;
+        addRecentEvent(uiText(QStringLiteral("宏 %1 执行 %2 条指令后仍未结束，已停止"),
+                              QStringLiteral("Macro %1 stopped after %2 instructions without reaching its end"))
+                           .arg(project::MacroFileName(slot))
+                           .arg(result.executed));
+    }
+}
+
+void RunClockMacro()
+{
+    if (loadedProject().macros.MacroCounts[1] == 0)
+        return;
+    ++macroRuntime().MacroTickCounter;
+    RunMacro(1);
+}
 
 void StartAutomaticForms() {}
 

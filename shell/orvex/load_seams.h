@@ -2,6 +2,8 @@
 // its place; until its owner fills the body in (load_seams.cpp), a step does nothing.
 #pragma once
 
+#include "shell/loading/macro_slots.h"
+
 #include <QString>
 
 namespace orvex {
@@ -9,9 +11,18 @@ namespace orvex {
 // The record-buffer form reads its 12 buffer entries from Extend.bin of the run folder.
 void LoadExtendDat();
 
+// Parses the macro files the load read into the engine's slots; each slot's count becomes the
+// number of instructions that could be read. A file that held more than it could give adds a
+// recent event.
+void LoadMacros(project::MacroSlotFiles &macros);
+
 // The macro engine runs the instructions of a slot; the loader calls it for slot 0 when the
 // Initial macro holds instructions.
 void RunMacro(int slot);
+
+// Step 2 of the 100 ms tick: when the Clock macro holds instructions, the tick counter counts
+// one more and the macro runs.
+void RunClockMacro();
 
 // The show handlers of the lookup-table and label-printer forms, which start their automatic modes.
 void StartAutomaticForms();

@@ -15,6 +15,7 @@
 #include "screen_runtime/screen_window/window_ch.h"
 #include "shell/link_frames/frame_builder.h"
 #include "shell/orvex/forms.h"
+#include "shell/orvex/load_seams.h"
 #include "shell/orvex/loaded_project.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/main_window_messages.h"
@@ -319,7 +320,8 @@ void TMainForm::Timer100msTimer()
     ScreenChangeState &s = *screens_;
     Globals &g = globals();
     const project::ProjectHeader &header = loadedProject().header;
-    // The recipe transfers and the Clock macro run first, once they exist.
+    // The recipe transfers run first, once they exist.
+    RunClockMacro();
 
     periodic::ScreenNumbers screens{g.CurrentScreen, g.PreviousScreen};
     if (periodic::PlcScreenSwitch(header, wordImage(), screens, s.link)) {

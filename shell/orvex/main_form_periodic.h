@@ -74,7 +74,6 @@ struct ScreenChangeState {
     periodic::AlarmScan alarms;
     // Follows the loaded project's alarm text count and the project language.
     int AlarmTextOffset = 0;
-    uint32_t MacroTickCounter = 0;
     ShellLink link;
     ShellDisplayHost host;
 };

@@ -131,6 +131,7 @@ bool ProjectLoader::readProject()
     for (const QString &note : files->notes)
         addRecentEvent(uiText(QStringLiteral("工程文件未加载: "), QStringLiteral("Project file not loaded: ")) + note);
     loadedProject() = keep(std::move(*files));
+    LoadMacros(loadedProject().macros);
     const LoadedProject &p = loadedProject();
     qCInfo(loadLog).noquote() << QStringLiteral("project loaded: image %1 bytes, screen %2 x %3, start screen %4, "
                                                 "%5 alarm texts, Initial macro %6 instructions")
