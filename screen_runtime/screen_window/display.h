@@ -51,6 +51,11 @@ public:
     void DateTimeRefresh();
     void MonogramRefresh();
     void StaticTextRefresh();
+    void LampRefresh();
+    void FunKeyRefresh();
+    void BitManipulationRefresh();
+    void DropDownBoxRefresh();
+    void MultiStateSwitchRefresh();
 
     // The refresh pass, and the read scheme it builds on request.
     void Timer1Timer();
