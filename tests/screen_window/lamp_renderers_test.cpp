@@ -157,6 +157,46 @@ TEST_F(LampRenderers, PictureButtonFallsBackToThePlaceholder)
     EXPECT_EQ(image.TransparentColor, QColor(Qt::black));
 }
 
+TEST_F(LampRenderers, BuiltInButtonIsRaisedOffAndSunkenOnWithItsCaption)
+{
+    ASSERT_TRUE(decode({pb::BitButtonElement{.head = {.width = 60, .height = 24, .background = 0x0000FF}}}));
+    table().Param4[0] = 1;
+    table().Opt3[0] = 0;
+    table().Param1[0] = 0x00FF00;   // on: green
+    table().Param2[0] = 0xFF0000;   // on: blue caption
+    table().Text1[0].assign("A" "0101" "00000000");
+    table().Text2[0].assign("B" "0101" "00000000");
+    const auto display = std::make_unique<TOPDisplay>(&hostPanel);
+    TTntImage &image = *display->ElementImage(0);
+    EXPECT_EQ(image.Picture().pixel(0, 0), rgb(drawing::SystemColor::ScrollBar)) << "off: raised";
+    EXPECT_EQ(image.Picture().pixel(50, 12), red) << "off: BackColor";
+    EXPECT_FALSE(image.Transparent);
+    display->Controls()[0].Tag = 1;
+    display->RenderSlot(0);
+    EXPECT_EQ(image.Picture().pixel(0, 0), rgb(drawing::SystemColor::ButtonShadow)) << "on: sunken";
+    EXPECT_EQ(image.Picture().pixel(50, 12), green) << "on: Param1";
+    EXPECT_TRUE(coloursOf(image.Picture()).contains(blue)) << "the on caption in Param2";
+}
+
+TEST_F(LampRenderers, TextLampDrawsItsTextInThePenColour)
+{
+    ASSERT_TRUE(decode({pb::LampElement{.head = {.width = 60, .height = 20, .background = 0x0000FF, .foreground = 0x00FF00},
+                                        .mode = 4}}));
+    table().Param5[0] = 4;
+    table().Flags[0] = 3;
+    table().Text1[0].assign("OFF");
+    table().Text2[0].assign("ON");
+    const auto display = std::make_unique<TOPDisplay>(&hostPanel);
+    const QImage &picture = display->ElementImage(0)->Picture();
+    EXPECT_EQ(picture.pixel(30, 1), red) << "off: brush BackColor";
+    EXPECT_EQ(picture.pixel(0, 0), green) << "off: pen ForeColor";
+    EXPECT_TRUE(coloursOf(picture).contains(green));
+    display->Controls()[0].Tag = 1;
+    display->RenderSlot(0);
+    EXPECT_EQ(picture.pixel(55, 1), green) << "on: brush ForeColor";
+    EXPECT_EQ(picture.pixel(0, 0), red) << "on: pen BackColor";
+}
+
 TEST_F(LampRenderers, MultiStateWithoutItsPictureDrawsNoCaption)
 {
     pb::ChoiceElement choice{.kind = 41, .head = {.width = 60, .height = 24, .background = 0x0000FF, .foreground = 0}};
