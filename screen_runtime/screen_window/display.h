@@ -54,6 +54,11 @@ public:
     void VirgateRefresh();
     void TrackBarRefresh();
     void DrawLEDRefresh();
+    void LampRefresh();
+    void FunKeyRefresh();
+    void BitManipulationRefresh();
+    void DropDownBoxRefresh();
+    void MultiStateSwitchRefresh();
 
     // The refresh pass, and the read scheme it builds on request.
     void Timer1Timer();

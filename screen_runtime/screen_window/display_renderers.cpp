@@ -30,6 +30,17 @@ Renderer RendererOf(int kind)
         return &TOPDisplay::TrackBarRefresh;
     case screen_model::ekDrawLED:
         return &TOPDisplay::DrawLEDRefresh;
+    case screen_model::ekLamp:
+        return &TOPDisplay::LampRefresh;
+    case screen_model::ekFunKey:
+        return &TOPDisplay::FunKeyRefresh;
+    case screen_model::ekBitManipulation:
+        return &TOPDisplay::BitManipulationRefresh;
+    case screen_model::ekDropDownBox:
+        return &TOPDisplay::DropDownBoxRefresh;
+    case screen_model::ekMultiStateSwitch:
+    case screen_model::ekMultiStateView:
+        return &TOPDisplay::MultiStateSwitchRefresh;
     default:
         return nullptr;
     }

@@ -69,6 +69,11 @@ public:
     {
         return language == 3 ? language3_ : language == 4 ? language4_ : QStringList();
     }
+    QImage libraryPicture(int number) override
+    {
+        return number >= 0 && number < static_cast<int>(library_.size()) ? library_[static_cast<size_t>(number)] : QImage();
+    }
+    QImage placeholderPicture() override { return placeholder_; }
     QDialog *inputPanel(orvex::InputPanel panel) override { return panels_[static_cast<size_t>(panel)]; }
     uint8_t currentAccessLevel() override { return accessLevel_; }
     bool chineseUI() override { return chinese_; }
@@ -92,6 +97,8 @@ public:
     std::array<QDialog *, 4> panels_{};
     uint8_t accessLevel_ = 255;
     bool chinese_ = false;
+    std::array<QImage, 21> library_{};
+    QImage placeholder_;
 
 private:
     link_frames::FromClientParser parser_;
