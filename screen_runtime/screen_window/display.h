@@ -169,4 +169,7 @@ private:
 // A project colour (0x00BBGGRR) as a colour to draw with: drawing::DrawingColor.
 QColor ColorOfProject(uint32_t value);
 
+// The kinds a hovering mouse highlights, and whose highlight ends with a redraw.
+bool HoverHighlightKind(int kind);
+
 } // namespace orvex

@@ -59,7 +59,21 @@ bool pressKind(int kind)
     }
 }
 
-bool hoverHighlightKind(int kind)
+oi::Images imagesOf(DisplayHost &host)
+{
+    const project::ProjectHeader &header = host.header();
+    return {host.words(), host.bits(), {header.link1.protocol, header.link2.protocol}};
+}
+
+// Asked after a modal panel again: the link may have gone while it was open.
+oi::Link linkOf(DisplayHost &host)
+{
+    return host.linkConnected() ? oi::Link::Connected : oi::Link::Down;
+}
+
+} // namespace
+
+bool HoverHighlightKind(int kind)
 {
     switch (kind) {
     case ekRegister:
@@ -74,20 +88,6 @@ bool hoverHighlightKind(int kind)
         return false;
     }
 }
-
-oi::Images imagesOf(DisplayHost &host)
-{
-    const project::ProjectHeader &header = host.header();
-    return {host.words(), host.bits(), {header.link1.protocol, header.link2.protocol}};
-}
-
-// Asked after a modal panel again: the link may have gone while it was open.
-oi::Link linkOf(DisplayHost &host)
-{
-    return host.linkConnected() ? oi::Link::Connected : oi::Link::Down;
-}
-
-} // namespace
 
 void TOPDisplay::OrganOnMouseDown(TTntImage *image, QMouseEvent *event)
 {
@@ -127,7 +127,7 @@ void TOPDisplay::OrganMouseMove(TTntImage *image, QMouseEvent *)
         return;
     const int kind = host_.model().ElementTable.Kind[static_cast<size_t>(slot)];
     setHoverHint(image, slot, kind);
-    if (hoverHighlightKind(kind))
+    if (HoverHighlightKind(kind))
         HoverHighlight(slot);
 }
 

@@ -18,28 +18,7 @@
 
 namespace orvex {
 
-namespace {
-
 using namespace screen_model;
-
-// The kinds whose hover highlight ends with a redraw.
-bool hoverKind(int kind)
-{
-    switch (kind) {
-    case ekRegister:
-    case ekDText:
-    case ekFunKey:
-    case ekChText:
-    case ekDate:
-    case ekTime:
-    case ekMonogram:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 void TOPDisplay::Timer1Timer()
 {
@@ -164,7 +143,7 @@ void TOPDisplay::Timer2Timer()
     ScreenModel &model = host_.model();
     const auto s = static_cast<size_t>(HoverSlot_);
     model.ElementTable.Hot[s] = 0;
-    if (hoverKind(model.ElementTable.Kind[s])) {
+    if (HoverHighlightKind(model.ElementTable.Kind[s])) {
         const int savedSlot = model.CurrentSlot;
         const QString savedName = runtimeGlobals().CurrentImageName;
         RenderSlot(HoverSlot_);
