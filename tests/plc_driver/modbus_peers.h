@@ -112,9 +112,9 @@ public:
     {
         if (!dir_.isValid())
             return false;
-        const QString spec = QStringLiteral("pty,raw,echo=0,link=");
+        const QString ptyAddress = QStringLiteral("pty,raw,echo=0,link=");
         socat_.setProgram(QStringLiteral("socat"));
-        socat_.setArguments({QStringLiteral("-d"), QStringLiteral("-d"), spec + a(), spec + b()});
+        socat_.setArguments({QStringLiteral("-d"), QStringLiteral("-d"), ptyAddress + a(), ptyAddress + b()});
         socat_.setProcessChannelMode(QProcess::MergedChannels);
         socat_.start();
         if (!socat_.waitForStarted(kStartMs))
