@@ -234,6 +234,10 @@ TEST_F(ModbusLinks, AsSlaveAMastersRequestsAreAnsweredFromTheServerImage)
     EXPECT_EQ(ask("wco 5 6 1"), "ok");
     EXPECT_TRUE(spinUntil([&] { return link.context.bits.read(0, 6) == 1; }, 5s));
     EXPECT_TRUE(ask("rhr 5 0 53").startsWith("error")) << "more than an answer holds";
+    // Three registers announced, the bytes of one given: refused, nothing written.
+    EXPECT_EQ(ask("raw 05 10 0028 0003 02 0007"), "reply 059003");
+    EXPECT_EQ(link.context.words.read(0, 40), 0);
+    EXPECT_FALSE(link.sent("W 0 3 40"));
 }
 
 } // namespace

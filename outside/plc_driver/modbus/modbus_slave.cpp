@@ -177,7 +177,10 @@ void ModbusSlaveBackend::answerWrite(const uint8_t *request, int length, int fun
     }
     const uint8_t *pdu = request + modbus_get_header_length(ctx_);
     const bool multiple = function == 15 || function == 16;
-    if (multiple && length < modbus_get_header_length(ctx_) + 6 + pdu[5]) {
+    // The byte count must cover every value the count announces, or the values would be read
+    // from beyond the request.
+    const int valueBytes = bits ? (count + 7) / 8 : 2 * count;
+    if (multiple && (pdu[5] != valueBytes || length < modbus_get_header_length(ctx_) + 6 + valueBytes)) {
         modbus_reply_exception(ctx_, request, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
         return;
     }
