@@ -38,6 +38,8 @@ void MacroRun::blockCopy(const Instruction &i)
     const int64_t end = destination + count;
     if (end > kBlockEnd || source + count > kBlockEnd || (end >= kSystemFirst && end <= kSystemLast))
         return;
+    if (!payForWords(static_cast<uint64_t>(count)))
+        return;
     std::vector<uint16_t> block(static_cast<size_t>(count));
     c_.words.readBlock(areaOf(i.Code2), static_cast<int>(source), block);
     const int area = areaOf(i.Code1);
@@ -57,7 +59,7 @@ void MacroRun::fill(const Instruction &i)
         return;
     const bool w = wide(i);
     const int64_t count = valueOf(i.Code3, i.Value3, w);
-    if (i.Value1 + count > kBlockEnd)
+    if (i.Value1 + count > kBlockEnd || !payForWords(static_cast<uint64_t>(count)))
         return;
     const std::vector<uint16_t> block(static_cast<size_t>(count),
                                       static_cast<uint16_t>(valueOf(i.Code2, i.Value2, w)));

@@ -49,6 +49,18 @@ void MacroRun::runSlot(int slot, Level level)
     }
 }
 
+bool MacroRun::payForWords(uint64_t words)
+{
+    const uint64_t cost = words / kWordsPerInstruction;
+    if (cost > budgetLeft_) {
+        budgetLeft_ = 0;
+        exhausted_ = true;
+        return false;
+    }
+    budgetLeft_ -= static_cast<uint32_t>(cost);
+    return true;
+}
+
 // The first label of that number in the slot; without one the slot ends.
 void MacroRun::jumpTo(int slot, uint16_t label)
 {

@@ -43,7 +43,10 @@ struct MacroContext {
 
 // A macro may loop backwards without end; a run stops after this many instructions so that the
 // user-interface thread that runs it comes back. Generous: 513 instructions looped 2000 times.
+// A block copy or fill also costs one instruction for every kWordsPerInstruction words it moves,
+// so that a loop of long copies ends as soon as a loop of short operations does.
 inline constexpr uint32_t kDefaultInstructionBudget = 1'000'000;
+inline constexpr uint32_t kWordsPerInstruction = 64;
 
 struct RunResult {
     uint32_t executed = 0;

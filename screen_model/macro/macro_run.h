@@ -36,6 +36,9 @@ private:
     enum class Level : uint8_t { Macro, SubMacro };
 
     void runSlot(int slot, Level level);
+    // Takes the cost of moving `words` words from the budget; false, and the run ends, when the
+    // budget cannot pay for it.
+    bool payForWords(uint64_t words);
     void execute(const Instruction &i, int slot, Level level);
     void jumpTo(int slot, uint16_t label);
 

@@ -317,6 +317,19 @@ TEST(MacroEngine, EndlessLoopStopsAtTheBudget)
     EXPECT_TRUE(g.run(0, 500).budgetExhausted) << "a sub-macro's loop counts against the same budget";
 }
 
+// A loop of long copies would hold the user-interface thread for minutes if each copy cost one
+// instruction like an add.
+TEST(MacroEngine, LongBlockOperationsCostTheWordsTheyMove)
+{
+    for (const uint8_t op : {uint8_t{12}, uint8_t{13}}) {
+        Fixture f;
+        f.slots[0] = {one(26, kConst, 1), three(op, 0, kW1, 10000, kW1, 0, kConst, 50000), one(25, kConst, 1)};
+        const macro::RunResult result = f.run(0, 10000);
+        EXPECT_TRUE(result.budgetExhausted) << int{op};
+        EXPECT_LT(result.executed, 40u) << int{op} << ": each pass costs 50000 / 64 instructions more";
+    }
+}
+
 TEST(MacroEngine, EmptyAndUnknownSlotsRunNothing)
 {
     Fixture f;
