@@ -59,6 +59,9 @@ public:
     void BitManipulationRefresh();
     void DropDownBoxRefresh();
     void MultiStateSwitchRefresh();
+    void MeterRefresh();
+    void HandRefresh();
+    void FanRefresh();
 
     // The refresh pass, and the read scheme it builds on request.
     void Timer1Timer();

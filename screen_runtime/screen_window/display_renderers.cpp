@@ -41,6 +41,12 @@ Renderer RendererOf(int kind)
     case screen_model::ekMultiStateSwitch:
     case screen_model::ekMultiStateView:
         return &TOPDisplay::MultiStateSwitchRefresh;
+    case screen_model::ekMeter:
+        return &TOPDisplay::MeterRefresh;
+    case screen_model::ekHand:
+        return &TOPDisplay::HandRefresh;
+    case screen_model::ekFan:
+        return &TOPDisplay::FanRefresh;
     default:
         return nullptr;
     }

@@ -142,3 +142,62 @@ TEST(DemoBar, TheRampOnD11FillsItsShareOfTheBar)
 }
 
 } // namespace
+
+namespace {
+
+// The dial renderers behind the same table: the dial's angle cached in the hint, the pointer's
+// transparent black ground, the arc gauge's drawn angle in Text1.
+class DialRenderers : public ::testing::Test {
+protected:
+    DialRenderers()
+    {
+        hostPanel.resize(640, 480);
+        pb::Project project;
+        project.screens = {pb::Screen{
+            .number = 1,
+            .title = "One;One",
+            .elements = {
+                pb::MeterElement{.head = {.left = 0, .top = 0, .width = 300, .height = 200, .background = kBack,
+                                          .foreground = kFore},
+                                 .needle = 0x0000FF, .address = kValueWord, .maximum = 100, .minimum = 0,
+                                 .majorTicks = 5, .minorTicks = 1, .title = "RPM"},
+                pb::HandElement{.head = {.left = 300, .top = 0, .width = 100, .height = 100, .background = kFore,
+                                         .foreground = kBack},
+                                .address = kValueWord, .maximum = 360, .minimum = 0, .hubAndPen = 0x0105,
+                                .tipX = 40},
+            }}};
+        const auto image = pb::LoadedImage(project);
+        decodedOk = DecodeScreen(host.model(), image, 1, SettingsFromHeader(image)).has_value();
+        display = std::make_unique<TOPDisplay>(&hostPanel);
+    }
+
+    FakeHost host;
+    QWidget hostPanel;
+    bool decodedOk = false;
+    std::unique_ptr<TOPDisplay> display;
+};
+
+TEST_F(DialRenderers, DrawOnTheirElementImages)
+{
+    EXPECT_EQ(orvex::RendererOf(ekMeter), &TOPDisplay::MeterRefresh);
+    EXPECT_EQ(orvex::RendererOf(ekHand), &TOPDisplay::HandRefresh);
+    EXPECT_EQ(orvex::RendererOf(ekFan), &TOPDisplay::FanRefresh);
+    ASSERT_TRUE(decodedOk);
+    ASSERT_EQ(host.model().ElementTable.Kind[0], ekMeter);
+    host.words().write(0, kValueWord, 50);
+    display->RenderSlot(0);
+    EXPECT_EQ(display->Controls()[0].Hint, "90");
+    const QImage &dial = display->ElementImage(0)->Picture();
+    EXPECT_EQ(dial.pixel(20, 20), rgb(kFore)) << "the plain face";
+
+    ASSERT_EQ(host.model().ElementTable.Kind[1], ekHand);
+    display->Controls()[1].Tag = 90;
+    display->RenderSlot(1);
+    orvex::TTntImage *hand = display->ElementImage(1);
+    EXPECT_TRUE(hand->Transparent);
+    EXPECT_EQ(hand->TransparentColor, Qt::black);
+    EXPECT_EQ(hand->Picture().pixel(2, 2), qRgb(0, 0, 0));
+    EXPECT_NE(hand->Picture().pixel(50, 80), qRgb(0, 0, 0)) << "the pointer turned down";
+}
+
+} // namespace
