@@ -46,7 +46,7 @@ int wordAt(const registers::WordImage &words, int area, int64_t address)
 
 // The rings of a bevel as the four lines each: top and left in one colour, bottom and right in
 // the other, as the element rims draw them.
-void addRing(std::vector<DialStep> &steps, int W, int H, int k, uint32_t topLeft, uint32_t bottomRight,
+void addRing(std::vector<PaintStep> &steps, int W, int H, int k, uint32_t topLeft, uint32_t bottomRight,
              int bottomStart)
 {
     steps.emplace_back(Stroke{{k, k}, {W - 1 - k, k}, 1, topLeft});
@@ -74,7 +74,7 @@ struct MeterScale {
     int F;
     const screen_model::FontSteps &fonts;
     int font;
-    DialPlan &plan;
+    StepPlan &plan;
 
     uint32_t tickColour() const { return colourField(e, s, 15); }
     Point at(double degrees, double k, double perDegree = 0.01745) const
@@ -202,11 +202,11 @@ std::string MeterLabel(int64_t value, int digits, int decimals)
     return std::to_string(n);
 }
 
-DialPlan PlanMeter(const screen_model::ElementTable &e, size_t s, int width, int height,
+StepPlan PlanMeter(const screen_model::ElementTable &e, size_t s, int width, int height,
                    const registers::WordImage &words, const screen_model::FontSteps &steps, uint8_t fontTableStart,
                    const std::string &hint)
 {
-    DialPlan plan;
+    StepPlan plan;
     const int64_t value = wordAt(words, e.Param2[s] & 0xFF, e.Address[s]);
     const int64_t minimum = e.Style[s];
     const int64_t maximum = e.Param3[s];
@@ -223,7 +223,7 @@ DialPlan PlanMeter(const screen_model::ElementTable &e, size_t s, int width, int
     const int H = height;
     const auto back = static_cast<uint32_t>(e.BackColor[s]);
     const auto face = static_cast<uint32_t>(e.ForeColor[s]);
-    plan.steps.emplace_back(Box{{0, 0, W, H}, back, drawing::kBlack});
+    plan.steps.emplace_back(Box{{0, 0, W, H}, back, drawing::kBlack, 1});
     int F = W / 3 + 25;
     if (const int mode = hexField(e, s, 48, 1); mode != 0)
         plan.steps.emplace_back(GradientBox{{6, 6, 6 + W - 12, 6 + F - 13}, mode, face, drawing::kWhite});
@@ -246,9 +246,9 @@ DialPlan PlanMeter(const screen_model::ElementTable &e, size_t s, int width, int
     return plan;
 }
 
-DialPlan PlanHand(const screen_model::ElementTable &e, size_t s, int width, int height, int16_t tag)
+StepPlan PlanHand(const screen_model::ElementTable &e, size_t s, int width, int height, int16_t tag)
 {
-    DialPlan plan;
+    StepPlan plan;
     plan.draws = true;
     plan.transparentKey = drawing::kBlack;
     plan.steps.emplace_back(Box{{0, 0, width, height}, drawing::kBlack, std::nullopt});
@@ -308,10 +308,10 @@ int64_t fanValue(const registers::WordImage &words, int area, int64_t address, b
 
 } // namespace
 
-DialPlan PlanFan(screen_model::ElementTable &e, size_t s, int width, int height,
+StepPlan PlanFan(screen_model::ElementTable &e, size_t s, int width, int height,
                  const registers::WordImage &words, int &blinkPhase)
 {
-    DialPlan plan;
+    StepPlan plan;
     const int a0 = static_cast<int16_t>(e.Param3[s]);
     const int a1 = static_cast<int16_t>(e.Style[s]);
     const int q = a1 - a0;

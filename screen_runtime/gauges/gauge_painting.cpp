@@ -1,5 +1,7 @@
 #include "screen_runtime/gauges/gauge_painting.h"
 
+#include "screen_runtime/gauges/step_painting.h"
+
 #include "outside/picman/picman.h"
 #include "screen_runtime/drawing/canvas_rules.h"
 #include "screen_runtime/drawing/drawing_color.h"
@@ -16,16 +18,6 @@ namespace gauges {
 namespace {
 
 using drawing::DrawingColor;
-
-// The platform's brush styles 0..7 of the bar's solid fill; hatches leave the background between
-// their lines.
-Qt::BrushStyle brushStyleOf(int style)
-{
-    static constexpr std::array<Qt::BrushStyle, 8> styles{Qt::SolidPattern,  Qt::NoBrush,       Qt::HorPattern,
-                                                          Qt::VerPattern,    Qt::FDiagPattern,  Qt::BDiagPattern,
-                                                          Qt::CrossPattern,  Qt::DiagCrossPattern};
-    return styles[static_cast<size_t>(style) % styles.size()];
-}
 
 // A rectangle filled with the brush and outlined with the pen, both within l..r-1, t..b-1.
 void rectangle(QPainter &painter, const Rect &r, const QBrush &brush, const QColor &pen)
@@ -54,7 +46,7 @@ void polygon(QPainter &painter, const Point *points, size_t count, const QColor 
 
 void paintSolidBar(QPainter &painter, const BarPlan &p)
 {
-    const QBrush brush(DrawingColor(p.foreground), brushStyleOf(p.fillStyle));
+    const QBrush brush(DrawingColor(p.foreground), BrushStyleOf(p.fillStyle));
     if (p.blackOutline)
         rectangle(painter, p.bar, brush, Qt::black);
     else

@@ -1,7 +1,8 @@
 // Renderers of the dial gauge, the rotating pointer and the arc gauge: each plans its element from
 // the registers with the gauges library and paints the plan on the element image.
 #include "screen_model/screen_model.h"
-#include "screen_runtime/gauges/dial_painting.h"
+#include "screen_runtime/gauges/dial_geometry.h"
+#include "screen_runtime/gauges/step_painting.h"
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/display_host.h"
 #include "screen_runtime/screen_window/element_image.h"
@@ -20,9 +21,9 @@ QFont meterFont(const screen_model::FontSteps &steps, int index)
     return font;
 }
 
-void showDial(TTntImage &image, const gauges::DialPlan &plan, const QFont &font)
+void showDial(TTntImage &image, const gauges::StepPlan &plan, const QFont &font)
 {
-    gauges::PaintDial(image.Picture(), plan, font);
+    gauges::PaintPlan(image.Picture(), plan, font);
     if (plan.transparentKey) {
         image.Transparent = true;
         image.TransparentColor = ColorOfProject(*plan.transparentKey);
@@ -43,7 +44,7 @@ void TOPDisplay::MeterRefresh()
     const uint8_t start = host_.header().fontTableStart;
     const screen_model::FontSteps steps = screen_model::FontStepsFor(start);
     std::string &hint = controls_[s].Hint;
-    const gauges::DialPlan plan = gauges::PlanMeter(host_.model().ElementTable, s, picture.width(),
+    const gauges::StepPlan plan = gauges::PlanMeter(host_.model().ElementTable, s, picture.width(),
                                                     picture.height(), host_.words(), steps, start, hint);
     if (!plan.draws)
         return;
@@ -59,7 +60,7 @@ void TOPDisplay::HandRefresh()
         return;
     const auto s = static_cast<size_t>(slot);
     const QImage &picture = image->Picture();
-    const gauges::DialPlan plan = gauges::PlanHand(host_.model().ElementTable, s, picture.width(), picture.height(),
+    const gauges::StepPlan plan = gauges::PlanHand(host_.model().ElementTable, s, picture.width(), picture.height(),
                                                    static_cast<int16_t>(controls_[s].Tag));
     showDial(*image, plan, {});
 }
@@ -72,7 +73,7 @@ void TOPDisplay::FanRefresh()
         return;
     const auto s = static_cast<size_t>(slot);
     const QImage &picture = image->Picture();
-    const gauges::DialPlan plan = gauges::PlanFan(host_.model().ElementTable, s, picture.width(), picture.height(),
+    const gauges::StepPlan plan = gauges::PlanFan(host_.model().ElementTable, s, picture.width(), picture.height(),
                                                   host_.words(), controls_[s].Tag);
     if (plan.draws)
         showDial(*image, plan, {});

@@ -28,10 +28,10 @@ std::string fields(std::initializer_list<std::pair<int, std::string_view>> list)
 }
 
 template <class Step>
-std::vector<Step> stepsOf(const DialPlan &plan)
+std::vector<Step> stepsOf(const StepPlan &plan)
 {
     std::vector<Step> found;
-    for (const DialStep &step : plan.steps)
+    for (const PaintStep &step : plan.steps)
         if (const auto *s = std::get_if<Step>(&step))
             found.push_back(*s);
     return found;
@@ -55,7 +55,7 @@ struct Fixture {
         e.Text2[0].assign(fields({{37, "1"}, {39, "2"}, {40, "0069"}, {44, "0000"}}));
         e.Text1[0].assign("RPM");
     }
-    DialPlan planMeter(uint16_t value, const std::string &hint = {})
+    StepPlan planMeter(uint16_t value, const std::string &hint = {})
     {
         words->write(1, 10, value);
         return PlanMeter(e, 0, 300, 200, *words, fonts, 3, hint);
@@ -77,7 +77,7 @@ TEST(DialGauge, NeedleAngleOverTheScale)
     for (const Case &c : cases) {
         Fixture f;
         f.meter();
-        const DialPlan plan = f.planMeter(c.value);
+        const StepPlan plan = f.planMeter(c.value);
         EXPECT_TRUE(plan.draws) << c.name;
         EXPECT_EQ(plan.cache, c.angle) << c.name;
         const std::vector<Stroke> strokes = stepsOf<Stroke>(plan);
@@ -93,8 +93,8 @@ TEST(DialGauge, UnchangedAngleDrawsNothing)
 {
     Fixture f;
     f.meter();
-    const DialPlan first = f.planMeter(50);
-    const DialPlan again = f.planMeter(50, first.cache);
+    const StepPlan first = f.planMeter(50);
+    const StepPlan again = f.planMeter(50, first.cache);
     EXPECT_FALSE(again.draws);
     EXPECT_TRUE(again.steps.empty());
 }
@@ -132,14 +132,14 @@ TEST(DialGauge, DivisionsByProjectValuesEndTheDrawing)
     Fixture equalEnds;
     equalEnds.meter();
     equalEnds.e.Param3[0] = 0;
-    const DialPlan empty = equalEnds.planMeter(50);
+    const StepPlan empty = equalEnds.planMeter(50);
     EXPECT_FALSE(empty.draws);
     EXPECT_TRUE(empty.cache.empty()) << "nothing was divided, nothing is cached";
 
     Fixture oneTick;
     oneTick.meter();
     oneTick.e.AreaFormat[0] = 1;
-    const DialPlan face = oneTick.planMeter(50);
+    const StepPlan face = oneTick.planMeter(50);
     EXPECT_TRUE(face.draws) << "the background and the face stay";
     EXPECT_EQ(face.steps.size(), 2u);
 }
@@ -174,7 +174,7 @@ TEST(RotatingPointer, TurnsByTheValue)
     f.e.Param3[0] = 0x0105;
     f.e.BackColor[0] = 0x204080;
     // Clockwise: 90 turns to 360 - 90 = 270 degrees, so the tip points down.
-    const DialPlan clockwise = PlanHand(f.e, 0, 100, 100, 90);
+    const StepPlan clockwise = PlanHand(f.e, 0, 100, 100, 90);
     const std::vector<Triangle> triangles = stepsOf<Triangle>(clockwise);
     ASSERT_EQ(triangles.size(), 4u);
     EXPECT_EQ(triangles[0].points[1], (Point{50, 90}));
@@ -187,7 +187,7 @@ TEST(RotatingPointer, TurnsByTheValue)
     EXPECT_EQ(counter[0].points[1], (Point{50, 10})) << "counter-clockwise 90 points up";
 
     f.e.Param1[0] = 0;
-    const DialPlan empty = PlanHand(f.e, 0, 100, 100, 90);
+    const StepPlan empty = PlanHand(f.e, 0, 100, 100, 90);
     EXPECT_TRUE(stepsOf<Triangle>(empty).empty()) << "an empty range leaves the black, transparent image";
 }
 
@@ -207,19 +207,19 @@ struct FanFixture : Fixture {
         e.Text2[0].assign(fields({{1, "0000FF"}, {7, "00FF00"}, {19, "1"}}));
         e.Text1[0].assign("***");
     }
-    DialPlan pass(uint16_t value)
+    StepPlan pass(uint16_t value)
     {
         words->write(1, 20, value);
         return PlanFan(e, 0, 200, 100, *words, phase);
     }
 };
 
-std::vector<Stroke> ringOf(const DialPlan &plan) { return stepsOf<Stroke>(plan); }
+std::vector<Stroke> ringOf(const StepPlan &plan) { return stepsOf<Stroke>(plan); }
 
 TEST(ArcGauge, LowerHalfRingHangsFromTheTopEdge)
 {
     FanFixture f;
-    const DialPlan plan = f.pass(50);
+    const StepPlan plan = f.pass(50);
     ASSERT_TRUE(plan.draws);
     EXPECT_EQ(plan.cache, "90");
     const std::vector<Stroke> ring = ringOf(plan);
@@ -240,7 +240,7 @@ TEST(ArcGauge, HighAlarmTakesItsColourAndBlinks)
     std::vector<int> drawnAt;
     std::vector<size_t> filled;
     for (int n = 1; n <= 21; ++n) {
-        const DialPlan plan = f.pass(90);
+        const StepPlan plan = f.pass(90);
         if (!plan.draws)
             continue;
         drawnAt.push_back(n);
@@ -276,7 +276,7 @@ TEST(ArcGauge, TickCountsThatCannotDivideEndTheDrawing)
 {
     FanFixture f;
     f.e.Text2[0].assign(fields({{21, "1"}, {22, "01"}}));
-    const DialPlan plan = f.pass(50);
+    const StepPlan plan = f.pass(50);
     EXPECT_TRUE(plan.draws);
     EXPECT_TRUE(ringOf(plan).empty()) << "one major tick divides by zero: only the white background";
 

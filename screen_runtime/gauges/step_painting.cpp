@@ -1,4 +1,4 @@
-#include "screen_runtime/gauges/dial_painting.h"
+#include "screen_runtime/gauges/step_painting.h"
 
 #include "outside/picman/picman.h"
 #include "platform/code_page.h"
@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+
+#include <array>
 
 namespace gauges {
 
@@ -34,10 +36,19 @@ struct StepPainter {
 
     void operator()(const Box &b) const
     {
-        drawing::FillRectangle(painter, b.rect.left, b.rect.top, b.rect.right, b.rect.bottom, DrawingColor(b.brush));
-        if (b.pen)
-            drawing::FrameRectangle(painter, b.rect.left, b.rect.top, b.rect.right, b.rect.bottom,
-                                    DrawingColor(*b.pen));
+        const Rect &r = b.rect;
+        if (b.brush)
+            drawing::FillRectangle(painter, r.left, r.top, r.right, r.bottom, DrawingColor(*b.brush));
+        if (!b.pen)
+            return;
+        if (b.penWidth <= 1) {
+            drawing::FrameRectangle(painter, r.left, r.top, r.right, r.bottom, DrawingColor(*b.pen));
+            return;
+        }
+        // A wide pen is centred on the one-pixel outline.
+        painter.setPen(QPen(DrawingColor(*b.pen), b.penWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(r.left + 0.5, r.top + 0.5, r.right - r.left - 1, r.bottom - r.top - 1));
     }
 
     void operator()(const GradientBox &g) const
@@ -79,17 +90,38 @@ struct StepPainter {
         painter.drawEllipse(QRect(d.rect.left, d.rect.top, w, h));
         painter.setBrush(Qt::NoBrush);
     }
+
+    void operator()(const Ellipse &e) const
+    {
+        const int w = e.rect.right - e.rect.left;
+        const int h = e.rect.bottom - e.rect.top;
+        if (w <= 0 || h <= 0)
+            return;
+        painter.setPen(QPen(DrawingColor(e.pen), 1));
+        painter.setBrush(e.brush ? QBrush(DrawingColor(*e.brush), BrushStyleOf(e.brushStyle)) : QBrush(Qt::NoBrush));
+        // The platform's ellipse covers l..r-1 like its rectangles.
+        painter.drawEllipse(QRect(e.rect.left, e.rect.top, w - 1, h - 1));
+        painter.setBrush(Qt::NoBrush);
+    }
 };
 
 } // namespace
 
-void PaintDial(QImage &image, const DialPlan &plan, const QFont &font)
+Qt::BrushStyle BrushStyleOf(int style)
+{
+    static constexpr std::array<Qt::BrushStyle, 8> styles{Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,
+                                                          Qt::VerPattern,   Qt::FDiagPattern, Qt::BDiagPattern,
+                                                          Qt::CrossPattern, Qt::DiagCrossPattern};
+    return styles[static_cast<size_t>(style) % styles.size()];
+}
+
+void PaintPlan(QImage &image, const StepPlan &plan, const QFont &font)
 {
     if (image.isNull() || !plan.draws)
         return;
     QPainter painter(&image);
     const StepPainter paint{painter, font};
-    for (const DialStep &step : plan.steps)
+    for (const PaintStep &step : plan.steps)
         std::visit(paint, step);
 }
 
