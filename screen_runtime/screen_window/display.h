@@ -62,6 +62,11 @@ public:
     void MeterRefresh();
     void HandRefresh();
     void FanRefresh();
+    void BmpRefresh();
+    void FlowBlockRefresh();
+    void DrawPicture20Refresh();
+    void DrawPicture25Refresh();
+    void GridRefresh();
 
     // The refresh pass, and the read scheme it builds on request.
     void Timer1Timer();

@@ -47,6 +47,22 @@ Renderer RendererOf(int kind)
         return &TOPDisplay::HandRefresh;
     case screen_model::ekFan:
         return &TOPDisplay::FanRefresh;
+    case screen_model::ekBmp:
+        return &TOPDisplay::BmpRefresh;
+    case screen_model::ekFlowBlock:
+        return &TOPDisplay::FlowBlockRefresh;
+    case screen_model::ekRectangle:
+    case screen_model::ekSunkenBox:
+    case screen_model::ekRaisedBox:
+    case screen_model::ekGradientBox5:
+    case screen_model::ekGradientBox6:
+    case screen_model::ekConduit:
+        return &TOPDisplay::DrawPicture20Refresh;
+    case screen_model::ekScale:
+    case screen_model::ekEllipse:
+        return &TOPDisplay::DrawPicture25Refresh;
+    case screen_model::ekGrid:
+        return &TOPDisplay::GridRefresh;
     default:
         return nullptr;
     }

@@ -11,7 +11,10 @@
 #include "tests/support/project_builder/demo_project.h"
 #include "tests/support/project_builder/project_builder.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -198,6 +201,48 @@ TEST_F(DialRenderers, DrawOnTheirElementImages)
     EXPECT_EQ(hand->TransparentColor, Qt::black);
     EXPECT_EQ(hand->Picture().pixel(2, 2), qRgb(0, 0, 0));
     EXPECT_NE(hand->Picture().pixel(50, 80), qRgb(0, 0, 0)) << "the pointer turned down";
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShapeRenderers, PictureByValueShowsTheEntryOfTheValueAndMoves)
+{
+    EXPECT_EQ(orvex::RendererOf(ekBmp), &TOPDisplay::BmpRefresh);
+    EXPECT_EQ(orvex::RendererOf(ekConduit), &TOPDisplay::DrawPicture20Refresh);
+    EXPECT_EQ(orvex::RendererOf(ekEllipse), &TOPDisplay::DrawPicture25Refresh);
+    EXPECT_EQ(orvex::RendererOf(ekGrid), &TOPDisplay::GridRefresh);
+
+    FakeHost host;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::array<Qt::GlobalColor, 3> colours{Qt::red, Qt::green, Qt::blue};
+    for (int n = 0; n < 3; ++n) {
+        QImage picture(20, 20, QImage::Format_RGB32);
+        picture.fill(colours[static_cast<size_t>(n)]);
+        ASSERT_TRUE(picture.save(folder.filePath(QString::number(n + 1) + ".Bmp"), "BMP"));
+    }
+    host.runFolder_ = folder.path();
+    host.words().write(0, kValueWord, 7);
+    host.words().write(0, 30, 0xFFFB);   // five to the left
+    pb::Project project;
+    project.screens = {pb::Screen{
+        .number = 1,
+        .title = "One;One",
+        .elements = {pb::PictureElement{.box = {.left = 100, .top = 40, .width = 20, .height = 20},
+                                        .options = 4, .xRegister = 30, .address = kValueWord,
+                                        .pictures = {1, 2, 3}}}}};
+    const auto image = pb::LoadedImage(project);
+    ASSERT_TRUE(DecodeScreen(host.model(), image, 1, SettingsFromHeader(image)).has_value());
+    QWidget hostPanel;
+    hostPanel.resize(640, 480);
+    TOPDisplay display(&hostPanel);
+    ASSERT_EQ(host.model().ElementTable.Kind[0], ekBmp);
+    display.RenderSlot(0);
+    orvex::TTntImage *shown = display.ElementImage(0);
+    EXPECT_EQ(shown->Picture().pixel(10, 10), qRgb(0, 0, 255)) << "value 7 of three pictures shows the third";
+    EXPECT_EQ(shown->pos(), QPoint(95, 40));
 }
 
 } // namespace
