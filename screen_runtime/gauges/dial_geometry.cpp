@@ -44,17 +44,6 @@ int wordAt(const registers::WordImage &words, int area, int64_t address)
     return address < words.perArea() ? words.read(area, static_cast<int>(address)) : 0;
 }
 
-// The rings of a bevel as the four lines each: top and left in one colour, bottom and right in
-// the other, as the element rims draw them.
-void addRing(std::vector<PaintStep> &steps, int W, int H, int k, uint32_t topLeft, uint32_t bottomRight,
-             int bottomStart)
-{
-    steps.emplace_back(Stroke{{k, k}, {W - 1 - k, k}, 1, topLeft});
-    steps.emplace_back(Stroke{{k, k}, {k, H - 1 - k}, 1, topLeft});
-    steps.emplace_back(Stroke{{bottomStart, H - 1 - k}, {W - k, H - 1 - k}, 1, bottomRight});
-    steps.emplace_back(Stroke{{W - 1 - k, k}, {W - 1 - k, H - 1 - k}, 1, bottomRight});
-}
-
 // The shortest text that reads back as the same angle: "90", "65.5".
 std::string angleText(double degrees)
 {
@@ -166,13 +155,13 @@ struct MeterScale {
         plan.steps.emplace_back(GradientBox{{3, F2, 3 + W - 6, F2 + H - F2 - 3}, 2, back, drawing::kWhite});
         const uint32_t darkShadow = SystemColorValue(SystemColor::DarkShadow3D);
         const uint32_t shadow = SystemColorValue(SystemColor::ButtonShadow);
-        addRing(plan.steps, W, H, 0, kBevelGrey, drawing::kBlack, 0);
-        addRing(plan.steps, W, H, 1, drawing::kWhite, darkShadow, 1);
-        addRing(plan.steps, W, H, 2, drawing::kWhite, shadow, 2);
+        AddRing(plan.steps, W, H, 0, kBevelGrey, drawing::kBlack, 0);
+        AddRing(plan.steps, W, H, 1, drawing::kWhite, darkShadow, 1);
+        AddRing(plan.steps, W, H, 2, drawing::kWhite, shadow, 2);
         const int faceHeight = W / 3 + 25;
-        addRing(plan.steps, W, faceHeight, 6, shadow, drawing::kWhite, 5);
-        addRing(plan.steps, W, faceHeight, 7, darkShadow, drawing::kWhite, 7);
-        addRing(plan.steps, W, faceHeight, 8, drawing::kBlack, kBevelGrey, 8);
+        AddRing(plan.steps, W, faceHeight, 6, shadow, drawing::kWhite, 5);
+        AddRing(plan.steps, W, faceHeight, 7, darkShadow, drawing::kWhite, 7);
+        AddRing(plan.steps, W, faceHeight, 8, drawing::kBlack, kBevelGrey, 8);
     }
 };
 

@@ -89,3 +89,14 @@ struct StepPlan {
 };
 
 } // namespace gauges
+
+namespace gauges {
+
+// Ring k (0 outer) of a bevel over W x H as four strokes: top and left in one colour, bottom
+// and right in the other, as the element rims draw them. The bottom line may start further
+// left than the ring.
+void AddRing(std::vector<PaintStep> &steps, int W, int H, int k, uint32_t topLeft, uint32_t bottomRight);
+void AddRing(std::vector<PaintStep> &steps, int W, int H, int k, uint32_t topLeft, uint32_t bottomRight,
+             int bottomStart);
+
+} // namespace gauges

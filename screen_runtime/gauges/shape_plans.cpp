@@ -30,14 +30,6 @@ int signedWord(const registers::WordImage &words, int area, int64_t address)
     return static_cast<int16_t>(words.read(area, static_cast<int>(address)));
 }
 
-void addRing(std::vector<PaintStep> &steps, int W, int H, int k, uint32_t topLeft, uint32_t bottomRight)
-{
-    steps.emplace_back(Stroke{{k, k}, {W - 1 - k, k}, 1, topLeft});
-    steps.emplace_back(Stroke{{k, k}, {k, H - 1 - k}, 1, topLeft});
-    steps.emplace_back(Stroke{{k, H - 1 - k}, {W - k, H - 1 - k}, 1, bottomRight});
-    steps.emplace_back(Stroke{{W - 1 - k, k}, {W - 1 - k, H - 1 - k}, 1, bottomRight});
-}
-
 bool vertical(int direction) { return direction == 2 || direction == 3; }
 
 // The scale and the ellipse start on the whole image in the key colour.
@@ -163,13 +155,13 @@ StepPlan PlanShape(const screen_model::ElementTable &e, size_t s, int width, int
     const uint32_t shadow = SystemColorValue(SystemColor::ButtonShadow);
     const uint32_t darkShadow = SystemColorValue(SystemColor::DarkShadow3D);
     if (kind == screen_model::ekSunkenBox) {
-        addRing(plan.steps, W, H, 0, shadow, drawing::kWhite);
-        addRing(plan.steps, W, H, 1, darkShadow, fore);
-        addRing(plan.steps, W, H, 2, drawing::kBlack, fore);
+        AddRing(plan.steps, W, H, 0, shadow, drawing::kWhite);
+        AddRing(plan.steps, W, H, 1, darkShadow, fore);
+        AddRing(plan.steps, W, H, 2, drawing::kBlack, fore);
     } else if (kind == screen_model::ekRaisedBox) {
-        addRing(plan.steps, W, H, 0, fore, drawing::kBlack);
-        addRing(plan.steps, W, H, 1, fore, darkShadow);
-        addRing(plan.steps, W, H, 2, drawing::kWhite, shadow);
+        AddRing(plan.steps, W, H, 0, fore, drawing::kBlack);
+        AddRing(plan.steps, W, H, 1, fore, darkShadow);
+        AddRing(plan.steps, W, H, 2, drawing::kWhite, shadow);
     }
     return plan;
 }

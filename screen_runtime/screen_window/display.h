@@ -67,6 +67,9 @@ public:
     void DrawPicture20Refresh();
     void DrawPicture25Refresh();
     void GridRefresh();
+    void AlarmMessageRefresh();
+    void GallopLamp();
+    void QRCodeRefresh();
 
     // The refresh pass, and the read scheme it builds on request.
     void Timer1Timer();

@@ -2,6 +2,7 @@
 // element images with their per-kind set-up, the trend scroll bar and the animated GIFs.
 #include "screen_runtime/screen_window/canvas_font.h"
 #include "screen_runtime/screen_window/display.h"
+#include "platform/marquee_status.h"
 #include "screen_runtime/screen_window/display_host.h"
 #include "screen_runtime/screen_window/element_image.h"
 #include "screen_runtime/screen_window/element_list_view.h"
@@ -79,6 +80,9 @@ void TOPDisplay::OrganEstablish()
         // The GIF animates itself; every other image is drawn once now.
         if (kind != ekGif)
             RenderSlot(slot);
+    } else if (kind == ekGallopLamp || kind == ekQRCode) {
+        // Their own controls are set up once; the marquee then scrolls by itself.
+        RenderSlot(slot);
     }
 }
 
@@ -104,7 +108,7 @@ QWidget *TOPDisplay::createControl(int slot, int kind)
         return memo;
     }
     case ekGallopLamp: {
-        auto *marquee = new QLabel(this);
+        auto *marquee = new platform::TRzMarqueeStatus(this);
         marquee->setObjectName(named("NewRzMar", slot));
         placeControl(marquee, slot);
         return marquee;

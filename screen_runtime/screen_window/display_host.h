@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 class QDialog;
 class QObject;
@@ -27,6 +28,14 @@ struct ScreenModel;
 
 namespace orvex {
 
+// An active alarm as the alarm line shows it: its number and the time it was raised.
+struct ActiveAlarmEntry {
+    int number = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
 // The modal panels through which the operator enters values on elements.
 enum class InputPanel { NumericKey, TextKey, ClockInput, DownList };
 
@@ -43,6 +52,10 @@ public:
     virtual QString runFolder() = 0;          // no trailing separator
     virtual QStringList fontNames() = 0;      // the face list that LanguageFontIndex selects from
     virtual int32_t newestAlarm() = 0;
+    // The active alarms in the order they were raised, and the text the project gives alarm
+    // number in the current language; a host without alarms keeps these.
+    virtual std::vector<ActiveAlarmEntry> activeAlarms() { return {}; }
+    virtual QString alarmText(int /*number*/) { return {}; }
     virtual bool numericKeypadVisible() = 0;
     virtual bool linkConnected() = 0;
     virtual void sendFrame(std::span<const uint8_t> frame) = 0;

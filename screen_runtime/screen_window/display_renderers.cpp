@@ -63,6 +63,12 @@ Renderer RendererOf(int kind)
         return &TOPDisplay::DrawPicture25Refresh;
     case screen_model::ekGrid:
         return &TOPDisplay::GridRefresh;
+    case screen_model::ekAlarmMessage:
+        return &TOPDisplay::AlarmMessageRefresh;
+    case screen_model::ekGallopLamp:
+        return &TOPDisplay::GallopLamp;
+    case screen_model::ekQRCode:
+        return &TOPDisplay::QRCodeRefresh;
     default:
         return nullptr;
     }

@@ -106,6 +106,22 @@ int ShellDisplayHost::currentScreen() { return globals().CurrentScreen; }
 int ShellDisplayHost::projectLanguage() { return wordImage().read(registers::kInternalArea, registers::kProjectLanguage); }
 QString ShellDisplayHost::runFolder() { return globals().runFolder; }
 int32_t ShellDisplayHost::newestAlarm() { return form_.screenChange().alarms.NewestAlarm; }
+
+std::vector<ActiveAlarmEntry> ShellDisplayHost::activeAlarms()
+{
+    std::vector<ActiveAlarmEntry> entries;
+    for (const periodic::ActiveAlarm &a : form_.screenChange().alarms.ActiveAlarms)
+        entries.push_back({a.number, a.hour, a.minute, a.second});
+    return entries;
+}
+
+// Line number + AlarmTextOffset of the alarm texts; a line the project does not have is empty.
+QString ShellDisplayHost::alarmText(int number)
+{
+    const QStringList &lines = loadedProject().AlarmString;
+    const int line = number + form_.screenChange().AlarmTextOffset;
+    return line >= 0 && line < lines.size() ? lines[line] : QString();
+}
 bool ShellDisplayHost::linkConnected() { return orvex::linkConnected(); }
 void ShellDisplayHost::sendFrame(std::span<const uint8_t> frame) { SendFrame(frame); }
 void ShellDisplayHost::recentEvent(const QString &text) { addRecentEvent(text); }

@@ -36,6 +36,8 @@ public:
     QString runFolder() override;
     QStringList fontNames() override;
     int32_t newestAlarm() override;
+    std::vector<ActiveAlarmEntry> activeAlarms() override;
+    QString alarmText(int number) override;
     bool numericKeypadVisible() override;
     bool linkConnected() override;
     void sendFrame(std::span<const uint8_t> frame) override;

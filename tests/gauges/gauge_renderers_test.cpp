@@ -5,6 +5,8 @@
 
 #include "screen_model/element_kinds.h"
 #include "screen_runtime/drawing/drawing_color.h"
+#include "platform/marquee_status.h"
+#include "screen_runtime/qr_control/qr_code.h"
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/display_renderers.h"
 #include "screen_runtime/screen_window/element_image.h"
@@ -243,6 +245,68 @@ TEST(ShapeRenderers, PictureByValueShowsTheEntryOfTheValueAndMoves)
     orvex::TTntImage *shown = display.ElementImage(0);
     EXPECT_EQ(shown->Picture().pixel(10, 10), qRgb(0, 0, 255)) << "value 7 of three pictures shows the third";
     EXPECT_EQ(shown->pos(), QPoint(95, 40));
+}
+
+} // namespace
+
+namespace {
+
+// The marquee and the QR code get controls of their own, set up once at creation; the alarm
+// line scrolls the active alarms' texts on its element image.
+TEST(LineRenderers, MarqueeQRCodeAndAlarmLine)
+{
+    FakeHost host;
+    host.alarms_ = {{3, 8, 0, 0}, {7, 9, 0, 0}};
+    host.alarmTexts_ = {{3, QStringLiteral("three")}, {7, QStringLiteral("seven")}};
+    pb::Project project;
+    project.screens = {pb::Screen{
+        .number = 1,
+        .title = "One;One",
+        .elements = {
+            pb::MarqueeElement{.head = {.left = 0, .top = 0, .width = 200, .height = 20, .background = kBack},
+                               .style = 0x0010, .delay = 5, .step = 3, .texts = {"Line one", "Zeile"}},
+            pb::QRCodeElement{.box = {.left = 0, .top = 100, .width = 60, .height = 60}, .moduleSize = 4},
+            pb::AlarmLineElement{.head = {.left = 0, .top = 40, .width = 200, .height = 20, .background = kBack,
+                                          .foreground = kFore}},
+        }}};
+    const auto image = pb::LoadedImage(project);
+    ASSERT_TRUE(DecodeScreen(host.model(), image, 1, SettingsFromHeader(image)).has_value());
+    QWidget hostPanel;
+    hostPanel.resize(640, 480);
+    TOPDisplay display(&hostPanel);
+    const screen_model::ElementTable &e = host.model().ElementTable;
+    int marqueeSlot = -1, qrSlot = -1, lineSlot = -1;
+    for (int s = 0; s < kSlotCount; ++s) {
+        if (e.Kind[static_cast<size_t>(s)] == ekGallopLamp) marqueeSlot = s;
+        if (e.Kind[static_cast<size_t>(s)] == ekQRCode) qrSlot = s;
+        if (e.Kind[static_cast<size_t>(s)] == ekAlarmMessage) lineSlot = s;
+    }
+    ASSERT_GE(marqueeSlot, 0);
+    ASSERT_GE(qrSlot, 0);
+    ASSERT_GE(lineSlot, 0);
+
+    auto *marquee = qobject_cast<platform::TRzMarqueeStatus *>(display.ElementControl(marqueeSlot));
+    ASSERT_NE(marquee, nullptr);
+    EXPECT_EQ(marquee->Caption(), QStringLiteral("Line one"));
+    EXPECT_EQ(marquee->ScrollType(), platform::TRzScrollType::stNone);
+    EXPECT_EQ(marquee->ScrollDelay(), 50);
+    const int left = marquee->CaptionLeft();
+    marquee->Step();
+    EXPECT_EQ(marquee->CaptionLeft(), left) << "scroll type none shows the caption without scrolling";
+
+    auto *qr = qobject_cast<orvex::TQRCode *>(display.ElementControl(qrSlot));
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(qr->Pxmag(), 4);
+
+    display.RenderSlot(lineSlot);
+    EXPECT_EQ(static_cast<int16_t>(e.Param4[static_cast<size_t>(lineSlot)]), -2 * e.Param2[static_cast<size_t>(lineSlot)])
+        << "an active alarm moves the text one step to the left at creation and one more here";
+    const QImage &line = display.ElementImage(lineSlot)->Picture();
+    bool textDrawn = false;
+    for (int x = 0; x < line.width() && !textDrawn; ++x)
+        for (int y = 0; y < line.height() && !textDrawn; ++y)
+            textDrawn = line.pixel(x, y) == rgb(kFore);
+    EXPECT_TRUE(textDrawn);
 }
 
 } // namespace

@@ -96,7 +96,10 @@ TEST_F(DisplayTest, BuiltScreenGetsTheControlsOfItsElementsWithNamesAndGeometry)
         QWidget *control = display->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
         ASSERT_NE(control, nullptr) << name.toStdString();
         EXPECT_EQ(display->ElementControl(slot), control);
-        if (kind != ekGif) {
+        if (kind == ekQRCode) {
+            // The QR control takes the size of its symbol.
+            EXPECT_EQ(control->pos(), QPoint(table().Left[s], table().Top[s])) << name.toStdString();
+        } else if (kind != ekGif) {
             EXPECT_EQ(control->geometry(), QRect(table().Left[s], table().Top[s], table().Width[s], table().Height[s]))
                 << name.toStdString();
         }
@@ -285,7 +288,7 @@ TEST_F(DisplayTest, KindSetUpBeforeTheFirstDrawing)
     TTntImage *lamp = display->ElementImage(0);
     EXPECT_TRUE(lamp->Transparent);
     EXPECT_EQ(lamp->TransparentColor, QColor(0, 0, 0)) << "the inverse of a white background";
-    EXPECT_EQ(table().Text1[1], "***");
+    EXPECT_EQ(table().Text1[1], "0") << "*** from the set-up makes the first drawing happen, which keeps its angle";
     EXPECT_EQ(table().Param4[2], 0);
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/window_messages.h"
 
+#include <QMap>
 #include <QObject>
 #include <QWidget>
 
@@ -53,7 +54,9 @@ public:
     int projectLanguage() override { return language_; }
     QString runFolder() override { return runFolder_; }
     QStringList fontNames() override { return {}; }
-    int32_t newestAlarm() override { return 0; }
+    int32_t newestAlarm() override { return alarms_.empty() ? 0 : alarms_.back().number; }
+    std::vector<orvex::ActiveAlarmEntry> activeAlarms() override { return alarms_; }
+    QString alarmText(int number) override { return alarmTexts_.value(number); }
     bool numericKeypadVisible() override { return keypadVisible_; }
     bool linkConnected() override { return connected_; }
     void sendFrame(std::span<const uint8_t> frame) override
@@ -86,6 +89,8 @@ public:
     int screen_ = 1;
     int language_ = 0;
     QString runFolder_ = QStringLiteral("/nonexistent");
+    std::vector<orvex::ActiveAlarmEntry> alarms_;
+    QMap<int, QString> alarmTexts_;
     QStringList language3_;
     QStringList language4_;
     bool keypadVisible_ = false;
