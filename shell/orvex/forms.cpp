@@ -1,7 +1,11 @@
 #include "shell/orvex/forms.h"
 
+#include "screen_runtime/entry_dialog_forms/clock_input_frm.h"
+#include "screen_runtime/entry_dialog_forms/down_list_frm.h"
+#include "screen_runtime/key_pad_form/simulate_ker_frm.h"
 #include "screen_runtime/numeric_keypad_form/numeric_key_frm.h"
 #include "screen_runtime/screen_window/window_ch.h"
+#include "screen_runtime/text_keyboard_form/text_key_frm.h"
 #include "shell/orvex/input_panels.h"
 #include "shell/orvex/about_form.h"
 #include "shell/orvex/main_form.h"
@@ -35,10 +39,10 @@ void createForms(int instanceNumber)
     f.ZemDebugAboutFrm = new TZemDebugAboutFrm(owner);
     f.EntryFrm = placeholder("TEntryFrm");
     f.UserTabFrm = placeholder("TUserTabFrm");
-    f.SimulateKerFrm = placeholder("TSimulateKerFrm");
+    f.SimulateKerFrm = new TSimulateKerFrm(shellKeyPadSite(), owner);
     f.NumericKeyFrm = new TNumericKeyFrm(shellKeypadSite(), owner);
-    f.TextKeyFrm = placeholder("TTextKeyFrm");
-    f.ClockInputFrm = placeholder("TClockInputFrm");
+    f.TextKeyFrm = new TTextKeyFrm(shellTextKeySite(), owner);
+    f.ClockInputFrm = new TClockInputFrm(shellEntryDialogSite(), owner);
     f.IPaddListFrm = placeholder("TIPaddListFrm");
     f.BWLFrm = placeholder("TBWLFrm");
     f.XlsMdbFrm = placeholder("TXlsMdbFrm");
@@ -48,7 +52,7 @@ void createForms(int instanceNumber)
     f.WindowCh = new TWindowCh(owner);
     f.DbBuckupFrm = placeholder("TDbBuckupFrm");
     f.AnnalBufferFrm = placeholder("TAnnalBufferFrm");
-    f.DownListFrm = placeholder("TDownListFrm");
+    f.DownListFrm = new TDownListFrm(shellEntryDialogSite(), owner);
     f.ExDS6Frm = placeholder("TExDS6Frm");
     f.ZemDebugAboutFrm->markInstance(instanceNumber);
 }

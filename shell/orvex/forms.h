@@ -10,6 +10,10 @@ class TZemDebugAboutFrm;
 class TOccurrenceFrm;
 class TWindowCh;
 class TNumericKeyFrm;
+class TTextKeyFrm;
+class TSimulateKerFrm;
+class TClockInputFrm;
+class TDownListFrm;
 
 // A form whose own work is not built yet: it exists with its name, so that the order of creation,
 // the language files and lookups by name already hold.
@@ -25,10 +29,10 @@ struct OrvexForms {
     TZemDebugAboutFrm *ZemDebugAboutFrm = nullptr;
     QDialog *EntryFrm = nullptr;
     QDialog *UserTabFrm = nullptr;
-    QDialog *SimulateKerFrm = nullptr;
+    TSimulateKerFrm *SimulateKerFrm = nullptr;
     TNumericKeyFrm *NumericKeyFrm = nullptr;
-    QDialog *TextKeyFrm = nullptr;
-    QDialog *ClockInputFrm = nullptr;
+    TTextKeyFrm *TextKeyFrm = nullptr;
+    TClockInputFrm *ClockInputFrm = nullptr;
     QDialog *IPaddListFrm = nullptr;
     QDialog *BWLFrm = nullptr;
     QDialog *XlsMdbFrm = nullptr;
@@ -37,7 +41,7 @@ struct OrvexForms {
     TWindowCh *WindowCh = nullptr;
     QDialog *DbBuckupFrm = nullptr;
     QDialog *AnnalBufferFrm = nullptr;
-    QDialog *DownListFrm = nullptr;
+    TDownListFrm *DownListFrm = nullptr;
     QDialog *ExDS6Frm = nullptr;
 };
 

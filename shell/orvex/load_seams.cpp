@@ -3,6 +3,8 @@
 #include "shell/orvex/load_seams.h"
 
 #include "screen_model/macro/macro_engine.h"
+#include "screen_runtime/key_pad_form/simulate_ker_frm.h"
+#include "shell/orvex/forms.h"
 #include "shell/orvex/loaded_project.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
@@ -116,7 +118,11 @@ void RunClockMacro()
 
 void StartAutomaticForms() {}
 
-void ShowSimulatedKeyPad(bool) {}
+void ShowSimulatedKeyPad(bool visible)
+{
+    if (forms().SimulateKerFrm != nullptr)
+        forms().SimulateKerFrm->setVisible(visible);
+}
 
 QString ConnectedHost()
 {

@@ -12,6 +12,8 @@
 #include "shell/helpers/clear_folder.h"
 #include "shell/orvex/about_form.h"
 #include "shell/orvex/forms.h"
+#include "shell/orvex/load_seams.h"
+#include "screen_runtime/key_pad_form/simulate_ker_frm.h"
 #include "shell/orvex/main_form_periodic.h"
 #include "shell/orvex/main_form_link.h"
 #include "shell/orvex/orvex_globals.h"
@@ -128,6 +130,7 @@ void TMainForm::buildMenus()
     T1 = checkable(viewMenu, "T1", QStringLiteral("标准按钮(&C)"), true);
     N8 = checkable(viewMenu, "N8", QStringLiteral("地址栏(&A)"), true);
     N23 = checkable(viewMenu, "N23", QStringLiteral("辅助按键(&K)"), true);
+    connect(N23, &QAction::triggered, this, [](bool checked) { ShowSimulatedKeyPad(checked); });
     W2 = checkable(viewMenu, "W2", QStringLiteral("字体优化(&F)"), true);
     QMenu *language = settingsMenu->addMenu(QStringLiteral("Language"));
     Chinese1 = checkable(language, "Chinese1", QStringLiteral("Chinese"), false);
@@ -322,6 +325,8 @@ void TMainForm::collectSettings()
     settings_.exitWindows = S1->isChecked();
     settings_.softKey = SoftKey->isChecked();
     settings_.printManage = PrintManage->isChecked();
+    if (forms().SimulateKerFrm != nullptr)
+        simulateKerTag_ = forms().SimulateKerFrm->Tag();
     settings_.simulateKer = simulateKerTag_;
     settings_.backdrop = backdrop_;
 }
@@ -342,6 +347,8 @@ void TMainForm::applySettings()
     SoftKey->setChecked(settings_.softKey);
     PrintManage->setChecked(settings_.printManage);
     simulateKerTag_ = settings_.simulateKer;
+    if (forms().SimulateKerFrm != nullptr)
+        forms().SimulateKerFrm->setTag(simulateKerTag_);
     backdrop_ = settings_.backdrop;
 }
 
@@ -460,6 +467,10 @@ shell::SevenZipOwner TMainForm::sevenZipOwner()
     owner.log = [](const QString &line) { qCInfo(archiveLog).noquote() << line; };
     return owner;
 }
+
+bool TMainForm::softKeyChecked() const { return SoftKey != nullptr && SoftKey->isChecked(); }
+bool TMainForm::standardBarShown() const { return T1 != nullptr && T1->isChecked(); }
+bool TMainForm::addressBarShown() const { return N8 != nullptr && N8->isChecked(); }
 
 bool TMainForm::SevenZipProgress(uint64_t total, uint64_t done)
 {

@@ -72,6 +72,12 @@ public:
     void ApplyLanguageMenus();     // the language menu state after $8200
     void ShowPanelDecorations();   // simulation mode: the round menu buttons and the marquee
 
+    // Free-text fields of the dialogs open the text keyboard while the menu item is checked.
+    bool softKeyChecked() const;
+    // The tool bars the simulated key pad's placement allows for.
+    bool standardBarShown() const;
+    bool addressBarShown() const;
+
     // Speaks the text when there is a voice device (main_form_speech.cpp).
     void Out_Speak(const QString &text);
 

@@ -1,0 +1,47 @@
+// TClockInputFrm: the date or time entry of an ekDate or ekTime element, which sets the PC's clock.
+// The fields, limits and the time set are clock_entry's.
+#pragma once
+
+#include "screen_runtime/entry_dialogs/clock_entry.h"
+
+#include <QDialog>
+
+#include <array>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+namespace orvex {
+
+class EntryDialogSite;
+
+class TClockInputFrm : public QDialog {
+    Q_OBJECT
+public:
+    TClockInputFrm(EntryDialogSite &site, QWidget *parent);
+
+    std::array<QLabel *, 3> Labels{};       // Label2 .. Label4
+    std::array<QSpinBox *, 3> Spins{};      // SpinEdit1 .. SpinEdit3
+    QPushButton *BitBtnOK = nullptr;
+    QPushButton *BitBtnNO = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeOnScreen();
+    void FormShow();
+    void SpinEdit1Click(QSpinBox *spin);
+    void OkClick();
+
+    EntryDialogSite &site_;
+    int slot_ = 0;
+    std::optional<clock_entry::ClockKind> kind_;
+    platform::LocalDateTime readOnShow_;
+};
+
+} // namespace orvex

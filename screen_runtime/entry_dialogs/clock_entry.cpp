@@ -1,0 +1,48 @@
+#include "screen_runtime/entry_dialogs/clock_entry.h"
+
+#include "screen_model/element_kinds.h"
+
+namespace clock_entry {
+
+std::optional<ClockKind> ClockKindOf(uint8_t kind)
+{
+    switch (kind) {
+    case screen_model::ekDate:
+        return ClockKind::Date;
+    case screen_model::ekTime:
+        return ClockKind::Time;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::array<Field, 3> FieldsFor(ClockKind kind, const platform::LocalDateTime &now, bool chineseUI)
+{
+    const auto label = [chineseUI](const char *chinese, const char *english) {
+        return chineseUI ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
+    };
+    if (kind == ClockKind::Date)
+        return {Field{label("年", "Year"), 1901, 2099, now.year}, Field{label("月", "Mon."), 1, 12, now.month},
+                Field{label("日", "Day "), 1, 31, now.day}};
+    return {Field{label("时", "Hour"), 0, 23, now.hour}, Field{label("分", "Min."), 0, 59, now.minute},
+            Field{label("秒", "Sec."), 0, 59, now.second}};
+}
+
+platform::LocalDateTime ConfirmedTime(ClockKind kind, const platform::LocalDateTime &readOnShow,
+                                      const std::array<int, 3> &fields)
+{
+    platform::LocalDateTime t = readOnShow;
+    if (kind == ClockKind::Date) {
+        t.year = fields[0];
+        t.month = fields[1];
+        t.day = fields[2];
+    } else {
+        t.hour = fields[0];
+        t.minute = fields[1];
+        t.second = fields[2];
+    }
+    t.millisecond = 0;
+    return t;
+}
+
+} // namespace clock_entry

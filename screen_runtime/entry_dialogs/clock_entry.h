@@ -1,0 +1,34 @@
+// The date and time entry without its form: the labels and limits of its three fields by element
+// kind, and the local time that OK sets from them and from the time read when it opened.
+#pragma once
+
+#include "platform/system_clock.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace clock_entry {
+
+enum class ClockKind { Date, Time };
+
+// Date for ekDate, time for ekTime, none for any other kind.
+std::optional<ClockKind> ClockKindOf(uint8_t kind);
+
+struct Field {
+    QString label;
+    int min = 0;
+    int max = 0;
+    int value = 0;
+};
+
+std::array<Field, 3> FieldsFor(ClockKind kind, const platform::LocalDateTime &now, bool chineseUI);
+
+// A date entry keeps the time of day read on show, a time entry the date read on show, so a
+// dialog left open across midnight still sets the day it showed. Milliseconds are 0.
+platform::LocalDateTime ConfirmedTime(ClockKind kind, const platform::LocalDateTime &readOnShow,
+                                      const std::array<int, 3> &fields);
+
+} // namespace clock_entry

@@ -1,0 +1,144 @@
+#include "screen_runtime/key_pad_form/simulate_ker_frm.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+
+namespace orvex {
+
+namespace {
+
+// 8454143, the platform's blue-green-red order.
+const QColor kBackground(0xFF, 0xFF, 0x80);
+
+QSize desktopSize()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().size() : QSize(1024, 768);
+}
+
+} // namespace
+
+TSimulateKerFrm::TSimulateKerFrm(KeyPadSite &site, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), site_(site)
+{
+    setObjectName(QStringLiteral("SimulateKerFrm"));
+    setProperty("formClass", QStringLiteral("TSimulateKerFrm"));
+    QPalette yellow = palette();
+    yellow.setColor(QPalette::Window, kBackground);
+    setPalette(yellow);
+    setAutoFillBackground(true);
+    Panel1 = buildPanel("Panel1", key_pad::kHorizontalSize, 11, HorizontalKeys);
+    Panel2 = buildPanel("Panel2", key_pad::kVerticalSize, 4, VerticalKeys);
+    showLayout();
+}
+
+QFrame *TSimulateKerFrm::buildPanel(const char *name, QSize size, int columns,
+                                    std::array<QPushButton *, key_pad::kKeyCount> &keys)
+{
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QLatin1String(name));
+    panel->setFixedSize(size);
+    panel->setToolTip(QStringLiteral("双击改变布局"));
+    panel->installEventFilter(this);
+    const int rows = (key_pad::kKeyCount + columns - 1) / columns;
+    const int w = size.width() / columns, h = size.height() / rows;
+    for (int code = 1; code <= key_pad::kKeyCount; ++code) {
+        auto *key = new QPushButton(key_pad::KeyCaption(code), panel);
+        key->setObjectName(QStringLiteral("%1Key%2").arg(QLatin1String(name)).arg(code));
+        key->setProperty("Tag", code);
+        key->setFocusPolicy(Qt::NoFocus);
+        key->setGeometry((code - 1) % columns * w + 1, (code - 1) / columns * h + 1, w - 2, h - 2);
+        connect(key, &QPushButton::clicked, this, [this, code] { BitBtn1Click(code); });
+        keys[static_cast<size_t>(code - 1)] = key;
+    }
+    return panel;
+}
+
+void TSimulateKerFrm::setTag(int tag)
+{
+    tag_ = tag == 1 ? 1 : 0;
+    showLayout();
+}
+
+void TSimulateKerFrm::showLayout()
+{
+    Panel1->setVisible(tag_ == 0);
+    Panel2->setVisible(tag_ == 1);
+    QFrame *shown = tag_ == 0 ? Panel1 : Panel2;
+    shown->move(0, 0);
+    setFixedSize(shown->size());
+}
+
+void TSimulateKerFrm::BitBtn1Click(int code)
+{
+    site_.speak(key_pad::SpokenKey(code));
+    key_pad::Screens screens = site_.screens();
+    if (key_pad::SwitchForKey(site_.screenKeyTable(), code, screens))
+        site_.switchScreen(screens);
+}
+
+void TSimulateKerFrm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TSimulateKerFrm::FormShow()
+{
+    move(key_pad::PadPlace(layout(), site_.mainWindowPlace(), desktopSize()));
+}
+
+void TSimulateKerFrm::FormDblClick()
+{
+    setTag(1 - tag_);
+    FormShow();
+}
+
+void TSimulateKerFrm::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    FormDblClick();
+    event->accept();
+}
+
+bool TSimulateKerFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Panel1 || watched == Panel2) {
+        switch (event->type()) {
+        case QEvent::MouseButtonDblClick:
+            FormDblClick();
+            return true;
+        case QEvent::MouseButtonPress:
+            mousePressEvent(static_cast<QMouseEvent *>(event));
+            return true;
+        case QEvent::MouseMove:
+            mouseMoveEvent(static_cast<QMouseEvent *>(event));
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TSimulateKerFrm::mousePressEvent(QMouseEvent *event)
+{
+    dragOffset_ = event->globalPosition().toPoint() - pos();
+}
+
+void TSimulateKerFrm::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() == Qt::LeftButton)
+        FormMouseMove(event->globalPosition().toPoint());
+}
+
+void TSimulateKerFrm::FormMouseMove(QPoint globalPosition)
+{
+    move(globalPosition - dragOffset_);
+    if (site_.mainWindowPlace().simulation)
+        site_.moveMainWindow(key_pad::MainWindowFollowing(layout(), pos(), site_.mainWindowSize()));
+}
+
+} // namespace orvex

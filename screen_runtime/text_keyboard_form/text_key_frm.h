@@ -1,0 +1,110 @@
+// TTextKeyFrm: the on-screen keyboard for text entry, on elements and for any dialog's free text.
+// What the keys do is text_keyboard's; the form shows its state, speaks and writes on OK.
+#pragma once
+
+#include "screen_runtime/text_keyboard/keyboard_state.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QPushButton;
+
+namespace registers {
+class WordImage;
+}
+namespace screen_model {
+struct ScreenModel;
+}
+
+namespace orvex {
+
+// What the keyboard needs of the program around it.
+class TextKeySite {
+public:
+    virtual screen_model::ScreenModel &model() = 0;
+    virtual registers::WordImage &words() = 0;
+    virtual bool chineseUI() = 0;
+    virtual void speak(const QString &text) = 0;
+    // GetPyIndex of the pinyin library, its result copied.
+    virtual std::string pinyinCandidates(std::string_view letters) = 0;
+
+protected:
+    ~TextKeySite() = default;
+};
+
+class TTextKeyFrm : public QDialog {
+    Q_OBJECT
+    // -1 for free text, else the slot of the element being entered.
+    Q_PROPERTY(int Tag READ Tag WRITE setTag)
+    // The free text in and out.
+    Q_PROPERTY(QString Hint READ Hint WRITE setHint)
+public:
+    TTextKeyFrm(TextKeySite &site, QWidget *parent);
+
+    int Tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    const QString &Hint() const { return hint_; }
+    void setHint(const QString &hint) { hint_ = hint; }
+
+    // Free text for a dialog's edit: shows the keyboard modally and gives the text back, the
+    // old one when the operator cancels.
+    QString EditFreeText(const QString &text);
+
+    const text_keyboard::Keyboard &keyboard() const { return keyboard_; }
+
+    QLineEdit *Edit1 = nullptr;
+    std::array<QPushButton *, 38> Buttons{};   // Button1 .. Button38
+    QPushButton *Blankey = nullptr;
+    QPushButton *BitBtn1 = nullptr;     // delete
+    QPushButton *BitBtn2 = nullptr;     // clear
+    QPushButton *ButtonNext = nullptr;
+    QPushButton *BitBtnOK = nullptr;
+    QPushButton *BitBtnNO = nullptr;
+    QPushButton *BitBtn3 = nullptr;     // input methods
+    QFrame *Panel1 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QPushButton *Button39 = nullptr;    // switch the input method on
+    QPushButton *Button40 = nullptr;    // and off
+
+    bool funOpenIME(const QString &name);
+    void pcdCloseIME();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildKeys();
+    void buildInputMethodPanel();
+    void placeOnScreen();
+    void FormShow();
+    void ButtonClick(int button);
+    void BlankeyClick();
+    void DeleteClick();
+    void ClearClick();
+    void NextClick();
+    void OkClick();
+    void Edit1Change(const QString &text);
+    // Runs one key step on the entry as the operator left it, then shows and speaks the outcome.
+    template <class Step>
+    void keyStep(Step step);
+    void showState();
+    void enableKeys(bool lettersOnly);
+    bool elementEntry() const { return slot_ >= 0; }
+
+    TextKeySite &site_;
+    text_keyboard::Keyboard keyboard_;
+    int tag_ = -1;
+    int slot_ = -1;   // the element of this showing; -1 for free text
+    QString hint_;
+};
+
+} // namespace orvex

@@ -1,0 +1,151 @@
+// The date and time entry and the drop-down list forms: what they show for an element, what OK,
+// cancel and a click on an item hand back, and the on-screen keyboard for a clock field.
+#include "platform/code_page.h"
+#include "screen_model/element_kinds.h"
+#include "screen_model/screen_model.h"
+#include "screen_runtime/entry_dialog_forms/clock_input_frm.h"
+#include "screen_runtime/entry_dialog_forms/down_list_frm.h"
+#include "screen_runtime/entry_dialog_forms/entry_dialog_site.h"
+#include "screen_runtime/screen_window/runtime_globals.h"
+#include "shell/project/project_header.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace screen_model;
+
+class TestSite final : public orvex::EntryDialogSite {
+public:
+    ScreenModel &model() override { return *model_; }
+    bool chineseUI() override { return true; }
+    int projectLanguage() override { return language; }
+    const project::ProjectHeader &header() override { return header_; }
+    QStringList languageMemo(int number) override { return number == 3 ? QStringList{"三号"} : QStringList(); }
+    platform::LocalDateTime now() override { return clock; }
+    bool setLocalTime(const platform::LocalDateTime &time) override
+    {
+        set.push_back(time);
+        return accept;
+    }
+    bool softKeyboard() override { return softKey; }
+    QString editFreeText(const QString &text) override
+    {
+        asked << text;
+        return keyboardAnswer;
+    }
+
+    std::unique_ptr<ScreenModel> model_ = std::make_unique<ScreenModel>();
+    project::ProjectHeader header_{};
+    int language = 0;
+    platform::LocalDateTime clock{2026, 12, 31, 23, 59, 58, 500};
+    std::vector<platform::LocalDateTime> set;
+    bool accept = true;
+    bool softKey = false;
+    QStringList asked;
+    QString keyboardAnswer;
+};
+
+TEST(ClockInputForm, TimeEntrySetsTheClockWithTheDateReadOnShow)
+{
+    TestSite site;
+    site.model_->ElementTable.Kind[9] = ekTime;
+    site.model_->CurrentSlot = 9;
+    orvex::TClockInputFrm form(site, nullptr);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("请输入:"));
+    EXPECT_EQ(form.Labels[0]->text() + form.Labels[1]->text() + form.Labels[2]->text(), QStringLiteral("时分秒"));
+    EXPECT_EQ(form.Spins[0]->maximum(), 23);
+    EXPECT_EQ(form.Spins[2]->value(), 58);
+
+    site.clock = {2027, 1, 1, 0, 0, 3, 0};   // midnight passes while the dialog is open
+    form.Spins[0]->setValue(10);
+    form.Spins[1]->setValue(15);
+    form.Spins[2]->setValue(0);
+    site.model_->CurrentSlot = 77;
+    site.accept = false;   // the system refuses: the dialog closes all the same
+    QTest::mouseClick(form.BitBtnOK, Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_EQ(site.set.size(), 1u);
+    const platform::LocalDateTime &t = site.set[0];
+    EXPECT_EQ(std::tuple(t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond),
+              std::tuple(2026, 12, 31, 10, 15, 0, 0));
+    EXPECT_EQ(site.model_->CurrentSlot, 9);
+    EXPECT_EQ(orvex::runtimeGlobals().CurrentImageName, QStringLiteral("NImage9"));
+
+    site.model_->ElementTable.Kind[9] = ekDate;
+    form.show();
+    EXPECT_EQ(form.Labels[0]->text(), QStringLiteral("年"));
+    EXPECT_EQ(form.Spins[0]->minimum(), 1901);
+    EXPECT_EQ(form.Spins[0]->value(), 2027);
+    QTest::mouseClick(form.BitBtnNO, Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(site.set.size(), 1u) << "cancel sets nothing";
+}
+
+TEST(ClockInputForm, AClickIntoAFieldOpensTheKeyboardOnlyWithSoftKey)
+{
+    TestSite site;
+    site.model_->ElementTable.Kind[3] = ekDate;
+    site.model_->CurrentSlot = 3;
+    orvex::TClockInputFrm form(site, nullptr);
+    form.show();
+    QLineEdit *field = form.Spins[1]->findChild<QLineEdit *>();
+    QTest::mouseClick(field, Qt::LeftButton);
+    EXPECT_TRUE(site.asked.isEmpty());
+
+    site.softKey = true;
+    site.keyboardAnswer = QStringLiteral("7");
+    QTest::mouseClick(field, Qt::LeftButton);
+    EXPECT_EQ(site.asked, QStringList{"12"});
+    EXPECT_EQ(form.Spins[1]->value(), 7);
+    site.keyboardAnswer = QStringLiteral("July");
+    QTest::mouseClick(field, Qt::LeftButton);
+    EXPECT_EQ(form.Spins[1]->value(), 7) << "a text that is no number leaves the field";
+}
+
+TEST(DownListForm, ListsTheItemsAndHandsTheClickedOneBack)
+{
+    TestSite site;
+    ElementTable &e = site.model_->ElementTable;
+    e.Kind[140] = ekDropDownBox;
+    e.AreaFormat[140] = 2;
+    screen_model::TextRegion region(site.model_->TextTable, 140);
+    region.setItem(1, 1, platform::toCodePage(QStringLiteral("自动0001")));
+    region.setItem(1, 2, "Hand0001");
+    site.model_->CurrentSlot = 140;
+    orvex::TDownListFrm form(site, nullptr);
+    form.setProperty("Tag", QVariant());
+    form.show();
+    ASSERT_EQ(form.ListBox1->count(), 2);
+    EXPECT_EQ(form.ListBox1->item(0)->text(), QStringLiteral("自动"));
+    EXPECT_EQ(form.ListBox1->item(1)->text(), QStringLiteral("Hand"));
+    const QRect second = form.ListBox1->visualItemRect(form.ListBox1->item(1));
+    QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.property("Tag"), QVariant(1));
+
+    site.language = 2;
+    e.AreaFormat[140] = 0;
+    form.show();
+    EXPECT_EQ(form.ListBox1->count(), 0) << "no items, an empty list";
+    e.AreaFormat[140] = 1;
+    form.hide();
+    form.show();
+    ASSERT_EQ(form.ListBox1->count(), 1);
+    EXPECT_EQ(form.ListBox1->item(0)->text(), QStringLiteral("三号"));
+}
+
+} // namespace

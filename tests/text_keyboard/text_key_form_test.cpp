@@ -1,0 +1,172 @@
+// The text keyboard form: an element entry from show to the words written, a letter mask's keys,
+// free text through Hint, the entry line's Return and Escape, and the input-method panel.
+#include "screen_model/element_kinds.h"
+#include "screen_model/screen_model.h"
+#include "screen_runtime/screen_window/runtime_globals.h"
+#include "screen_runtime/text_keyboard_form/text_key_frm.h"
+#include "shell/registers/register_images.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace screen_model;
+using orvex::TTextKeyFrm;
+
+class TestSite final : public orvex::TextKeySite {
+public:
+    ScreenModel &model() override { return *model_; }
+    registers::WordImage &words() override { return *words_; }
+    bool chineseUI() override { return true; }
+    void speak(const QString &text) override { spoken << text; }
+    std::string pinyinCandidates(std::string_view) override { return {}; }
+
+    std::unique_ptr<ScreenModel> model_ = std::make_unique<ScreenModel>();
+    std::unique_ptr<registers::WordImage> words_ = std::make_unique<registers::WordImage>();
+    QStringList spoken;
+};
+
+constexpr int kSlot = 5;
+
+class TextKeyFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("ZEMLOR_MESSAGE_LOG", (dir_.path() + "/messages.log").toUtf8());
+        qputenv("ZEMLOR_INPUT_METHODS", "Pinyin,Wubi");
+        form = std::make_unique<TTextKeyFrm>(site, nullptr);
+        ElementTable &e = site.model_->ElementTable;
+        e.Kind[kSlot] = ekChText;
+        e.AreaFormat[kSlot] = 6;
+        e.Address[kSlot] = 30;
+        e.Flags[kSlot] = 3 << 2;
+        site.words_->write(3, 30, 0x6B6F);   // "ok"
+    }
+    void TearDown() override
+    {
+        form.reset();
+        qunsetenv("ZEMLOR_MESSAGE_LOG");
+        qunsetenv("ZEMLOR_INPUT_METHODS");
+    }
+    QString log() const
+    {
+        QFile f(dir_.path() + "/messages.log");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    QPushButton *key(int n) { return form->Buttons[static_cast<size_t>(n - 1)]; }
+
+    QTemporaryDir dir_;
+    TestSite site;
+    std::unique_ptr<TTextKeyFrm> form;
+};
+
+TEST_F(TextKeyFormTest, ElementEntryFromShowToTheWordsWritten)
+{
+    form->setProperty("Tag", kSlot);   // as the screen window sets it
+    form->show();
+    EXPECT_EQ(form->size(), QSize(597, 291));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("请输入:    [小写]"));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("ok"));
+    EXPECT_EQ(key(13)->text(), QStringLiteral("a"));
+    site.model_->CurrentSlot = 99;
+    click(key(20));   // "h": the first key replaces the text
+    click(key(21));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("hi"));
+    click(form->ButtonNext);
+    click(form->ButtonNext);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("请输入:    [符号]"));
+    EXPECT_EQ(key(7)->text(), QStringLiteral("&&")) << "the button shows one ampersand";
+    click(key(7));
+    click(form->BitBtnOK);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(site.words_->read(3, 30), 0x6968);
+    EXPECT_EQ(site.words_->read(3, 31), 0x0026);
+    EXPECT_EQ(site.words_->read(3, 32), 0);
+    EXPECT_EQ(site.spoken, (QStringList{"h", "i", "大写", "符号", "&", "您输入了:hi&"}));
+    EXPECT_EQ(site.model_->CurrentSlot, kSlot);
+    EXPECT_EQ(orvex::runtimeGlobals().CurrentImageName, QStringLiteral("NImage5"));
+}
+
+TEST_F(TextKeyFormTest, LetterMaskTakesLettersOnlyAndFreeTextGetsEveryKeyBack)
+{
+    ElementTable &e = site.model_->ElementTable;
+    e.Kind[kSlot] = ekMonogram;
+    e.AreaFormat[kSlot] = 0;
+    e.Text1[kSlot].assign("AB");
+    form->setTag(kSlot);
+    form->show();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("请输入:    [大写]"));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("AB"));
+    EXPECT_FALSE(key(1)->isEnabled());
+    EXPECT_FALSE(key(12)->isEnabled());
+    EXPECT_TRUE(key(13)->isEnabled());
+    EXPECT_FALSE(form->Blankey->isEnabled());
+    EXPECT_FALSE(form->ButtonNext->isEnabled());
+    click(key(15));   // "C"
+    click(form->BitBtnOK);
+    EXPECT_EQ(site.words_->read(3, 30), 0x0004);
+
+    form->setTag(-1);
+    form->setHint(QStringLiteral("127.0.0.1"));
+    form->show();
+    EXPECT_TRUE(key(1)->isEnabled());
+    EXPECT_TRUE(form->Blankey->isEnabled());
+    EXPECT_TRUE(form->ButtonNext->isEnabled());
+}
+
+TEST_F(TextKeyFormTest, FreeTextComesBackThroughHintAndCancelKeepsIt)
+{
+    form->setTag(-1);
+    form->setHint(QStringLiteral("host"));
+    form->show();
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("host"));
+    site.model_->CurrentSlot = 44;
+    click(key(1));
+    click(form->BitBtnNO);
+    EXPECT_EQ(form->Hint(), QStringLiteral("host"));
+    EXPECT_EQ(site.model_->CurrentSlot, 44) << "free text hands no slot back";
+
+    form->show();
+    QTest::keyClick(form->Edit1, Qt::Key_End);
+    QTest::keyClicks(form->Edit1, QStringLiteral("2"));
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->Hint(), QStringLiteral("host2")) << "Return confirms the entry line";
+    EXPECT_EQ(site.words_->read(3, 30), 0x6B6F) << "free text writes no register";
+
+    form->show();
+    QTest::keyClicks(form->Edit1, QStringLiteral("x"));
+    QTest::keyClick(form->Edit1, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->Hint(), QStringLiteral("host2"));
+}
+
+TEST_F(TextKeyFormTest, InputMethodPanel)
+{
+    EXPECT_EQ(form->ComboBox1->count(), 2);
+    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("Pinyin"));
+    form->show();
+    EXPECT_FALSE(form->Panel1->isVisible());
+    click(form->BitBtn3);
+    EXPECT_TRUE(form->Panel1->isVisible());
+    click(form->Button39);
+    EXPECT_FALSE(form->Panel1->isVisible());
+    EXPECT_TRUE(form->funOpenIME(QStringLiteral("Wubi")));
+    EXPECT_FALSE(form->funOpenIME(QStringLiteral(" ")));
+    EXPECT_TRUE(log().isEmpty());
+    EXPECT_FALSE(form->funOpenIME(QStringLiteral("Cangjie")));
+    EXPECT_TRUE(log().contains(QStringLiteral("text=指定的\"Cangjie\"输入法不存在"))) << log().toStdString();
+}
+
+} // namespace
