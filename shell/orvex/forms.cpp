@@ -4,6 +4,7 @@
 #include "screen_runtime/screen_window/window_ch.h"
 #include "shell/orvex/input_panels.h"
 #include "shell/orvex/about_form.h"
+#include "shell/orvex/annal_buffer_form.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/recent_events.h"
 
@@ -47,7 +48,7 @@ void createForms(int instanceNumber)
     setRecentEventsWindow(f.OccurrenceFrm);
     f.WindowCh = new TWindowCh(owner);
     f.DbBuckupFrm = placeholder("TDbBuckupFrm");
-    f.AnnalBufferFrm = placeholder("TAnnalBufferFrm");
+    f.AnnalBufferFrm = new TAnnalBufferFrm(owner);
     f.DownListFrm = placeholder("TDownListFrm");
     f.ExDS6Frm = placeholder("TExDS6Frm");
     f.ZemDebugAboutFrm->markInstance(instanceNumber);

@@ -10,6 +10,7 @@ class TZemDebugAboutFrm;
 class TOccurrenceFrm;
 class TWindowCh;
 class TNumericKeyFrm;
+class TAnnalBufferFrm;
 
 // A form whose own work is not built yet: it exists with its name, so that the order of creation,
 // the language files and lookups by name already hold.
@@ -36,7 +37,7 @@ struct OrvexForms {
     TOccurrenceFrm *OccurrenceFrm = nullptr;
     TWindowCh *WindowCh = nullptr;
     QDialog *DbBuckupFrm = nullptr;
-    QDialog *AnnalBufferFrm = nullptr;
+    TAnnalBufferFrm *AnnalBufferFrm = nullptr;
     QDialog *DownListFrm = nullptr;
     QDialog *ExDS6Frm = nullptr;
 };

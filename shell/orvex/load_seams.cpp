@@ -3,6 +3,8 @@
 #include "shell/orvex/load_seams.h"
 
 #include "screen_model/macro/macro_engine.h"
+#include "shell/orvex/annal_buffer_form.h"
+#include "shell/orvex/forms.h"
 #include "shell/orvex/loaded_project.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
@@ -14,7 +16,11 @@
 
 namespace orvex {
 
-void LoadExtendDat() {}
+void LoadExtendDat()
+{
+    if (forms().AnnalBufferFrm != nullptr)
+        forms().AnnalBufferFrm->LoadExtendDat();
+}
 
 namespace {
 
