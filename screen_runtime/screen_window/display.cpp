@@ -80,6 +80,7 @@ void TOPDisplay::buildComponents()
     PopupMenu1->addAction(QStringLiteral("输出Excel ...(&E)"))->setObjectName(QStringLiteral("OutExcel"));
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(QStringLiteral("打印...(&P)"))->setObjectName(QStringLiteral("P1"));
+    connectListCommands();
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
 

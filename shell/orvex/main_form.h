@@ -72,6 +72,10 @@ public:
     void ApplyLanguageMenus();     // the language menu state after $8200
     void ShowPanelDecorations();   // simulation mode: the round menu buttons and the marquee
 
+    // The print command (F10) and the export button (main_form_print.cpp).
+    void N6Click();
+    void ExportButtonClick();
+
     // Speaks the text when there is a voice device (main_form_speech.cpp).
     void Out_Speak(const QString &text);
 
@@ -102,6 +106,8 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildStatusBar();
+    void buildPrintCommands();
+    void printScreenDirectly(const QImage &screen);
     // Screen change, function keys and periodic work (main_form_periodic.cpp, main_form_keys.cpp).
     void setUpPeriodicWork();
     void WndProc(const platform::WindowMessageEvent &message);

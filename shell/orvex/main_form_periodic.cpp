@@ -14,6 +14,7 @@
 #include "screen_runtime/screen_window/runtime_globals.h"
 #include "screen_runtime/screen_window/window_ch.h"
 #include "shell/link_frames/frame_builder.h"
+#include "shell/orvex/export_jobs.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/load_seams.h"
 #include "shell/orvex/loaded_project.h"
@@ -154,6 +155,18 @@ QDialog *ShellDisplayHost::inputPanel(InputPanel panel)
 
 uint8_t ShellDisplayHost::currentAccessLevel() { return globals().currentAccessLevel; }
 bool ShellDisplayHost::chineseUI() { return globals().chineseUI; }
+
+void ShellDisplayHost::handOverExport(const QString &request)
+{
+    handOverExportRequest(request);
+}
+
+void ShellDisplayHost::showDatabaseBackup(const QString &tableDescription)
+{
+    globals().DbBuckupText = tableDescription;
+    if (forms().DbBuckupFrm != nullptr)
+        forms().DbBuckupFrm->exec();
+}
 
 void ShellDisplayHost::returnToMainScreen()
 {

@@ -49,6 +49,8 @@ public:
     QDialog *inputPanel(InputPanel panel) override;
     uint8_t currentAccessLevel() override;
     bool chineseUI() override;
+    void handOverExport(const QString &request) override;
+    void showDatabaseBackup(const QString &tableDescription) override;
 
 private:
     TMainForm &form_;
