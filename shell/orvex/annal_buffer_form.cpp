@@ -9,6 +9,7 @@
 #include "shell/orvex/forms.h"
 #include "shell/orvex/loaded_project.h"
 #include "shell/orvex/main_form.h"
+#include "shell/orvex/main_form_periodic.h"
 #include "shell/orvex/main_window_messages.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
@@ -70,6 +71,16 @@ std::vector<records::RecordTableBinding> recordTables()
         tables.push_back({index, e.AreaFormat[s] + 1, e.Address[s]});
     }
     return tables;
+}
+
+// The alarm history table of the shown screen: its count register, when there is one.
+std::optional<int> alarmTableCountAddress()
+{
+    const int32_t index = runtimeGlobals().AlarmListIndex;
+    const int slot = index + screen_model::kFirstListSlot;
+    if (index < 0 || slot >= screen_model::kSlotCount)
+        return std::nullopt;
+    return screen_model::OrvexScreenModel().ElementTable.Address[static_cast<size_t>(slot)];
 }
 
 } // namespace
@@ -299,6 +310,37 @@ void TAnnalBufferFrm::LoadTrendFromBuffer(int32_t slot, uint8_t buffer, uint8_t 
 {
     const records::TrendRequest request{slot, cursor, valueType, decimals, count, first, penOffsets};
     records::LoadTrendFromBuffer(trends_, request, QFile::encodeName(bufferFile(buffer + 1)).toStdString());
+}
+
+void TAnnalBufferFrm::Alarm_Append(uint16_t value)
+{
+    const LoadedProject &project = loadedProject();
+    const int offset = forms().MainForm != nullptr ? forms().MainForm->screenChange().AlarmTextOffset : 0;
+    const auto table = alarmTableCountAddress();
+    records::AlarmSite alarms{QFile::encodeName(globals().dataFolder).toStdString(), localNow(),
+                              static_cast<uint16_t>(std::clamp(project.AlarmTextCount, 0, 65535)),
+                              [&project, offset](uint32_t number) -> std::optional<std::u16string> {
+                                  const qsizetype line = static_cast<qsizetype>(number) + offset;
+                                  if (line < 0 || line >= project.AlarmString.size())
+                                      return std::nullopt;
+                                  return project.AlarmString[line].toStdU16String();
+                              },
+                              table.has_value(), table.value_or(0)};
+    const auto out = records::Alarm_Append(value, alarms, wordImage());
+    if (out.count && forms().MainForm != nullptr)
+        platform::postWindowMessage(forms().MainForm, WM_ALARMCOUNT, static_cast<std::intptr_t>(*out.count),
+                                    records::kAlarmHistoryKind);
+}
+
+void TAnnalBufferFrm::Alarm_GetDispInfo(uint16_t index)
+{
+    const auto shown = records::Alarm_GetDispInfo(
+        QFile::encodeName(globals().dataFolder + QStringLiteral("Alarm.db")).toStdString(), index);
+    if (!shown)
+        return;
+    Alarm_DispTime = QString::fromStdString(shown->time);
+    Alarm_DispNo = QString::fromStdString(shown->number);
+    Alarm_DispText = QString::fromStdU16String(shown->text);
 }
 
 void TAnnalBufferFrm::showEvent(QShowEvent *event)

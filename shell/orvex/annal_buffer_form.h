@@ -2,6 +2,7 @@
 // screen's tables and trends, and a window that lists one buffer, clears it and hands it to Folivo.
 #pragma once
 
+#include "records/alarm_history/alarm_history.h"
 #include "records/record_buffers/buffer_append.h"
 #include "records/record_buffers/buffer_readers.h"
 #include "records/record_buffers/buffer_sampler.h"
@@ -42,6 +43,16 @@ public:
     // Buffer counts from 0 here.
     void LoadTrendFromBuffer(int32_t slot, uint8_t buffer, uint8_t cursor, uint8_t valueType, int32_t decimals,
                              int32_t count, int32_t first, const std::array<int8_t, 5> &penOffsets);
+
+    // The alarm history: 0x8000 clears it, 0 publishes its count, any other value records the
+    // event of that alarm. The alarm scan, the clearing message and the history table call it.
+    void Alarm_Append(uint16_t value);
+    // Record Index (0 = oldest) into Alarm_DispTime, Alarm_DispNo and Alarm_DispText.
+    void Alarm_GetDispInfo(uint16_t index);
+
+    QString Alarm_DispTime;
+    QString Alarm_DispNo;
+    QString Alarm_DispText;
 
     // One sampling pass; the timer runs it every second.
     void Timer1Timer();

@@ -42,6 +42,15 @@ bool askWarning(QWidget *parent, const QString &text)
            == MsgButton::Yes;
 }
 
+// The alarm history table of the shown screen keeps its clearing message id in its Flags.
+bool alarmTableClearsOn(int number)
+{
+    const int32_t index = runtimeGlobals().AlarmListIndex;
+    const int slot = index + screen_model::kFirstListSlot;
+    return index >= 0 && slot < screen_model::kSlotCount
+           && screen_model::OrvexScreenModel().ElementTable.Flags[static_cast<size_t>(slot)] == number;
+}
+
 periodic::KeyRegisters keyRegisters()
 {
     const project::ProjectHeader &header = loadedProject().header;
@@ -112,8 +121,8 @@ void TMainForm::SystemFunction(const FunctionKeyCall &call)
                                         + QStringLiteral("> operation！\rYou sure?"));
         if (!askWarning(this, text))
             return;
-        // A matching alarm-history table's clearing message deletes the alarm history here
-        // (Alarm_Append(0x8000)) once the history exists.
+        if (alarmTableClearsOn(number) && forms().AnnalBufferFrm != nullptr)
+            forms().AnnalBufferFrm->Alarm_Append(records::kClearAlarmHistory);
         if (screens_->link.connected()) {
             screens_->link.send(link_frames::encode(
                 link_frames::MsgSendMessageID{static_cast<uint16_t>(g.CurrentScreen), static_cast<uint16_t>(number)}));

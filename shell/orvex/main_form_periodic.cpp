@@ -14,6 +14,7 @@
 #include "screen_runtime/screen_window/runtime_globals.h"
 #include "screen_runtime/screen_window/window_ch.h"
 #include "shell/link_frames/frame_builder.h"
+#include "shell/orvex/annal_buffer_form.h"
 #include "shell/orvex/export_jobs.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/load_seams.h"
@@ -350,7 +351,8 @@ void TMainForm::Timer100msTimer()
                                        {static_cast<uint8_t>(now.hour()), static_cast<uint8_t>(now.minute()),
                                         static_cast<uint8_t>(now.second())}};
     const periodic::AlarmTick tick = s.alarms.Tick(alarms);
-    // The alarm history records tick.append once it exists.
+    if (tick.append && forms().AnnalBufferFrm != nullptr)
+        forms().AnnalBufferFrm->Alarm_Append(*tick.append);
     if (tick.sound)
         platform::playSoundAsync(g.runFolder + QStringLiteral("/A") + QString::number(*tick.sound) + QStringLiteral(".wav"));
     if (tick.activeTableItems)

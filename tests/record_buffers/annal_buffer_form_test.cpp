@@ -198,3 +198,38 @@ TEST_F(AnnalBufferForm, ExcelAndPrintHandTheChosenBufferToFolivo)
 
 } // namespace
 } // namespace orvex
+
+namespace orvex {
+namespace {
+
+TEST_F(AnnalBufferForm, AlarmEventsTakeTheProjectTextAndCountOnTheShownTable)
+{
+    LoadedProject &project = loadedProject();
+    project.AlarmTextCount = 2;
+    project.AlarmString = {"门已打开", "Overheat", "spare"};
+    // An alarm history table in list 3, its count at $40.
+    screen_model::OrvexScreenModel().ElementTable.Address[screen_model::kFirstListSlot + 3] = 40;
+    runtimeGlobals().AlarmListIndex = 3;
+    TAnnalBufferFrm form;
+    form.Alarm_Append(1);
+    form.Alarm_Append(2);
+    form.Alarm_Append(3);   // 3 mod 3: alarm 0
+    EXPECT_EQ(wordImage().read(1, 40), 3);
+    const struct {
+        uint16_t index;
+        QString number;
+        QString text;
+    } rows[] = {{0, "1", "Overheat"}, {1, "2", "spare"}, {2, "0", "门已打开"}};
+    for (const auto &r : rows) {
+        form.Alarm_GetDispInfo(r.index);
+        EXPECT_EQ(form.Alarm_DispNo, r.number) << r.index;
+        EXPECT_EQ(form.Alarm_DispText, r.text) << r.index;
+    }
+    form.Alarm_Append(records::kClearAlarmHistory);
+    EXPECT_EQ(wordImage().read(1, 40), 0);
+    runtimeGlobals().AlarmListIndex = -1;
+    project = LoadedProject{};
+}
+
+} // namespace
+} // namespace orvex
