@@ -25,6 +25,12 @@ void TrendStore::clear()
         s.fill(0);
 }
 
+void TrendStore::resetCounts()
+{
+    for (auto &s : slots_)
+        s[6] = s[7] = 0;
+}
+
 namespace {
 
 // A 32-bit value whose high word would lie past value 10 takes 0 for it.

@@ -35,6 +35,8 @@ public:
     const TrendSlot *slot(int32_t number) const;
     TrendSlot *slot(int32_t number);
     void clear();
+    // A new screen: elements 6 and 7 of every slot to 0.
+    void resetCounts();
 
 private:
     std::array<TrendSlot, kTrendSlotCount> slots_{};

@@ -100,7 +100,8 @@ void TOPDisplay::FormCreate()
     g.TableHint.clear();
     g.LineSlots.clear();
     pass_.TrendTick = false;
-    // The curve slots of the record-buffer trends are reset here once the record buffers exist.
+    // Each trend of the new screen starts without a record count of its own.
+    host_.resetTrendCounts();
     try {
         fitScreen();
         RecordTableCount = 0;

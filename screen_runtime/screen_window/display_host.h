@@ -69,6 +69,8 @@ public:
     // description. A host without them, as most tests have, drops both.
     virtual void handOverExport(const QString & /*request*/) {}
     virtual void showDatabaseBackup(const QString & /*tableDescription*/) {}
+    // Words 6 and 7 of every curve slot of the record-buffer trends go back to 0.
+    virtual void resetTrendCounts() {}
 
 protected:
     ~DisplayHost() = default;

@@ -5,6 +5,7 @@
 #include "records/export_request/export_request.h"
 #include "screen_model/screen_model.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
+#include "shell/archive/member_lookup.h"
 #include "shell/orvex/export_jobs.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/loaded_project.h"
@@ -25,6 +26,9 @@
 #include <QStatusBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace orvex {
 
@@ -242,8 +246,9 @@ void TAnnalBufferFrm::LoadExtendDat()
 {
     Timer1.stop();
     setLamp(false);
-    QFile file(globals().runFolder + QStringLiteral("/Extend.bin"));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = shell::FindMember(globals().runFolder, QStringLiteral("Extend.bin"));
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return;
     // Only the record-buffer entries are read here; the rest belongs to the recipe settings.
     const QByteArray bytes = file.read(records::kRecordBufferCount * records::kRecordBufferEntrySize);

@@ -162,6 +162,12 @@ void ShellDisplayHost::handOverExport(const QString &request)
     handOverExportRequest(request);
 }
 
+void ShellDisplayHost::resetTrendCounts()
+{
+    if (forms().AnnalBufferFrm != nullptr)
+        forms().AnnalBufferFrm->TrendStore().resetCounts();
+}
+
 void ShellDisplayHost::showDatabaseBackup(const QString &tableDescription)
 {
     globals().DbBuckupText = tableDescription;

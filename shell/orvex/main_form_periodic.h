@@ -51,6 +51,7 @@ public:
     bool chineseUI() override;
     void handOverExport(const QString &request) override;
     void showDatabaseBackup(const QString &tableDescription) override;
+    void resetTrendCounts() override;
 
 private:
     TMainForm &form_;

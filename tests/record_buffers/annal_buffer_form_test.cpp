@@ -68,9 +68,9 @@ protected:
             qunsetenv(name);
     }
 
-    void writeExtend(const QByteArray &bytes)
+    void writeExtend(const QByteArray &bytes, const QString &name = "Extend.bin")
     {
-        QFile file(globals().runFolder + "/Extend.bin");
+        QFile file(globals().runFolder + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
@@ -95,19 +95,21 @@ TEST_F(AnnalBufferForm, TimerRunsOnlyWhileTheProjectEnablesABuffer)
 {
     const struct {
         const char *name;
-        bool writeFile;
+        QString file;
         QByteArray bytes;
         bool running;
     } cases[] = {
-        {"no Extend.bin", false, {}, false},
-        {"every buffer off", true, periodEntry(0).repeated(12), false},
-        {"buffer 2 on", true, periodEntry(0) + periodEntry(1) + periodEntry(0).repeated(10), true},
-        {"an entry cut short stays off", true, periodEntry(1).left(15), false},
+        {"no Extend.bin", "", {}, false},
+        {"every buffer off", "Extend.bin", periodEntry(0).repeated(12), false},
+        {"buffer 2 on", "Extend.bin", periodEntry(0) + periodEntry(1) + periodEntry(0).repeated(10), true},
+        {"the archive spelled it in capitals", "EXTEND.BIN", periodEntry(1), true},
+        {"an entry cut short stays off", "Extend.bin", periodEntry(1).left(15), false},
     };
     for (const auto &c : cases) {
-        QFile::remove(globals().runFolder + "/Extend.bin");
-        if (c.writeFile)
-            writeExtend(c.bytes);
+        QDir(globals().runFolder).removeRecursively();
+        QDir().mkpath(globals().runFolder);
+        if (!c.file.isEmpty())
+            writeExtend(c.bytes, c.file);
         TAnnalBufferFrm form;
         form.Timer1.start();
         form.LoadExtendDat();

@@ -203,6 +203,10 @@ TEST_F(BufferReaders, TrendSlotNumbersWrapAtTwentyOne)
     EXPECT_EQ((*store.slot(1))[6], 1);
     EXPECT_EQ(store.slot(0), nullptr);
     EXPECT_EQ(store.slot(21), nullptr);
+    (*store.slot(1))[7] = 5;
+    store.resetCounts();
+    EXPECT_EQ((*store.slot(1))[6], 0);
+    EXPECT_EQ((*store.slot(1))[7], 0);
 }
 
 } // namespace
