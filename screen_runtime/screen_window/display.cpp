@@ -80,6 +80,7 @@ void TOPDisplay::buildComponents()
     PopupMenu1->addAction(QStringLiteral("输出Excel ...(&E)"))->setObjectName(QStringLiteral("OutExcel"));
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(QStringLiteral("打印...(&P)"))->setObjectName(QStringLiteral("P1"));
+    connectListCommands();
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
 
@@ -99,7 +100,8 @@ void TOPDisplay::FormCreate()
     g.TableHint.clear();
     g.LineSlots.clear();
     pass_.TrendTick = false;
-    // The curve slots of the record-buffer trends are reset here once the record buffers exist.
+    // Each trend of the new screen starts without a record count of its own.
+    host_.resetTrendCounts();
     try {
         fitScreen();
         RecordTableCount = 0;

@@ -2,6 +2,7 @@
 // each element once and then refreshes the elements every 100 ms from the register images.
 #pragma once
 
+#include "records/export_request/export_request.h"
 #include "screen_runtime/refresh/refresh_pass.h"
 #include "screen_runtime/screen_window/child_form.h"
 #include "screen_runtime/screen_window/display_host.h"
@@ -93,6 +94,13 @@ public:
     // The size the elements were fitted into: the screen size, or the pop-up's own.
     QSize ScreenSize() const { return screenSize_; }
 
+    // The table menu (list_commands.cpp); the shell's print and export commands call the first two.
+    void OutExcelClick();
+    void P1Click();
+    void W2Click();
+    // The export request of the focused table: mode line, screen title, then TableHint.
+    QString ListRequest(records::ExportJob job) const;
+
     QTimer Timer1;
     QTimer Timer2;
     QLineEdit *OrganEnter = nullptr;
@@ -122,6 +130,7 @@ private:
     };
 
     void FormCreate();
+    void connectListCommands();
     void FormPaint();
     void FormClick();
     void buildComponents();

@@ -78,6 +78,13 @@ public:
     virtual uint8_t currentAccessLevel() { return 255; }
     virtual bool chineseUI() { return false; }
 
+    // The table commands: an export request for Folivo, and the database backup form for a table
+    // description. A host without them, as most tests have, drops both.
+    virtual void handOverExport(const QString & /*request*/) {}
+    virtual void showDatabaseBackup(const QString & /*tableDescription*/) {}
+    // Words 6 and 7 of every curve slot of the record-buffer trends go back to 0.
+    virtual void resetTrendCounts() {}
+
 protected:
     ~DisplayHost() = default;
 };

@@ -8,6 +8,7 @@
 #include "screen_runtime/text_keyboard_form/text_key_frm.h"
 #include "shell/orvex/input_panels.h"
 #include "shell/orvex/about_form.h"
+#include "shell/orvex/annal_buffer_form.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/recent_events.h"
 
@@ -51,7 +52,7 @@ void createForms(int instanceNumber)
     setRecentEventsWindow(f.OccurrenceFrm);
     f.WindowCh = new TWindowCh(owner);
     f.DbBuckupFrm = placeholder("TDbBuckupFrm");
-    f.AnnalBufferFrm = placeholder("TAnnalBufferFrm");
+    f.AnnalBufferFrm = new TAnnalBufferFrm(owner);
     f.DownListFrm = new TDownListFrm(shellEntryDialogSite(), owner);
     f.ExDS6Frm = placeholder("TExDS6Frm");
     f.ZemDebugAboutFrm->markInstance(instanceNumber);

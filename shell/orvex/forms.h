@@ -14,6 +14,7 @@ class TTextKeyFrm;
 class TSimulateKerFrm;
 class TClockInputFrm;
 class TDownListFrm;
+class TAnnalBufferFrm;
 
 // A form whose own work is not built yet: it exists with its name, so that the order of creation,
 // the language files and lookups by name already hold.
@@ -40,7 +41,7 @@ struct OrvexForms {
     TOccurrenceFrm *OccurrenceFrm = nullptr;
     TWindowCh *WindowCh = nullptr;
     QDialog *DbBuckupFrm = nullptr;
-    QDialog *AnnalBufferFrm = nullptr;
+    TAnnalBufferFrm *AnnalBufferFrm = nullptr;
     TDownListFrm *DownListFrm = nullptr;
     QDialog *ExDS6Frm = nullptr;
 };

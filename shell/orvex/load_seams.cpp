@@ -4,6 +4,7 @@
 
 #include "screen_model/macro/macro_engine.h"
 #include "screen_runtime/key_pad_form/simulate_ker_frm.h"
+#include "shell/orvex/annal_buffer_form.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/loaded_project.h"
 #include "shell/orvex/main_form.h"
@@ -16,7 +17,11 @@
 
 namespace orvex {
 
-void LoadExtendDat() {}
+void LoadExtendDat()
+{
+    if (forms().AnnalBufferFrm != nullptr)
+        forms().AnnalBufferFrm->LoadExtendDat();
+}
 
 namespace {
 

@@ -237,6 +237,7 @@ void TMainForm::FormCreate()
 
     buildMenus();
     buildToolBars();
+    buildPrintCommands();
     buildStatusBar();
 
     resize(Panel1->width() + 14, Panel1->height() + 14);

@@ -77,6 +77,9 @@ public:
     // The tool bars the simulated key pad's placement allows for.
     bool standardBarShown() const;
     bool addressBarShown() const;
+    // The print command (F10) and the export button (main_form_print.cpp).
+    void N6Click();
+    void ExportButtonClick();
 
     // Speaks the text when there is a voice device (main_form_speech.cpp).
     void Out_Speak(const QString &text);
@@ -108,6 +111,8 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildStatusBar();
+    void buildPrintCommands();
+    void printScreenDirectly(const QImage &screen);
     // Screen change, function keys and periodic work (main_form_periodic.cpp, main_form_keys.cpp).
     void setUpPeriodicWork();
     void WndProc(const platform::WindowMessageEvent &message);

@@ -9,6 +9,8 @@
 #include "screen_model/screen_model.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
 #include "shell/link_frames/frame_builder.h"
+#include "shell/orvex/annal_buffer_form.h"
+#include "shell/orvex/forms.h"
 #include "shell/orvex/loaded_project.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
@@ -38,6 +40,15 @@ bool askWarning(QWidget *parent, const QString &text)
     return platform::messageBox(parent, QStringLiteral("Orvex"), text, MsgIcon::Warning, {MsgButton::Yes, MsgButton::No},
                                 MsgButton::Yes)
            == MsgButton::Yes;
+}
+
+// The alarm history table of the shown screen keeps its clearing message id in its Flags.
+bool alarmTableClearsOn(int number)
+{
+    const int32_t index = runtimeGlobals().AlarmListIndex;
+    const int slot = index + screen_model::kFirstListSlot;
+    return index >= 0 && slot < screen_model::kSlotCount
+           && screen_model::OrvexScreenModel().ElementTable.Flags[static_cast<size_t>(slot)] == number;
 }
 
 periodic::KeyRegisters keyRegisters()
@@ -110,8 +121,8 @@ void TMainForm::SystemFunction(const FunctionKeyCall &call)
                                         + QStringLiteral("> operation！\rYou sure?"));
         if (!askWarning(this, text))
             return;
-        // A matching alarm-history table's clearing message deletes the alarm history here
-        // (Alarm_Append(0x8000)) once the history exists.
+        if (alarmTableClearsOn(number) && forms().AnnalBufferFrm != nullptr)
+            forms().AnnalBufferFrm->Alarm_Append(records::kClearAlarmHistory);
         if (screens_->link.connected()) {
             screens_->link.send(link_frames::encode(
                 link_frames::MsgSendMessageID{static_cast<uint16_t>(g.CurrentScreen), static_cast<uint16_t>(number)}));
@@ -146,6 +157,15 @@ void TMainForm::SystemFunction(const FunctionKeyCall &call)
     case 17:
         platform::shellOpen(QStringLiteral("calc.exe"));
         return;
+    case 18: case 19: case 20: case 21: case 22: case 23:
+    case 24: case 25: case 26: case 27: case 28: case 29: {
+        const int buffer = code - 17;
+        const QString text = uiText(QStringLiteral("记录缓冲区#%1清除\r删除的内容不能被恢复,您确定吗 ？").arg(buffer),
+                                    QStringLiteral("Record buffer #%1Clear\rDelete content cannot be restored, you sure?").arg(buffer));
+        if (askWarning(this, text) && forms().AnnalBufferFrm != nullptr)
+            forms().AnnalBufferFrm->AnnalsBuffer_Append(static_cast<uint8_t>(buffer | records::kClearFirst));
+        return;
+    }
     case 30:
         // The main window's own question follows.
         if (askWarning(this, QStringLiteral("Shut off\rAre you sure?")))
@@ -154,8 +174,7 @@ void TMainForm::SystemFunction(const FunctionKeyCall &call)
     default:
         break;
     }
-    // 18..29 clear a record buffer after a question, and 31..35 are the recipe functions: they
-    // come with the record buffers and the recipes.
+    // 31..35 are the recipe functions: they come with the recipes.
 }
 
 } // namespace orvex

@@ -17,6 +17,8 @@
 #include "screen_runtime/entry_dialog_forms/down_list_frm.h"
 #include "screen_runtime/text_keyboard_form/text_key_frm.h"
 #include "shell/link_frames/frame_builder.h"
+#include "shell/orvex/annal_buffer_form.h"
+#include "shell/orvex/export_jobs.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/load_seams.h"
 #include "shell/orvex/loaded_project.h"
@@ -173,6 +175,24 @@ QDialog *ShellDisplayHost::inputPanel(InputPanel panel)
 
 uint8_t ShellDisplayHost::currentAccessLevel() { return globals().currentAccessLevel; }
 bool ShellDisplayHost::chineseUI() { return globals().chineseUI; }
+
+void ShellDisplayHost::handOverExport(const QString &request)
+{
+    handOverExportRequest(request);
+}
+
+void ShellDisplayHost::resetTrendCounts()
+{
+    if (forms().AnnalBufferFrm != nullptr)
+        forms().AnnalBufferFrm->TrendStore().resetCounts();
+}
+
+void ShellDisplayHost::showDatabaseBackup(const QString &tableDescription)
+{
+    globals().DbBuckupText = tableDescription;
+    if (forms().DbBuckupFrm != nullptr)
+        forms().DbBuckupFrm->exec();
+}
 
 void ShellDisplayHost::returnToMainScreen()
 {
@@ -356,7 +376,8 @@ void TMainForm::Timer100msTimer()
                                        {static_cast<uint8_t>(now.hour()), static_cast<uint8_t>(now.minute()),
                                         static_cast<uint8_t>(now.second())}};
     const periodic::AlarmTick tick = s.alarms.Tick(alarms);
-    // The alarm history records tick.append once it exists.
+    if (tick.append && forms().AnnalBufferFrm != nullptr)
+        forms().AnnalBufferFrm->Alarm_Append(*tick.append);
     if (tick.sound)
         platform::playSoundAsync(g.runFolder + QStringLiteral("/A") + QString::number(*tick.sound) + QStringLiteral(".wav"));
     if (tick.activeTableItems)

@@ -51,6 +51,9 @@ public:
     QDialog *inputPanel(InputPanel panel) override;
     uint8_t currentAccessLevel() override;
     bool chineseUI() override;
+    void handOverExport(const QString &request) override;
+    void showDatabaseBackup(const QString &tableDescription) override;
+    void resetTrendCounts() override;
 
 private:
     TMainForm &form_;

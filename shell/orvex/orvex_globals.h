@@ -27,6 +27,7 @@ struct Globals {
     int32_t CurrentScreen = 0;      // the shown screen; above 240 built-in
     int32_t PreviousScreen = 0;
     int32_t voiceDeviceCount = 0;
+    QString DbBuckupText;           // the table description the database backup form works on
 
     StartMode mode() const { return static_cast<StartMode>(startMode); }
 };

@@ -80,6 +80,8 @@ public:
     QDialog *inputPanel(orvex::InputPanel panel) override { return panels_[static_cast<size_t>(panel)]; }
     uint8_t currentAccessLevel() override { return accessLevel_; }
     bool chineseUI() override { return chinese_; }
+    void handOverExport(const QString &request) override { requests_.push_back(request); }
+    void showDatabaseBackup(const QString &tableDescription) override { backups_.push_back(tableDescription); }
 
     std::unique_ptr<screen_model::ScreenModel> model_ = std::make_unique<screen_model::ScreenModel>();
     std::unique_ptr<registers::WordImage> words_ = std::make_unique<registers::WordImage>();
@@ -104,6 +106,8 @@ public:
     bool chinese_ = false;
     std::array<QImage, 21> library_{};
     QImage placeholder_;
+    std::vector<QString> requests_;
+    std::vector<QString> backups_;
 
 private:
     link_frames::FromClientParser parser_;

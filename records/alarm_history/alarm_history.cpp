@@ -1,0 +1,71 @@
+#include "records/alarm_history/alarm_history.h"
+
+#include "records/record_file/record_file_names.h"
+#include "records/record_file/record_file_reader.h"
+#include "records/record_file/record_file_writer.h"
+#include "shell/registers/register_images.h"
+#include "shell/registers/system_registers.h"
+
+namespace records {
+
+namespace {
+
+std::expected<AppendResult, RecordFileError> appendEvent(const std::string &path, uint16_t value,
+                                                         const AlarmSite &site)
+{
+    const uint32_t number = value % (uint32_t{site.alarmTextCount} + 1);
+    // An event whose text line the project lacks is kept, with an empty text: the time and the
+    // number still say what happened.
+    const std::optional<std::u16string> text = site.text ? site.text(number) : std::nullopt;
+    return appendAlarmRecord(path, site.now, static_cast<uint8_t>(number), text.value_or(std::u16string()));
+}
+
+} // namespace
+
+AlarmAppendOutcome Alarm_Append(uint16_t value, const AlarmSite &site, registers::WordImage &words)
+{
+    AlarmAppendOutcome out;
+    const std::string path = alarmFileName(site.dataFolder);
+    if (value == kClearAlarmHistory)
+        removeRecordFile(path);   // a history that is not there is cleared as well
+    auto count = ensureRecordFile(path, RecordKind::Alarm);
+    if (!count) {
+        out.error = count.error();
+        return out;
+    }
+    if (value != kAlarmCountOnly && value != kClearAlarmHistory) {
+        const auto appended = appendEvent(path, value, site);
+        if (!appended) {
+            out.error = appended.error();
+            return out;
+        }
+        out.appended = true;
+        *count = appended->count;
+    }
+    if (!site.tableShown)
+        return out;
+    if (*count >= kAlarmHistoryLimit) {
+        removeRecordFile(path);
+        out.restarted = true;
+        *count = 0;
+    }
+    words.write(registers::kInternalArea, site.countAddress, static_cast<uint16_t>(*count));
+    out.count = *count;
+    return out;
+}
+
+std::optional<AlarmDisplay> Alarm_GetDispInfo(const std::filesystem::path &path, uint16_t index)
+{
+    auto reader = RecordFileReader::open(path, RecordKind::Alarm, TagCheck::Skipped);
+    if (!reader)
+        return std::nullopt;
+    const auto bytes = reader->recordOrLast(index);
+    if (!bytes)
+        return std::nullopt;
+    const auto record = decodeAlarmRecord(*bytes);
+    if (!record)
+        return std::nullopt;
+    return AlarmDisplay{recordStampText(record->time), std::to_string(record->number), alarmText(*record)};
+}
+
+} // namespace records

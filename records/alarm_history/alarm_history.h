@@ -1,0 +1,65 @@
+// The alarm history: one record in Alarm.db for every alarm event, clearing, and the count that
+// the alarm history table of the shown screen is given.
+#pragma once
+
+#include "records/record_file/record_file_error.h"
+#include "records/record_file/record_format.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace registers {
+class WordImage;
+}
+
+namespace records {
+
+inline constexpr uint16_t kClearAlarmHistory = 0x8000;
+inline constexpr uint16_t kAlarmCountOnly = 0;
+// While an alarm history table is shown the history starts again once it holds this many events.
+inline constexpr uint64_t kAlarmHistoryLimit = 20000;
+// LParam of WM_ALARMCOUNT: the kind number of the alarm history table.
+inline constexpr int kAlarmHistoryKind = 14;
+
+// The text of alarm number n in the shown project language; nullopt when the list has no such line.
+using AlarmTextLookup = std::function<std::optional<std::u16string>(uint32_t number)>;
+
+struct AlarmSite {
+    std::string dataFolder;   // ends with a separator
+    RecordTime now;
+    uint16_t alarmTextCount = 0;
+    AlarmTextLookup text;
+    // The alarm history table of the shown screen and its count register in word area 1.
+    bool tableShown = false;
+    int countAddress = 0;
+};
+
+struct AlarmAppendOutcome {
+    std::optional<uint64_t> count;   // the count published to the table; nullopt: nothing published
+    bool appended = false;
+    bool restarted = false;          // the limit was reached and the history deleted
+    std::optional<RecordFileError> error;
+};
+
+// 0x8000 deletes the history, 0 only publishes the count, any other value appends the event of
+// alarm value mod (alarm text count + 1). With a table shown the count goes to its register
+// (low 16 bits) and is returned for WM_ALARMCOUNT.
+AlarmAppendOutcome Alarm_Append(uint16_t value, const AlarmSite &site, registers::WordImage &words);
+
+// What the alarm history table reads for a row.
+struct AlarmDisplay {
+    std::string time;       // 2024-01-31/08:05:09
+    std::string number;     // decimal
+    std::u16string text;    // up to its first zero unit
+
+    bool operator==(const AlarmDisplay &) const = default;
+};
+
+// Record index (0 = oldest); an index past the end reads the last record. nullopt (outputs
+// unchanged) for a missing or unreadable file.
+std::optional<AlarmDisplay> Alarm_GetDispInfo(const std::filesystem::path &path, uint16_t index);
+
+} // namespace records
