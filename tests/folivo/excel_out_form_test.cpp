@@ -1,0 +1,87 @@
+// Folivo's dialog over its job: what the request and the stored settings put on its controls,
+// and what it stores when it closes.
+#include "folivo_fixture.h"
+
+#include "list_export/excel_out_form.h"
+#include "list_export/job/dialog_settings.h"
+#include "platform/registry.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace folivo {
+namespace {
+
+records::ParsedExportRequest parse(const QString &text)
+{
+    return *records::parseExportRequest(text, [](const QString &) { return true; });
+}
+
+class FolivoForm : public FolivoRootTest {
+protected:
+    template <typename T>
+    T *control(QWidget &form, const char *name)
+    {
+        auto *widget = form.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+};
+
+TEST_F(FolivoForm, ShowsTheJobAndStoredSettingsThenStoresThemOnClose)
+{
+    {
+        auto key = platform::RegistryKey::open(platform::Hive::LocalMachine, kSettingsKey,
+                                               platform::RegistryKey::Create::IfMissing);
+        key->writeInteger("CaptionFontsize", 200);
+        key->writeInteger("DataFontsize", 14);
+        key->writeInteger("DataColorModel", 2 + 256);
+    }
+    TExcelOutFrm form(parse("OPExport#P0\r\n报表\r\n3\r\n"));
+    EXPECT_EQ(form.windowTitle(), "打印");
+    EXPECT_EQ(control<QLineEdit>(form, "Edit1")->text(), "报表打印");
+    form.show();
+    EXPECT_EQ(control<QSpinBox>(form, "SpinEdit1")->value(), 99);
+    EXPECT_EQ(control<QSpinBox>(form, "SpinEdit2")->value(), 14);
+    EXPECT_TRUE(control<QComboBox>(form, "Color02")->isVisible());
+    EXPECT_FALSE(control<QComboBox>(form, "Color01")->isVisible());
+    EXPECT_FALSE(control<QComboBox>(form, "ComboBox1")->isVisible());
+    EXPECT_TRUE(control<QComboBox>(form, "ComboBox1")->isEnabled());   // Color01 "单反色"
+    EXPECT_EQ(form.job().options.state.color02, 1);
+    control<QSpinBox>(form, "SpinEdit2")->setValue(30);
+    form.close();
+    const auto key = platform::RegistryKey::open(platform::Hive::LocalMachine, kSettingsKey,
+                                                 platform::RegistryKey::Create::No);
+    EXPECT_EQ(key->readInteger("DataFontsize"), 30);
+    EXPECT_EQ(key->readInteger("SingleModel"), 2);
+}
+
+TEST_F(FolivoForm, AKeyThatCannotBeMadeIsReportedAndNothingIsStored)
+{
+    const QString log = path("messages.log");
+    qputenv("ZEMLOR_MESSAGE_LOG", log.toUtf8());
+    const QString hive = root_.path() + "/registry/HKEY_LOCAL_MACHINE";
+    QDir().mkpath(hive);
+    QFile blocker(hive + "/Software");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    {
+        TExcelOutFrm form(parse("OPExport#E1\r\nList\r\n"));
+        EXPECT_EQ(form.windowTitle(), "Export");
+        EXPECT_EQ(control<QPushButton>(form, "BitBtnOK")->text(), "OK");
+        form.show();
+        form.close();
+    }
+    qunsetenv("ZEMLOR_MESSAGE_LOG");
+    QFile messages(log);
+    ASSERT_TRUE(messages.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(messages.readAll());
+    EXPECT_TRUE(text.contains("caption=Folivo | text=未知的原因，创建注册信息失败！")) << text.toStdString();
+    EXPECT_FALSE(platform::RegistryKey::exists(platform::Hive::LocalMachine, kSettingsKey));
+}
+
+} // namespace
+} // namespace folivo
