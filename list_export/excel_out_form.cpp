@@ -1,6 +1,7 @@
 #include "list_export/excel_out_form.h"
 
 #include "list_export/job/record_list.h"
+#include "list_export/print_form.h"
 #include "list_export/report/report_colors.h"
 
 #include <QColorDialog>
@@ -237,7 +238,13 @@ void TExcelOutFrm::recordDone(uint64_t done)
 void TExcelOutFrm::BitBtnOKClick()
 {
     bitBtnOK_->setEnabled(false);
-    WriteExcel(request_.recordFilePath, edit1_->text());
+    const QChar job = request_.jobLetter();
+    if (job == u'P') {
+        TPrintFrm preview(*this);
+        preview.exec();
+    } else {
+        WriteExcel(request_.recordFilePath, edit1_->text());
+    }
     close();
 }
 

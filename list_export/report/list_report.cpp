@@ -129,3 +129,23 @@ void ListReport::addFooter(ReportPage &page) const
 }
 
 } // namespace folivo
+
+namespace folivo {
+
+ListReportSettings listReportSettings(const FolivoJob &job, QImage logo, const QDateTime &at)
+{
+    const DialogState &state = job.options.state;
+    ListReportSettings settings;
+    settings.title = job.options.title;
+    settings.titleSize = state.titleSize;
+    settings.titleColor = state.titleColor;
+    settings.dataSize = state.dataSize;
+    settings.dataColor = state.dataColor;
+    settings.perColumnColor = job.options.perColumnColor();
+    settings.columns = listColumns(job.request);
+    settings.logo = std::move(logo);
+    settings.footer = footerText(job.options.title, at);
+    return settings;
+}
+
+} // namespace folivo

@@ -58,3 +58,12 @@ private:
 };
 
 } // namespace folivo
+
+#include "list_export/job/job_options.h"
+
+namespace folivo {
+
+// The list print's settings from the job's request and dialog values.
+ListReportSettings listReportSettings(const FolivoJob &job, QImage logo, const QDateTime &at);
+
+} // namespace folivo
