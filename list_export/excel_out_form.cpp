@@ -2,6 +2,7 @@
 
 #include "list_export/job/record_list.h"
 #include "list_export/print_form.h"
+#include "list_export/print_page_form.h"
 #include "list_export/report/report_colors.h"
 
 #include <QColorDialog>
@@ -241,6 +242,9 @@ void TExcelOutFrm::BitBtnOKClick()
     const QChar job = request_.jobLetter();
     if (job == u'P') {
         TPrintFrm preview(*this);
+        preview.exec();
+    } else if (job == u'B') {
+        TPrintPageFrm preview(*this);
         preview.exec();
     } else {
         WriteExcel(request_.recordFilePath, edit1_->text());

@@ -4,10 +4,14 @@
 
 #include "list_export/excel_out_form.h"
 #include "list_export/job/dialog_settings.h"
+#include "list_export/print_form.h"
+#include "list_export/print_page_form.h"
+#include "records/export_request/screen_image.h"
 #include "platform/registry.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -81,6 +85,42 @@ TEST_F(FolivoForm, AKeyThatCannotBeMadeIsReportedAndNothingIsStored)
     const QString text = QString::fromUtf8(messages.readAll());
     EXPECT_TRUE(text.contains("caption=Folivo | text=未知的原因，创建注册信息失败！")) << text.toStdString();
     EXPECT_FALSE(platform::RegistryKey::exists(platform::Hive::LocalMachine, kSettingsKey));
+}
+
+TEST_F(FolivoForm, ListPrintPreviewLoadsTheRecordsAndCountsThemInTheCaption)
+{
+    const QString file = writeFile("Buffer2.db", bufferFileBytes({1, 2, 3}));
+    TExcelOutFrm form(parse("OPExport#P1\r\nList\r\n2\r\n" + file + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"
+                            "000000\r\n0036\r\nV1\r\n"));
+    TPrintFrm preview(form);
+    preview.show();
+    EXPECT_EQ(form.windowTitle(), " Print - [3]");
+    ASSERT_TRUE(preview.report());
+    EXPECT_EQ(preview.report()->records().size(), 3u);
+    EXPECT_EQ(preview.report()->page(0).text("ppDBN2")->text, "1");
+    EXPECT_EQ(preview.report()->page(0).text("ppLabel1")->text, "List Print");
+    EXPECT_EQ(control<QLineEdit>(preview, "maskedit1")->text(), "1");
+    EXPECT_FALSE(QFileInfo::exists(path("Buffer2.Temp")));
+    preview.close();
+}
+
+TEST_F(FolivoForm, ScreenPrintPreviewTakesTheScreenImage)
+{
+    QImage screen(800, 600, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    ASSERT_TRUE(records::saveScreenImage(screen));
+    TExcelOutFrm form(parse("OPExport#B0\r\n主画面\r\n800\r\n600"));
+    TPrintPageFrm preview(form);
+    preview.show();
+    EXPECT_FALSE(QFileInfo::exists(records::screenImagePath()));
+    const ReportPicture *picture = preview.page().picture("ppImage2");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_FALSE(picture->image.isNull());
+    EXPECT_NEAR(picture->rect.height(), 150, 1e-9);
+    // The dialog's first lists: single colour, sixteen greys.
+    EXPECT_EQ(picture->image.pixelColor(0, 0), QColor(232, 232, 232));
+    EXPECT_EQ(preview.page().text("ppLabel1")->text, "主画面打印");
+    preview.close();
 }
 
 } // namespace
