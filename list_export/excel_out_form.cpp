@@ -1,5 +1,6 @@
 #include "list_export/excel_out_form.h"
 
+#include "list_export/excel/excel_export.h"
 #include "list_export/job/record_list.h"
 #include "list_export/print_form.h"
 #include "list_export/print_page_form.h"
@@ -252,8 +253,19 @@ void TExcelOutFrm::BitBtnOKClick()
     close();
 }
 
-void TExcelOutFrm::WriteExcel(const QString &, const QString &)
+void TExcelOutFrm::WriteExcel(const QString &path, const QString &title)
 {
+    WriteExcel(path, title, outside::excel::createApplication);
+}
+
+void TExcelOutFrm::WriteExcel(const QString &path, const QString &title, const ExcelFactory &factory)
+{
+    const ListProgress progress{[this](uint64_t n) { recordsStarted(n); }, [this](uint64_t k) { recordDone(k); }};
+    const ExcelExport result = folivo::WriteExcel(job(), path, title, factory, progress);
+    if (result.outcome == ExcelOutcome::ExcelMissing)
+        platform::showMessage(this, kErrorCaption, kExcelMissingText, platform::MsgIcon::Warning);
+    else if (result.outcome == ExcelOutcome::Failed)
+        platform::showMessage(this, kErrorCaption, kExportFailedText, platform::MsgIcon::Error);
 }
 
 } // namespace folivo

@@ -1,6 +1,7 @@
 // Folivo's main form: the options dialog of one job, which runs the job when confirmed.
 #pragma once
 
+#include "list_export/excel/excel_export.h"
 #include "list_export/job/dialog_setup.h"
 #include "list_export/job/job_options.h"
 
@@ -34,6 +35,7 @@ public:
     void BitBtnOKClick();
     // Runs the Excel export and shows its message; public for the tests of the messages.
     void WriteExcel(const QString &path, const QString &title);
+    void WriteExcel(const QString &path, const QString &title, const ExcelFactory &factory);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -97,17 +97,39 @@ QString jobCopyPath(const QString &recordFile)
     return stem + QStringLiteral(".Temp");
 }
 
-ListRead readRecordList(const QString &recordFile, uint8_t requestKind, const ListProgress &progress)
+std::optional<JobCopy> JobCopy::make(const QString &recordFile)
 {
     if (recordFile.isEmpty() || !QFileInfo(recordFile).isFile())
-        return {};
+        return std::nullopt;
     const QString copy = jobCopyPath(recordFile);
     QFile::copy(recordFile, copy);
     if (!QFileInfo(copy).isFile())
+        return std::nullopt;
+    return JobCopy(copy);
+}
+
+JobCopy::JobCopy(JobCopy &&other) noexcept : path_(std::move(other.path_))
+{
+    other.path_.clear();
+}
+
+JobCopy::~JobCopy()
+{
+    if (!path_.isEmpty())
+        QFile::remove(path_);
+}
+
+ListRead readJobCopy(const JobCopy &copy, uint8_t requestKind, const ListProgress &progress)
+{
+    return readCopy(copy.path(), listRecordKind(requestKind), progress);
+}
+
+ListRead readRecordList(const QString &recordFile, uint8_t requestKind, const ListProgress &progress)
+{
+    const auto copy = JobCopy::make(recordFile);
+    if (!copy)
         return {};
-    ListRead result = readCopy(copy, listRecordKind(requestKind), progress);
-    QFile::remove(copy);
-    return result;
+    return readJobCopy(*copy, requestKind, progress);
 }
 
 QString recordCountSuffix(uint64_t count)

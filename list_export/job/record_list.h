@@ -67,8 +67,26 @@ struct ListRead {
     std::optional<QString> error;   // a read that stopped early; the records before it are kept
 };
 
-// Copies the record file to its job copy (an existing copy is not overwritten), reads the copy,
-// then deletes it whatever happened.
+// The job copy of a record file: made by copying the record file beside itself (an existing copy
+// is not overwritten), deleted when this goes, whatever happened on the way.
+class JobCopy {
+public:
+    // Empty when there is no record file or the copy could not be made.
+    static std::optional<JobCopy> make(const QString &recordFile);
+    ~JobCopy();
+    JobCopy(JobCopy &&other) noexcept;
+    JobCopy &operator=(JobCopy &&) = delete;
+    JobCopy(const JobCopy &) = delete;
+    const QString &path() const { return path_; }
+
+private:
+    explicit JobCopy(QString path) : path_(std::move(path)) {}
+    QString path_;
+};
+
+ListRead readJobCopy(const JobCopy &copy, uint8_t requestKind, const ListProgress &progress = {});
+
+// Makes the job copy, reads it and deletes it.
 ListRead readRecordList(const QString &recordFile, uint8_t requestKind, const ListProgress &progress = {});
 
 // " - [n]", appended to the main form's caption.

@@ -123,5 +123,32 @@ TEST_F(FolivoForm, ScreenPrintPreviewTakesTheScreenImage)
     preview.close();
 }
 
+TEST_F(FolivoForm, ExcelExportMessages)
+{
+    const QString log = path("messages.log");
+    qputenv("ZEMLOR_MESSAGE_LOG", log.toUtf8());
+    const QString file = writeFile("Buffer4.db", bufferFileBytes({1, 2}));
+    const auto request = [&](int columns) {
+        return parse(QStringLiteral("OPExport#E0\r\nList\r\n%1\r\n%2\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n")
+                         .arg(columns)
+                         .arg(file));
+    };
+    TExcelOutFrm missing(request(1));
+    missing.WriteExcel(file, "List", [] { return std::unique_ptr<outside::excel::Application>(); });
+    TExcelOutFrm failing(request(0));
+    failing.WriteExcel(file, "List");
+    TExcelOutFrm shown(request(1));
+    shown.WriteExcel(file, "List");
+    EXPECT_EQ(shown.windowTitle(), "输出 - [2]");
+    qunsetenv("ZEMLOR_MESSAGE_LOG");
+    QFile messages(log);
+    ASSERT_TRUE(messages.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(messages.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("caption=错误 | text=" + kExcelMissingText)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("caption=错误 | text=" + kExportFailedText)) << lines[1].toStdString();
+    EXPECT_EQ(QDir(outside::excel::workbookFolder()).entryList(QDir::Files), QStringList{"Book1.xlsx"});
+}
+
 } // namespace
 } // namespace folivo
