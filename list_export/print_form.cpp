@@ -34,7 +34,7 @@ void TPrintFrm::FormShow()
     if (job.tag == kRecordListTag)
         logo.load(logoPath());
     ListLoad_12PP(job.request.recordFilePath);
-    report_.emplace(listReportSettings(job, logo, QDateTime::currentDateTime()), records_);
+    report_.emplace(listReportSettings(job, logo, QDateTime::currentDateTime()), std::move(records_));
     setPages({[this] { return report_->pageCount(); }, [this](int index) { return report_->page(index); }});
 }
 

@@ -14,14 +14,15 @@ QString latin(const std::string &text)
     return QString::fromStdString(text);
 }
 
-ListRead readCopy(const QString &copy, records::RecordKind kind, const ListProgress &progress)
+} // namespace
+
+ListRead readRecordSource(std::unique_ptr<records::RecordSource> source, records::RecordKind kind,
+                          const ListProgress &progress)
 {
     ListRead result;
-    auto reader = records::RecordFileReader::open(copy.toStdString(), kind, records::TagCheck::Required);
+    auto reader = records::RecordFileReader::open(std::move(source), records::recordSize(kind), records::TagCheck::Required);
     if (!reader) {
-        result.outcome = reader.error().code == records::RecordFileError::Code::Missing
-            ? ListReadOutcome::NoRecordFile
-            : ListReadOutcome::NotRecordFile;
+        result.outcome = ListReadOutcome::NotRecordFile;
         return result;
     }
     result.outcome = ListReadOutcome::Read;
@@ -40,6 +41,16 @@ ListRead readCopy(const QString &copy, records::RecordKind kind, const ListProgr
         result.error = latin(walk.error->text);
     result.records = RecordList(kind, std::move(bytes));
     return result;
+}
+
+namespace {
+
+ListRead readCopy(const QString &copy, records::RecordKind kind, const ListProgress &progress)
+{
+    auto source = records::fileSource(copy.toStdString());
+    if (!source)
+        return {};
+    return readRecordSource(std::move(*source), kind, progress);
 }
 
 } // namespace

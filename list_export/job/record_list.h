@@ -2,6 +2,7 @@
 // record gives in the list's columns. The list print and the Excel export read through here.
 #pragma once
 
+#include "records/record_file/record_file_reader.h"
 #include "records/record_file/record_format.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -83,6 +85,10 @@ private:
     explicit JobCopy(QString path) : path_(std::move(path)) {}
     QString path_;
 };
+
+// The records of a record file's bytes; readJobCopy reads the job copy's through here.
+ListRead readRecordSource(std::unique_ptr<records::RecordSource> source, records::RecordKind kind,
+                          const ListProgress &progress = {});
 
 ListRead readJobCopy(const JobCopy &copy, uint8_t requestKind, const ListProgress &progress = {});
 

@@ -124,7 +124,7 @@ TEST_F(FolivoExcel, WhichCellsARowFills)
     };
     for (const Case &c : cases) {
         const QString file = c.kind == 0 ? writeFile("Buffer1.db", bufferFileBytes({100}))
-                                         : writeFile("Alarm.db", alarmFileBytes({{4, u"油压低"}}));
+                                         : writeFile("Alarm.db", alarmFileBytes({{4, u"油压<低>&\x01"}}));
         std::vector<ListColumn> columns(static_cast<size_t>(c.columns), ListColumn{"C", 100, 0});
         const QJsonObject book = workbook(run(jobFor(listRequest(file, c.kind, columns))));
         for (const char *ref : c.filled)
@@ -133,7 +133,8 @@ TEST_F(FolivoExcel, WhichCellsARowFills)
             EXPECT_TRUE(cell(book, ref)["value"].isNull()) << c.name << " " << ref;
         if (c.kind == 2) {
             EXPECT_EQ(cell(book, "B3")["value"].toDouble(), 4) << c.name;
-            EXPECT_EQ(cell(book, "C3")["value"].toString(), "油压低") << c.name;
+            // Markup survives; a control character XML cannot hold is left out.
+            EXPECT_EQ(cell(book, "C3")["value"].toString(), "油压<低>&") << c.name;
         }
     }
 }
