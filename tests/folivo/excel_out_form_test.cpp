@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 
 namespace folivo {
 namespace {
@@ -101,6 +102,32 @@ TEST_F(FolivoForm, ListPrintPreviewLoadsTheRecordsAndCountsThemInTheCaption)
     EXPECT_EQ(preview.report()->page(0).text("ppLabel1")->text, "List Print");
     EXPECT_EQ(control<QLineEdit>(preview, "maskedit1")->text(), "1");
     EXPECT_FALSE(QFileInfo::exists(path("Buffer2.Temp")));
+    preview.close();
+}
+
+TEST_F(FolivoForm, PageBoxAndPageButtonsOfTheListPreview)
+{
+    std::vector<uint8_t> bytes = bufferFileBytes({});
+    for (int i = 0; i < 61; ++i) {   // 30 rows a page: three pages
+        const auto one = bufferFileBytes({static_cast<uint16_t>(i)});
+        bytes.insert(bytes.end(), one.begin() + 32, one.end());
+    }
+    const QString file = writeFile("Buffer5.db", bytes);
+    TExcelOutFrm form(parse("OPExport#P0\r\nList\r\n1\r\n" + file + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"));
+    TPrintFrm preview(form);
+    preview.show();
+    auto *box = control<QLineEdit>(preview, "maskedit1");
+    box->setText("3");
+    emit box->returnPressed();
+    EXPECT_EQ(preview.currentPage(), 3);
+    control<QToolButton>(preview, "spbPreviewNext")->click();
+    EXPECT_EQ(preview.currentPage(), 3);   // not past the last page
+    control<QToolButton>(preview, "spbPreviewPrior")->click();
+    EXPECT_EQ(box->text(), "2");
+    control<QToolButton>(preview, "spbPreviewFirst")->click();
+    EXPECT_EQ(preview.currentPage(), 1);
+    control<QToolButton>(preview, "spbPreviewLast")->click();
+    EXPECT_EQ(box->text(), "3");
     preview.close();
 }
 
