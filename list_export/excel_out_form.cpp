@@ -5,6 +5,7 @@
 #include "list_export/print_form.h"
 #include "list_export/print_page_form.h"
 #include "list_export/report/report_colors.h"
+#include "platform/message_box.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -20,8 +21,6 @@
 
 #include <algorithm>
 #include <cstdint>
-
-#include "platform/message_box.h"
 
 namespace folivo {
 
