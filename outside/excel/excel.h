@@ -125,7 +125,7 @@ private:
 std::unique_ptr<Application> createApplication();
 QString workbookFolder();
 
-// The workbook as an .xlsx file's bytes: a zip of the parts of one worksheet.
+// The workbook as an .xlsx file's bytes: a zip of the members of one worksheet.
 std::optional<std::vector<uint8_t>> xlsxBytes(const Worksheet &sheet);
 
 } // namespace outside::excel

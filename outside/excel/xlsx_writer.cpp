@@ -1,4 +1,4 @@
-// The .xlsx parts of one worksheet, zipped with libarchive into memory.
+// The .xlsx members of one worksheet, zipped with libarchive into memory.
 #include "outside/excel/excel.h"
 
 #include <archive.h>
@@ -217,7 +217,7 @@ la_ssize_t appendBytes(struct archive *, void *out, const void *data, size_t siz
     return static_cast<la_ssize_t>(size);
 }
 
-bool addPart(struct archive *zip, const char *name, const QByteArray &bytes)
+bool addMember(struct archive *zip, const char *name, const QByteArray &bytes)
 {
     struct archive_entry *entry = archive_entry_new();
     archive_entry_set_pathname(entry, name);
@@ -235,21 +235,21 @@ bool addPart(struct archive *zip, const char *name, const QByteArray &bytes)
 std::optional<std::vector<uint8_t>> xlsxBytes(const Worksheet &sheet)
 {
     Styles styles;
-    const QByteArray sheetPart = sheetXml(sheet, styles).toUtf8();
-    const std::pair<const char *, QByteArray> parts[] = {
+    const QByteArray sheetXmlBytes = sheetXml(sheet, styles).toUtf8();
+    const std::pair<const char *, QByteArray> members[] = {
         {"[Content_Types].xml", QByteArray(kContentTypes)},
         {"_rels/.rels", QByteArray(kRootRels)},
         {"xl/workbook.xml", QByteArray(kWorkbook)},
         {"xl/_rels/workbook.xml.rels", QByteArray(kWorkbookRels)},
         {"xl/styles.xml", stylesXml(styles).toUtf8()},
-        {"xl/worksheets/sheet1.xml", sheetPart},
+        {"xl/worksheets/sheet1.xml", sheetXmlBytes},
     };
     std::vector<uint8_t> bytes;
     struct archive *zip = archive_write_new();
     bool ok = archive_write_set_format_zip(zip) == ARCHIVE_OK &&
               archive_write_open(zip, &bytes, nullptr, appendBytes, nullptr) == ARCHIVE_OK;
-    for (const auto &[name, part] : parts)
-        ok = ok && addPart(zip, name, part);
+    for (const auto &[name, content] : members)
+        ok = ok && addMember(zip, name, content);
     ok = archive_write_close(zip) == ARCHIVE_OK && ok;
     archive_write_free(zip);
     if (!ok)
