@@ -1,6 +1,7 @@
 // Folivo: one list print, Excel export or screen print, then it ends.
-#include "platform/close_signals.h"
 #include "list_export/excel_out_form.h"
+#include "platform/clipboard.h"
+#include "platform/close_signals.h"
 
 #include <QApplication>
 
@@ -9,7 +10,13 @@ int main(int argc, char *argv[])
     platform::catchTerminationSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Folivo"));
-    folivo::TExcelOutFrm window;
+    // The request is read once and the clipboard cleared, whatever it held.
+    const QString text = platform::clipboardText();
+    platform::setClipboardText(QString());
+    auto request = records::parseExportRequest(text);
+    if (!request)
+        return 0;
+    folivo::TExcelOutFrm window(std::move(*request));
     platform::closeOnTerminationSignals(&window);
     window.show();
     return app.exec();

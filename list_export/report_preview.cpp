@@ -1,0 +1,144 @@
+#include "list_export/report_preview.h"
+
+#include "list_export/report/page_steps.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace folivo {
+
+void setLetterPage(QPrinter &printer)
+{
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setFullPage(true);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+ReportPreview::ReportPreview(const QString &caption, PageButtons buttons, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(caption);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    bar_ = new QWidget(this);
+    bar_->setObjectName(QStringLiteral("pnlPreviewBar"));
+    new QHBoxLayout(bar_);
+    viewer_ = new QPrintPreviewWidget(this);
+    viewer_->setObjectName(QStringLiteral("ppViewer1"));
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(bar_);
+    column->addWidget(viewer_, 1);
+    auto *print = button("spbPreviewPrint", QStringLiteral("Print Report"));
+    connect(print, &QToolButton::clicked, this, [this] { printReport(); });
+    addZoomButtons();
+    if (buttons == PageButtons::Shown)
+        addPageButtons();
+    auto *exit = button("spbPreviewCancel", QStringLiteral("Exit"));
+    exit->setStyleSheet(QStringLiteral("color: red;"));
+    connect(exit, &QToolButton::clicked, this, &QDialog::close);
+    qobject_cast<QHBoxLayout *>(bar_->layout())->addStretch();
+    connect(viewer_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) { paintPages(printer); });
+    connect(viewer_, &QPrintPreviewWidget::previewChanged, this, [this] {
+        if (pageBox_)
+            pageBox_->setText(QString::number(currentPage()));
+    });
+    resize(900, 700);
+}
+
+QToolButton *ReportPreview::button(const char *name, const QString &text)
+{
+    auto *b = new QToolButton(bar_);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(text);
+    bar_->layout()->addWidget(b);
+    return b;
+}
+
+void ReportPreview::addZoomButtons()
+{
+    auto *group = new QButtonGroup(this);
+    group->setExclusive(true);
+    const auto zoom = [&](const char *name, const QString &text, auto action) {
+        auto *b = button(name, text);
+        b->setCheckable(true);
+        group->addButton(b);
+        connect(b, &QToolButton::clicked, this, action);
+        return b;
+    };
+    zoom("SpeedButton1", QStringLiteral("Whole Page"), [this] { viewer_->fitInView(); });
+    zoom("spbPreviewWidth", QStringLiteral("Page Width"), [this] { viewer_->fitToWidth(); });
+    zoom("spbPreview100Percent", QStringLiteral("100 %"), [this] { viewer_->setZoomFactor(1.0); })->setChecked(true);
+}
+
+void ReportPreview::addPageButtons()
+{
+    const auto step = [&](const char *name, const QString &text, PageStep pageStep) {
+        connect(button(name, text), &QToolButton::clicked, this,
+                [this, pageStep] { goToPage(pageAfter(pageStep, currentPage(), viewer_->pageCount())); });
+    };
+    step("spbPreviewFirst", QStringLiteral("First Page"), PageStep::First);
+    step("spbPreviewPrior", QStringLiteral("Prior Page"), PageStep::Prior);
+    pageBox_ = new QLineEdit(QStringLiteral("1"), bar_);
+    pageBox_->setObjectName(QStringLiteral("maskedit1"));
+    pageBox_->setMaxLength(5);
+    pageBox_->setValidator(new QIntValidator(0, 99999, pageBox_));
+    pageBox_->setFixedWidth(60);
+    bar_->layout()->addWidget(pageBox_);
+    connect(pageBox_, &QLineEdit::returnPressed, this,
+            [this] { goToPage(typedPage(pageBox_->text(), viewer_->pageCount())); });
+    step("spbPreviewNext", QStringLiteral("Next Page"), PageStep::Next);
+    step("spbPreviewLast", QStringLiteral("Last Page"), PageStep::Last);
+}
+
+void ReportPreview::setPages(PreviewPages pages)
+{
+    pages_ = std::move(pages);
+    viewer_->updatePreview();
+    goToPage(1);
+    viewer_->setZoomFactor(1.0);
+}
+
+int ReportPreview::currentPage() const
+{
+    return viewer_->currentPage();
+}
+
+void ReportPreview::goToPage(int page)
+{
+    viewer_->setCurrentPage(page);
+    if (pageBox_)
+        pageBox_->setText(QString::number(viewer_->currentPage()));
+}
+
+void ReportPreview::paintPages(QPrinter *printer)
+{
+    if (!pages_.count || !pages_.page)
+        return;
+    setLetterPage(*printer);
+    QPainter painter(printer);
+    const double dotsPerMm = printer->resolution() / 25.4;
+    const int count = pages_.count();
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            printer->newPage();
+        paintReportPage(painter, pages_.page(i), dotsPerMm);
+    }
+}
+
+void ReportPreview::printReport()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setLetterPage(printer);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        paintPages(&printer);
+}
+
+} // namespace folivo

@@ -1,0 +1,51 @@
+// The report preview both print jobs show: a page viewer under a tool bar of print, zoom and,
+// for the list print, page buttons. It draws whatever pages it is given.
+#pragma once
+
+#include "list_export/report/report_page.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLineEdit;
+class QPrintPreviewWidget;
+class QPrinter;
+class QToolButton;
+
+namespace folivo {
+
+struct PreviewPages {
+    std::function<int()> count;
+    std::function<ReportPage(int index)> page;   // 0-based
+};
+
+enum class PageButtons { Shown, None };
+
+class ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    ReportPreview(const QString &caption, PageButtons buttons, QWidget *parent = nullptr);
+
+    // Runs the report (every page is drawn once for the viewer) and shows page 1 at 100 %.
+    void setPages(PreviewPages pages);
+    int currentPage() const;
+    void goToPage(int page);
+
+private:
+    void addZoomButtons();
+    void addPageButtons();
+    void paintPages(QPrinter *printer);
+    void printReport();
+    QToolButton *button(const char *name, const QString &text);
+
+    PreviewPages pages_;
+    QWidget *bar_ = nullptr;
+    QPrintPreviewWidget *viewer_ = nullptr;
+    QLineEdit *pageBox_ = nullptr;
+};
+
+// Sets the printer to letter paper drawn to its edges, as the report designs are.
+void setLetterPage(QPrinter &printer);
+
+} // namespace folivo

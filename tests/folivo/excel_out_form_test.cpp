@@ -1,0 +1,181 @@
+// Folivo's dialog over its job: what the request and the stored settings put on its controls,
+// and what it stores when it closes.
+#include "folivo_fixture.h"
+
+#include "list_export/excel_out_form.h"
+#include "list_export/job/dialog_settings.h"
+#include "list_export/print_form.h"
+#include "list_export/print_page_form.h"
+#include "records/export_request/screen_image.h"
+#include "platform/registry.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace folivo {
+namespace {
+
+records::ParsedExportRequest parse(const QString &text)
+{
+    return *records::parseExportRequest(text, [](const QString &) { return true; });
+}
+
+class FolivoForm : public FolivoRootTest {
+protected:
+    template <typename T>
+    T *control(QWidget &form, const char *name)
+    {
+        auto *widget = form.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+};
+
+TEST_F(FolivoForm, ShowsTheJobAndStoredSettingsThenStoresThemOnClose)
+{
+    {
+        auto key = platform::RegistryKey::open(platform::Hive::LocalMachine, kSettingsKey,
+                                               platform::RegistryKey::Create::IfMissing);
+        key->writeInteger("CaptionFontsize", 200);
+        key->writeInteger("DataFontsize", 14);
+        key->writeInteger("DataColorModel", 2 + 256);
+    }
+    TExcelOutFrm form(parse("OPExport#P0\r\n报表\r\n3\r\n"));
+    EXPECT_EQ(form.windowTitle(), "打印");
+    EXPECT_EQ(control<QLineEdit>(form, "Edit1")->text(), "报表打印");
+    form.show();
+    EXPECT_EQ(control<QSpinBox>(form, "SpinEdit1")->value(), 99);
+    EXPECT_EQ(control<QSpinBox>(form, "SpinEdit2")->value(), 14);
+    EXPECT_TRUE(control<QComboBox>(form, "Color02")->isVisible());
+    EXPECT_FALSE(control<QComboBox>(form, "Color01")->isVisible());
+    EXPECT_FALSE(control<QComboBox>(form, "ComboBox1")->isVisible());
+    EXPECT_TRUE(control<QComboBox>(form, "ComboBox1")->isEnabled());   // Color01 "单反色"
+    EXPECT_EQ(form.job().options.state.color02, 1);
+    control<QSpinBox>(form, "SpinEdit2")->setValue(30);
+    form.close();
+    const auto key = platform::RegistryKey::open(platform::Hive::LocalMachine, kSettingsKey,
+                                                 platform::RegistryKey::Create::No);
+    EXPECT_EQ(key->readInteger("DataFontsize"), 30);
+    EXPECT_EQ(key->readInteger("SingleModel"), 2);
+}
+
+TEST_F(FolivoForm, AKeyThatCannotBeMadeIsReportedAndNothingIsStored)
+{
+    const QString log = path("messages.log");
+    qputenv("ZEMLOR_MESSAGE_LOG", log.toUtf8());
+    const QString hive = root_.path() + "/registry/HKEY_LOCAL_MACHINE";
+    QDir().mkpath(hive);
+    QFile blocker(hive + "/Software");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    {
+        TExcelOutFrm form(parse("OPExport#E1\r\nList\r\n"));
+        EXPECT_EQ(form.windowTitle(), "Export");
+        EXPECT_EQ(control<QPushButton>(form, "BitBtnOK")->text(), "OK");
+        form.show();
+        form.close();
+    }
+    qunsetenv("ZEMLOR_MESSAGE_LOG");
+    QFile messages(log);
+    ASSERT_TRUE(messages.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(messages.readAll());
+    EXPECT_TRUE(text.contains("caption=Folivo | text=未知的原因，创建注册信息失败！")) << text.toStdString();
+    EXPECT_FALSE(platform::RegistryKey::exists(platform::Hive::LocalMachine, kSettingsKey));
+}
+
+TEST_F(FolivoForm, ListPrintPreviewLoadsTheRecordsAndCountsThemInTheCaption)
+{
+    const QString file = writeFile("Buffer2.db", bufferFileBytes({1, 2, 3}));
+    TExcelOutFrm form(parse("OPExport#P1\r\nList\r\n2\r\n" + file + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"
+                            "000000\r\n0036\r\nV1\r\n"));
+    TPrintFrm preview(form);
+    preview.show();
+    EXPECT_EQ(form.windowTitle(), " Print - [3]");
+    ASSERT_TRUE(preview.report());
+    EXPECT_EQ(preview.report()->records().size(), 3u);
+    EXPECT_EQ(preview.report()->page(0).text("ppDBN2")->text, "1");
+    EXPECT_EQ(preview.report()->page(0).text("ppLabel1")->text, "List Print");
+    EXPECT_EQ(control<QLineEdit>(preview, "maskedit1")->text(), "1");
+    EXPECT_FALSE(QFileInfo::exists(path("Buffer2.Temp")));
+    preview.close();
+}
+
+TEST_F(FolivoForm, PageBoxAndPageButtonsOfTheListPreview)
+{
+    std::vector<uint8_t> bytes = bufferFileBytes({});
+    for (int i = 0; i < 61; ++i) {   // 30 rows a page: three pages
+        const auto one = bufferFileBytes({static_cast<uint16_t>(i)});
+        bytes.insert(bytes.end(), one.begin() + 32, one.end());
+    }
+    const QString file = writeFile("Buffer5.db", bytes);
+    TExcelOutFrm form(parse("OPExport#P0\r\nList\r\n1\r\n" + file + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"));
+    TPrintFrm preview(form);
+    preview.show();
+    auto *box = control<QLineEdit>(preview, "maskedit1");
+    box->setText("3");
+    emit box->returnPressed();
+    EXPECT_EQ(preview.currentPage(), 3);
+    control<QToolButton>(preview, "spbPreviewNext")->click();
+    EXPECT_EQ(preview.currentPage(), 3);   // not past the last page
+    control<QToolButton>(preview, "spbPreviewPrior")->click();
+    EXPECT_EQ(box->text(), "2");
+    control<QToolButton>(preview, "spbPreviewFirst")->click();
+    EXPECT_EQ(preview.currentPage(), 1);
+    control<QToolButton>(preview, "spbPreviewLast")->click();
+    EXPECT_EQ(box->text(), "3");
+    preview.close();
+}
+
+TEST_F(FolivoForm, ScreenPrintPreviewTakesTheScreenImage)
+{
+    QImage screen(800, 600, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    ASSERT_TRUE(records::saveScreenImage(screen));
+    TExcelOutFrm form(parse("OPExport#B0\r\n主画面\r\n800\r\n600"));
+    TPrintPageFrm preview(form);
+    preview.show();
+    EXPECT_FALSE(QFileInfo::exists(records::screenImagePath()));
+    const ReportPicture *picture = preview.page().picture("ppImage2");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_FALSE(picture->image.isNull());
+    EXPECT_NEAR(picture->rect.height(), 150, 1e-9);
+    // The dialog's first lists: single colour, sixteen greys.
+    EXPECT_EQ(picture->image.pixelColor(0, 0), QColor(232, 232, 232));
+    EXPECT_EQ(preview.page().text("ppLabel1")->text, "主画面打印");
+    preview.close();
+}
+
+TEST_F(FolivoForm, ExcelExportMessages)
+{
+    const QString log = path("messages.log");
+    qputenv("ZEMLOR_MESSAGE_LOG", log.toUtf8());
+    const QString file = writeFile("Buffer4.db", bufferFileBytes({1, 2}));
+    const auto request = [&](int columns) {
+        return parse(QStringLiteral("OPExport#E0\r\nList\r\n%1\r\n%2\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n")
+                         .arg(columns)
+                         .arg(file));
+    };
+    TExcelOutFrm missing(request(1));
+    missing.WriteExcel(file, "List", [] { return std::unique_ptr<outside::excel::Application>(); });
+    TExcelOutFrm failing(request(0));
+    failing.WriteExcel(file, "List");
+    TExcelOutFrm shown(request(1));
+    shown.WriteExcel(file, "List");
+    EXPECT_EQ(shown.windowTitle(), "输出 - [2]");
+    qunsetenv("ZEMLOR_MESSAGE_LOG");
+    QFile messages(log);
+    ASSERT_TRUE(messages.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(messages.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("caption=错误 | text=" + kExcelMissingText)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("caption=错误 | text=" + kExportFailedText)) << lines[1].toStdString();
+    EXPECT_EQ(QDir(outside::excel::workbookFolder()).entryList(QDir::Files), QStringList{"Book1.xlsx"});
+}
+
+} // namespace
+} // namespace folivo

@@ -1,0 +1,31 @@
+// Fuzz entry: a record file's bytes (after one byte choosing buffer or alarm records) read as a
+// list job reads them, laid out on every page of the list print and written into a workbook.
+#include "list_export/job/record_list.h"
+#include "list_export/report/list_report.h"
+#include "outside/excel/excel.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // Some five hundred records at most: one input stays well under a second.
+    if (size < 1 || size > 16 * 1024)
+        return 0;
+    const auto kind = data[0] & 1 ? records::RecordKind::Alarm : records::RecordKind::Buffer;
+    const auto read = folivo::readRecordSource(records::memorySource(std::span(data + 1, size - 1)), kind);
+    folivo::ListReportSettings settings;
+    settings.columns.assign(15, folivo::ListColumn{QStringLiteral("C"), 100, 0});
+    const folivo::ListReport report(settings, read.records);
+    for (int page = 0; page < report.pageCount(); ++page)
+        (void)report.page(page);
+    outside::excel::Worksheet sheet;
+    for (size_t k = 0; k < read.records.size(); ++k) {
+        const folivo::ListRow row = read.records.row(k);
+        for (int column = 1; column <= read.records.filledCells(); ++column)
+            sheet.setValue(static_cast<int>(k) + 3, column, row[static_cast<size_t>(column - 1)]);
+    }
+    (void)outside::excel::xlsxBytes(sheet);
+    return 0;
+}

@@ -1,0 +1,223 @@
+// The list print's pages without a window: where the captions and data texts go, which colour
+// they print in, what each page holds, and what the painter puts on an image.
+#include "folivo_fixture.h"
+
+#include "list_export/report/list_report.h"
+#include "list_export/report/page_steps.h"
+#include "list_export/report/report_colors.h"
+
+#include <QPainter>
+
+namespace folivo {
+namespace {
+
+RecordList bufferRecords(size_t count)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < count; ++i) {
+        records::BufferRecord record{static_cast<uint32_t>(i), {2024, 3, 7, 9, 5, 0}, {}};
+        for (size_t v = 0; v < record.values.size(); ++v)
+            record.values[v] = static_cast<uint16_t>(i * 100 + v + 1);
+        const auto encoded = records::encodeBufferRecord(record);
+        bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+    }
+    return RecordList(records::RecordKind::Buffer, std::move(bytes));
+}
+
+ListReportSettings settingsWith(std::vector<ListColumn> columns)
+{
+    ListReportSettings settings;
+    settings.title = QStringLiteral("Tank");
+    settings.dataColor = 0x00FF00;
+    settings.columns = std::move(columns);
+    settings.footer = QStringLiteral("Tank  2024/3/7  9:05:00");
+    return settings;
+}
+
+std::vector<ListColumn> columnsOf(int count)
+{
+    std::vector<ListColumn> columns;
+    for (int i = 1; i <= count; ++i)
+        columns.push_back({QStringLiteral("C%1").arg(i), 40, 0x0000FF});
+    return columns;
+}
+
+TEST(FolivoListReport, ColumnsStartAtTheSumOfTheWidthsBeforeThem)
+{
+    const ListReport report(settingsWith({{"Time", 100, 0}, {" V1", 150, 0}, {"\tV2", 120, 0}}), bufferRecords(1));
+    const ReportPage page = report.page(0);
+    const double expected[] = {10.85, 36.25, 74.35};
+    for (int k = 1; k <= 3; ++k) {
+        const ReportText *caption = page.text(QStringLiteral("ListN%1").arg(k));
+        const ReportText *data = page.text(QStringLiteral("ppDBN%1").arg(k));
+        ASSERT_TRUE(caption && data) << k;
+        EXPECT_NEAR(caption->topLeft.x(), kMargin + expected[k - 1], 1e-9) << k;
+        EXPECT_NEAR(data->topLeft.x(), kMargin + expected[k - 1], 1e-9) << k;
+        EXPECT_NEAR(caption->topLeft.y(), kMargin + 18.256, 1e-9) << k;
+        EXPECT_EQ(caption->pointSize, 12) << k;
+    }
+    EXPECT_EQ(page.text("ListN2")->text, "V1");   // leading blanks and control characters go
+    EXPECT_EQ(page.text("ListN3")->text, "V2");
+    EXPECT_EQ(page.text("ListN4"), nullptr);
+}
+
+TEST(FolivoListReport, ColourModes)
+{
+    struct Case {
+        const char *name;
+        bool perColumn;
+        int32_t columnColor;
+        int32_t printed;
+    };
+    const Case cases[] = {
+        {"per column: the column's colour", true, 0x0000FF, 0x0000FF},
+        {"per column: white prints black", true, kWhite, kBlack},
+        {"single colour: the data colour", false, 0x0000FF, 0x00FF00},
+        {"single colour: white columns too", false, kWhite, 0x00FF00},
+    };
+    for (const Case &c : cases) {
+        auto settings = settingsWith({{"A", 100, c.columnColor}});
+        settings.perColumnColor = c.perColumn;
+        const ReportPage page = ListReport(settings, bufferRecords(1)).page(0);
+        EXPECT_EQ(page.text("ListN1")->color, c.printed) << c.name;
+        EXPECT_EQ(page.text("ppDBN1")->color, c.printed) << c.name;
+    }
+}
+
+TEST(FolivoListReport, WhichCellsEachColumnPrints)
+{
+    const ReportPage eleven = ListReport(settingsWith(columnsOf(11)), bufferRecords(1)).page(0);
+    EXPECT_EQ(eleven.text("ppDBN1")->text, "2024-03-07/09:05:00");
+    EXPECT_EQ(eleven.text("ppDBN2")->text, "1");
+    EXPECT_EQ(eleven.text("ppDBN11")->text, "10");
+    EXPECT_EQ(eleven.text("ppDBN12"), nullptr);
+    const ReportPage thirteen = ListReport(settingsWith(columnsOf(13)), bufferRecords(1)).page(0);
+    EXPECT_EQ(thirteen.text("ppDBN12")->text, "");   // a buffer record holds ten values
+    EXPECT_EQ(thirteen.text("ppDBN13")->text, "");
+    const ReportPage fifteen = ListReport(settingsWith(columnsOf(15)), bufferRecords(1)).page(0);
+    EXPECT_NE(fifteen.text("ListN15"), nullptr);     // fifteen captions, thirteen data texts
+    EXPECT_EQ(fifteen.text("ppDBN14"), nullptr);
+    const std::u16string text(50, u'压');
+    const records::AlarmRecord alarm{0, {2025, 1, 2, 3, 4, 5}, 9, records::alarmTextUnits(text)};
+    const auto bytes = records::encodeAlarmRecord(alarm);
+    const RecordList alarms(records::RecordKind::Alarm, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    const ReportPage alarmPage = ListReport(settingsWith(columnsOf(3)), alarms).page(0);
+    EXPECT_EQ(alarmPage.text("ppDBN1")->text, "2025-01-02/03:04:05");
+    EXPECT_EQ(alarmPage.text("ppDBN2")->text, "9");
+    EXPECT_EQ(alarmPage.text("ppDBN3")->text, QString(50, u'压'));
+}
+
+int dataRows(const ReportPage &page)
+{
+    return static_cast<int>(std::count_if(page.texts.begin(), page.texts.end(),
+                                          [](const ReportText &t) { return t.name == "ppDBN1"; }));
+}
+
+TEST(FolivoListReport, PagesHoldWholeRowsInFileOrderAboveTheFooter)
+{
+    const ListReport report(settingsWith(columnsOf(2)), bufferRecords(61));
+    ASSERT_EQ(report.rowsPerPage(), 30);
+    ASSERT_EQ(report.pageCount(), 3);
+    EXPECT_EQ(dataRows(report.page(0)), 30);
+    EXPECT_EQ(dataRows(report.page(2)), 1);
+    EXPECT_EQ(report.page(1).text("ppDBN2")->text, "3001");   // record 30, value 1
+    EXPECT_EQ(report.page(2).text("ppDBN2")->text, "6001");
+    const ReportPage last = report.page(0);
+    double lowest = 0;
+    for (const ReportText &t : last.texts)
+        if (t.name.startsWith("ppDBN"))
+            lowest = std::max(lowest, t.topLeft.y() + lineHeight(t.pointSize));
+    const ReportText *footer = last.text("ppLabel3");
+    EXPECT_LT(lowest, footer->topLeft.y() - 3.44);
+    EXPECT_EQ(footer->text, "Tank  2024/3/7  9:05:00");
+    EXPECT_EQ(footer->family, "Arial");
+    EXPECT_EQ(footer->color, kOlive);
+    // Large data fonts give fewer rows, never none.
+    auto big = settingsWith(columnsOf(1));
+    big.dataSize = 99;
+    EXPECT_EQ(ListReport(big, bufferRecords(10)).rowsPerPage(), 5);
+    // An empty list still prints its header and footer.
+    const ListReport empty(settingsWith(columnsOf(2)), RecordList());
+    ASSERT_EQ(empty.pageCount(), 1);
+    EXPECT_EQ(dataRows(empty.page(0)), 0);
+    EXPECT_NE(empty.page(0).text("ListN2"), nullptr);
+    EXPECT_NE(empty.page(0).text("ppLabel1"), nullptr);
+}
+
+TEST(FolivoListReport, PageButtonsAndPageBox)
+{
+    struct Case {
+        const char *name;
+        int got;
+        int expected;
+    };
+    const Case cases[] = {
+        {"first", pageAfter(PageStep::First, 4, 9), 1},
+        {"prior", pageAfter(PageStep::Prior, 4, 9), 3},
+        {"prior stops at page 1", pageAfter(PageStep::Prior, 1, 9), 1},
+        {"next", pageAfter(PageStep::Next, 4, 9), 5},
+        {"next stops at the last page", pageAfter(PageStep::Next, 9, 9), 9},
+        {"last", pageAfter(PageStep::Last, 2, 9), 9},
+        {"typed 3 shows page 3", typedPage("3", 9), 3},
+        {"typed past the end shows the last", typedPage("99999", 9), 9},
+        {"typed 0 shows the first", typedPage("0", 9), 1},
+        {"an empty box shows the first", typedPage("", 9), 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.name;
+}
+
+TEST(FolivoListReport, SettingsFromTheJob)
+{
+    FolivoJob job;
+    job.request = *records::parseExportRequest(
+        QStringLiteral("OPExport#P0\r\nT\r\n2\r\n/r/B.db\r\n2\r\nFF0000\r\n01F4\r\n00FF00\r\n0064\r\nTime\r\nText\r\n"),
+        [](const QString &) { return true; });
+    job.options = {QStringLiteral("Tank"), DialogState{24, 10, 0, 1, 0, 0x123, 0x456}};
+    const auto settings = listReportSettings(job, QImage(), QDateTime(QDate(2024, 3, 7), QTime(9, 5, 0)));
+    EXPECT_TRUE(settings.perColumnColor);
+    ASSERT_EQ(settings.columns.size(), 2u);
+    EXPECT_EQ(settings.columns[0].width, 500);
+    EXPECT_EQ(settings.columns[1].caption, "Text");
+    EXPECT_EQ(settings.titleSize, 24);
+    EXPECT_EQ(settings.dataColor, 0x456);
+    EXPECT_EQ(settings.footer, "Tank  2024/3/7  9:05:00");
+    job.options.state.color02 = -1;   // no choice is not colour mode
+    EXPECT_FALSE(listReportSettings(job, QImage(), QDateTime()).perColumnColor);
+}
+
+TEST(FolivoListReport, PainterDrawsTitleBarAndLogoWhereTheyAre)
+{
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::green);
+    auto settings = settingsWith(columnsOf(1));
+    settings.titleColor = 0x0000FF;   // red
+    settings.titleSize = 40;
+    settings.title = QStringLiteral("MMMM");
+    settings.logo = logo;
+    const ReportPage page = ListReport(settings, bufferRecords(1)).page(0);
+    constexpr double dotsPerMm = 4;
+    QImage paper(static_cast<int>(kPaperWidth * dotsPerMm), static_cast<int>(kPaperHeight * dotsPerMm),
+                 QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    paintReportPage(painter, page, dotsPerMm);
+    painter.end();
+    const auto pixel = [&](double x, double y) { return paper.pixelColor(int(x * dotsPerMm), int(y * dotsPerMm)); };
+    int red = 0;
+    const ReportText *title = page.text("ppLabel1");
+    for (double x = title->topLeft.x(); x < title->topLeft.x() + 40; x += 0.25)
+        for (double y = title->topLeft.y(); y < title->topLeft.y() + lineHeight(40); y += 0.25)
+            red += pixel(x, y) == QColor(255, 0, 0);
+    EXPECT_GT(red, 50);
+    const ReportBar *bar = &page.bars.front();
+    EXPECT_EQ(pixel(bar->rect.center().x(), bar->rect.center().y()), QColor(0, 0, 255));
+    const ReportPicture *drawn = page.picture("ppImage1");
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_NEAR(drawn->rect.width(), 40 * 25.4 / 96, 0.05);   // sized by the picture at 96 dpi
+    EXPECT_EQ(pixel(drawn->rect.center().x(), drawn->rect.center().y()), QColor(0, 255, 0));
+    EXPECT_EQ(pixel(100, 150), QColor(Qt::white));   // below the one row: nothing
+}
+
+} // namespace
+} // namespace folivo
