@@ -44,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
             payloads.back() += static_cast<char>(data[i]);
     }
 
-    merlo::ServerContext context;
+    // One context for all inputs (it is large); the instruments' registers start from zero each time.
+    static merlo::ServerContext context;
+    static const std::vector<uint16_t> zeros(8000, 0);
+    context.words.writeBlock(merlo::kMeterArea, 0, zeros);
     RecordedMeterOutputs out;
     merlo::MeterCommandQueues queues;
     merlo::MeterStatistics statistics{context.words, out};
