@@ -77,7 +77,7 @@ private:
     std::string received_;
 };
 
-// The answers of a TH2817A that measures a 1 uF part within every limit.
+// The answers of a TH2817A that measures a 1 uF capacitor within every limit.
 inline std::map<std::string, std::string> th2817aAnswers()
 {
     return {
