@@ -1,6 +1,7 @@
 #include "comm_server/server_window.h"
 
 #include "comm_server/aux_panel.h"
+#include "comm_server/instruments/meter_station.h"
 #include "comm_server/link_panel.h"
 #include "comm_server/link_pollers/com_link1.h"
 #include "comm_server/link_pollers/com_link2.h"
@@ -83,6 +84,7 @@ TZem_OPC_Server::~TZem_OPC_Server()
 {
     network_.stop();
     context_.mainWindow = nullptr;
+    context_.meterSettings = nullptr;
     if (trayIcon_)
         trayIcon_->hide();
 }
@@ -120,6 +122,7 @@ void TZem_OPC_Server::FormCreate()
     addTrayIcon();
     outside::Tolvane_Init(Edit1, Edit2);
     installLinkPollers();
+    installInstrumentPollers();
     context_.offeredFiles.setArchive(projectArchivePath());
     readRegistry();
 
@@ -146,6 +149,14 @@ void TZem_OPC_Server::installLinkPollers()
             poller = std::make_unique<TComLink2>(context_, driver, *outputs);
         setLinkPoller(link, std::make_unique<PollingLink>(std::move(poller)));
     }
+}
+
+void TZem_OPC_Server::installInstrumentPollers()
+{
+    meterSettings_ = std::make_unique<MeterSettings>(context_.words, meterQueues_, context_.metersOpen);
+    context_.meterSettings = meterSettings_.get();
+    meterOutputs_ = std::make_unique<PanelMeterOutputs>(*auxPanel_, *Memo2, broadcaster_);
+    setInstrumentPollers(std::make_unique<MeterStation>(context_, *meterOutputs_, meterQueues_, *meterSettings_));
 }
 
 void TZem_OPC_Server::buildPages()

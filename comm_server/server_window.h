@@ -2,7 +2,10 @@
 // tray icon, the window messages the client side posts, and the shut-down.
 #pragma once
 
+#include "comm_server/instruments/meter_queues.h"
+#include "comm_server/instruments/meter_settings.h"
 #include "comm_server/panel_link_outputs.h"
+#include "comm_server/panel_meter_outputs.h"
 #include "comm_server/server_core/broadcaster.h"
 #include "comm_server/server_core/seams.h"
 #include "comm_server/server_core/server_thread.h"
@@ -37,7 +40,8 @@ public:
     TZem_OPC_Server(ServerContext &context, quint16 port = LinkServer::kDefaultPort, QWidget *parent = nullptr);
     ~TZem_OPC_Server() override;
 
-    // The pollers answer the link and instrument messages; idle ones until they are set.
+    // The pollers answer the link and instrument messages; the window installs its own, and a
+    // test may put others in their place.
     void setLinkPoller(int link, std::unique_ptr<LinkPoller> poller);
     void setInstrumentPollers(std::unique_ptr<InstrumentPollers> pollers);
 
@@ -68,6 +72,7 @@ private:
     void addTrayIcon();
     void readRegistry();
     void installLinkPollers();
+    void installInstrumentPollers();
     void linkSettingsEdited(int link);
     void showPage(int page);
     void Button1Click();
@@ -97,6 +102,10 @@ private:
     std::array<std::unique_ptr<PanelLinkOutputs>, 2> linkOutputs_;
     std::unique_ptr<LinkPoller> ComLink1;
     std::unique_ptr<LinkPoller> ComLink2;
+    // The setting commands outlive any poller set: the client threads queue into them.
+    MeterCommandQueues meterQueues_;
+    std::unique_ptr<MeterSettings> meterSettings_;
+    std::unique_ptr<PanelMeterOutputs> meterOutputs_;
     std::unique_ptr<InstrumentPollers> meters_;
 
     QTabWidget *PageControl1 = nullptr;

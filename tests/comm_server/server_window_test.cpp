@@ -67,8 +67,9 @@ protected:
     }
 
     enum class LinkPollers { Noting, Real };
+    enum class Meters { Noting, Real };
 
-    TZem_OPC_Server &open(quint16 port = 0, LinkPollers pollers = LinkPollers::Noting)
+    TZem_OPC_Server &open(quint16 port = 0, LinkPollers pollers = LinkPollers::Noting, Meters meters = Meters::Noting)
     {
         window_ = std::make_unique<TZem_OPC_Server>(context_, port);
         QObject::connect(window_.get(), &TZem_OPC_Server::ended, [this] { ++ended_; });
@@ -76,7 +77,8 @@ protected:
             window_->setLinkPoller(1, std::make_unique<NotingLinkPoller>(noted_, "link1"));
             window_->setLinkPoller(2, std::make_unique<NotingLinkPoller>(noted_, "link2"));
         }
-        window_->setInstrumentPollers(std::make_unique<NotingMeters>(noted_));
+        if (meters == Meters::Noting)
+            window_->setInstrumentPollers(std::make_unique<NotingMeters>(noted_));
         window_->show();
         settle(50);
         return *window_;
@@ -229,6 +231,36 @@ TEST_F(ServerWindowTest, MessagesReachTheirHandlers)
     EXPECT_FALSE(w.isVisible());
     post(WM_TRAYNOTIFY, 1, kTrayLeftDoubleClick);
     EXPECT_TRUE(w.isVisible()) << "a double click on the tray icon shows the window";
+}
+
+TEST_F(ServerWindowTest, TheWindowsOwnInstrumentPollersLogEachPortAndTakeClientSettings)
+{
+    struct Case {
+        const char *name;
+        uint16_t aux56;   // word 6680 of word area 1
+        int ports;        // instruments the opening tries
+    };
+    const Case cases[] = {{"AUX1 .. AUX4", 0, 4}, {"AUX5 and AUX6 too", 1, 6}};
+    for (const Case &c : cases) {
+        TZem_OPC_Server &w = open(0, LinkPollers::Noting, Meters::Real);
+        ASSERT_NE(context_.meterSettings, nullptr) << c.name;
+        context_.words.write(1, 6680, c.aux56);
+        w.instrumentLog()->clearLines();
+        post(WM_METERSOPEN);
+        QStringList expected;
+        for (int aux = 1; aux <= c.ports; ++aux)
+            expected << QString("AUX%1.OpenPort (%2) Fail").arg(aux).arg(aux + 2);
+        EXPECT_EQ(w.instrumentLog()->lines().mid(0, c.ports), expected) << c.name << ": no device behind COM3 .. COM8";
+        EXPECT_FALSE(context_.auxOpen[0]) << c.name;
+        EXPECT_EQ(w.findChild<LampShape *>("A1_State")->color(), LampShape::grey()) << c.name;
+
+        const uint16_t text[] = {0x3031, 0x3030};   // "1000"
+        context_.meterSettings->writeMeterSetting(9, 110, text, true);
+        EXPECT_EQ(context_.words.read(1, 110), 0x3031) << c.name << ": a write to word area 9 lands in word area 1";
+        post(WM_METERSCLOSE);
+        window_.reset();
+        EXPECT_EQ(context_.meterSettings, nullptr) << c.name;
+    }
 }
 
 TEST_F(ServerWindowTest, LinkOpenShowsTheHeadersSettingsFirst)
