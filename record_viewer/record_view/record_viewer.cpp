@@ -53,6 +53,7 @@ std::optional<ViewerMessage> RecordViewer::open(const QString &path)
     bufferEnabled_ = false;
     counterColour_ = CounterColour::Blue;
     counter_ = 0;
+    showsAlarms_ = false;
     grid_.clear();
     const ContentKind content = contentKindForPath(path);
     switch (detectFileKind(path)) {
@@ -70,6 +71,7 @@ std::optional<ViewerMessage> RecordViewer::open(const QString &path)
 std::optional<ViewerMessage> RecordViewer::openRecordFile(ContentKind content)
 {
     if (content == ContentKind::Alarm) {
+        showsAlarms_ = true;
         setAlarmLayout(grid_, language_);
         loadBinaryAlarms(grid_, path_, rowFilled());
     } else {
@@ -84,6 +86,7 @@ std::optional<ViewerMessage> RecordViewer::openRecordFile(ContentKind content)
 std::optional<ViewerMessage> RecordViewer::openSqlite(ContentKind content)
 {
     if (content == ContentKind::Alarm) {
+        showsAlarms_ = true;
         setAlarmLayout(grid_, language_);
         if (loadSqliteAlarms(grid_, path_) != SqliteLoad::Loaded)
             return invalidDatabase();
@@ -157,8 +160,16 @@ std::optional<ViewerMessage> RecordViewer::changeBuffer(int index)
     return loadSqliteBufferTable();
 }
 
+void RecordViewer::takeTitles(const ColumnTitles &titles)
+{
+    titles_ = titles;
+    if (!showsAlarms_)
+        setTitleRow(grid_, titles_, language_);
+}
+
 void RecordViewer::clear()
 {
+    showsAlarms_ = false;
     formatEnabled_ = false;
     counter_ = 0;
     grid_.clear();

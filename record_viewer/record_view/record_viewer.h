@@ -55,6 +55,10 @@ public:
     bool formatEnabled() const { return formatEnabled_; }
     DisplayFormat format() const { return format_; }
     bool bufferEnabled() const { return bufferEnabled_; }
+    // The alarm layout is shown: its titles are its own, not the column titles.
+    bool showsAlarms() const { return showsAlarms_; }
+    // The edited column titles into the fixed row, unless the alarm layout is shown.
+    void takeTitles(const ColumnTitles &titles);
     int bufferIndex() const { return bufferIndex_; }
     QStringList bufferNames() const;
 
@@ -76,6 +80,7 @@ private:
     bool formatEnabled_ = false;
     DisplayFormat format_ = DisplayFormat::Unsigned16;
     bool bufferEnabled_ = false;
+    bool showsAlarms_ = false;
     int bufferIndex_ = 0;
     bool dynamicLoad_ = false;
     RowFilled rowFilled_;
