@@ -1,5 +1,7 @@
 // Dabrin, the record viewer.
 #include "platform/close_signals.h"
+#include "record_viewer/colour_popup.h"
+#include "record_viewer/curve_window.h"
 #include "record_viewer/main_window.h"
 
 #include <QApplication>
@@ -10,6 +12,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dabrin"));
     dabrin::TMainFrm window;
+    dabrin::TLSCurrentFrm curves(window.viewer(), &window);
+    dabrin::TMyColorFrm colours(&curves);
+    curves.setColourPopup(&colours);
+    window.setCurveWindow(&curves);
     platform::closeOnTerminationSignals(&window);
     window.show();
     return app.exec();
