@@ -14,10 +14,17 @@ using records::RecordFileReader;
 // A grid row count is an int; a file claiming more records than this is read up to here.
 constexpr uint64_t kMaxGridRecords = 10'000'000;
 
-std::optional<RecordFileReader> openTagged(const QString &path, records::RecordKind kind)
+std::unique_ptr<records::RecordSource> fileBytes(const QString &path)
 {
-    auto reader = RecordFileReader::open(std::filesystem::path(path.toStdU16String()), kind,
-                                         records::TagCheck::Required);
+    auto source = records::fileSource(std::filesystem::path(path.toStdU16String()));
+    return source ? std::move(*source) : nullptr;
+}
+
+std::optional<RecordFileReader> openTagged(std::unique_ptr<records::RecordSource> source, records::RecordKind kind)
+{
+    if (!source)
+        return std::nullopt;
+    auto reader = RecordFileReader::open(std::move(source), records::recordSize(kind), records::TagCheck::Required);
     if (!reader)
         return std::nullopt;
     return std::move(*reader);
@@ -72,7 +79,18 @@ BinaryLoad walk(RecordGrid &grid, RecordFileReader &reader, const RowFilled &fil
 
 BinaryLoad loadBinaryBuffer(RecordGrid &grid, const QString &path, DisplayFormat format, const RowFilled &filled)
 {
-    auto reader = openTagged(path, records::RecordKind::Buffer);
+    return loadBinaryBuffer(grid, fileBytes(path), format, filled);
+}
+
+BinaryLoad loadBinaryAlarms(RecordGrid &grid, const QString &path, const RowFilled &filled)
+{
+    return loadBinaryAlarms(grid, fileBytes(path), filled);
+}
+
+BinaryLoad loadBinaryBuffer(RecordGrid &grid, std::unique_ptr<records::RecordSource> source, DisplayFormat format,
+                            const RowFilled &filled)
+{
+    auto reader = openTagged(std::move(source), records::RecordKind::Buffer);
     if (!reader)
         return BinaryLoad::NotRecordFile;
     return walk(grid, *reader, filled, [&](int row, std::span<const uint8_t> bytes) {
@@ -80,9 +98,10 @@ BinaryLoad loadBinaryBuffer(RecordGrid &grid, const QString &path, DisplayFormat
     });
 }
 
-BinaryLoad loadBinaryAlarms(RecordGrid &grid, const QString &path, const RowFilled &filled)
+BinaryLoad loadBinaryAlarms(RecordGrid &grid, std::unique_ptr<records::RecordSource> source,
+                            const RowFilled &filled)
 {
-    auto reader = openTagged(path, records::RecordKind::Alarm);
+    auto reader = openTagged(std::move(source), records::RecordKind::Alarm);
     if (!reader)
         return BinaryLoad::NotRecordFile;
     return walk(grid, *reader, filled, [&](int row, std::span<const uint8_t> bytes) {

@@ -4,9 +4,12 @@
 #include "record_viewer/record_view/display_format.h"
 #include "record_viewer/record_view/record_grid.h"
 
+#include "records/record_file/record_file_reader.h"
+
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace dabrin {
 
@@ -24,5 +27,11 @@ enum class BinaryLoad {
 BinaryLoad loadBinaryBuffer(RecordGrid &grid, const QString &path, DisplayFormat format, const RowFilled &filled = {});
 // One row per 112 bytes: number, stamp, alarm number, text.
 BinaryLoad loadBinaryAlarms(RecordGrid &grid, const QString &path, const RowFilled &filled = {});
+
+// The same over bytes from anywhere (the fuzzer's memory).
+BinaryLoad loadBinaryBuffer(RecordGrid &grid, std::unique_ptr<records::RecordSource> source, DisplayFormat format,
+                            const RowFilled &filled = {});
+BinaryLoad loadBinaryAlarms(RecordGrid &grid, std::unique_ptr<records::RecordSource> source,
+                            const RowFilled &filled = {});
 
 } // namespace dabrin
