@@ -3,6 +3,7 @@
 #include "record_viewer/colour_popup.h"
 #include "record_viewer/curve_window.h"
 #include "record_viewer/main_window.h"
+#include "record_viewer/xlsx_book/xlsx_workbook.h"
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     dabrin::TMyColorFrm colours(&curves);
     curves.setColourPopup(&colours);
     window.setCurveWindow(&curves);
+    window.setWorkbookOpener(dabrin::xlsxWorkbookOpener());
     platform::closeOnTerminationSignals(&window);
     window.show();
     return app.exec();
