@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace dabrin {
 
@@ -241,7 +242,10 @@ int firstRecordNumber(const RecordGrid &grid)
 {
     bool ok = false;
     const int first = grid.cell(0, 1).toInt(&ok);
-    return ok ? first : 0;
+    // The print range runs to first + rows; a number so large that it would not is no number here.
+    if (!ok || first > std::numeric_limits<int>::max() - grid.rowCount())
+        return 0;
+    return first;
 }
 
 QString recordStamp(const RecordGrid &grid, int first, int recordNumber)

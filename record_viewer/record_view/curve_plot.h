@@ -122,7 +122,8 @@ struct ChartView {
 
 ChartPlan planChart(const ChartSettings &s, const RecordGrid &grid, DisplayFormat format, const ChartView &view);
 
-// The print range and its record stamps: the record numbered first + r − 1 is grid row r.
+// The print range and its record stamps: the record numbered first + r − 1 is grid row r. The
+// first number is 0 when it is none, or when the range would not fit an int.
 int firstRecordNumber(const RecordGrid &grid);
 QString recordStamp(const RecordGrid &grid, int first, int recordNumber);
 // The scroll position of the page that holds the start record.

@@ -99,6 +99,9 @@ TEST(CurvePlot, PagesOfAPrintRange)
     EXPECT_EQ(recordStamp(grid, 1000, 999), QString());
     EXPECT_EQ(recordStamp(grid, 1000, 1003), QString()) << "past the last row";
     EXPECT_EQ(firstRecordNumber(RecordGrid{}), 0);
+    EXPECT_EQ(firstRecordNumber(recordGrid(2147483600, std::vector<std::vector<QString>>(100))), 0)
+        << "a range that would run past the largest int";
+    EXPECT_EQ(firstRecordNumber(recordGrid(2147483000, std::vector<std::vector<QString>>(100))), 2147483000);
 }
 
 TEST(CurvePlot, CurvePointsAndTheModes)

@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const ChartView view{position, records - 1, takePageSize(pageSizeFor(s), records - 1, 85)};
         (void)planChart(s, grid, format, view);
     }
-    (void)recordStamp(grid, firstRecordNumber(grid), firstRecordNumber(grid) + records / 2);
+    const int first = firstRecordNumber(grid);
+    (void)recordStamp(grid, first, first + records / 2);
     return 0;
 }
