@@ -13,7 +13,7 @@ RecordGrid recordGrid(int first, const std::vector<std::vector<QString>> &values
     grid.resize(13, static_cast<int>(values.size()) + 1);
     for (size_t r = 0; r < values.size(); ++r) {
         const int row = static_cast<int>(r) + 1;
-        grid.setCell(0, row, QString::number(first + static_cast<int>(r)));
+        grid.setCell(0, row, QString::number(int64_t{first} + static_cast<int64_t>(r)));
         grid.setCell(1, row, QStringLiteral("2024-01-%1").arg(row, 2, 10, QLatin1Char('0')));
         grid.setCell(2, row, QStringLiteral("08:00:%1").arg(row % 60, 2, 10, QLatin1Char('0')));
         for (size_t k = 0; k < values[r].size(); ++k)
