@@ -1,6 +1,9 @@
 // Dabrin, the record viewer.
 #include "platform/close_signals.h"
+#include "record_viewer/colour_popup.h"
+#include "record_viewer/curve_window.h"
 #include "record_viewer/main_window.h"
+#include "record_viewer/xlsx_book/xlsx_workbook.h"
 
 #include <QApplication>
 
@@ -10,6 +13,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dabrin"));
     dabrin::TMainFrm window;
+    dabrin::TLSCurrentFrm curves(window.viewer(), &window);
+    dabrin::TMyColorFrm colours(&curves);
+    curves.setColourPopup(&colours);
+    window.setCurveWindow(&curves);
+    window.setWorkbookOpener(dabrin::xlsxWorkbookOpener());
     platform::closeOnTerminationSignals(&window);
     window.show();
     return app.exec();

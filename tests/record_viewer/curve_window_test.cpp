@@ -1,0 +1,92 @@
+// The curve window over a loaded record buffer: the chart's pixels, the print range, the
+// captions, and the colour pop-up's answers.
+#include "record_viewer/colour_field.h"
+#include "record_viewer/colour_popup.h"
+#include "record_viewer/curve_window.h"
+#include "viewer_files.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+namespace dabrin {
+namespace {
+
+using CurveWindowTest = testing::ViewerFiles;
+
+QRgb at(const QPixmap &pixmap, int x, int y)
+{
+    return pixmap.toImage().pixel(x, y) & 0xFFFFFF;
+}
+
+TEST_F(CurveWindowTest, ChartOfAHundredRecords)
+{
+    std::vector<records::BufferRecord> rows;
+    for (uint32_t i = 0; i < 100; ++i)
+        rows.push_back(testing::bufferRecord(1000 + i, {25000, 0, 0}));
+    RecordViewer viewer;
+    ASSERT_EQ(viewer.open(write(QStringLiteral("Buffer1.db"), testing::bufferFileBytes(rows))), std::nullopt);
+    TLSCurrentFrm window(viewer);
+    window.show();
+    ASSERT_TRUE(window.chartShown());
+    EXPECT_EQ(window.pageSize(), 85);
+    EXPECT_EQ(window.size(), QSize(906, 360 + 147 + 26));
+    EXPECT_FALSE(window.findChild<QLabel *>(QStringLiteral("Label2"))->isVisible());
+    EXPECT_TRUE(window.findChild<QPushButton *>(QStringLiteral("BitBtn2"))->isEnabled());
+    EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("2024-01-31 08:05:09"));
+    EXPECT_EQ(window.findChild<QSpinBox *>(QStringLiteral("SpinEdit4"))->value(), 1099);
+
+    const QPixmap &chart = window.chart();
+    ASSERT_EQ(chart.size(), QSize(902, 362));
+    // 25000 of 50000 over a base of 319 rounds (half to even) to 160: the red line lies at y 159.
+    EXPECT_EQ(at(chart, 55, 159), 0xFF0000u);
+    EXPECT_EQ(at(chart, 55, 158), 0x000000u);
+    EXPECT_EQ(at(chart, 60, 320), 0x00FF00u) << "curve 2's dot at zero, one pixel long below curve 3's bar";
+    EXPECT_EQ(at(chart, 191, 5), 0x6C6C6Cu) << "a vertical grid line";
+
+    auto *start = window.findChild<QSpinBox *>(QStringLiteral("SpinEdit3"));
+    start->setValue(1010);
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("Label37"))->text(), QStringLiteral("2 / 每页打印数据点(85)"));
+    EXPECT_EQ(window.pages(), 2);
+
+    window.findChild<QComboBox *>(QStringLiteral("ComboBoxU1"))->setCurrentIndex(0);
+    EXPECT_EQ(at(window.chart(), 55, 159), 0x000000u) << "curve 1 not used";
+    window.close();
+    EXPECT_FALSE(window.chartShown());
+    EXPECT_FALSE(window.findChild<QPushButton *>(QStringLiteral("BitBtn2"))->isEnabled());
+}
+
+TEST_F(CurveWindowTest, NoChartWithoutARecordBufferAndEnglishCaptions)
+{
+    RecordViewer viewer;
+    viewer.setLanguage(Language::English);
+    ASSERT_EQ(viewer.open(write(QStringLiteral("Alarm.db"), testing::alarmFileBytes({{}, {}, {}}))), std::nullopt);
+    TLSCurrentFrm window(viewer);
+    window.show();
+    EXPECT_FALSE(window.chartShown()) << "an alarm history has no curves";
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Database Curve Browser"));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("Label2"))->text(),
+              QStringLiteral("No Curve Data Available, Please Open The Database!"));
+    EXPECT_EQ(window.findChild<QComboBox *>(QStringLiteral("ComboBoxU2"))->currentText(), QStringLiteral("Dot"));
+    EXPECT_EQ(window.findChild<QComboBox *>(QStringLiteral("ComboBoxLW3"))->itemText(5), QStringLiteral("6p"));
+}
+
+TEST(ColourPopup, AnswersOfItsButtons)
+{
+    TMyColorFrm popup;
+    popup.setTag(0x123456);
+    popup.RzColorPicker1Click(0xFF0000);
+    EXPECT_EQ(popup.result(), QDialog::Accepted);
+    EXPECT_EQ(popup.tag(), 0xFF0000u);
+    popup.setTag(0x00FF00);
+    popup.reject();
+    EXPECT_EQ(popup.result(), QDialog::Rejected);
+    EXPECT_EQ(popup.tag(), 0x00FF00u) << "cancel keeps the colour";
+}
+
+} // namespace
+} // namespace dabrin

@@ -1,0 +1,103 @@
+// Dabrin's main window over the viewer: the grid view, the enabled choices, the boxes, the
+// language switch, the title editor and the settings kept at close.
+#include "record_viewer/main_window.h"
+#include "viewer_files.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+namespace dabrin {
+namespace {
+
+class MainWindowTest : public testing::ViewerFiles {
+protected:
+    void SetUp() override
+    {
+        ViewerFiles::SetUp();
+        qputenv("ZEMLOR_ROOT", dir_.path().toUtf8());
+        qputenv("ZEMLOR_MESSAGE_LOG", log().toUtf8());
+    }
+    void TearDown() override
+    {
+        qunsetenv("ZEMLOR_ROOT");
+        qunsetenv("ZEMLOR_MESSAGE_LOG");
+    }
+    QString log() const { return dir_.filePath(QStringLiteral("boxes.log")); }
+    QString boxes() const
+    {
+        QFile f(log());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    template <typename T> static T *child(const QWidget &w, const char *name)
+    {
+        return w.findChild<T *>(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(MainWindowTest, OpenShowsTheRecordsAndEnablesTheFormats)
+{
+    TMainFrm window;
+    window.show();
+    const QString path = write(QStringLiteral("Buffer2.db"), testing::bufferFileBytes(
+        {testing::bufferRecord(0, {0xFFFF}), testing::bufferRecord(1, {2})}));
+    window.OpenFile(path);
+    auto *grid = child<QTableView>(window, "StringGrid1");
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(grid->model()->columnCount(), 13);
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("数据ID"));
+    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), QStringLiteral("65535"));
+    EXPECT_EQ(grid->columnWidth(1), 82);
+    EXPECT_TRUE(child<QComboBox>(window, "DShow_Format")->isEnabled());
+    EXPECT_FALSE(child<QComboBox>(window, "BufferName")->isEnabled());
+    EXPECT_EQ(child<QPushButton>(window, "BitBtn5")->text(), QStringLiteral("数据条数:2"));
+    EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral(" -[ ") + path + QStringLiteral(" ]")));
+
+    child<QComboBox>(window, "DShow_Format")->setCurrentIndex(1);
+    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), QStringLiteral("-1"));
+
+    window.BitBtn2Click();
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_FALSE(child<QComboBox>(window, "DShow_Format")->isEnabled());
+    EXPECT_EQ(boxes(), QString());
+
+    window.OpenFile(write(QStringLiteral("x.db"), {'n', 'o'}));
+    EXPECT_TRUE(boxes().contains(QStringLiteral("Invalid Database"))) << boxes().toStdString();
+}
+
+TEST_F(MainWindowTest, LanguageSwitchTitleEditorAndSettingsAtClose)
+{
+    {
+        TMainFrm window;
+        window.show();
+        window.OpenFile(write(QStringLiteral("Buffer1.db"), testing::bufferFileBytes({testing::bufferRecord(0, {})})));
+        window.findChild<QAction *>(QStringLiteral("N3"))->trigger();
+        EXPECT_FALSE(window.chinese());
+        EXPECT_EQ(child<QPushButton>(window, "BitBtn1")->text(), QStringLiteral("Open"));
+        EXPECT_EQ(child<QPushButton>(window, "BitBtn5")->text(), QStringLiteral("Sum Data:0"));
+        EXPECT_EQ(child<QComboBox>(window, "BufferName")->itemText(11), QStringLiteral("Reco#12"));
+
+        window.StringGrid1DblClick();
+        auto *editor = child<QTableWidget>(window, "StringGrid2");
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->item(1, 0)->text(), QStringLiteral("(EN)"));
+        editor->setItem(1, 3, new QTableWidgetItem(QStringLiteral("Pressure")));
+        window.RzBackground1DblClick();
+        EXPECT_EQ(child<QTableView>(window, "StringGrid1")->model()->headerData(3, Qt::Horizontal).toString(),
+                  QStringLiteral("Pressure"));
+        window.findChild<QAction *>(QStringLiteral("N7"))->trigger();
+        window.close();
+    }
+    TMainFrm again;
+    EXPECT_FALSE(again.chinese());
+    EXPECT_TRUE(again.findChild<QAction *>(QStringLiteral("N7"))->isChecked());
+    EXPECT_EQ(again.viewer().titles()[14], QStringLiteral("Pressure"));
+}
+
+} // namespace
+} // namespace dabrin
