@@ -133,6 +133,9 @@ std::optional<int> StateTextEntry(int slot, int language, int item)
     const int base = large ? 135 : 150;
     const int blockStart = large ? 0 : 3010;
     const int items = large ? 100 : 20;
+    // An item past the slot's list would be the other language's or the next slot's text.
+    if (item >= items)
+        return std::nullopt;
     const int64_t entry = blockStart + static_cast<int64_t>(slot - base) * 2 * items + 1 + item + language * items;
     if (entry >= screen_model::kTextEntryCount)
         return std::nullopt;

@@ -34,7 +34,8 @@ TextElementDrawing StateTextDrawing(const screen_model::ElementTable &e, size_t 
                                     const screen_model::TextTable &table, const TextSetting &setting,
                                     const QStringList &memo);
 // The text table entry of item i (from 0) of project language 1 (language 0) or 2 (1) of a state
-// text's slot; none when the slot owns no block or the entry lies past the table.
+// text's slot; none when the slot owns no block, the item is past the slot's 100 (or 20) items,
+// or the entry lies past the table.
 std::optional<int> StateTextEntry(int slot, int language, int item);
 
 // Character string (kind 9): the hint the refresh pass set.

@@ -215,6 +215,9 @@ TEST(StateTextEntry, BlocksOfTheListSlots)
     EXPECT_EQ(orvex::StateTextEntry(254, 1, 19), 7210) << "the last entry of the table";
     EXPECT_EQ(orvex::StateTextEntry(254, 1, 20), std::nullopt) << "past the table";
     EXPECT_EQ(orvex::StateTextEntry(100, 0, 0), std::nullopt) << "an ordinary slot owns no block";
+    EXPECT_EQ(orvex::StateTextEntry(135, 0, 100), std::nullopt) << "item 100 would be language 2's first item";
+    EXPECT_EQ(orvex::StateTextEntry(150, 1, 20), std::nullopt) << "item 20 would be the next slot's";
+    EXPECT_EQ(orvex::StateTextEntry(135, 1, 99), 200) << "the last item of the block";
 }
 
 struct StateCase {
