@@ -2,6 +2,7 @@
 
 #include "panel_download/download_window/morvane_settings.h"
 #include "panel_download/network_card_window.h"
+#include "panel_download/usb_hid_window.h"
 #include "platform/message_box.h"
 #include "platform/programs.h"
 
@@ -64,6 +65,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     buildMenu();
     buildTimers();
     TCP_set = new TTCP_set(this);
+    USB_HIDFrm = new TUSB_HIDFrm(this);
     FormCreate();
 }
 
@@ -336,6 +338,11 @@ void TMainForm::C1Click(bool english)
 
 void TMainForm::N5Click()
 {
+    if (USB_HIDFrm->HidPanelPresent) {
+        placeUnder(USB_HIDFrm);
+        USB_HIDFrm->show();
+        return;
+    }
     platform::shellOpen(QStringLiteral("ncpa.cpl"));
 }
 

@@ -4,6 +4,7 @@
 #include "panel_download/download_window/download_target.h"
 #include "panel_download/network_card_window.h"
 #include "panel_download/runtime_image.h"
+#include "panel_download/usb_hid_window.h"
 #include "platform/code_page.h"
 #include "platform/machine_root.h"
 #include "platform/message_box.h"
@@ -43,9 +44,9 @@ QString text(const std::string &utf8) { return QString::fromUtf8(utf8.data(), st
 
 } // namespace
 
-bool TMainForm::hidPanelPresent() const { return false; }
+bool TMainForm::hidPanelPresent() const { return USB_HIDFrm->HidPanelPresent; }
 
-void TMainForm::startHidDownload() {}
+void TMainForm::startHidDownload() { USB_HIDFrm->HMI_N329xx_Updating(); }
 
 void TMainForm::BitBtn1Click()
 {

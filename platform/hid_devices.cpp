@@ -108,7 +108,7 @@ std::optional<HidError> HidDevice::write(std::span<const uint8_t> report)
     return std::nullopt;
 }
 
-std::optional<std::vector<uint8_t>> HidDevice::readReport()
+std::expected<std::optional<std::vector<uint8_t>>, HidError> HidDevice::readReport()
 {
     std::vector<uint8_t> report(kMaxInputReport + 1);
     const size_t skip = info_.lengths.usesReportIds ? 0 : 1;
@@ -116,8 +116,12 @@ std::optional<std::vector<uint8_t>> HidDevice::readReport()
     do {
         got = ::read(fd_, report.data() + skip, kMaxInputReport);
     } while (got < 0 && errno == EINTR);
-    if (got <= 0)
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return std::nullopt;
+    if (got < 0)
+        return std::unexpected(HidError{QString::fromLocal8Bit(std::strerror(errno)), errno});
+    if (got == 0)
+        return std::unexpected(HidError{QStringLiteral("device gone"), ENODEV});
     report.resize(static_cast<size_t>(got) + skip);
     return report;
 }

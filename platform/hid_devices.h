@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <expected>
 #include <optional>
 #include <span>
 #include <vector>
@@ -38,8 +39,8 @@ public:
     // One output report, report ID byte first, as Windows writes it. The error when it failed.
     std::optional<HidError> write(std::span<const uint8_t> report);
     // The next input report with its report ID byte first (0 for devices that use none), or
-    // nothing when none is waiting.
-    std::optional<std::vector<uint8_t>> readReport();
+    // nothing when none is waiting; the error when the device failed or went away.
+    std::expected<std::optional<std::vector<uint8_t>>, HidError> readReport();
     int descriptor() const { return fd_; }
     const HidDeviceInfo &info() const { return info_; }
 

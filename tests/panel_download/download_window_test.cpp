@@ -1,6 +1,7 @@
 // Morvane's main window: start-up from the registry, the Download command against a fake panel
 // on loopback, failed connections and the watchdog.
 #include "panel_download/main_window.h"
+#include "panel_download/usb_hid_window.h"
 #include "panel_download/download_window/morvane_settings.h"
 #include "platform/registry.h"
 #include "tests/panel_download/fake_panel.h"
@@ -262,4 +263,43 @@ TEST_F(DownloadWindow, WatchdogEndsAStalledDownload)
     form.Timer1Timer();
     EXPECT_EQ(form.state().WatchdogSeconds.load(), 5);
     EXPECT_TRUE(form.statusText(1).startsWith(QLatin1Char(' ')));
+}
+
+TEST_F(DownloadWindow, AttachedHidPanelTakesTheNetworkConnectionsCommand)
+{
+    // A hidraw layout with one panel whose device node is a plain file.
+    const QString sys = root_.path() + "/sys";
+    QDir().mkpath(sys + "/devices/usb1/hid");
+    QDir().mkpath(sys + "/class/hidraw0");
+    QDir().mkpath(sys + "/dev");
+    QFile product(sys + "/devices/usb1/product");
+    ASSERT_TRUE(product.open(QIODevice::WriteOnly));
+    product.write("VELNO_HMI_\n");
+    product.close();
+    ASSERT_TRUE(QFile::link(sys + "/devices/usb1/hid", sys + "/class/hidraw0/device"));
+    QFile node(sys + "/dev/hidraw0");
+    ASSERT_TRUE(node.open(QIODevice::WriteOnly));
+    node.close();
+    struct Case {
+        const char *name;
+        bool attached;
+    } cases[] = {{"no panel: the system's network connections", false}, {"a panel: the HID window", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(root_.path() + "/run/shell-open.log");
+        qputenv("ZEMLOR_HIDRAW_SYSFS", (c.attached ? sys + "/class" : sys + "/none").toUtf8());
+        qputenv("ZEMLOR_HIDRAW_DEV", (sys + "/dev").toUtf8());
+        TMainForm form;
+        form.show();
+        EXPECT_EQ(form.hidWindow()->HidPanelPresent, c.attached);
+        form.findChild<QAction *>(QStringLiteral("N5"))->trigger();
+        EXPECT_EQ(form.hidWindow()->isVisible(), c.attached);
+        QFile log(root_.path() + "/run/shell-open.log");
+        EXPECT_EQ(log.open(QIODevice::ReadOnly) && log.readAll().contains("ncpa.cpl"), !c.attached);
+        if (c.attached) {
+            EXPECT_EQ(form.hidWindow()->x(), form.frameGeometry().left()) << "placed under the main window";
+        }
+    }
+    qunsetenv("ZEMLOR_HIDRAW_SYSFS");
+    qunsetenv("ZEMLOR_HIDRAW_DEV");
 }
