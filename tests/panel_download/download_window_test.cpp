@@ -248,12 +248,15 @@ TEST_F(DownloadWindow, WatchdogEndsAStalledDownload)
     form.BitBtn1Click();
     ASSERT_TRUE(panel.accept());
     ASSERT_TRUE(panel.read(4));
-    // The panel says nothing. The reader armed 20 seconds; the test lets them run out at once.
-    ASSERT_TRUE(waitUntil([&] { return form.state().WatchdogSeconds.load() == 20; }));
-    form.state().WatchdogSeconds = 1;
-    form.Timer1Timer();
-    EXPECT_FALSE(form.downloadEnabled());
-    form.Timer1Timer();
+    // The panel says nothing. The reader arms 20 seconds once before it blocks; the test ticks
+    // the watchdog by hand until the countdown has run out.
+    EXPECT_EQ(form.state().WatchdogSeconds.load(), 20);
+    int ticks = 0;
+    while (!form.downloadEnabled() && ticks < 2 * 21 + 2) {
+        form.Timer1Timer();
+        ++ticks;
+    }
+    EXPECT_GE(ticks, 21) << "20 seconds, then the expiry";
     EXPECT_TRUE(form.downloadEnabled());
     EXPECT_EQ(form.statusText(0), QStringLiteral("Upload failed, Try later!"));
     EXPECT_TRUE(form.state().DownloadAborted);
