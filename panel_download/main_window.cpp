@@ -1,6 +1,8 @@
 #include "panel_download/main_window.h"
 
+#include "panel_download/adapter_search.h"
 #include "panel_download/download_window/morvane_settings.h"
+#include "panel_download/driver_help_window.h"
 #include "panel_download/network_card_window.h"
 #include "panel_download/usb_hid_window.h"
 #include "platform/message_box.h"
@@ -66,6 +68,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     buildTimers();
     TCP_set = new TTCP_set(this);
     USB_HIDFrm = new TUSB_HIDFrm(this);
+    Win10DrHELP = new TWin10DrHELP(this);
+    adapterSearch_ = new AdapterSearch(this);
+    connect(Timer4, &QTimer::timeout, adapterSearch_, [this] { adapterSearch_->Timer4Timer(); });
+    connect(Timer5, &QTimer::timeout, adapterSearch_, [this] { adapterSearch_->Timer5Timer(); });
     FormCreate();
 }
 
@@ -189,6 +195,7 @@ void TMainForm::buildMenu()
         TCP_set->show();
     });
     connect(N5, &QAction::triggered, this, [this] { N5Click(); });
+    connect(WIN101, &QAction::triggered, this, [this] { Win10DrHELP->exec(); });
     connect(C1, &QAction::triggered, this, [this] { C1Click(false); });
     connect(EnglishE1, &QAction::triggered, this, [this] { C1Click(true); });
 }
@@ -203,7 +210,6 @@ void TMainForm::buildTimers()
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
     connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
-    connect(Timer5, &QTimer::timeout, this, [this] { Timer5->stop(); });
 }
 
 void TMainForm::FormCreate()

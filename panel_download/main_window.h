@@ -27,6 +27,7 @@ namespace morvane {
 class TTCP_set;
 class TUSB_HIDFrm;
 class TWin10DrHELP;
+class AdapterSearch;
 
 // The values the downloads share with the window.
 struct DownloadState {
@@ -68,6 +69,8 @@ public:
 
     TTCP_set *networkCardWindow() const { return TCP_set; }
     TUSB_HIDFrm *hidWindow() const { return USB_HIDFrm; }
+    TWin10DrHELP *driverHelpWindow() const { return Win10DrHELP; }
+    AdapterSearch *adapterSearch() const { return adapterSearch_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -140,6 +143,7 @@ private:
     TTCP_set *TCP_set = nullptr;
     TUSB_HIDFrm *USB_HIDFrm = nullptr;
     TWin10DrHELP *Win10DrHELP = nullptr;
+    AdapterSearch *adapterSearch_ = nullptr;
 };
 
 } // namespace morvane

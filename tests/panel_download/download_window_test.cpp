@@ -43,10 +43,18 @@ protected:
     {
         qputenv("ZEMLOR_ROOT", root_.path().toUtf8());
         qputenv("ZEMLOR_MESSAGE_LOG", (root_.path() + "/messages.log").toUtf8());
+        // The adapter search that runs half a second after start sees no panel adapter and sets
+        // no address on this machine.
+        QFile report(root_.path() + "/report.txt");
+        ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+        report.write("Windows IP\r\n");
+        qputenv("ZEMLOR_ADAPTER_REPORT", (root_.path() + "/report.txt").toUtf8());
+        qputenv("ZEMLOR_ADDRESS_COMMAND", "true");
     }
     void TearDown() override
     {
-        qunsetenv("ZEMLOR_MESSAGE_LOG");
+        for (const char *name : {"ZEMLOR_MESSAGE_LOG", "ZEMLOR_ADAPTER_REPORT", "ZEMLOR_ADDRESS_COMMAND"})
+            qunsetenv(name);
     }
     QString registryFile() const
     {
