@@ -135,6 +135,10 @@ void TUSB_HIDFrm::HidCtlDeviceDataError(const platform::HidError &error)
 
 void TUSB_HIDFrm::HMI_N329xx_Updating()
 {
+    // The download handles window events while it waits; once the watchdog has enabled the
+    // button again, a second press must not start a download inside the running one.
+    if (downloading_)
+        return;
     hid_download::HidDownloadSetup setup;
     setup.timeSync = main_->timeSyncWanted() ? hid_download::TimeSync::Yes : hid_download::TimeSync::No;
     setup.autoDownload = main_->autoDownload();
