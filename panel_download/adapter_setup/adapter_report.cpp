@@ -5,9 +5,9 @@ namespace adapter_setup {
 namespace {
 
 // 1-based position, 0 when absent, as the positions are compared and summed below.
-qsizetype position(const QString &text, const QString &part)
+qsizetype position(const QString &text, const QString &piece)
 {
-    return text.indexOf(part) + 1;
+    return text.indexOf(piece) + 1;
 }
 
 const QString localConnection() { return QStringLiteral("本地连接 "); }

@@ -31,7 +31,7 @@ bool watchdogTick(std::atomic<int> &seconds);
 enum class AfterConnectFailure : uint8_t { RetryWithSearch, Retry, GiveUp };
 AfterConnectFailure afterConnectFailure(int failuresSoFar, bool tcpLinkMade);
 
-// The file-name part of a path with either separator.
+// The file name at the end of a path with either separator.
 QString fileNamePart(const QString &path);
 
 } // namespace morvane

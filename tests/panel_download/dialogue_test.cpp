@@ -41,11 +41,11 @@ private:
     std::atomic<int> *watchdog_;
 };
 
-Bytes join(std::initializer_list<Bytes> parts)
+Bytes join(std::initializer_list<Bytes> pieces)
 {
     Bytes out;
-    for (const Bytes &part : parts)
-        out.insert(out.end(), part.begin(), part.end());
+    for (const Bytes &piece : pieces)
+        out.insert(out.end(), piece.begin(), piece.end());
     return out;
 }
 
