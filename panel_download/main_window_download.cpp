@@ -148,7 +148,7 @@ void TMainForm::startReader(std::vector<uint8_t> archive)
     setup.choices.autoDownload = autoDownload();
     setup.choices.language = chinese() ? tcp_download::Language::Chinese : tcp_download::Language::English;
     // The panel reads the name in the project's code page.
-    setup.choices.fileName = platform::toCodePage(fileNamePart(Edit2->text()));
+    setup.choices.fileName = platform::toCodePage(fileNameOf(Edit2->text()));
     setup.choices.progressMaximum = static_cast<int64_t>(archive.size());
     setup.sendStream = std::move(archive);
     auto reader = std::make_unique<tcp_download::TTCPthread>(std::move(setup));

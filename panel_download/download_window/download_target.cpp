@@ -37,7 +37,7 @@ AfterConnectFailure afterConnectFailure(int failuresSoFar, bool tcpLinkMade)
     return tcpLinkMade ? AfterConnectFailure::Retry : AfterConnectFailure::RetryWithSearch;
 }
 
-QString fileNamePart(const QString &path)
+QString fileNameOf(const QString &path)
 {
     const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
     return path.mid(cut + 1);

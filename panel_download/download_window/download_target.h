@@ -32,6 +32,6 @@ enum class AfterConnectFailure : uint8_t { RetryWithSearch, Retry, GiveUp };
 AfterConnectFailure afterConnectFailure(int failuresSoFar, bool tcpLinkMade);
 
 // The file name at the end of a path with either separator.
-QString fileNamePart(const QString &path);
+QString fileNameOf(const QString &path);
 
 } // namespace morvane

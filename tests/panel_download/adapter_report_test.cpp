@@ -7,7 +7,7 @@ using namespace adapter_setup;
 
 namespace {
 
-// Parts of an "ipconfig /all" report of a Chinese Windows.
+// Pieces of an "ipconfig /all" report of a Chinese Windows.
 const QString wiredFirst = QStringLiteral("以太网适配器 本地连接 1:\r\n   描述. . . : Realtek PCIe GbE\r\n   IPv4 地址 . : 192.168.1.20\r\n");
 const QString panelOn3 = QStringLiteral("以太网适配器 本地连接 3:\r\n   描述. . . : Remote NDIS based Internet Sharing Device\r\n");
 const QString panelAddress = QStringLiteral("   IPv4 地址 . : 222.222.222.3\r\n");

@@ -54,9 +54,9 @@ TEST(DownloadTarget, AfterConnectFailure)
 
 TEST(DownloadTarget, FileNamePart)
 {
-    EXPECT_EQ(fileNamePart(QStringLiteral("C:\\Taverlin.vn6")), QStringLiteral("Taverlin.vn6"));
-    EXPECT_EQ(fileNamePart(QStringLiteral("/home/u/工程.vn6")), QStringLiteral("工程.vn6"));
-    EXPECT_EQ(fileNamePart(QStringLiteral("bare.vn6")), QStringLiteral("bare.vn6"));
+    EXPECT_EQ(fileNameOf(QStringLiteral("C:\\Taverlin.vn6")), QStringLiteral("Taverlin.vn6"));
+    EXPECT_EQ(fileNameOf(QStringLiteral("/home/u/工程.vn6")), QStringLiteral("工程.vn6"));
+    EXPECT_EQ(fileNameOf(QStringLiteral("bare.vn6")), QStringLiteral("bare.vn6"));
 }
 
 namespace {
