@@ -149,6 +149,9 @@ bool PanelDialogue::announce()
         setProgress(static_cast<int64_t>(SendStream.size()), 0);
         name = kRuntimeImageName;
     }
+    // Every transfer sends the file from its start, also when the panel asks for it a second
+    // time on the same connection.
+    position_ = 0;
     // A name that cannot be announced (a control character, a separator) ends the transfer as a
     // failure, which the watchdog reports, rather than sending a line the panel would misread.
     const auto line = link_frames::announcementLine(SendStream.size(), name);

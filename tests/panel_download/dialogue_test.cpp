@@ -267,6 +267,18 @@ TEST(PanelDialogue, EmptyFileStillAwaitsItsOneRequest)
     EXPECT_EQ(statuses(r).back(), " 更新成功 ！");
 }
 
+TEST(PanelDialogue, SecondFileRequestSendsTheFileFromItsStart)
+{
+    DownloadChoices choices;
+    choices.fileName = "a.vn6";
+    const Bytes file = patterned(6);
+    const DialogueRun r = run(join({fileRequest(), chunk(6), fileRequest(), chunk(4), chunk(2)}), choices, file);
+    ASSERT_EQ(r.writes.size(), 5u);
+    EXPECT_EQ(r.writes[1], file);
+    EXPECT_EQ(r.writes[2], asBytes("6|a.vn6\r\n"));
+    EXPECT_EQ(join({r.writes[3], r.writes[4]}), file);
+}
+
 TEST(PanelDialogue, UnannounceableNameSendsNothing)
 {
     DownloadChoices choices;
