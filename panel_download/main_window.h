@@ -1,14 +1,149 @@
-// Morvane's main window.
+// Morvane's main window: the panel's address, the project archive, the Download command, the
+// settings and the one-second watchdog. The downloads themselves live in their libraries.
 #pragma once
+
+#include "panel_download/tcp_download/tcp_reader.h"
+#include "panel_download/tcp_download/window_changes.h"
 
 #include <QMainWindow>
 
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
 namespace morvane {
+
+class TTCP_set;
+class TUSB_HIDFrm;
+class TWin10DrHELP;
+class AdapterSearch;
+
+// The values the downloads share with the window.
+struct DownloadState {
+    std::atomic<int> WatchdogSeconds{0};
+    bool DownloadAborted = false;   // HID: set by errors and by the watchdog
+    int ConnectFailures = 0;
+    bool TcpLinkMade = false;
+    QString RUN_Updating;
+};
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    void FormShow();
+    void BitBtn1Click();
+    void Timer1Timer();
+    void LinkModeChange();
+
+    // For the windows of the other downloads and the tests.
+    QString statusText(int panel) const;
+    void showStatus(const QString &text);
+    bool chinese() const;
+    QString say(const QString &chineseText, const QString &englishText) const { return chinese() ? chineseText : englishText; }
+    DownloadState &state() { return state_; }
+    void setDownloadEnabled(bool enabled);
+    bool downloadEnabled() const;
+    QProgressBar *progressBar() const { return ProgressBar1; }
+    QFrame *activityShape() const { return Shape1; }
+    QComboBox *addressBox() const { return ComboBox1; }
+    QTimer *timer(int number) const;
+    QString archivePath() const;
+    bool timeSyncWanted() const;
+    bool autoDownload() const;
+    // Places a window under this one: same left edge and width, 2 pixels below.
+    void placeUnder(QWidget *window) const;
+
+    TTCP_set *networkCardWindow() const { return TCP_set; }
+    TUSB_HIDFrm *hidWindow() const { return USB_HIDFrm; }
+    TWin10DrHELP *driverHelpWindow() const { return Win10DrHELP; }
+    AdapterSearch *adapterSearch() const { return adapterSearch_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+    void buildTimers();
+    void FormCreate();
+    void FormClose();
+    void applySettings();
+    void applyTexts();
+    void CheckBox1Click();
+    void BitBtn2Click();
+    void C1Click(bool english);
+    void N5Click();
+    void Timer2Timer();
+    void Timer3Timer();
+
+    // The Download command's steps.
+    std::optional<std::vector<uint8_t>> loadArchive();
+    bool connectPanel(uint16_t port);
+    void connectFailed();
+    void startReader(std::vector<uint8_t> archive);
+    void watchdogExpired();
+    bool hidPanelPresent() const;
+    void startHidDownload();
+    void apply(const tcp_download::WindowChange &change);
+
+    DownloadState state_;
+    std::shared_ptr<link_client::LinkSocket> IdTCPClient1;
+    // Earlier readers end by themselves once their connection is closed; they are collected here.
+    std::vector<std::unique_ptr<tcp_download::TTCPthread>> readers_;
+
+    QComboBox *ComboBox1 = nullptr;
+    QLineEdit *TCPPort0 = nullptr;
+    QComboBox *LinkMode = nullptr;
+    QLineEdit *TCPPort1 = nullptr;
+    QComboBox *ComboBox2 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QWidget *Panel2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    QPushButton *BitBtn2 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QLabel *statusPanels_[2] = {nullptr, nullptr};
+    QFrame *Shape1 = nullptr;
+    QLabel *Panel4 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label4 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *Timer2 = nullptr;
+    QTimer *Timer3 = nullptr;
+    QTimer *Timer4 = nullptr;
+    QTimer *Timer5 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *N3 = nullptr;
+    QAction *IP1 = nullptr;
+    QAction *N5 = nullptr;
+    QAction *WIN101 = nullptr;
+    QMenu *L1 = nullptr;
+    QAction *C1 = nullptr;
+    QAction *EnglishE1 = nullptr;
+
+    TTCP_set *TCP_set = nullptr;
+    TUSB_HIDFrm *USB_HIDFrm = nullptr;
+    TWin10DrHELP *Win10DrHELP = nullptr;
+    AdapterSearch *adapterSearch_ = nullptr;
 };
 
 } // namespace morvane

@@ -96,4 +96,14 @@ void requestPowerOff()
     appendLine(runtimeFolder() + QStringLiteral("poweroff.log"), QStringLiteral("power-off requested"));
 }
 
+void requestAdvancedRestart()
+{
+    if (qEnvironmentVariable("ZEMLOR_ALLOW_POWEROFF") == QStringLiteral("1")) {
+        // The firmware's set-up is the nearest Linux has to the advanced start-up options.
+        QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("reboot"), QStringLiteral("--firmware-setup")});
+        return;
+    }
+    appendLine(runtimeFolder() + QStringLiteral("restart.log"), QStringLiteral("restart into advanced start-up requested"));
+}
+
 } // namespace platform

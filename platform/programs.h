@@ -27,4 +27,8 @@ bool removeAutostartCommand(const QString &name);
 // to <root>/run/poweroff.log, so that no test or demo can switch a machine off.
 void requestPowerOff();
 
+// Restarts into the system's advanced start-up options only when ZEMLOR_ALLOW_POWEROFF is 1;
+// otherwise the request is appended to <root>/run/restart.log.
+void requestAdvancedRestart();
+
 } // namespace platform

@@ -1,0 +1,164 @@
+#include "panel_download/adapter_search.h"
+
+#include "panel_download/adapter_setup/adapter_report.h"
+#include "panel_download/main_window.h"
+#include "panel_download/network_card_window.h"
+#include "panel_download/usb_hid_window.h"
+#include "platform/machine_root.h"
+#include "platform/network_adapters.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProgressBar>
+#include <QThread>
+#include <QTimer>
+
+namespace morvane {
+
+namespace {
+
+using namespace adapter_setup;
+
+constexpr int kReportRounds = 51;
+constexpr int kAddressRounds = 1001;
+// The tool's output is small; a file past this is not read.
+constexpr qint64 kMaxOutputBytes = 1 << 20;
+
+std::optional<QString> readOutput()
+{
+    QFile file(AdapterSearch::outputFile());
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(file.read(kMaxOutputBytes));
+}
+
+} // namespace
+
+AdapterSearch::AdapterSearch(TMainForm *main) : QObject(main), main_(main) {}
+
+QString AdapterSearch::outputFile() { return platform::windowsPath(QStringLiteral("C:\\ip.tmp")); }
+
+void AdapterSearch::report(const QString &chinese, const QString &english) { report(chinese, chinese, english, english); }
+
+void AdapterSearch::report(const QString &chineseLog, const QString &chineseStatus, const QString &englishLog,
+                           const QString &englishStatus)
+{
+    main_->networkCardWindow()->log(main_->say(chineseLog, englishLog));
+    main_->showStatus(main_->say(chineseStatus, englishStatus));
+}
+
+void AdapterSearch::separator()
+{
+    main_->networkCardWindow()->log(QString());
+    main_->networkCardWindow()->log(QString(60, QLatin1Char('-')));
+}
+
+void AdapterSearch::Timer5Timer()
+{
+    main_->timer(5)->stop();
+    if (main_->hidWindow()->HidPanelPresent) {
+        report(QStringLiteral("HMI连接OK，等待下载命令!"), QStringLiteral("HMI OK, Waiting download command!"));
+        if (main_->state().RUN_Updating == QStringLiteral("YES"))
+            main_->timer(2)->start();
+        return;
+    }
+    main_->showStatus(main_->say(QStringLiteral(" 开始获取网卡信息 。。。"), QStringLiteral(" Get network card information...")));
+    QFile::remove(outputFile());
+    QThread::msleep(100);
+    platform::writeAdapterReport(outputFile());
+    for (int round = 0; round < kReportRounds; ++round) {
+        QThread::msleep(100);
+        const auto output = readOutput();
+        if (!output)
+            continue;
+        main_->networkCardWindow()->setLogText(*output);
+        const QString text = reportText(main_->networkCardWindow()->logText());
+        if (text.isEmpty())
+            continue;
+        analyse(text);
+        return;
+    }
+    report(QStringLiteral("获取信息失败，请关闭重新启动尝试！"), QStringLiteral("Failed to get information, please close the restart attempt! "));
+}
+
+void AdapterSearch::analyse(const QString &text)
+{
+    TTCP_set *card = main_->networkCardWindow();
+    const AdapterFinding finding = analyseAdapterReport(text, card->AdapterNamePrefix);
+    card->AdapterNamePrefix = finding.prefix;
+    if (!finding.panelAdapter) {
+        if (finding.prefixWithoutPanel) {
+            separator();
+            report(QStringLiteral("HMI不存在，请检查数据线是否接好！"), QStringLiteral("Please check data line is connected!"));
+        } else if (!main_->state().TcpLinkMade) {
+            main_->timer(5)->start();
+        }
+        return;
+    }
+    separator();
+    report(QStringLiteral("HMI连接OK！"), QStringLiteral("HMI connection OK!"));
+    if (finding.adapterNumber != kNoAdapterNumber)
+        report(QStringLiteral("分配在: ") + connectionName(finding.prefix, finding.adapterNumber),
+               QStringLiteral("Distribution in: Local ") + QString::number(finding.adapterNumber));
+    if (finding.addressReady) {
+        report(QStringLiteral("HMI连接OK，IP设置OK，等待下载命令!"), QStringLiteral("HMI OK, waiting download command!"));
+        main_->addressBox()->setCurrentText(QLatin1String(kPanelAddress));
+        main_->addressBox()->setEnabled(false);
+        if (main_->state().RUN_Updating == QStringLiteral("YES") || main_->state().ConnectFailures > 0)
+            main_->timer(2)->start();
+        return;
+    }
+    report(QStringLiteral("IP未设置,现在进行自动设置。。。"), QStringLiteral("IP not set, now automatically set..."));
+    main_->timer(4)->setProperty("tag", finding.adapterNumber);
+    main_->timer(4)->start();
+}
+
+void AdapterSearch::startAddressCommand(int adapterNumber)
+{
+    const QString name = connectionName(main_->networkCardWindow()->AdapterNamePrefix, adapterNumber);
+    // The connection's name came out of the adapter report: it travels as one argument and no
+    // shell ever reads it.
+    const QStringList arguments = platform::setAddressArguments(name, adapterAddress(adapterNumber), QLatin1String(kPanelMask));
+    if (addressProcess_.state() != QProcess::NotRunning) {
+        addressProcess_.kill();
+        addressProcess_.waitForFinished(1000);
+    }
+    addressProcess_.setProcessChannelMode(QProcess::MergedChannels);
+    addressProcess_.setStandardOutputFile(outputFile(), QIODevice::Truncate);
+    addressProcess_.start(platform::addressCommand(), arguments);
+}
+
+void AdapterSearch::Timer4Timer()
+{
+    main_->timer(4)->stop();
+    QFile::remove(outputFile());
+    QThread::msleep(100);
+    startAddressCommand(main_->timer(4)->property("tag").toInt());
+    separator();
+    report(QStringLiteral("自动设置IP中，请稍候......"), QStringLiteral(" 自动设置IP中，请稍候......"),
+           QStringLiteral("Auto set IP, please wait..."), QStringLiteral(" Auto set IP, please wait..."));
+    QProgressBar *bar = main_->progressBar();
+    bar->setMaximum(500);
+    int round = 0;
+    for (; round < kAddressRounds - 1; ++round) {
+        QThread::msleep(100);
+        bar->setValue(round % 500);
+        QCoreApplication::processEvents();
+        const auto output = readOutput();
+        if (!output)
+            continue;
+        if (!reportText(*output).isEmpty())
+            report(QStringLiteral("设置IP成功！"), QStringLiteral("Set IP to succeed!"));
+        break;
+    }
+    if (round < kAddressRounds - 1)
+        report(QStringLiteral("设置IP完毕！"), QStringLiteral("Set IP to complete!"));
+    else
+        report(QStringLiteral("设置IP失败！"), QStringLiteral("Set IP failed!"));
+    bar->setValue(0);
+    if (!main_->state().TcpLinkMade)
+        main_->timer(5)->start();
+}
+
+} // namespace morvane

@@ -1,0 +1,192 @@
+#include "panel_download/hid_download/hid_updater.h"
+
+#include "panel_download/hid_download/widget_pictures.h"
+#include "platform/code_page.h"
+#include "shell/archive/seven_zip_extract.h"
+#include "shell/helpers/clear_folder.h"
+#include "shell/link_frames/file_announcement.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace hid_download {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool writeFile(const QString &path, const std::vector<uint8_t> &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly)
+           && file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size())
+           && file.commit();
+}
+
+} // namespace
+
+std::optional<size_t> findPanel(const std::vector<platform::HidDeviceInfo> &devices)
+{
+    for (size_t i = 0; i < devices.size(); ++i) {
+        if (devices[i].productString == QLatin1String(kPanelProductString))
+            return i;
+    }
+    return std::nullopt;
+}
+
+HidUpdater::HidUpdater(HidLink &link, HidWindow &window, HidShared &shared, HidDownloadSetup setup)
+    : link_(link), window_(window), shared_(shared), setup_(std::move(setup))
+{
+}
+
+QString HidUpdater::say(const QString &chinese, const QString &english) const { return setup_.chinese ? chinese : english; }
+
+void HidUpdater::writeReport(const std::optional<std::vector<uint8_t>> &report)
+{
+    // A report that does not fit the device's report length fails like a refused write.
+    const auto error = report ? link_.write(*report) : std::optional(platform::HidError{QStringLiteral("report does not fit"), 0x57});
+    if (!error)
+        return;
+    window_.addLogLine(QStringLiteral("WRITE ERROR: %1 (%2)").arg(error->message).arg(error->code, 0, 16));
+    *shared_.downloadAborted = true;
+}
+
+bool HidUpdater::HMI_N329xx_Updating()
+{
+    window_.status(say(QStringLiteral(" 开始命令 。。。"), QStringLiteral(" Start command ...")));
+    writeReport(hidStartCommand(link_.outputReportLength(), setup_.timeSync, setup_.clock()));
+    shared_.watchdogSeconds->store(100);
+    window_.clearLog();
+    shared_.HidReplyReceived = false;
+    const PanelMode mode = waitForMode();
+    if (mode == PanelMode::None)
+        return false;   // the watchdog reports it
+    window_.addLogLine(QString());
+    QDir().mkpath(setup_.stagingFolder);
+    shell::ClearFolder(setup_.stagingFolder.toStdString(), 1, setup_.machineRoot.toStdString());
+    const bool staged = stageProject(mode);
+    bool sent = false;
+    if (staged) {
+        QStringList files = QDir(setup_.stagingFolder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::ranges::sort(files, [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+        window_.sleep(500ms);
+        window_.setProgress(100, 0);
+        sent = sendFiles(files);
+    }
+    window_.resetActivity();
+    // Also after a missing archive or a failed extraction: nothing of the project stays behind.
+    shell::ClearFolder(setup_.stagingFolder.toStdString(), 1, setup_.machineRoot.toStdString());
+    return sent;
+}
+
+PanelMode HidUpdater::waitForMode()
+{
+    PanelMode mode = PanelMode::None;
+    int steps = 0;
+    for (; steps < kModeWaitSteps; ++steps) {
+        if (shared_.HidReplyReceived)
+            mode = panelMode(shared_.HidReplyText);
+        if (mode != PanelMode::None)
+            break;
+        window_.waitStep();
+    }
+    window_.appendToLog(QStringLiteral(">> %1 : %2").arg(steps).arg(static_cast<int>(mode)));
+    return mode;
+}
+
+bool HidUpdater::stageProject(PanelMode mode)
+{
+    if (!QFile::exists(setup_.archive)) {
+        window_.warning(QStringLiteral("Update"), QStringLiteral("找不到文件 ！"));
+        return false;
+    }
+    if (shell::SevenZipExtract({}, setup_.archive, QStringLiteral("*.*"), setup_.stagingFolder, shell::KeepPaths::Yes,
+                               shell::Recurse::Yes) != 0) {
+        window_.warning(QStringLiteral("Update"), QStringLiteral("打开文件失败 ！"));
+        return false;
+    }
+    const QDir staging(setup_.stagingFolder);
+    if (mode == PanelMode::On) {
+        for (int i = 0; i < kWidgetPictureCount; ++i)
+            writeFile(staging.filePath(QString::fromStdString(widgetPictureName(i))), widgetPicture(i));
+        return true;
+    }
+    for (int i = 0; i <= 9; ++i)
+        QFile::remove(staging.filePath(QStringLiteral("%1.bmp").arg(i)));
+    QFile::remove(staging.filePath(QStringLiteral("GIF7.bin")));
+    window_.sleep(500ms);
+    return true;
+}
+
+bool HidUpdater::sendFiles(const QStringList &files)
+{
+    const int n = static_cast<int>(files.size());
+    for (int k = 1; k <= n; ++k) {
+        const FileProgress progress = progressFor(k, n);
+        window_.setPosition(progress.position);
+        window_.status(QString::fromStdString(progress.status()));
+        shared_.HidReplyReceived = false;
+        if (*shared_.downloadAborted)
+            return false;
+        const QString &name = files[k - 1];
+        // One byte each, as the panel counts them.
+        Write_File(setup_.stagingFolder, name, static_cast<uint8_t>(k), static_cast<uint8_t>(n));
+        window_.addLogLine(QStringLiteral("WR.: %1 >> %2").arg(k).arg(name));
+        window_.addLogLine(QStringLiteral("TXD: -%1").arg(shared_.watchdogSeconds->load()));
+        int waited = 0;
+        for (; waited <= AckWaitTicks && !shared_.HidReplyReceived; ++waited) {
+            shared_.watchdogSeconds->store(10);
+            window_.waitStep();
+        }
+        window_.appendToLog(QStringLiteral("SAV: +%1").arg(waited));
+        window_.addLogLine(QString());
+    }
+    window_.status(say(QStringLiteral(" 更新成功 ！"), QStringLiteral(" Update success!")));
+    window_.enableDownload();
+    window_.setProgress(100, 0);
+    if (setup_.autoDownload) {
+        window_.sleep(500ms);
+        window_.startCloseTimer();
+    }
+    return true;
+}
+
+void HidUpdater::Write_File(const QString &folder, const QString &name, uint8_t index, uint8_t count)
+{
+    QFile file(QDir(folder).filePath(name));
+    SendStream.clear();
+    BytesSent = 0;
+    // The header carries the size in 32 bits; a file the panel could not take is not read.
+    if (!file.open(QIODevice::ReadOnly) || static_cast<uint64_t>(file.size()) > link_frames::kMaxAnnouncedFileSize) {
+        window_.addLogLine(QStringLiteral("READ ERROR: %1 (%2)").arg(file.errorString()).arg(static_cast<int>(file.error()), 0, 16));
+        *shared_.downloadAborted = true;
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    SendStream.assign(bytes.begin(), bytes.end());
+    const FilePacing pacing = pacingFor(SendStream.size());
+    shared_.watchdogSeconds->store(pacing.watchdogSeconds);
+    AckWaitTicks = pacing.ackWaitTicks;
+    window_.addLogLine(QString());
+    window_.addLogLine(QStringLiteral("TXD: %1 / SAV: %2").arg(pacing.watchdogSeconds).arg(AckWaitTicks));
+    const std::string wireName = platform::toCodePage(name);
+    writeReport(hidFileHeader(link_.outputReportLength(), index, count, static_cast<uint32_t>(SendStream.size()), wireName));
+    window_.sleep(2ms);
+    do {
+        const size_t n = std::min(kMaxDataPayload, SendStream.size() - BytesSent);
+        const auto report = hidFileData(link_.outputReportLength(), std::span(SendStream).subspan(BytesSent, n));
+        window_.sleep(1ms);
+        writeReport(report);
+        BytesSent += n;
+        window_.toggleActivity();
+        window_.handleEvent();
+    } while (BytesSent < SendStream.size() && !*shared_.downloadAborted);
+}
+
+} // namespace hid_download

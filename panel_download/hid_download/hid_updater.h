@@ -1,0 +1,100 @@
+// The whole download to a USB HID panel: ask its mode, unpack the project into the staging
+// folder, adjust the files for the mode and send each file as a header and data reports. It runs
+// on the main thread; every wait lets the window handle its events, which is how replies arrive.
+#pragma once
+
+#include "panel_download/hid_download/hid_reports.h"
+#include "platform/hid_devices.h"
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+
+namespace hid_download {
+
+// The selected panel.
+class HidLink {
+public:
+    virtual ~HidLink() = default;
+    virtual size_t outputReportLength() const = 0;
+    virtual std::optional<platform::HidError> write(std::span<const uint8_t> report) = 0;
+};
+
+// The windows' side: the main window's status, bar, indicator and timers, the HID log and the
+// event loop.
+class HidWindow {
+public:
+    virtual ~HidWindow() = default;
+    virtual void status(const QString &text) = 0;            // repainted, one event handled
+    virtual void setProgress(int maximum, int position) = 0;
+    virtual void setPosition(int position) = 0;
+    virtual void addLogLine(const QString &line) = 0;
+    virtual void appendToLog(const QString &text) = 0;       // to the end of the log's text
+    virtual void clearLog() = 0;
+    // Sleeps 10 ms, then handles one event, waiting for one when none is pending.
+    virtual void waitStep() = 0;
+    virtual void handleEvent() = 0;
+    virtual void sleep(std::chrono::milliseconds duration) = 0;
+    virtual void toggleActivity() = 0;
+    virtual void resetActivity() = 0;
+    virtual void enableDownload() = 0;
+    virtual void startCloseTimer() = 0;
+    virtual void warning(const QString &caption, const QString &text) = 0;
+};
+
+// What the download shares with the windows and the watchdog.
+struct HidShared {
+    std::atomic<int> *watchdogSeconds = nullptr;
+    bool *downloadAborted = nullptr;
+    bool HidReplyReceived = false;
+    std::string HidReplyText;
+};
+
+struct HidDownloadSetup {
+    TimeSync timeSync = TimeSync::No;
+    bool autoDownload = false;
+    bool chinese = true;
+    QString archive;          // native path of the project archive
+    QString stagingFolder;    // native, no trailing separator
+    QString machineRoot;      // the folder clean-up stays inside it
+    std::function<LocalTime()> clock;
+};
+
+// The product string that marks a panel.
+inline constexpr auto kPanelProductString = "VELNO_HMI_";
+
+// The first device, in enumeration order, whose product string is exactly the panel's.
+std::optional<size_t> findPanel(const std::vector<platform::HidDeviceInfo> &devices);
+
+// Steps of the wait for the panel's mode.
+inline constexpr int kModeWaitSteps = 3001;
+
+class HidUpdater {
+public:
+    HidUpdater(HidLink &link, HidWindow &window, HidShared &shared, HidDownloadSetup setup);
+
+    // The download; true when every file went out.
+    bool HMI_N329xx_Updating();
+    // One file of the staging folder as its header and data reports.
+    void Write_File(const QString &folder, const QString &name, uint8_t index, uint8_t count);
+
+    int AckWaitTicks = 0;
+
+private:
+    PanelMode waitForMode();
+    bool stageProject(PanelMode mode);
+    bool sendFiles(const QStringList &files);
+    void writeReport(const std::optional<std::vector<uint8_t>> &report);
+    QString say(const QString &chinese, const QString &english) const;
+
+    HidLink &link_;
+    HidWindow &window_;
+    HidShared &shared_;
+    HidDownloadSetup setup_;
+    std::vector<uint8_t> SendStream;
+    size_t BytesSent = 0;
+};
+
+} // namespace hid_download

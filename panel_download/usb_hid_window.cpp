@@ -1,0 +1,229 @@
+#include "panel_download/usb_hid_window.h"
+
+#include "panel_download/main_window.h"
+#include "platform/machine_root.h"
+#include "platform/message_box.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFrame>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSocketNotifier>
+#include <QStatusBar>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace morvane {
+
+namespace {
+
+// Attached and removed devices are noticed by looking at the list this often.
+constexpr int kDeviceWatchInterval = 1000;
+
+QStringList deviceKeys(const std::vector<platform::HidDeviceInfo> &devices)
+{
+    QStringList keys;
+    for (const auto &device : devices)
+        keys << device.path + QLatin1Char('|') + device.productString;
+    return keys;
+}
+
+} // namespace
+
+TUSB_HIDFrm::TUSB_HIDFrm(TMainForm *main) : QWidget(main, Qt::Window), main_(main)
+{
+    setObjectName(QStringLiteral("USB_HIDFrm"));
+    setWindowTitle(QStringLiteral("HMI_Info"));
+    DevListBox = new QListWidget(this);
+    DevListBox->setObjectName(QStringLiteral("DevListBox"));
+    DevListBox->hide();
+    Memo1 = new QPlainTextEdit(QStringLiteral("HMI"), this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Memo1);
+    resize(400, 240);
+    shared_.watchdogSeconds = &main_->state().WatchdogSeconds;
+    shared_.downloadAborted = &main_->state().DownloadAborted;
+    FormCreate();
+    deviceWatch_.setInterval(kDeviceWatchInterval);
+    connect(&deviceWatch_, &QTimer::timeout, this, [this] { watchDevices(); });
+    deviceWatch_.start();
+    HidCtlDeviceChange();
+}
+
+TUSB_HIDFrm::~TUSB_HIDFrm() = default;
+
+void TUSB_HIDFrm::FormCreate()
+{
+    HidPanelPresent = false;
+    main_->state().DownloadAborted = false;
+    shared_.HidReplyText.clear();
+}
+
+void TUSB_HIDFrm::watchDevices()
+{
+    // The device list is not rebuilt under a running download; the next look catches up.
+    if (downloading_)
+        return;
+    if (deviceKeys(platform::enumerateHidDevices()) != lastDevices_)
+        HidCtlDeviceChange();
+}
+
+void TUSB_HIDFrm::releaseDevices()
+{
+    delete notifier_;
+    notifier_ = nullptr;
+    HidPanelDevice.reset();
+    DevListBox->clear();
+}
+
+void TUSB_HIDFrm::HidCtlDeviceChange()
+{
+    releaseDevices();
+    const auto devices = platform::enumerateHidDevices();
+    lastDevices_ = deviceKeys(devices);
+    for (const auto &device : devices)
+        DevListBox->addItem(device.productString);
+    const auto panel = hid_download::findPanel(devices);
+    HidPanelPresent = false;
+    if (panel)
+        selectPanel(devices[*panel]);
+}
+
+void TUSB_HIDFrm::selectPanel(const platform::HidDeviceInfo &device)
+{
+    auto opened = platform::HidDevice::open(device);
+    if (opened)
+        HidPanelDevice.emplace(std::move(*opened));
+    if (!HidPanelDevice) {
+        addLogLine(QStringLiteral("OPEN ERROR: ") + device.path);
+        return;
+    }
+    notifier_ = new QSocketNotifier(HidPanelDevice->descriptor(), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { HidDeviceData(); });
+    HidPanelPresent = true;
+    main_->state().DownloadAborted = false;
+}
+
+void TUSB_HIDFrm::HidDeviceData()
+{
+    for (int reports = 0; reports < 64 && HidPanelDevice; ++reports) {
+        const auto report = HidPanelDevice->readReport();
+        if (!report) {
+            HidCtlDeviceDataError(report.error());
+            return;
+        }
+        if (!*report)
+            return;
+        shared_.HidReplyReceived = true;
+        shared_.HidReplyText = hid_download::replyText(**report);
+        addLogLine(QStringLiteral("OK →") + QString::fromLatin1(shared_.HidReplyText.data(), static_cast<qsizetype>(shared_.HidReplyText.size())));
+    }
+}
+
+void TUSB_HIDFrm::HidCtlDeviceDataError(const platform::HidError &error)
+{
+    addLogLine(QStringLiteral("READ ERROR: %1 (%2)").arg(error.message).arg(error.code, 0, 16));
+    main_->state().DownloadAborted = true;
+    // A device that failed keeps failing; its reports stop until it is attached again.
+    if (notifier_)
+        notifier_->setEnabled(false);
+}
+
+void TUSB_HIDFrm::HMI_N329xx_Updating()
+{
+    // The download handles window events while it waits; once the watchdog has enabled the
+    // button again, a second press must not start a download inside the running one.
+    if (downloading_)
+        return;
+    hid_download::HidDownloadSetup setup;
+    setup.timeSync = main_->timeSyncWanted() ? hid_download::TimeSync::Yes : hid_download::TimeSync::No;
+    setup.autoDownload = main_->autoDownload();
+    setup.chinese = main_->chinese();
+    setup.archive = platform::windowsPath(main_->archivePath());
+    setup.stagingFolder = platform::systemFolder() + QStringLiteral("/Zemlor/Run10");
+    setup.machineRoot = platform::machineRoot();
+    setup.clock = [] {
+        const QDateTime now = QDateTime::currentDateTime();
+        return hid_download::LocalTime{now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
+                                       now.time().minute(), now.time().second(), now.date().dayOfWeek() % 7};
+    };
+    downloading_ = true;
+    hid_download::HidUpdater updater(*this, *this, shared_, std::move(setup));
+    updater.HMI_N329xx_Updating();
+    downloading_ = false;
+}
+
+QString TUSB_HIDFrm::logText() const { return Memo1->toPlainText(); }
+
+void TUSB_HIDFrm::status(const QString &text)
+{
+    main_->showStatus(text);
+    main_->statusBar()->repaint();
+    handleEvent();
+}
+
+void TUSB_HIDFrm::setProgress(int maximum, int position)
+{
+    main_->progressBar()->setRange(0, maximum);
+    main_->progressBar()->setValue(position);
+}
+
+void TUSB_HIDFrm::setPosition(int position) { main_->progressBar()->setValue(position); }
+
+void TUSB_HIDFrm::addLogLine(const QString &line) { Memo1->appendPlainText(line); }
+
+void TUSB_HIDFrm::appendToLog(const QString &text) { Memo1->setPlainText(Memo1->toPlainText() + text); }
+
+void TUSB_HIDFrm::clearLog() { Memo1->clear(); }
+
+void TUSB_HIDFrm::waitStep()
+{
+    QThread::msleep(10);
+    // The watchdog's one-second timer keeps this wait short when nothing else happens.
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void TUSB_HIDFrm::handleEvent() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TUSB_HIDFrm::sleep(std::chrono::milliseconds duration) { QThread::msleep(static_cast<unsigned long>(duration.count())); }
+
+void TUSB_HIDFrm::toggleActivity()
+{
+    activityOn_ = !activityOn_;
+    QPalette palette = main_->activityShape()->palette();
+    palette.setColor(QPalette::Window, activityOn_ ? palette.color(QPalette::ToolTipBase) : palette.color(QPalette::Button));
+    main_->activityShape()->setPalette(palette);
+    main_->activityShape()->repaint();
+}
+
+void TUSB_HIDFrm::resetActivity()
+{
+    activityOn_ = false;
+    QPalette palette = main_->activityShape()->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    main_->activityShape()->setPalette(palette);
+}
+
+void TUSB_HIDFrm::enableDownload() { main_->setDownloadEnabled(true); }
+
+void TUSB_HIDFrm::startCloseTimer() { main_->timer(3)->start(); }
+
+void TUSB_HIDFrm::warning(const QString &caption, const QString &text)
+{
+    platform::showMessage(main_, caption, text, platform::MsgIcon::Warning);
+}
+
+size_t TUSB_HIDFrm::outputReportLength() const { return HidPanelDevice ? HidPanelDevice->info().lengths.output : 0; }
+
+std::optional<platform::HidError> TUSB_HIDFrm::write(std::span<const uint8_t> report)
+{
+    if (!HidPanelDevice)
+        return platform::HidError{QStringLiteral("no panel"), 0x48F};
+    return HidPanelDevice->write(report);
+}
+
+} // namespace morvane

@@ -1,0 +1,316 @@
+// Morvane's main window: start-up from the registry, the Download command against a fake panel
+// on loopback, failed connections and the watchdog.
+#include "panel_download/main_window.h"
+#include "panel_download/usb_hid_window.h"
+#include "panel_download/download_window/morvane_settings.h"
+#include "platform/registry.h"
+#include "tests/panel_download/fake_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+using namespace morvane;
+using namespace panel_testing;
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = 5s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class DownloadWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("ZEMLOR_ROOT", root_.path().toUtf8());
+        qputenv("ZEMLOR_MESSAGE_LOG", (root_.path() + "/messages.log").toUtf8());
+        // The adapter search that runs half a second after start sees no panel adapter and sets
+        // no address on this machine.
+        QFile report(root_.path() + "/report.txt");
+        ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+        report.write("Windows IP\r\n");
+        qputenv("ZEMLOR_ADAPTER_REPORT", (root_.path() + "/report.txt").toUtf8());
+        qputenv("ZEMLOR_ADDRESS_COMMAND", "true");
+    }
+    void TearDown() override
+    {
+        for (const char *name : {"ZEMLOR_MESSAGE_LOG", "ZEMLOR_ADAPTER_REPORT", "ZEMLOR_ADDRESS_COMMAND"})
+            qunsetenv(name);
+    }
+    QString registryFile() const
+    {
+        return platform::registryKeyFile(platform::Hive::LocalMachine, QString::fromLatin1(kSettingsKey));
+    }
+    void writeKey(const QByteArray &values)
+    {
+        QDir().mkpath(QFileInfo(registryFile()).path());
+        QFile file(registryFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Values]\n" + values);
+    }
+    QString messages() const
+    {
+        QFile file(root_.path() + "/messages.log");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    void writeArchive(const Bytes &bytes)
+    {
+        QDir().mkpath(root_.path() + "/drive_c");
+        QFile file(root_.path() + "/drive_c/Taverlin.vn6");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size()));
+    }
+    // An English window that downloads to 127.0.0.1 on port, through the remote fields.
+    void writeKeyFor(uint16_t port, const char *autoDownload = "NO")
+    {
+        writeKey(QByteArray("IP=127.0.0.1\nLinkMode=1\nRUN_Updating=") + autoDownload
+                 + "\nFileName=C:\\Taverlin.vn6\nTCPPort0=0\nTCPPort1=" + QByteArray::number(port) + "\nEnglishE1=1\n");
+    }
+    template <class T>
+    static T *child(TMainForm &form, const char *name)
+    {
+        return form.findChild<T *>(QString::fromLatin1(name));
+    }
+    QTemporaryDir root_;
+};
+
+} // namespace
+
+TEST_F(DownloadWindow, FirstStartCreatesTheKeyAndCloseWritesAllSevenValues)
+{
+    {
+        TMainForm form;
+        EXPECT_TRUE(QFile::exists(registryFile()));
+        QComboBox *addresses = child<QComboBox>(form, "ComboBox1");
+        QStringList items;
+        for (int i = 0; i < addresses->count(); ++i)
+            items << addresses->itemText(i);
+        EXPECT_EQ(items, (QStringList{"192.168.1.230", "222.222.222.222", "192.168.1.231", "Localhost"}));
+        EXPECT_FALSE(child<QCheckBox>(form, "CheckBox1")->isChecked()) << "no RUN_Updating: no auto download";
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Morvane V5.75"));
+        form.show();
+        EXPECT_EQ(form.statusText(0), QStringLiteral(" 就绪"));
+        EXPECT_FALSE(form.timer(2)->isActive());
+        form.close();
+    }
+    const SettingsAtStart saved = readSettings();
+    const StoredSettings &v = saved.values;
+    EXPECT_EQ(v.ip, QStringLiteral("192.168.1.230"));
+    EXPECT_EQ(v.linkMode, 0);
+    EXPECT_EQ(v.runUpdating, QStringLiteral("NO"));
+    EXPECT_EQ(v.fileName, QStringLiteral("C:\\Taverlin.vn6"));
+    EXPECT_EQ(v.tcpPort0, QStringLiteral("0"));
+    EXPECT_EQ(v.tcpPort1, QStringLiteral("50000"));
+    EXPECT_EQ(v.english, false);
+}
+
+TEST_F(DownloadWindow, AutoDownloadStartsHalfASecondAfterShowOrLanguageSwitch)
+{
+    writeKey("IP=192.168.1.50\nLinkMode=0\nRUN_Updating=YES\n");
+    TMainForm form;
+    EXPECT_TRUE(child<QCheckBox>(form, "CheckBox1")->isChecked());
+    EXPECT_FALSE(child<QLineEdit>(form, "TCPPort0")->isEnabled()) << "local: the port fields are off";
+    form.show();
+    EXPECT_TRUE(form.timer(2)->isActive());
+    form.timer(2)->stop();
+    form.findChild<QAction *>(QStringLiteral("EnglishE1"))->trigger();
+    EXPECT_EQ(form.statusText(0), QStringLiteral(" Ready "));
+    EXPECT_EQ(child<QComboBox>(form, "LinkMode")->currentText(), QStringLiteral("Local "));
+    EXPECT_TRUE(form.timer(2)->isActive());
+}
+
+TEST_F(DownloadWindow, PortFieldsTakeDigitsOnly)
+{
+    TMainForm form;
+    for (const char *name : {"TCPPort0", "TCPPort1"}) {
+        SCOPED_TRACE(name);
+        QLineEdit *field = child<QLineEdit>(form, name);
+        field->setEnabled(true);
+        field->setText(QStringLiteral("12"));
+        for (const auto &[key, text] : {std::pair{Qt::Key_A, QStringLiteral("a")}, {Qt::Key_Minus, QStringLiteral("-")},
+                                        {Qt::Key_Space, QStringLiteral(" ")}}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(field, &press);
+        }
+        EXPECT_EQ(field->text(), QStringLiteral("12"));
+        QKeyEvent digit(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        QApplication::sendEvent(field, &digit);
+        EXPECT_EQ(field->text(), QStringLiteral("127"));
+    }
+}
+
+TEST_F(DownloadWindow, PortSumAboveTheLimitTriesNoConnection)
+{
+    writeArchive(Bytes(10));
+    writeKey("IP=127.0.0.1\nLinkMode=1\nRUN_Updating=NO\nFileName=C:\\Taverlin.vn6\nTCPPort0=20000\nTCPPort1=50000\nEnglishE1=1\n");
+    TMainForm form;
+    form.show();
+    form.BitBtn1Click();
+    EXPECT_TRUE(messages().contains("caption=Port number setting error | text=Remote router port number + forwarding port number is greater than 65535!"));
+    EXPECT_TRUE(form.downloadEnabled());
+    EXPECT_EQ(form.state().ConnectFailures, 0);
+}
+
+TEST_F(DownloadWindow, MissingArchiveSendsNothing)
+{
+    FakePanel panel;
+    writeKeyFor(panel.port());
+    TMainForm form;
+    form.BitBtn1Click();
+    EXPECT_TRUE(messages().contains("Taverlin.vn6"));
+    EXPECT_FALSE(panel.accept(100ms));
+    EXPECT_TRUE(form.downloadEnabled());
+}
+
+TEST_F(DownloadWindow, ThreeFailedConnectionsEndInTheMessage)
+{
+    writeArchive(Bytes(10));
+    uint16_t closedPort = 0;
+    {
+        FakePanel gone;
+        closedPort = gone.port();
+    }
+    writeKeyFor(closedPort);
+    TMainForm form;
+    form.show();
+    form.timer(5)->stop();
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        form.BitBtn1Click();
+        EXPECT_TRUE(form.downloadEnabled());
+        EXPECT_EQ(form.state().ConnectFailures, attempt);
+        if (attempt < 3) {
+            EXPECT_EQ(form.statusText(0), QStringLiteral(" Port not configured, automatic configuration... "));
+            EXPECT_TRUE(form.timer(5)->isActive()) << "no connection yet: the adapter search runs";
+            form.timer(5)->stop();
+            EXPECT_FALSE(messages().contains("No terminal found"));
+        }
+    }
+    EXPECT_EQ(form.statusText(0), QStringLiteral(" Ready "));
+    EXPECT_TRUE(messages().contains("caption=Updating | text=No terminal found, please close and try again!"));
+}
+
+TEST_F(DownloadWindow, ProjectDownloadToTheFakePanel)
+{
+    Bytes archive(3000);
+    for (size_t i = 0; i < archive.size(); ++i)
+        archive[i] = static_cast<uint8_t>(i * 13);
+    writeArchive(archive);
+    FakePanel panel;
+    writeKeyFor(panel.port());
+    TMainForm form;
+    form.show();
+    form.BitBtn1Click();
+    ASSERT_TRUE(panel.accept());
+    EXPECT_FALSE(form.downloadEnabled());
+    EXPECT_EQ(form.statusText(0), QStringLiteral(" Start command ..."));
+    EXPECT_EQ(panel.read(4), words({0x9696, 0x9696}));
+    ASSERT_TRUE(panel.sendWords({0x9797, 580, 580 ^ 0x9797}));
+    EXPECT_EQ(panel.read(6), words({0x9898, 0, 0x9898}));
+    ASSERT_TRUE(panel.sendWords({0x9B9B, 0x9B9B}));
+    EXPECT_EQ(panel.readLine(), "3000|Taverlin.vn6\r\n");
+    ASSERT_TRUE(panel.sendWords({0, 2048}));
+    const auto first = panel.read(2048);
+    ASSERT_TRUE(panel.sendWords({0, 952}));
+    const auto second = panel.read(952);
+    ASSERT_TRUE(first && second);
+    Bytes received = *first;
+    received.insert(received.end(), second->begin(), second->end());
+    EXPECT_EQ(received, archive);
+    ASSERT_TRUE(panel.sendWords({0x9999, 40, 40 ^ 0x9999}));
+    EXPECT_TRUE(waitUntil([&] { return form.statusText(0) == QStringLiteral(" Update: 40%"); }));
+    EXPECT_EQ(form.progressBar()->value(), 40);
+    EXPECT_FALSE(form.downloadEnabled());
+    ASSERT_TRUE(panel.sendWords({0x9999, 100, 100 ^ 0x9999}));
+    EXPECT_TRUE(waitUntil([&] { return form.downloadEnabled(); }));
+    EXPECT_EQ(form.statusText(0), QStringLiteral(" Update success!"));
+    EXPECT_TRUE(form.state().TcpLinkMade);
+}
+
+TEST_F(DownloadWindow, WatchdogEndsAStalledDownload)
+{
+    writeArchive(Bytes(10));
+    FakePanel panel;
+    writeKeyFor(panel.port());
+    TMainForm form;
+    form.show();
+    form.BitBtn1Click();
+    ASSERT_TRUE(panel.accept());
+    ASSERT_TRUE(panel.read(4));
+    // The panel says nothing. The reader arms 20 seconds once before it blocks; the test ticks
+    // the watchdog by hand until the countdown has run out.
+    EXPECT_EQ(form.state().WatchdogSeconds.load(), 20);
+    int ticks = 0;
+    while (!form.downloadEnabled() && ticks < 2 * 21 + 2) {
+        form.Timer1Timer();
+        ++ticks;
+    }
+    EXPECT_GE(ticks, 21) << "20 seconds, then the expiry";
+    EXPECT_TRUE(form.downloadEnabled());
+    EXPECT_EQ(form.statusText(0), QStringLiteral("Upload failed, Try later!"));
+    EXPECT_TRUE(form.state().DownloadAborted);
+    EXPECT_TRUE(panel.clientClosed()) << "the watchdog closes the connection, which ends the reader";
+    // With the button enabled again the countdown stands still.
+    form.state().WatchdogSeconds = 5;
+    form.Timer1Timer();
+    EXPECT_EQ(form.state().WatchdogSeconds.load(), 5);
+    EXPECT_TRUE(form.statusText(1).startsWith(QLatin1Char(' ')));
+}
+
+TEST_F(DownloadWindow, AttachedHidPanelTakesTheNetworkConnectionsCommand)
+{
+    // A hidraw layout with one panel whose device node is a plain file.
+    const QString sys = root_.path() + "/sys";
+    QDir().mkpath(sys + "/devices/usb1/hid");
+    QDir().mkpath(sys + "/class/hidraw0");
+    QDir().mkpath(sys + "/dev");
+    QFile product(sys + "/devices/usb1/product");
+    ASSERT_TRUE(product.open(QIODevice::WriteOnly));
+    product.write("VELNO_HMI_\n");
+    product.close();
+    ASSERT_TRUE(QFile::link(sys + "/devices/usb1/hid", sys + "/class/hidraw0/device"));
+    QFile node(sys + "/dev/hidraw0");
+    ASSERT_TRUE(node.open(QIODevice::WriteOnly));
+    node.close();
+    struct Case {
+        const char *name;
+        bool attached;
+    } cases[] = {{"no panel: the system's network connections", false}, {"a panel: the HID window", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(root_.path() + "/run/shell-open.log");
+        qputenv("ZEMLOR_HIDRAW_SYSFS", (c.attached ? sys + "/class" : sys + "/none").toUtf8());
+        qputenv("ZEMLOR_HIDRAW_DEV", (sys + "/dev").toUtf8());
+        TMainForm form;
+        form.show();
+        EXPECT_EQ(form.hidWindow()->HidPanelPresent, c.attached);
+        form.findChild<QAction *>(QStringLiteral("N5"))->trigger();
+        EXPECT_EQ(form.hidWindow()->isVisible(), c.attached);
+        QFile log(root_.path() + "/run/shell-open.log");
+        EXPECT_EQ(log.open(QIODevice::ReadOnly) && log.readAll().contains("ncpa.cpl"), !c.attached);
+        if (c.attached) {
+            EXPECT_EQ(form.hidWindow()->x(), form.frameGeometry().left()) << "placed under the main window";
+        }
+    }
+    qunsetenv("ZEMLOR_HIDRAW_SYSFS");
+    qunsetenv("ZEMLOR_HIDRAW_DEV");
+}
