@@ -13,12 +13,14 @@
 
 namespace gauges {
 
-// A line of the given pen width; a width of 0 or 1 is the one-pixel canvas line.
+// A line of the given pen width; a width of 0 or 1 is the one-pixel canvas line. The style is the
+// platform's pen style number: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 clear.
 struct Stroke {
     Point from;
     Point to;
     int width = 1;
     uint32_t colour = 0;
+    int style = 0;
     friend bool operator==(const Stroke &, const Stroke &) = default;
 };
 
@@ -41,11 +43,13 @@ struct GradientBox {
     friend bool operator==(const GradientBox &, const GradientBox &) = default;
 };
 
-// Text in the project code page, drawn without a background with its top-left at `at`.
+// Text in the project code page, drawn without a background with its top-left at `at`, in font
+// number `font` of those the plan is painted with.
 struct Label {
     Point at;
     std::string text;
     uint32_t colour = 0;
+    int font = 0;
     friend bool operator==(const Label &, const Label &) = default;
 };
 

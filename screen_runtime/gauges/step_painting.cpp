@@ -19,12 +19,25 @@ using drawing::DrawingColor;
 
 QPoint qt(Point p) { return {p.x, p.y}; }
 
+Qt::PenStyle PenStyleOf(int style)
+{
+    static constexpr std::array<Qt::PenStyle, 6> styles{Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
+                                                        Qt::DashDotLine, Qt::DashDotDotLine, Qt::NoPen};
+    return style >= 0 && style < static_cast<int>(styles.size()) ? styles[static_cast<size_t>(style)] : Qt::SolidLine;
+}
+
 struct StepPainter {
     QPainter &painter;
-    const QFont &font;
+    std::span<const QFont> fonts;
 
     void operator()(const Stroke &s) const
     {
+        if (s.style != 0) {
+            // Broken pen styles end flat, so their dashes keep their length.
+            painter.setPen(QPen(DrawingColor(s.colour), std::max(s.width, 1), PenStyleOf(s.style), Qt::FlatCap));
+            painter.drawLine(qt(s.from), qt(s.to));
+            return;
+        }
         if (s.width <= 1) {
             drawing::CanvasLine(painter, qt(s.from), qt(s.to), DrawingColor(s.colour));
             return;
@@ -64,6 +77,8 @@ struct StepPainter {
 
     void operator()(const Label &l) const
     {
+        const QFont font = l.font >= 0 && static_cast<size_t>(l.font) < fonts.size() ? fonts[static_cast<size_t>(l.font)]
+                                                                                       : QFont();
         painter.setFont(font);
         painter.setPen(DrawingColor(l.colour));
         const QFontMetrics metrics(font);
@@ -117,10 +132,15 @@ Qt::BrushStyle BrushStyleOf(int style)
 
 void PaintPlan(QImage &image, const StepPlan &plan, const QFont &font)
 {
+    PaintPlan(image, plan, std::span<const QFont>(&font, 1));
+}
+
+void PaintPlan(QImage &image, const StepPlan &plan, std::span<const QFont> fonts)
+{
     if (image.isNull() || !plan.draws)
         return;
     QPainter painter(&image);
-    const StepPainter paint{painter, font};
+    const StepPainter paint{painter, fonts};
     for (const PaintStep &step : plan.steps)
         std::visit(paint, step);
 }

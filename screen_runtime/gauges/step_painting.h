@@ -6,6 +6,8 @@
 #include <QBrush>
 #include <QFont>
 
+#include <span>
+
 class QImage;
 
 namespace gauges {
@@ -16,5 +18,7 @@ Qt::BrushStyle BrushStyleOf(int style);
 // Labels use font; their bytes are in the project code page. A plan that does not draw leaves
 // the image alone.
 void PaintPlan(QImage &image, const StepPlan &plan, const QFont &font = {});
+// Labels use fonts[label.font], or the default font past the list.
+void PaintPlan(QImage &image, const StepPlan &plan, std::span<const QFont> fonts);
 
 } // namespace gauges

@@ -71,6 +71,9 @@ public:
     void AlarmMessageRefresh();
     void GallopLamp();
     void QRCodeRefresh();
+    void LSTrendRefresh();
+    void SSTrendRefresh();
+    void XYTrendRefresh();
 
     // The refresh pass, and the read scheme it builds on request.
     void Timer1Timer();

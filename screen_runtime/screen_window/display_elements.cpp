@@ -8,6 +8,7 @@
 #include "screen_runtime/screen_window/element_list_view.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
 #include "screen_runtime/qr_control/qr_code.h"
+#include "screen_runtime/trends/trend_plans.h"
 #include "screen_model/element_kinds.h"
 #include "screen_model/font_steps.h"
 #include "screen_model/screen_model.h"
@@ -52,12 +53,6 @@ bool handCursorOf(const ElementTable &e, size_t s)
     default:
         return false;
     }
-}
-
-int decimalDigits(int32_t value)
-{
-    const std::string text = std::to_string(value);
-    return static_cast<int>(text.size()) - (value < 0 ? 1 : 0);
 }
 
 } // namespace
@@ -247,19 +242,8 @@ void TOPDisplay::setUpTrendScrollBar(int slot)
     TrendCount = static_cast<uint8_t>(std::min(TrendCount + 1, 20));
     controls_[s].Tag = TrendCount;
 
-    // The scale texts sit left of the bar; their width follows the widest value.
-    int scale = 0;
-    if (e.Opt2[s] == 0) {
-        char text[100];
-        const size_t n1 = std::min(e.Text1[s].size(), sizeof text);
-        std::copy_n(e.Text1[s].view().data(), n1, text);
-        const size_t n2 = std::min(e.Text2[s].size(), sizeof text - n1);
-        std::copy_n(e.Text2[s].view().data(), n2, text + n1);
-        const int digits = decimalDigits(shell::HexFieldToInt(std::string_view(text, n1 + n2), 85, 8));
-        const int charWidth = screen_model::FontStepsFor(host_.header().fontTableStart)
-                                  .CharWidths[static_cast<size_t>(ClampFontIndex((e.Flags[s] >> 4) & 15))];
-        scale = charWidth * (digits + (e.Flags[s] > 4095 ? 1 : 0) + ((e.Param4[s] >> 15) & 1)) + 2;
-    }
+    // The scale texts sit left of the bar; the renderer's margin is the bar's.
+    const int scale = trends::ScaleMargin(e, s, screen_model::FontStepsFor(host_.header().fontTableStart));
     auto *bar = new QScrollBar(Qt::Horizontal, this);
     bar->setObjectName(named("NScroll", slot));
     const int width = e.Width[s] - (scale + 1);

@@ -3,6 +3,8 @@
 // their own.
 #pragma once
 
+#include "records/record_buffers/trend_store.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -84,6 +86,12 @@ public:
     virtual void showDatabaseBackup(const QString & /*tableDescription*/) {}
     // Words 6 and 7 of every curve slot of the record-buffer trends go back to 0.
     virtual void resetTrendCounts() {}
+    // Fills a curve slot from record buffer `buffer` (0-based) and gives it; nullptr, as a host
+    // without record buffers answers, draws an empty buffer.
+    virtual const records::TrendSlot *loadTrend(uint8_t /*buffer*/, const records::TrendRequest & /*request*/)
+    {
+        return nullptr;
+    }
 
 protected:
     ~DisplayHost() = default;

@@ -69,6 +69,12 @@ Renderer RendererOf(int kind)
         return &TOPDisplay::GallopLamp;
     case screen_model::ekQRCode:
         return &TOPDisplay::QRCodeRefresh;
+    case screen_model::ekLSTrend:
+        return &TOPDisplay::LSTrendRefresh;
+    case screen_model::ekSSTrend:
+        return &TOPDisplay::SSTrendRefresh;
+    case screen_model::ekXYTrend:
+        return &TOPDisplay::XYTrendRefresh;
     default:
         return nullptr;
     }

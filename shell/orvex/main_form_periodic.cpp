@@ -187,6 +187,16 @@ void ShellDisplayHost::resetTrendCounts()
         forms().AnnalBufferFrm->TrendStore().resetCounts();
 }
 
+const records::TrendSlot *ShellDisplayHost::loadTrend(uint8_t buffer, const records::TrendRequest &request)
+{
+    TAnnalBufferFrm *buffers = forms().AnnalBufferFrm;
+    if (buffers == nullptr)
+        return nullptr;
+    buffers->LoadTrendFromBuffer(request.slot, buffer, request.cursor, request.valueType, request.decimals,
+                                 request.count, request.first, request.penOffsets);
+    return buffers->TrendStore().slot(request.slot);
+}
+
 void ShellDisplayHost::showDatabaseBackup(const QString &tableDescription)
 {
     globals().DbBuckupText = tableDescription;

@@ -54,6 +54,7 @@ public:
     void handOverExport(const QString &request) override;
     void showDatabaseBackup(const QString &tableDescription) override;
     void resetTrendCounts() override;
+    const records::TrendSlot *loadTrend(uint8_t buffer, const records::TrendRequest &request) override;
 
 private:
     TMainForm &form_;

@@ -346,6 +346,8 @@ TEST_F(DisplayInputTest, MomentaryBitButtonSetsOnPressAndClearsOnRelease)
 
 TEST_F(DisplayInputTest, ReleaseOverARecordTrendMovesItsCursor)
 {
+    // A buffer longer than a page: the trend's refreshes keep the cursor where it was put.
+    (*host.trendStore_.slot(1))[6] = 1000;
     decodeOne(ekLSTrend);
     EXPECT_EQ(table().Address[0], 199) << "the cursor starts at the right edge";
     QTest::mouseRelease(image(), Qt::RightButton, {}, QPoint(37, 5));

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <array>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -82,6 +83,12 @@ public:
     bool chineseUI() override { return chinese_; }
     void handOverExport(const QString &request) override { requests_.push_back(request); }
     void showDatabaseBackup(const QString &tableDescription) override { backups_.push_back(tableDescription); }
+    // The curve slots as the test filled them; every request is kept.
+    const records::TrendSlot *loadTrend(uint8_t buffer, const records::TrendRequest &request) override
+    {
+        trendRequests_.push_back({buffer, request});
+        return trendStore_.slot(request.slot);
+    }
 
     std::unique_ptr<screen_model::ScreenModel> model_ = std::make_unique<screen_model::ScreenModel>();
     std::unique_ptr<registers::WordImage> words_ = std::make_unique<registers::WordImage>();
@@ -108,6 +115,8 @@ public:
     QImage placeholder_;
     std::vector<QString> requests_;
     std::vector<QString> backups_;
+    records::TrendStore trendStore_;
+    std::vector<std::pair<uint8_t, records::TrendRequest>> trendRequests_;
 
 private:
     link_frames::FromClientParser parser_;
