@@ -83,6 +83,7 @@ public:
     bool connected() const;
     const QString &host() const { return host_; }
     int32_t lastBlockEnd() const { return state_.lastBlockEnd; }
+    void setLastBlockEnd(int32_t end) { state_.lastBlockEnd = end; }
     const LinkState &state() const { return state_; }
     const SendQueue &queue() const { return queue_; }
 

@@ -134,11 +134,6 @@ QString ConnectedHost()
     return {};
 }
 
-void TMainForm::ExtendSendDlyTimer()
-{
-    ExtendSendDly.stop();
-}
-
 void TMainForm::ApplyLanguageMenus() {}
 
 void TMainForm::ShowPanelDecorations() {}

@@ -193,6 +193,9 @@ void TMainForm::buildStatusBar()
     statusBar()->addPermanentWidget(Gauge1);
     statusBar()->addPermanentWidget(pStatus2);
     statusBar()->addPermanentWidget(Label2);
+    // A click on the event indicator or its label shows the recent events.
+    pStatus2->installEventFilter(this);
+    Label2->installEventFilter(this);
     statusBar()->setVisible(false);
 }
 
@@ -543,6 +546,10 @@ bool TMainForm::FormClose()
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == pStatus2 || watched == Label2) && event->type() == QEvent::MouseButtonPress) {
+        forms().OccurrenceFrm->show();
+        return true;
+    }
     // A click on the waiting panel offers to stop waiting for the receiver thread.
     if ((watched == WaitLabel || watched == ScrollBox2->viewport()) && event->type() == QEvent::MouseButtonPress
         && platform::askYesNo(this, QStringLiteral("Orvex"),

@@ -69,6 +69,12 @@ public:
     // What a load hands on to other parts of the window; each body (load_seams.cpp) is filled in
     // by its owner.
     void ExtendSendDlyTimer();     // the recipe settings from Extend.bin, 2 s after a panel-mode load
+    // RECIPE.bin into word areas 7 and 15, and back (recipe_runtime.cpp).
+    void Read_FP_Register();
+    void Save_FP_Register();
+    // The recipe section of the 100 ms tick and system functions 31..35.
+    void RecipeTick();
+    void RecipeFunction(int code);
     void ApplyLanguageMenus();     // the language menu state after $8200
     void ShowPanelDecorations();   // simulation mode: the round menu buttons and the marquee
 

@@ -171,10 +171,16 @@ void TMainForm::SystemFunction(const FunctionKeyCall &call)
         if (askWarning(this, QStringLiteral("Shut off\rAre you sure?")))
             close();
         return;
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+        RecipeFunction(code);
+        return;
     default:
         break;
     }
-    // 31..35 are the recipe functions: they come with the recipes.
 }
 
 } // namespace orvex

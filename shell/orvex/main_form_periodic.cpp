@@ -369,7 +369,7 @@ void TMainForm::Timer100msTimer()
     ScreenChangeState &s = *screens_;
     Globals &g = globals();
     const project::ProjectHeader &header = loadedProject().header;
-    // The recipe transfers run first, once they exist.
+    RecipeTick();
     RunClockMacro();
 
     periodic::ScreenNumbers screens{g.CurrentScreen, g.PreviousScreen};

@@ -32,6 +32,12 @@ int32_t lastBlockEnd()
     return client ? client->lastBlockEnd() : 0;
 }
 
+void setLastBlockEnd(int32_t end)
+{
+    if (link_client::LinkClient *client = theClient())
+        client->setLastBlockEnd(end);
+}
+
 void setLinkClient(link_client::LinkClient *client) { theClient() = client; }
 
 } // namespace orvex

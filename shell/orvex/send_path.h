@@ -20,6 +20,8 @@ bool linkConnected();
 
 // Address + count of the last word block received (the recipe upload waits for it).
 int32_t lastBlockEnd();
+// A recipe upload sets it below its own end, so that only a block received later ends the wait.
+void setLastBlockEnd(int32_t end);
 
 // The main window's link client, or none; set while the main window lives.
 void setLinkClient(link_client::LinkClient *client);

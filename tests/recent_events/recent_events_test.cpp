@@ -1,7 +1,12 @@
+#include "shell/orvex/forms.h"
+#include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/recent_events.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -44,6 +49,26 @@ TEST(RecentEvents, EventsFromAnotherThreadArriveOnTheWindowsThread)
     ASSERT_EQ(window.events().size(), 1u);
     EXPECT_EQ(window.events()[0].text, QStringLiteral("from the receiver"));
     orvex::setRecentEventsWindow(nullptr);
+}
+
+TEST(RecentEvents, AClickOnTheIndicatorOrItsLabelShowsTheWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("ZEMLOR_ROOT", dir.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    orvex::createForms(1);
+    for (const char *name : {"pStatus2", "Label2"}) {
+        auto *label = orvex::forms().MainForm->findChild<QLabel *>(QString::fromLatin1(name));
+        ASSERT_TRUE(label) << name;
+        orvex::forms().OccurrenceFrm->hide();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &press);
+        EXPECT_TRUE(orvex::forms().OccurrenceFrm->isVisible()) << name;
+    }
+    orvex::destroyForms();
+    qunsetenv("ZEMLOR_ROOT");
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

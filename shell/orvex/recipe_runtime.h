@@ -1,0 +1,26 @@
+// Orvex's recipes: the settings the last load read, the transfers of the 100 ms tick, and the
+// store over Orvex's word image that the recipe tables read.
+#pragma once
+
+#include "shell/recipes/recipe_settings.h"
+#include "shell/recipes/recipe_store.h"
+#include "shell/recipes/recipe_transfer.h"
+
+#include <QString>
+
+namespace orvex {
+
+struct RecipeRuntime {
+    recipes::RecipeSettings RecipeSettings;   // zero until a load reads Extend.bin: recipes off
+    recipes::RecipeTransfers transfers;
+};
+
+RecipeRuntime &recipeRuntime();
+
+// The recipe store over the word image, with the settings of the loaded project.
+recipes::RecipeStore recipeStore();
+
+// RECIPE.bin beside the program.
+QString recipeFilePath();
+
+} // namespace orvex
