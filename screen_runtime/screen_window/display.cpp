@@ -83,6 +83,7 @@ void TOPDisplay::buildComponents()
     connectListCommands();
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    buildNotepadMenu();
 
     Panel3 = new QFrame(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));

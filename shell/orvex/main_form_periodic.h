@@ -54,6 +54,11 @@ public:
     void handOverExport(const QString &request) override;
     void showDatabaseBackup(const QString &tableDescription) override;
     void resetTrendCounts() override;
+    QString dataFolder() override;
+    QString recordBufferFile(int buffer) override;
+    void publishRecordCount(int buffer) override;
+    void publishAlarmCount() override;
+    std::optional<std::array<uint16_t, 31>> recipeNameBlock(int recipe) override;
 
 private:
     TMainForm &form_;
