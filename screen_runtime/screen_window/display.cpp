@@ -55,7 +55,14 @@ TOPDisplay::TOPDisplay(QWidget *hostPanel) : TChildForm(hostPanel), host_(displa
     FormCreate();
 }
 
-TOPDisplay::~TOPDisplay() = default;
+TOPDisplay::~TOPDisplay()
+{
+    // The controls outlive this part of the window while QWidget deletes them: a focus lost on
+    // the way must not reach the handlers here.
+    for (QWidget *control : widgets_)
+        if (control != nullptr)
+            QObject::disconnect(control, nullptr, this, nullptr);
+}
 
 void TOPDisplay::buildComponents()
 {
@@ -83,6 +90,7 @@ void TOPDisplay::buildComponents()
     connectListCommands();
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    buildNotepadMenu();
 
     Panel3 = new QFrame(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));

@@ -22,9 +22,12 @@ class QLineEdit;
 class QMenu;
 class QMouseEvent;
 class QMovie;
+class QTextEdit;
 
 namespace orvex {
 
+class ElementListView;
+class TNotepadBox;
 class TTntImage;
 
 class TOPDisplay : public TChildForm, private screen_refresh::RefreshSink {
@@ -97,6 +100,20 @@ public:
     // The size the elements were fitted into: the screen size, or the pop-up's own.
     QSize ScreenSize() const { return screenSize_; }
 
+    // The table elements (table_elements.cpp): creation of the table of CurrentSlot, and the
+    // focus that makes its description TableHint.
+    void HistoryDataCreate();
+    void HistoryDBGridEnter(ElementListView *list);
+
+    // The notepad element (notepad_element.cpp): creation of the box of CurrentSlot, its focus,
+    // key and change events, and the edit menu by the item's Tag.
+    void Memo19Refresh();
+    void MemoEditEnter(TNotepadBox *box);
+    void MemoEditExit(TNotepadBox *box);
+    void MemoEditKeyUp(TNotepadBox *box, int key);
+    void MemoEditChange(TNotepadBox *box);
+    void ItemUndoClick(int tag);
+
     // The table menu (list_commands.cpp); the shell's print and export commands call the first two.
     void OutExcelClick();
     void P1Click();
@@ -134,6 +151,7 @@ private:
 
     void FormCreate();
     void connectListCommands();
+    void buildNotepadMenu();
     void FormPaint();
     void FormClick();
     void buildComponents();
@@ -142,7 +160,6 @@ private:
 
     // Creation of one element's control, by kind (display_elements.cpp).
     QWidget *createControl(int slot, int kind);
-    void createTable(int slot, int kind);
     void clampElement(int slot);
     void setUpImage(TTntImage *image, int slot, int kind);
     void setUpTrendScrollBar(int slot);
@@ -191,6 +208,9 @@ private:
 
 // A project colour (0x00BBGGRR) as a colour to draw with: drawing::DrawingColor.
 QColor ColorOfProject(uint32_t value);
+
+// Value twentieths of a line between the lines of the box's whole text.
+void SetMemoLineSpacing(QTextEdit *box, int value);
 
 // The kinds a hovering mouse highlights, and whose highlight ends with a redraw.
 bool HoverHighlightKind(int kind);

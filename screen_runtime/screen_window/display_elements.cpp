@@ -6,6 +6,7 @@
 #include "screen_runtime/screen_window/display_host.h"
 #include "screen_runtime/screen_window/element_image.h"
 #include "screen_runtime/screen_window/element_list_view.h"
+#include "screen_runtime/screen_window/notepad_box.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
 #include "screen_runtime/qr_control/qr_code.h"
 #include "screen_runtime/trends/trend_plans.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QMovie>
 #include <QScrollBar>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <cstdlib>
@@ -75,6 +75,8 @@ void TOPDisplay::OrganEstablish()
         // The GIF animates itself; every other image is drawn once now.
         if (kind != ekGif)
             RenderSlot(slot);
+    } else if (kind == ekMemo) {
+        Memo19Refresh();
     } else if (kind == ekGallopLamp || kind == ekQRCode) {
         // Their own controls are set up once; the marquee then scrolls by itself.
         RenderSlot(slot);
@@ -93,11 +95,12 @@ QWidget *TOPDisplay::createControl(int slot, int kind)
         auto *list = new ElementListView(this);
         list->setObjectName(named("MyList", slot - kFirstListSlot));
         placeControl(list, slot);
-        createTable(slot, kind);
+        widgets_[s] = list;
+        HistoryDataCreate();
         return list;
     }
     case ekMemo: {
-        auto *memo = new QTextEdit(this);
+        auto *memo = new TNotepadBox(this);
         memo->setObjectName(named("NewMemo", slot));
         placeControl(memo, slot);
         return memo;
@@ -130,26 +133,6 @@ QWidget *TOPDisplay::createControl(int slot, int kind)
         placeControl(image, slot);
         return image;
     }
-    }
-}
-
-void TOPDisplay::createTable(int slot, int kind)
-{
-    ScreenRuntimeGlobals &g = runtimeGlobals();
-    const int index = slot - kFirstListSlot;
-    switch (kind) {
-    case ekRecordTable:
-        g.RecordListIndex[RecordTableCount] = index;
-        RecordTableCount = static_cast<uint8_t>((RecordTableCount + 1) % 6);
-        break;
-    case ekAlarmHistoryTable:
-        g.AlarmListIndex = index;
-        break;
-    case ekActiveAlarmTable:
-        g.ActiveAlarmListIndex = index;
-        break;
-    default:
-        break;
     }
 }
 

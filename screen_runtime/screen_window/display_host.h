@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -92,6 +94,19 @@ public:
     {
         return nullptr;
     }
+
+    // What the table elements read; a host without records, as most tests have, keeps these.
+    // The data folder ends with a separator; the record file of buffer 1..12 is named as the
+    // record writer names it at this moment.
+    virtual QString dataFolder() { return {}; }
+    virtual QString recordBufferFile(int /*buffer*/) { return {}; }
+    // The record writers report the count of buffer 1..12, or of the alarm history, to the
+    // tables of the shown screen (WM_RECORDCOUNT, WM_ALARMCOUNT).
+    virtual void publishRecordCount(int /*buffer*/) {}
+    virtual void publishAlarmCount() {}
+    // Recipe 0..999's 31 words of the recipe name store (name, then the save time); nullopt
+    // while there is no recipe store.
+    virtual std::optional<std::array<uint16_t, 31>> recipeNameBlock(int /*recipe*/) { return std::nullopt; }
 
 protected:
     ~DisplayHost() = default;

@@ -103,11 +103,6 @@ void TOPDisplay::SetQRCode(int slot, std::string_view code)
     }
 }
 
-void TOPDisplay::RefreshNotepad(int)
-{
-    // The notepad reloads its file here once the notepad element exists.
-}
-
 std::string TOPDisplay::DateText()
 {
     return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();

@@ -197,6 +197,36 @@ const records::TrendSlot *ShellDisplayHost::loadTrend(uint8_t buffer, const reco
     return buffers->TrendStore().slot(request.slot);
 }
 
+QString ShellDisplayHost::dataFolder() { return globals().dataFolder; }
+
+QString ShellDisplayHost::recordBufferFile(int buffer)
+{
+    return forms().AnnalBufferFrm != nullptr ? forms().AnnalBufferFrm->bufferFile(buffer) : QString();
+}
+
+void ShellDisplayHost::publishRecordCount(int buffer)
+{
+    if (forms().AnnalBufferFrm != nullptr)
+        forms().AnnalBufferFrm->AnnalsBuffer_Append(static_cast<uint8_t>((buffer & 31) | records::kCountOnly));
+}
+
+void ShellDisplayHost::publishAlarmCount()
+{
+    if (forms().AnnalBufferFrm != nullptr)
+        forms().AnnalBufferFrm->Alarm_Append(records::kAlarmCountOnly);
+}
+
+// The recipe name store is word area 15: 31 words per recipe.
+std::optional<std::array<uint16_t, 31>> ShellDisplayHost::recipeNameBlock(int recipe)
+{
+    constexpr int kRecipeNameArea = 15;
+    if (recipe < 0 || recipe >= 1000)
+        return std::nullopt;
+    std::array<uint16_t, 31> block{};
+    wordImage().readBlock(kRecipeNameArea, recipe * 31, block);
+    return block;
+}
+
 void ShellDisplayHost::showDatabaseBackup(const QString &tableDescription)
 {
     globals().DbBuckupText = tableDescription;

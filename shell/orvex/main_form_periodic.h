@@ -55,6 +55,11 @@ public:
     void showDatabaseBackup(const QString &tableDescription) override;
     void resetTrendCounts() override;
     const records::TrendSlot *loadTrend(uint8_t buffer, const records::TrendRequest &request) override;
+    QString dataFolder() override;
+    QString recordBufferFile(int buffer) override;
+    void publishRecordCount(int buffer) override;
+    void publishAlarmCount() override;
+    std::optional<std::array<uint16_t, 31>> recipeNameBlock(int recipe) override;
 
 private:
     TMainForm &form_;

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <array>
+#include <map>
 #include <utility>
 #include <memory>
 #include <vector>
@@ -89,6 +90,15 @@ public:
         trendRequests_.push_back({buffer, request});
         return trendStore_.slot(request.slot);
     }
+    QString dataFolder() override { return dataFolder_; }
+    QString recordBufferFile(int buffer) override { return bufferFiles_.value(buffer); }
+    void publishRecordCount(int buffer) override { publishedBuffers_.push_back(buffer); }
+    void publishAlarmCount() override { ++alarmCountsPublished_; }
+    std::optional<std::array<uint16_t, 31>> recipeNameBlock(int recipe) override
+    {
+        const auto found = recipes_.find(recipe);
+        return found == recipes_.end() ? std::nullopt : std::optional(found->second);
+    }
 
     std::unique_ptr<screen_model::ScreenModel> model_ = std::make_unique<screen_model::ScreenModel>();
     std::unique_ptr<registers::WordImage> words_ = std::make_unique<registers::WordImage>();
@@ -117,6 +127,11 @@ public:
     std::vector<QString> backups_;
     records::TrendStore trendStore_;
     std::vector<std::pair<uint8_t, records::TrendRequest>> trendRequests_;
+    QString dataFolder_;
+    QMap<int, QString> bufferFiles_;
+    std::vector<int> publishedBuffers_;
+    int alarmCountsPublished_ = 0;
+    std::map<int, std::array<uint16_t, 31>> recipes_;
 
 private:
     link_frames::FromClientParser parser_;

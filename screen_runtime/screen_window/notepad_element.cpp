@@ -1,0 +1,323 @@
+// The notepad element: a text box whose text lives in a file of the run folder. The refresh pass
+// reloads it when the file changes; an edit is saved and reported when the box loses the focus
+// or Enter is released.
+#include "platform/message_box.h"
+#include "platform/window_messages.h"
+#include "screen_model/element_kinds.h"
+#include "screen_model/font_steps.h"
+#include "screen_model/screen_model.h"
+#include "screen_runtime/notepad/notepad_edit.h"
+#include "screen_runtime/notepad/notepad_file.h"
+#include "screen_runtime/screen_window/display.h"
+#include "screen_runtime/screen_window/display_host.h"
+#include "screen_runtime/screen_window/notepad_box.h"
+#include "shell/orvex/main_window_messages.h"
+#include "shell/project/project_header.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace orvex {
+
+namespace {
+
+using namespace screen_model;
+
+const char *const kBuiltinFontFaces[] = {"宋体", "方正大黑简体", "方正水柱简体", "方正水柱简体"};
+const QString kFileFilter = QStringLiteral("Txt File|*.txt|Rtf File|*.rtf");
+
+enum MenuTag { kUndo, kCut, kCopy, kPaste, kDelete, kSelectAll, kLoadFile, kSaveFile };
+
+struct MenuItem {
+    const char *name;
+    const char *caption;
+    QKeySequence shortcut;
+};
+
+const MenuItem kMenuItems[] = {
+    {"ItemUndo", "撤消[&U]", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+    {"ItemCut", "剪切[&T]", QKeySequence(Qt::CTRL | Qt::Key_X)},
+    {"ItemCopy", "复制[&C]", QKeySequence(Qt::CTRL | Qt::Key_C)},
+    {"ItemPaste", "粘贴[&P]", QKeySequence(Qt::CTRL | Qt::Key_V)},
+    {"ItemDelete", "删除[&D]", QKeySequence()},
+    {"ItemSelectAll", "全选[&A]", QKeySequence(Qt::CTRL | Qt::Key_A)},
+    {"L1", "加载文件(&L)", QKeySequence()},
+    {"N4", "导出文件(&E)", QKeySequence()},
+};
+
+// "Txt File|*.txt|Rtf File|*.rtf" as the file dialogs take it.
+QString dialogFilter()
+{
+    const QStringList parts = kFileFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+    return filters.join(QStringLiteral(";;"));
+}
+
+uint8_t styleEntry(const project::ProjectHeader &header, int fontIndex)
+{
+    const int entry = fontIndex + 6 - header.fontTableStart;
+    return entry >= 0 && entry < static_cast<int>(header.fontStyles.size()) ? header.fontStyles[static_cast<size_t>(entry)] : 0;
+}
+
+// The face of the notepad's language when that language has a font of its own (index 2 and
+// up), else the built-in face of the element's font style.
+QFont notepadFont(const project::ProjectHeader &header, const QStringList &fontNames, uint8_t languageFont,
+                  int fontIndex)
+{
+    const int index = ClampFontIndex(fontIndex);
+    const uint8_t style = styleEntry(header, index);
+    QFont font;
+    if (languageFont >= 2 && languageFont < fontNames.size())
+        font.setFamily(fontNames[languageFont]);
+    else
+        font.setFamily(QString::fromUtf8(kBuiltinFontFaces[(style & 15) < 4 ? style & 15 : 0]));
+    const int size = FontStepsFor(header.fontTableStart).FontSizes[static_cast<size_t>(index)];
+    font.setPointSize(size > 0 ? size : 9);
+    font.setItalic((style & 0x10) != 0);
+    font.setBold((style & 0x20) != 0);
+    return font;
+}
+
+void setScrollBars(TNotepadBox *box, int bars)
+{
+    box->setVerticalScrollBarPolicy(bars == 1 || bars == 3 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    box->setHorizontalScrollBarPolicy(bars == 2 || bars == 3 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void setBorder(TNotepadBox *box, uint16_t style)
+{
+    if (style < 4096)
+        box->setFrameStyle(QFrame::NoFrame);
+    else if (style >> 12 == 2)
+        box->setFrameStyle(QFrame::Box | QFrame::Plain);
+    else
+        box->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+}
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+void TNotepadBox::keyPressEvent(QKeyEvent *event)
+{
+    if (!isEnter(event->key())) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    if ((event->modifiers() & Qt::ControlModifier) != 0 && !isReadOnly())
+        textCursor().insertText(QStringLiteral("\n"));
+    event->accept();
+}
+
+void TNotepadBox::keyReleaseEvent(QKeyEvent *event)
+{
+    QTextEdit::keyReleaseEvent(event);
+    emit keyReleased(this, event->key());
+}
+
+// Value twentieths of a line between the lines of the whole text; 0 leaves the spacing alone.
+void SetMemoLineSpacing(QTextEdit *box, int value)
+{
+    if (value <= 0)
+        return;
+    QTextCursor all(box->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(value * 100.0 / 20.0, QTextBlockFormat::ProportionalHeight);
+    all.mergeBlockFormat(format);
+}
+
+void TOPDisplay::buildNotepadMenu()
+{
+    int tag = 0;
+    for (const MenuItem &item : kMenuItems) {
+        QAction *action = PopupMenu2->addAction(QString::fromUtf8(item.caption));
+        action->setObjectName(QLatin1String(item.name));
+        action->setProperty("Tag", tag);
+        action->setShortcut(item.shortcut);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, [this, tag] { ItemUndoClick(tag); });
+        ++tag;
+    }
+}
+
+void TOPDisplay::Memo19Refresh()
+{
+    ScreenModel &model = host_.model();
+    const int slot = model.CurrentSlot;
+    auto *box = qobject_cast<TNotepadBox *>(ElementControl(slot));
+    if (box == nullptr)
+        return;
+    const ElementTable &e = model.ElementTable;
+    const auto s = static_cast<size_t>(slot);
+    const project::ProjectHeader &header = host_.header();
+    box->Tag = e.Param3[s];
+    if ((e.Flags[s] & 4) != 0)
+        box->setVisible(static_cast<int16_t>(host_.words().read(e.Flags[s] >> 4, e.Address[s])) == e.AreaFormat[s]);
+    box->setLineWrapMode(QTextEdit::NoWrap);
+    setScrollBars(box, (e.Style[s] >> 4) & 15);
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, ColorOfProject(static_cast<uint32_t>(e.BackColor[s])));
+    p.setColor(QPalette::Text, ColorOfProject(static_cast<uint32_t>(e.ForeColor[s])));
+    box->setPalette(p);
+    const int language = e.Param5[s] >> 5;
+    const uint8_t languageFont = header.languageFontIndex[static_cast<size_t>(language & 3)];
+    box->setFont(notepadFont(header, host_.fontNames(), languageFont, (e.Style[s] >> 8) & 15));
+    setBorder(box, e.Style[s]);
+    box->setReadOnly(e.Opt1[s] == 0);
+    box->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(box, &TNotepadBox::entered, this, &TOPDisplay::MemoEditEnter);
+    connect(box, &TNotepadBox::left, this, &TOPDisplay::MemoEditExit);
+    connect(box, &TNotepadBox::keyReleased, this, &TOPDisplay::MemoEditKeyUp);
+    connect(box, &QTextEdit::textChanged, this, [this, box] { MemoEditChange(box); });
+    connect(box, &QWidget::customContextMenuRequested, this,
+            [this, box](const QPoint &at) { PopupMenu2->popup(box->viewport()->mapToGlobal(at)); });
+
+    // The project's text seeds the file once; afterwards the file is what the box shows.
+    const QString file = notepad::NotepadFilePath(host_.runFolder(), box->Tag);
+    if (!QFile::exists(file)) {
+        const QString initial = notepad::NotepadInitialText(model.TextTable, slot, languageFont);
+        if (auto saved = notepad::SaveNotepadFile(file, initial); !saved)
+            host_.recentEvent(saved.error().text);
+    }
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->document()->setModified(false);
+    box->Hint.clear();
+}
+
+void TOPDisplay::RefreshNotepad(int slot)
+{
+    auto *box = qobject_cast<TNotepadBox *>(ElementControl(slot));
+    if (box == nullptr)
+        return;
+    const QString file = notepad::NotepadFilePath(host_.runFolder(), box->Tag);
+    const QString stamp = notepad::NotepadStamp(file);
+    if (stamp == box->Hint)
+        return;
+    box->Hint = stamp;
+    const auto text = notepad::LoadNotepadFile(file);
+    if (!text && stamp != QLatin1String(notepad::kNoFileStamp))
+        host_.recentEvent(text.error().text);
+    const QSignalBlocker quiet(box);
+    box->setPlainText(text.value_or(QString()));
+    if (host_.projectLanguage() <= 1)
+        SetMemoLineSpacing(box, host_.model().ElementTable.Param5[static_cast<size_t>(slot)] & 31);
+    box->document()->setModified(false);
+}
+
+void TOPDisplay::MemoEditEnter(TNotepadBox *box)
+{
+    EditingMemoName = box->objectName();
+    EditingMemoText = box->toPlainText();
+}
+
+void TOPDisplay::MemoEditChange(TNotepadBox *box)
+{
+    if (box->objectName() != EditingMemoName)
+        return;
+    const QSignalBlocker quiet(box);
+    if (notepad::EditRefused(host_.currentAccessLevel(), host_.startMode())) {
+        platform::showMessage(this, QStringLiteral("提示"), QStringLiteral("管理员未成功登录,不能修改 ！"),
+                              platform::MsgIcon::Error);
+        box->setPlainText(EditingMemoText);
+        box->document()->setModified(false);
+        return;
+    }
+    // The box holds at most 9000 characters: what a paste brings beyond them is dropped.
+    const QString text = box->toPlainText();
+    if (text.size() > notepad::kMaxCharacters) {
+        box->setPlainText(text.left(notepad::kMaxCharacters));
+        box->moveCursor(QTextCursor::End);
+        box->document()->setModified(true);
+    }
+}
+
+void TOPDisplay::MemoEditKeyUp(TNotepadBox *box, int key)
+{
+    if (isEnter(key))
+        MemoEditExit(box);
+}
+
+void TOPDisplay::MemoEditExit(TNotepadBox *box)
+{
+    if (!box->document()->isModified())
+        return;
+    box->document()->setModified(false);
+    const QString text = box->toPlainText();
+    const auto frame = notepad::MemoTextFrame(box->Tag, text);
+    if (!frame) {
+        platform::postWindowMessage(host_.mainWindow(), WM_MEMOTOOLONG, 0, 0);
+        return;
+    }
+    if (host_.linkConnected())
+        host_.sendFrame(*frame);
+    const QString file = notepad::NotepadFilePath(host_.runFolder(), box->Tag);
+    if (auto saved = notepad::SaveNotepadFile(file, text); !saved)
+        host_.recentEvent(saved.error().text);
+    box->Hint = notepad::NotepadStamp(file);
+}
+
+void TOPDisplay::ItemUndoClick(int tag)
+{
+    auto *box = findChild<TNotepadBox *>(EditingMemoName, Qt::FindDirectChildrenOnly);
+    if (box == nullptr || EditingMemoName.isEmpty())
+        return;
+    switch (tag) {
+    case kUndo:
+        box->undo();
+        break;
+    case kCut:
+        box->cut();
+        break;
+    case kCopy:
+        box->copy();
+        break;
+    case kPaste:
+        box->paste();
+        break;
+    case kDelete:
+        box->textCursor().removeSelectedText();
+        break;
+    case kSelectAll:
+        box->selectAll();
+        break;
+    case kLoadFile: {
+        const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("加载文件"), {}, dialogFilter());
+        if (chosen.isEmpty())
+            return;
+        if (auto text = notepad::LoadNotepadFile(chosen)) {
+            box->setPlainText(*text);
+            // Kept when the box loses the focus, as a typed text would be.
+            box->document()->setModified(true);
+        } else
+            host_.recentEvent(text.error().text);
+        break;
+    }
+    case kSaveFile: {
+        QFileDialog dialog(this, QStringLiteral("导出文件"), {}, dialogFilter());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("txt"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        if (auto saved = notepad::SaveNotepadFile(dialog.selectedFiles().front(), box->toPlainText()); !saved)
+            host_.recentEvent(saved.error().text);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace orvex
