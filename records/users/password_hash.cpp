@@ -16,8 +16,8 @@ namespace {
 const QString kMark = QStringLiteral("$pbkdf2-sha256$");
 constexpr int kKeyLength = 32;
 constexpr int kSaltLength = 16;
-// A stored count past this would let one row stall every login check.
-constexpr int kMaxRounds = 1000000;
+// Five times the count we write; a stored count past it would let one row stall every check.
+constexpr int kMaxRounds = 100000;
 constexpr int kMaxSaltLength = 64;
 // Mark, rounds, salt and key of the largest accepted value, with room to spare.
 constexpr qsizetype kMaxStoredLength = 256;

@@ -40,7 +40,7 @@ TEST(PasswordHash, StoredValuesOfEveryShape)
         {"hash without its key field", "$pbkdf2-sha256$10$AAAA", "x", false},
         {"hash with an extra field", "$pbkdf2-sha256$10$AAAA$" + key + "$x", "x", false},
         {"zero rounds", "$pbkdf2-sha256$0$AAAA$" + key, "x", false},
-        {"rounds past the bound", "$pbkdf2-sha256$2000000$AAAA$" + key, "x", false},
+        {"rounds past the bound", "$pbkdf2-sha256$100001$AAAA$" + key, "x", false},
         {"rounds not a number", "$pbkdf2-sha256$ten$AAAA$" + key, "x", false},
         {"salt not base64", "$pbkdf2-sha256$10$A*A!$" + key, "x", false},
         {"key too short", "$pbkdf2-sha256$10$AAAA$AAAA", "x", false},
