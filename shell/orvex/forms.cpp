@@ -1,5 +1,7 @@
 #include "shell/orvex/forms.h"
 
+#include "platform/ini_file.h"
+#include "platform/machine_root.h"
 #include "screen_runtime/entry_dialog_forms/clock_input_frm.h"
 #include "screen_runtime/entry_dialog_forms/down_list_frm.h"
 #include "screen_runtime/key_pad_form/simulate_ker_frm.h"
@@ -8,9 +10,11 @@
 #include "screen_runtime/text_keyboard_form/text_key_frm.h"
 #include "shell/orvex/input_panels.h"
 #include "shell/orvex/about_form.h"
+#include "shell/orvex/entry_form.h"
 #include "shell/orvex/annal_buffer_form.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/recent_events.h"
+#include "shell/orvex/user_tab_form.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -38,8 +42,9 @@ void createForms(int instanceNumber)
     auto placeholder = [owner](const char *name) { return new PlaceholderForm(QLatin1String(name), owner); };
     f.SevenZipFrm = placeholder("TSevenZipFrm");
     f.ZemDebugAboutFrm = new TZemDebugAboutFrm(owner);
-    f.EntryFrm = placeholder("TEntryFrm");
-    f.UserTabFrm = placeholder("TUserTabFrm");
+    f.EntryFrm = new TEntryFrm(users::readUserSettings(platform::IniFile(platform::programFolder() + QStringLiteral("Orvex.ini"))),
+                               owner);
+    f.UserTabFrm = new TUserTabFrm(owner);
     f.SimulateKerFrm = new TSimulateKerFrm(shellKeyPadSite(), owner);
     f.NumericKeyFrm = new TNumericKeyFrm(shellKeypadSite(), owner);
     f.TextKeyFrm = new TTextKeyFrm(shellTextKeySite(), owner);

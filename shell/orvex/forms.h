@@ -15,6 +15,8 @@ class TSimulateKerFrm;
 class TClockInputFrm;
 class TDownListFrm;
 class TAnnalBufferFrm;
+class TEntryFrm;
+class TUserTabFrm;
 
 // A form whose own work is not built yet: it exists with its name, so that the order of creation,
 // the language files and lookups by name already hold.
@@ -28,8 +30,8 @@ struct OrvexForms {
     TMainForm *MainForm = nullptr;
     QDialog *SevenZipFrm = nullptr;
     TZemDebugAboutFrm *ZemDebugAboutFrm = nullptr;
-    QDialog *EntryFrm = nullptr;
-    QDialog *UserTabFrm = nullptr;
+    TEntryFrm *EntryFrm = nullptr;
+    TUserTabFrm *UserTabFrm = nullptr;
     TSimulateKerFrm *SimulateKerFrm = nullptr;
     TNumericKeyFrm *NumericKeyFrm = nullptr;
     TTextKeyFrm *TextKeyFrm = nullptr;

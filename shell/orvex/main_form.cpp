@@ -20,6 +20,7 @@
 #include "shell/orvex/picture_library.h"
 #include "shell/orvex/recent_events.h"
 #include "shell/orvex/retained_registers.h"
+#include "shell/orvex/user_tab_form.h"
 #include "shell/registers/retained_file.h"
 
 #include <QApplication>
@@ -241,6 +242,7 @@ void TMainForm::FormCreate()
     buildMenus();
     buildToolBars();
     buildPrintCommands();
+    buildUserCommands();
     buildStatusBar();
 
     resize(Panel1->width() + 14, Panel1->height() + 14);
@@ -454,6 +456,8 @@ void TMainForm::loadHostsAndPasswordSwitch()
         g.passwordManagementOn = passUN.value(0).toInt() != 0;
         if (!g.passwordManagementOn)
             g.currentAccessLevel = 0;
+        if (forms().UserTabFrm != nullptr)
+            forms().UserTabFrm->showPasswordSwitch(g.passwordManagementOn);
     } else {
         g.passwordManagementOn = true;
         addRecentEvent(uiText(QStringLiteral("密码管理开关读取失败"), QStringLiteral("Password switch could not be read")));

@@ -87,6 +87,15 @@ public:
     void N6Click();
     void ExportButtonClick();
 
+    // The login command (main_form_users.cpp): the login dialog while its hint is the login text,
+    // else a logout. A function key's log-out flag logs out the same way.
+    void LoginClick();
+    void Logout();
+    // After a login: the command offers the logout.
+    void ShowLoggedIn();
+    // The user form, modal, for a logged-in user only.
+    void UserManageClick();
+
     // Speaks the text when there is a voice device (main_form_speech.cpp).
     void Out_Speak(const QString &text);
 
@@ -118,6 +127,7 @@ private:
     void buildToolBars();
     void buildStatusBar();
     void buildPrintCommands();
+    void buildUserCommands();
     void printScreenDirectly(const QImage &screen);
     // Screen change, function keys and periodic work (main_form_periodic.cpp, main_form_keys.cpp).
     void setUpPeriodicWork();
@@ -163,6 +173,8 @@ private:
     QAction *S1 = nullptr;       // power off at exit
     QAction *SoftKey = nullptr;
     QAction *PrintManage = nullptr;
+    QAction *N31 = nullptr;          // login and logout
+    QAction *SpeedButton5 = nullptr; // its button; the hint tells which it does
     QAction *Chinese1 = nullptr;
     QAction *English1 = nullptr;
     int simulateKerTag_ = 0;

@@ -86,9 +86,8 @@ void TMainForm::FunKeyManage(int functionNumber)
 
         if (key.writesAndSwitches()) {
             periodic::WriteOnPress(key, keyRegisters(), screens_->link);
-            // The login button and menu item return to their login state with the login code.
-            if (key.logsOut() && g.passwordManagementOn)
-                g.currentAccessLevel = 255;
+            if (key.logsOut())
+                Logout();
             if (key.targetScreen() > 0) {
                 g.PreviousScreen = g.CurrentScreen;
                 g.CurrentScreen = key.targetScreen();

@@ -1,0 +1,155 @@
+#include "records/users/user_rules.h"
+
+namespace users {
+
+namespace {
+
+Notice warn(const char *chinese, const char *english, Field focus, bool select = false,
+            Caption caption = Caption::Warning)
+{
+    return Notice{QString::fromUtf8(chinese), QString::fromUtf8(english), caption, Icon::Warning, focus, select};
+}
+
+StepResult refused(Notice notice)
+{
+    return StepResult{std::move(notice), std::nullopt, false};
+}
+
+StepResult failedRead(const DataError &error)
+{
+    return StepResult{std::nullopt, error, false};
+}
+
+StepResult finished(Notice notice, bool done)
+{
+    return StepResult{std::move(notice), std::nullopt, done};
+}
+
+} // namespace
+
+QString levelName(int level)
+{
+    static const std::array<const char *, kLevelCount> names = {"普通", "管理", "系统", "中级", "高级", "超级"};
+    return level >= 0 && level < kLevelCount ? QString::fromUtf8(names[static_cast<size_t>(level)]) : QString();
+}
+
+LoginResult checkLogin(const UserTable &table, const QString &typedName, const QString &password)
+{
+    const Caption box = Caption::WarningChineseOnly;
+    LoginResult result;
+    if (typedName.isEmpty()) {
+        result.step = refused(warn("用户名不能为空!", "The username is empty!", Field::UserName, false, box));
+        return result;
+    }
+    if (password.isEmpty()) {
+        result.step = refused(warn("用户密码不能为空!", "The password is empty!", Field::Password, false, box));
+        return result;
+    }
+    // The name as typed: a trailing blank is a different user.
+    const auto known = table.CheckUserName(typedName);
+    if (!known || !*known) {
+        result.step = known ? refused(warn("错误的用户名!", "Wrong username!", Field::UserName, true, box))
+                            : failedRead(known.error());
+        return result;
+    }
+    const auto matches = table.CheckUserPassword(typedName.trimmed(), password.trimmed());
+    if (!matches || !*matches) {
+        result.step = matches ? refused(warn("密码错误!", "Password error!", Field::Password, true, box))
+                              : failedRead(matches.error());
+        return result;
+    }
+    const auto level = table.ReturnType(typedName);
+    if (!level) {
+        result.step = failedRead(level.error());
+        return result;
+    }
+    result.step.done = true;
+    result.name = typedName;
+    result.level = *level;
+    return result;
+}
+
+StepResult addUser(const UserTable &table, const LoggedInUser &current, const NewUser &user)
+{
+    if (user.name.isEmpty())
+        return refused(warn("用户名不能为空!", "The username is empty!", Field::UserName));
+    if (user.password.isEmpty())
+        return refused(warn("用户密码不能为空!", "The user password is empty!", Field::Password));
+    if (user.confirm.isEmpty())
+        return refused(warn("确认密码不能为空!", "Confirm that the password is empty!", Field::Confirm));
+    if (user.level > current.level)
+        return refused(warn("不能新增级别大于自己的用户!", "Can not add more than the level of users!", Field::Level));
+    if (user.password.trimmed() != user.confirm.trimmed())
+        return refused(warn("两次密码不同!", "Two different passwords!", Field::Confirm));
+    const auto exists = table.CheckUserName(user.name);
+    if (!exists)
+        return failedRead(exists.error());
+    if (*exists)
+        return refused(warn("该用户名已存在,请重新输入!", "The username has already existed, please reenter it!",
+                            Field::UserName, true));
+    if (table.AddUser(user.name.trimmed(), user.confirm.trimmed(), user.level)) {
+        Notice ok = warn("添加成功!", "Add success!", Field::None, false, Caption::Hint);
+        ok.icon = Icon::Information;
+        return finished(ok, true);
+    }
+    return finished(warn("添加失败!", "Add failure!", Field::UserName), false);
+}
+
+StepResult changePassword(const UserTable &table, const LoggedInUser &current, const PasswordChange &change)
+{
+    if (current.name.isEmpty())
+        return refused(warn("用户名不能为空!", "The username is empty!", Field::None));
+    if (change.oldPassword.isEmpty())
+        return refused(warn("旧密码不能为空!", "The old password is empty!", Field::OldPassword));
+    if (change.newPassword.isEmpty())
+        return refused(warn("新密码不能为空!", "The new password is empty!", Field::NewPassword));
+    if (change.confirm.isEmpty())
+        return refused(warn("确认新密码不能为空!", "Confirm that the new password is empty!", Field::NewConfirm));
+    if (change.newPassword.trimmed() != change.confirm.trimmed())
+        return refused(warn("两次密码不同!", "Two different password!", Field::NewConfirm));
+    const QString name = current.name.trimmed();
+    const auto matches = table.CheckUserPassword(name, change.oldPassword.trimmed());
+    if (!matches)
+        return failedRead(matches.error());
+    if (!*matches)
+        return refused(warn("用户名或密码错误,请重新输入!", "Incorrect username or password, please reenter it!",
+                            Field::OldPassword));
+    if (table.EditUserPassword(name, change.oldPassword.trimmed(), change.newPassword.trimmed())) {
+        Notice ok = warn("密码修改成功", "Modify Password successfully", Field::None, false, Caption::Hint);
+        ok.icon = Icon::Information;
+        return finished(ok, true);
+    }
+    return finished(warn("密码修改失败", "Modify password failure", Field::OldPassword, false, Caption::Hint), false);
+}
+
+StepResult checkDelete(const UserTable &table, const LoggedInUser &current, const QString &name)
+{
+    if (current.level <= 1)
+        return refused(warn("您不是超级用户,不能使用删除功能!", "You are not a super user can not use delete function!",
+                            Field::DeleteName));
+    if (name.isEmpty())
+        return refused(warn("用户名不能为空!", "The username is empty!", Field::DeleteName));
+    const QString trimmed = name.trimmed();
+    if (trimmed == current.name)
+        return refused(warn("不能删除自己!", "Cannot delete your own!", Field::DeleteName));
+    const auto exists = table.CheckUserName(trimmed);
+    if (!exists)
+        return failedRead(exists.error());
+    if (!*exists)
+        return refused(warn("没有这个用户名!", "Without this user name!", Field::DeleteName, true));
+    return StepResult{std::nullopt, std::nullopt, true};
+}
+
+StepResult deleteUser(const UserTable &table, const QString &name)
+{
+    if (table.DeleteUser(name.trimmed())) {
+        Notice ok = warn("删除成功!", "Delete success!", Field::None, false, Caption::Hint);
+        ok.icon = Icon::Information;
+        return finished(ok, true);
+    }
+    Notice failed = warn("删除失败!", "Delete failed!", Field::DeleteName, false, Caption::Hint);
+    failed.icon = Icon::Error;
+    return finished(failed, false);
+}
+
+} // namespace users

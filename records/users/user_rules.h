@@ -1,0 +1,88 @@
+// The login, user-management and logout rules over the user table, without a window: which
+// check fails first, what it says and which field gets the focus.
+#pragma once
+
+#include "records/users/user_table.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace users {
+
+inline constexpr uint8_t kNobody = 255;
+inline constexpr int kLevelCount = 6;
+inline constexpr int kMaxNameLength = 15;
+inline constexpr int kMaxPasswordLength = 10;
+inline constexpr int kMaxLoginNameLength = 20;
+
+// Levels compare as signed bytes: 255, and every value from 128 up, ranks below level 0.
+inline bool ranksAsNobody(uint8_t level) { return level >= 128; }
+// "普通" .. "超级" by level; empty for any other value.
+QString levelName(int level);
+// Logging out returns to nobody only while password management is on.
+inline uint8_t levelAfterLogout(uint8_t level, bool passwordManagementOn)
+{
+    return passwordManagementOn ? kNobody : level;
+}
+
+// The fields a refusal puts the focus on.
+enum class Field { None, UserName, Password, Confirm, Level, OldPassword, NewPassword, NewConfirm, DeleteName };
+// "警告" in both languages (the login dialog), "警告"/"Warning", or "提示"/"Hint".
+enum class Caption { WarningChineseOnly, Warning, Hint };
+enum class Icon { Information, Warning, Error };
+
+struct Notice {
+    QString chinese;
+    QString english;
+    Caption caption = Caption::Warning;
+    Icon icon = Icon::Warning;
+    Field focus = Field::None;
+    bool selectField = false;   // the field's text selected as well
+};
+
+// What a step ends with: a box to show (or none), a data-access error to show in the standard
+// error box instead, and whether the step's work was done.
+struct StepResult {
+    std::optional<Notice> notice;
+    std::optional<DataError> dataError;
+    bool done = false;
+};
+
+struct LoginResult {
+    StepResult step;
+    QString name;        // the logged-in user, as typed
+    uint8_t level = 0;
+};
+
+// The user shown at the top of the user form: the last login.
+struct LoggedInUser {
+    QString name;
+    int level = 0;
+};
+
+LoginResult checkLogin(const UserTable &table, const QString &typedName, const QString &password);
+
+struct NewUser {
+    QString name;
+    QString password;
+    QString confirm;
+    int level = 0;
+};
+StepResult addUser(const UserTable &table, const LoggedInUser &current, const NewUser &user);
+
+struct PasswordChange {
+    QString oldPassword;
+    QString newPassword;
+    QString confirm;
+};
+StepResult changePassword(const UserTable &table, const LoggedInUser &current, const PasswordChange &change);
+
+// The checks before the confirmation question; done means the question may be asked.
+StepResult checkDelete(const UserTable &table, const LoggedInUser &current, const QString &name);
+// After Yes.
+StepResult deleteUser(const UserTable &table, const QString &name);
+
+} // namespace users

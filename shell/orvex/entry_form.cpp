@@ -1,0 +1,84 @@
+#include "shell/orvex/entry_form.h"
+
+#include "shell/orvex/forms.h"
+#include "shell/orvex/main_form.h"
+#include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/user_form_support.h"
+#include "shell/orvex/user_tab_form.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace orvex {
+
+TEntryFrm::TEntryFrm(const users::UserSettings &settings, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("EntryFrm"));
+    setProperty("formClass", QStringLiteral("TEntryFrm"));
+    setWindowTitle(QStringLiteral("管理员登录"));
+    setModal(true);
+    auto *form = new QFormLayout(this);
+    UserName = new QComboBox(this);
+    UserName->setObjectName(QStringLiteral("UserName"));
+    UserName->setEditable(true);
+    UserName->lineEdit()->setMaxLength(users::kMaxLoginNameLength);
+    UserName->setEditText(QStringLiteral("请选择"));
+    enterFreeTextOnClick(UserName->lineEdit());
+    form->addRow(QStringLiteral("用户名"), UserName);
+    PassWord = new QLineEdit(this);
+    PassWord->setObjectName(QStringLiteral("PassWord"));
+    PassWord->setEchoMode(QLineEdit::Password);
+    PassWord->setMaxLength(users::kMaxPasswordLength);
+    PassWord->setToolTip(settings.passwordHint);
+    // The soft keyboard's return into the password field logs in as Enter does.
+    enterFreeTextOnClick(PassWord, [this] { OkButtonClick(); });
+    connect(PassWord, &QLineEdit::returnPressed, this, &TEntryFrm::OkButtonClick);
+    form->addRow(QStringLiteral("密码"), PassWord);
+    OkButton = new QPushButton(QStringLiteral("确定"), this);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
+    OkButton->setAutoDefault(false);
+    connect(OkButton, &QPushButton::clicked, this, &TEntryFrm::OkButtonClick);
+    CancelButton = new QPushButton(QStringLiteral("取消"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setAutoDefault(false);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(OkButton);
+    buttons->addWidget(CancelButton);
+    form->addRow(buttons);
+    adjustSize();
+    placeUserForm(this);
+}
+
+void TEntryFrm::showEvent(QShowEvent *event)
+{
+    UserName->clear();
+    if (forms().UserTabFrm != nullptr)
+        forms().UserTabFrm->GetUserList(UserName);
+    PassWord->clear();
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, PassWord, [this] { PassWord->setFocus(); });
+}
+
+void TEntryFrm::OkButtonClick()
+{
+    const users::LoginResult login = users::checkLogin(userTable(), UserName->currentText(), PassWord->text());
+    if (!login.step.done) {
+        showStep(this, login.step, [this](users::Field f) -> QWidget * {
+            return f == users::Field::UserName ? UserName->lineEdit() : f == users::Field::Password ? PassWord : nullptr;
+        });
+        return;
+    }
+    if (forms().MainForm != nullptr)
+        forms().MainForm->ShowLoggedIn();
+    if (forms().UserTabFrm != nullptr)
+        forms().UserTabFrm->setLoggedInUser(login.name, login.level);
+    globals().currentAccessLevel = login.level;
+    accept();
+}
+
+} // namespace orvex

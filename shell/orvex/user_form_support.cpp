@@ -1,0 +1,106 @@
+#include "shell/orvex/user_form_support.h"
+
+#include "platform/machine_root.h"
+#include "platform/message_box.h"
+#include "screen_runtime/text_keyboard_form/text_key_frm.h"
+#include "shell/orvex/forms.h"
+#include "shell/orvex/main_form.h"
+#include "shell/orvex/orvex_globals.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace orvex {
+
+namespace {
+
+QString captionOf(users::Caption caption)
+{
+    switch (caption) {
+    case users::Caption::WarningChineseOnly:
+        return QStringLiteral("警告");
+    case users::Caption::Warning:
+        return uiText(QStringLiteral("警告"), QStringLiteral("Warning"));
+    case users::Caption::Hint:
+        return uiText(QStringLiteral("提示"), QStringLiteral("Hint"));
+    }
+    return QString();
+}
+
+platform::MsgIcon iconOf(users::Icon icon)
+{
+    switch (icon) {
+    case users::Icon::Information:
+        return platform::MsgIcon::Information;
+    case users::Icon::Warning:
+        return platform::MsgIcon::Warning;
+    case users::Icon::Error:
+        return platform::MsgIcon::Error;
+    }
+    return platform::MsgIcon::None;
+}
+
+class FreeTextClick final : public QObject {
+public:
+    FreeTextClick(QLineEdit *field, std::function<void()> done) : QObject(field), field_(field), done_(std::move(done)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != field_ || event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const OrvexForms &f = forms();
+        if (f.MainForm == nullptr || f.TextKeyFrm == nullptr || !f.MainForm->softKeyChecked())
+            return false;
+        field_->setText(f.TextKeyFrm->EditFreeText(field_->text()));
+        field_->selectAll();
+        if (done_)
+            done_();
+        return true;
+    }
+
+private:
+    QLineEdit *field_;
+    std::function<void()> done_;
+};
+
+} // namespace
+
+users::UserTable userTable()
+{
+    return users::UserTable(platform::programFolder() + QStringLiteral("RunDat/UseData.mdb"));
+}
+
+void showStep(QWidget *parent, const users::StepResult &step, const std::function<QWidget *(users::Field)> &focusOf)
+{
+    if (step.dataError) {
+        platform::showMessage(parent, QStringLiteral("Orvex"), *step.dataError, platform::MsgIcon::Error);
+        return;
+    }
+    if (!step.notice)
+        return;
+    const users::Notice &notice = *step.notice;
+    platform::showMessage(parent, captionOf(notice.caption), uiText(notice.chinese, notice.english), iconOf(notice.icon));
+    QWidget *field = focusOf(notice.focus);
+    if (field == nullptr)
+        return;
+    field->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(field); edit != nullptr && notice.selectField)
+        edit->selectAll();
+}
+
+void enterFreeTextOnClick(QLineEdit *field, std::function<void()> done)
+{
+    field->installEventFilter(new FreeTextClick(field, std::move(done)));
+}
+
+void placeUserForm(QWidget *form)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        form->move((screen->geometry().width() - form->width()) / 2, 118);
+}
+
+} // namespace orvex

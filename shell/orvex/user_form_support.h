@@ -1,0 +1,30 @@
+// What the login dialog and the user form share: their boxes, free-text fields on the text
+// keyboard, their place on the screen and the user database.
+#pragma once
+
+#include "records/users/user_rules.h"
+
+#include <QString>
+
+#include <functional>
+
+class QLineEdit;
+class QWidget;
+
+namespace orvex {
+
+// The user functions' database, RunDat/UseData.mdb beside the program.
+users::UserTable userTable();
+
+// Shows the step's box, or its data error in the standard error box; then the focus goes to the
+// field the notice names (widget looked up by focusOf), its text selected when the notice says so.
+void showStep(QWidget *parent, const users::StepResult &step, const std::function<QWidget *(users::Field)> &focusOf);
+
+// While the main window's SoftKey item is ticked, a click into the field opens the text keyboard
+// for free text; its result goes back into the field, all selected, and then done runs.
+void enterFreeTextOnClick(QLineEdit *field, std::function<void()> done = {});
+
+// Centred across the screen, 118 pixels from its top.
+void placeUserForm(QWidget *form);
+
+} // namespace orvex

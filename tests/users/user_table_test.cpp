@@ -1,0 +1,156 @@
+// Table UserT of UseData.mdb over SQLite: rows written by earlier installations in the clear,
+// names that appear twice, levels that do not fit a byte, and a database that cannot be opened.
+#include "platform/access_database.h"
+#include "records/users/password_hash.h"
+#include "records/users/user_table.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+namespace users {
+namespace {
+
+class UserTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        path_ = dir_.path() + "/RunDat/UseData.mdb";
+        // Rows as an earlier installation left them: clear-text passwords.
+        insert("admin", "58361927", 5);
+        insert("op", "1111", 0);
+        insert("twin", "a", 2);
+        insert("twin", "b", 3);
+        insert("big", "x", 300);
+        insert("negative", "x", -1);
+    }
+
+    void insert(const QString &name, const QString &password, const QVariant &level)
+    {
+        auto db = platform::AccessDatabase::open(path_, platform::userDataSchema());
+        ASSERT_TRUE(db);
+        QSqlQuery query(db->database());
+        query.prepare("INSERT INTO UserT (pName, pPassword, pLevel) VALUES (?, ?, ?)");
+        query.addBindValue(name);
+        query.addBindValue(password);
+        query.addBindValue(level);
+        ASSERT_TRUE(query.exec());
+    }
+
+    QStringList storedPasswords(const QString &name)
+    {
+        auto db = platform::AccessDatabase::open(path_, platform::userDataSchema());
+        QStringList result;
+        QSqlQuery query(db->database());
+        query.prepare("SELECT pPassword FROM UserT WHERE pName = ?");
+        query.addBindValue(name);
+        query.exec();
+        while (query.next())
+            result << query.value(0).toString();
+        return result;
+    }
+
+    int passwordSwitch()
+    {
+        auto db = platform::AccessDatabase::open(path_, platform::userDataSchema());
+        QSqlQuery query(db->database());
+        query.exec("SELECT Fun FROM PassUN WHERE FunID = '1'");
+        return query.next() ? query.value(0).toInt() : -1;
+    }
+
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+TEST_F(UserTableTest, NamesLevelsAndPasswordsOfStoredRows)
+{
+    const UserTable table(path_);
+    EXPECT_EQ(table.GetUserList().value(), QStringList({"admin", "op", "twin", "twin", "big", "negative"}));
+    struct Case {
+        const char *name;
+        QString user;
+        bool known;
+        uint8_t level;
+    };
+    const Case cases[] = {
+        {"one row", "admin", true, 5},
+        {"trailing blank is another name", "admin ", false, 0},
+        {"case counts", "Admin", false, 0},
+        {"two rows of one name count as none", "twin", false, 0},
+        {"absent", "nobody", false, 0},
+        {"quote in the name stays a value", "x' OR '1'='1", false, 0},
+        {"level past a byte reads as nobody", "big", true, 255},
+        {"negative level reads as nobody", "negative", true, 255},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(table.CheckUserName(c.user).value(), c.known) << c.name;
+        EXPECT_EQ(table.ReturnType(c.user).value(), c.level) << c.name;
+    }
+    EXPECT_TRUE(table.CheckUserPassword("admin", "58361927").value());
+    EXPECT_FALSE(table.CheckUserPassword("admin", "5836192").value());
+    EXPECT_TRUE(table.CheckUserPassword("twin", "a").value()) << "the first row of the name decides";
+    EXPECT_FALSE(table.CheckUserPassword("twin", "b").value());
+    EXPECT_FALSE(table.CheckUserPassword("nobody", "").value());
+    EXPECT_FALSE(table.CheckUserPassword("x' OR '1'='1", "x").value());
+}
+
+TEST_F(UserTableTest, NewPasswordsAreStoredHashed)
+{
+    const UserTable table(path_);
+    ASSERT_TRUE(table.AddUser("new", "pw12", 3));
+    ASSERT_EQ(storedPasswords("new").size(), 1);
+    EXPECT_TRUE(isHashed(storedPasswords("new")[0]));
+    EXPECT_TRUE(table.CheckUserPassword("new", "pw12").value());
+    EXPECT_EQ(table.ReturnType("new").value(), 3);
+
+    // A clear-text row: the old clear text is accepted, the new password replaces it hashed.
+    ASSERT_TRUE(table.EditUserPassword("op", "1111", "2222"));
+    EXPECT_TRUE(isHashed(storedPasswords("op")[0]));
+    EXPECT_TRUE(table.CheckUserPassword("op", "2222").value());
+    EXPECT_FALSE(table.CheckUserPassword("op", "1111").value());
+    // A wrong old password changes nothing, and the statement still ran.
+    EXPECT_TRUE(table.EditUserPassword("op", "1111", "3333"));
+    EXPECT_TRUE(table.CheckUserPassword("op", "2222").value());
+    // Of two rows of one name only the one whose password matches is set.
+    ASSERT_TRUE(table.EditUserPassword("twin", "b", "c"));
+    const QStringList twins = storedPasswords("twin");
+    ASSERT_EQ(twins.size(), 2);
+    EXPECT_EQ(twins[0], "a");
+    EXPECT_TRUE(passwordMatches(twins[1], "c"));
+
+    ASSERT_TRUE(table.DeleteUser("twin"));
+    EXPECT_TRUE(storedPasswords("twin").isEmpty()) << "every row of the name goes";
+    EXPECT_EQ(table.GetUserList().value().size(), 5);
+}
+
+TEST_F(UserTableTest, PasswordSwitchIsStoredInRowOne)
+{
+    const UserTable table(path_);
+    table.PassManageChange(1);
+    EXPECT_EQ(passwordSwitch(), 1);
+    table.PassManageChange(0);
+    EXPECT_EQ(passwordSwitch(), 0);
+}
+
+TEST(UserTableUnopened, ChecksReportTheErrorAndChangesFail)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A folder where the database file should be cannot be opened as one.
+    const UserTable table(dir.path());
+    EXPECT_FALSE(table.GetUserList().has_value());
+    EXPECT_FALSE(table.CheckUserName("admin").has_value());
+    EXPECT_FALSE(table.CheckUserPassword("admin", "x").has_value());
+    EXPECT_FALSE(table.ReturnType("admin").has_value());
+    EXPECT_FALSE(table.CheckUserName("admin").error().isEmpty());
+    EXPECT_FALSE(table.AddUser("a", "b", 0));
+    EXPECT_FALSE(table.DeleteUser("a"));
+    EXPECT_FALSE(table.EditUserPassword("a", "b", "c"));
+    table.PassManageChange(1);
+}
+
+} // namespace
+} // namespace users
