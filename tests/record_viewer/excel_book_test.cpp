@@ -4,6 +4,7 @@
 #include "record_viewer/excel_book/excel_workbook.h"
 #include "record_viewer/record_view/grid_export.h"
 #include "tests/support/read_xlsx.h"
+#include "viewer_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,20 +14,13 @@
 namespace dabrin {
 namespace {
 
-class ViewerWorkbook : public testing::Test {
+using testing::gridOf;
+
+class ViewerWorkbook : public ::testing::Test {
 protected:
     void SetUp() override { qputenv("ZEMLOR_ROOT", root_.path().toUtf8()); }
     void TearDown() override { qunsetenv("ZEMLOR_ROOT"); }
 
-    static RecordGrid gridOf(const std::vector<QStringList> &rows)
-    {
-        RecordGrid grid;
-        grid.resize(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()));
-        for (size_t r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < rows[r].size(); ++c)
-                grid.setCell(c, static_cast<int>(r), rows[r][c]);
-        return grid;
-    }
     // "value|font,size,colour|framed|alignment" of one cell, numbers marked with '#'.
     static QString described(const QJsonObject &cells, const char *ref)
     {
