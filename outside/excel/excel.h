@@ -115,10 +115,9 @@ public:
     explicit Application(QString folder = workbookFolder()) : folder_(std::move(folder)) {}
 
     Workbook &addWorkbook();
-    // Showing the application writes each workbook not yet shown to the workbook folder as
-    // BookN.xlsx (the first free N) and asks the desktop to open it; the files' paths.
+    // Showing the application writes each workbook not yet shown to its folder as BookN.xlsx
+    // (the first free N) and asks the desktop to open it; the files' paths.
     void setVisible(bool visible);
-    const QString &folder() const { return folder_; }
     const std::vector<QString> &shownFiles() const { return shownFiles_; }
     const std::vector<std::unique_ptr<Workbook>> &workbooks() const { return workbooks_; }
 
