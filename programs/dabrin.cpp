@@ -3,7 +3,7 @@
 #include "record_viewer/colour_popup.h"
 #include "record_viewer/curve_window.h"
 #include "record_viewer/main_window.h"
-#include "record_viewer/xlsx_book/xlsx_workbook.h"
+#include "record_viewer/excel_book/excel_workbook.h"
 
 #include <QApplication>
 
@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
     dabrin::TMyColorFrm colours(&curves);
     curves.setColourPopup(&colours);
     window.setCurveWindow(&curves);
-    window.setWorkbookOpener(dabrin::xlsxWorkbookOpener());
+    window.setWorkbookOpener(dabrin::excelWorkbookOpener());
     platform::closeOnTerminationSignals(&window);
     window.show();
     return app.exec();

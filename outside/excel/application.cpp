@@ -11,9 +11,9 @@ namespace outside::excel {
 
 namespace {
 
-QString freeWorkbookPath()
+QString freeWorkbookPath(const QString &where)
 {
-    const QDir folder(workbookFolder());
+    const QDir folder(where);
     for (int n = 1;; ++n) {
         const QString path = folder.filePath(QStringLiteral("Book%1.xlsx").arg(n));
         if (!QFileInfo::exists(path))
@@ -41,9 +41,14 @@ QString workbookFolder()
 
 std::unique_ptr<Application> createApplication()
 {
-    if (!QDir().mkpath(workbookFolder()))
+    return createApplicationIn(workbookFolder());
+}
+
+std::unique_ptr<Application> createApplicationIn(const QString &folder)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
         return nullptr;
-    return std::make_unique<Application>();
+    return std::make_unique<Application>(folder);
 }
 
 Workbook &Application::addWorkbook()
@@ -57,7 +62,7 @@ void Application::setVisible(bool visible)
     if (!visible)
         return;
     for (; shown_ < workbooks_.size(); ++shown_) {
-        const QString path = freeWorkbookPath();
+        const QString path = freeWorkbookPath(folder_);
         save(*workbooks_[shown_], path);
         shownFiles_.push_back(path);
         platform::shellOpen(path);

@@ -24,6 +24,8 @@ public:
 
 inline constexpr int kMostRows = 1048576;
 inline constexpr int kMostColumns = 16384;
+// Font sizes from 1 and row heights up to this many points; others are refused.
+inline constexpr int kMostPoints = 409;
 
 // The automation constants the programs pass.
 inline constexpr int xlCenter = -4108;
@@ -105,25 +107,31 @@ private:
     Worksheet sheet_;
 };
 
+// <machine root>/excel, where an application writes its workbooks unless it is given a folder.
+QString workbookFolder();
+
 class Application {
 public:
+    explicit Application(QString folder = workbookFolder()) : folder_(std::move(folder)) {}
+
     Workbook &addWorkbook();
-    // Showing the application writes each workbook not yet shown to the workbook folder as
-    // BookN.xlsx (the first free N) and asks the desktop to open it; the files' paths.
+    // Showing the application writes each workbook not yet shown to its folder as BookN.xlsx
+    // (the first free N) and asks the desktop to open it; the files' paths.
     void setVisible(bool visible);
     const std::vector<QString> &shownFiles() const { return shownFiles_; }
     const std::vector<std::unique_ptr<Workbook>> &workbooks() const { return workbooks_; }
 
 private:
+    QString folder_;
     std::vector<std::unique_ptr<Workbook>> workbooks_;
     size_t shown_ = 0;
     std::vector<QString> shownFiles_;
 };
 
 // "Excel.application": empty when the stand-in cannot work, that is when its workbook folder
-// <machine root>/excel cannot be made.
+// cannot be made.
 std::unique_ptr<Application> createApplication();
-QString workbookFolder();
+std::unique_ptr<Application> createApplicationIn(const QString &folder);
 
 // The workbook as an .xlsx file's bytes: a zip of the members of one worksheet.
 std::optional<std::vector<uint8_t>> xlsxBytes(const Worksheet &sheet);

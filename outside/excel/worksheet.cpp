@@ -33,6 +33,12 @@ void checkCell(int row, int column)
         throw AutomationError("no cell (" + std::to_string(row) + ", " + std::to_string(column) + ")");
 }
 
+void checkFontSize(int size)
+{
+    if (size < 1 || size > kMostPoints)
+        throw AutomationError("font size " + std::to_string(size));
+}
+
 } // namespace
 
 bool CellFormat::operator<(const CellFormat &other) const
@@ -121,18 +127,22 @@ void Worksheet::setFontColor(const QString &range, int32_t color)
 
 void Worksheet::setFontSize(const QString &range, int size)
 {
+    checkFontSize(size);
     forRange(range, [&](CellFormat &f) { f.fontSize = size; });
 }
 
 void Worksheet::setRowHeight(int row, double points)
 {
     checkCell(row, 1);
+    if (!(points >= 0 && points <= kMostPoints))
+        throw AutomationError("row height " + std::to_string(points));
     rowHeights_[row] = points;
 }
 
 void Worksheet::setRowFontSize(int row, int size)
 {
     checkCell(row, 1);
+    checkFontSize(size);
     rowFontSizes_[row] = size;
     for (auto &[place, cell] : cells_)
         if (place.first == row)
@@ -146,6 +156,7 @@ void Worksheet::setValue(int row, int column, const QString &value)
 
 void Worksheet::setCellFontSize(int row, int column, int size)
 {
+    checkFontSize(size);
     at(row, column).format.fontSize = size;
 }
 

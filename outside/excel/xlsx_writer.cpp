@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include <set>
 #include <string>
 
 namespace outside::excel {
@@ -65,10 +66,11 @@ QString reference(int row, int column)
     return columnName(column) + QString::number(row);
 }
 
-// Excel takes a text assigned to a cell that reads as a whole number as that number.
+// Excel takes a text assigned to a cell that reads as a decimal number as that number. One with
+// leading zeros ("0004") stays a text, so that no digits the text showed are lost.
 bool isNumber(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,15}$"));
+    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]{1,15})?$"));
     return number.match(text).hasMatch();
 }
 
@@ -151,27 +153,23 @@ QString sheetXml(const Worksheet &sheet, Styles &styles)
         xml += QStringLiteral("</cols>");
     }
     xml += QStringLiteral("<sheetData>");
-    int openRow = 0;
-    const auto closeRow = [&] {
-        if (openRow)
-            xml += QStringLiteral("</row>");
-    };
-    const auto openRowXml = [&](int row) {
-        QString text = QStringLiteral("<row r=\"%1\"").arg(row);
+    // A row keeps its height also when no cell of it was touched.
+    std::set<int> rows;
+    for (const auto &[place, cell] : sheet.cells())
+        rows.insert(place.first);
+    for (const auto &[row, height] : sheet.rowHeights())
+        rows.insert(row);
+    auto cell = sheet.cells().begin();
+    for (const int row : rows) {
+        xml += QStringLiteral("<row r=\"%1\"").arg(row);
         const auto height = sheet.rowHeights().find(row);
         if (height != sheet.rowHeights().end())
-            text += QStringLiteral(" ht=\"%1\" customHeight=\"1\"").arg(height->second);
-        return text + QStringLiteral(">");
-    };
-    for (const auto &[place, cell] : sheet.cells()) {
-        if (place.first != openRow) {
-            closeRow();
-            openRow = place.first;
-            xml += openRowXml(openRow);
-        }
-        xml += cellXml(place.first, place.second, cell, styles);
+            xml += QStringLiteral(" ht=\"%1\" customHeight=\"1\"").arg(height->second);
+        xml += QStringLiteral(">");
+        for (; cell != sheet.cells().end() && cell->first.first == row; ++cell)
+            xml += cellXml(row, cell->first.second, cell->second, styles);
+        xml += QStringLiteral("</row>");
     }
-    closeRow();
     xml += QStringLiteral("</sheetData>");
     if (!sheet.merges().empty()) {
         xml += QStringLiteral("<mergeCells count=\"%1\">").arg(sheet.merges().size());

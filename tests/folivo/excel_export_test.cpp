@@ -5,12 +5,11 @@
 #include "list_export/excel/excel_export.h"
 #include "list_export/job/dialog_setup.h"
 #include "list_export/job/list_columns.h"
+#include "tests/support/read_xlsx.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace folivo {
 namespace {
@@ -52,12 +51,7 @@ protected:
         EXPECT_EQ(result.outcome, ExcelOutcome::Shown) << result.error.toStdString();
         if (!result.excel || result.excel->shownFiles().size() != 1)
             return {};
-        QProcess python;
-        python.start("/usr/bin/python3", {QString(ZEMLOR_SOURCE_DIR) + "/tests/folivo/read_xlsx.py",
-                                          result.excel->shownFiles().front()});
-        EXPECT_TRUE(python.waitForFinished(20000));
-        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        return testing_support::readXlsx(result.excel->shownFiles().front());
     }
     static QJsonObject cell(const QJsonObject &book, const char *ref) { return book["cells"].toObject()[ref].toObject(); }
     static QJsonValue font(const QJsonObject &book, const char *ref, const char *key)

@@ -101,15 +101,7 @@ private:
     QString failAt_;
 };
 
-RecordGrid gridOf(const std::vector<QStringList> &rows)
-{
-    RecordGrid grid;
-    grid.resize(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()));
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            grid.setCell(c, static_cast<int>(r), rows[r][c]);
-    return grid;
-}
+using testing::gridOf;
 
 TEST(GridExport, AlarmTableLeavesTheRecordNumberOut)
 {

@@ -2,17 +2,30 @@
 // ones by the sqlite3 program, so that our own reader does not decide how the fixtures look.
 #pragma once
 
+#include "record_viewer/record_view/record_grid.h"
 #include "records/record_file/record_format.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace dabrin::testing {
+
+// A grid of the rows given, row 0 the titles.
+inline RecordGrid gridOf(const std::vector<QStringList> &rows)
+{
+    RecordGrid grid;
+    grid.resize(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            grid.setCell(c, static_cast<int>(r), rows[r][c]);
+    return grid;
+}
 
 inline records::BufferRecord bufferRecord(uint32_t sequence, std::initializer_list<uint16_t> values)
 {

@@ -1,5 +1,6 @@
-"""Reads back a workbook as the Excel stand-in wrote it: prints its cells, merges, row heights and
-column widths as JSON, with each cell's value and the font, frame and alignment of its style."""
+"""Reads back a workbook as the Excel stand-in wrote it, after checking its package: prints its
+cells, merges, row heights and column widths as JSON, with each cell's value and the font, frame
+and alignment of its style."""
 import json
 import sys
 import xml.etree.ElementTree as ET
@@ -32,8 +33,15 @@ def styles(book):
     return result
 
 
+# The members a spreadsheet program needs before it reads the sheet, each well-formed XML.
+PACKAGE = ["[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels"]
+
+
 def main():
     book = zipfile.ZipFile(sys.argv[1])
+    assert book.testzip() is None, "a damaged member"
+    for member in PACKAGE:
+        ET.fromstring(book.read(member))
     style = styles(book)
     sheet = ET.fromstring(book.read("xl/worksheets/sheet1.xml"))
     cells, heights = {}, {}
