@@ -1,5 +1,6 @@
 #include "screen_runtime/gauges/dial_geometry.h"
 
+#include "screen_runtime/gauges/element_fields.h"
 #include "screen_model/element_table.h"
 #include "screen_runtime/drawing/system_colors.h"
 #include "screen_runtime/numeric_keypad/decimal_text.h"
@@ -15,29 +16,15 @@ namespace gauges {
 
 namespace {
 
+using detail::colourField;
+using detail::roundi;
+using detail::flagAt;
+using detail::hexField;
+
 using drawing::SystemColor;
 using drawing::SystemColorValue;
 
 constexpr uint32_t kBevelGrey = 0xD1D8DA;   // RGB 218, 216, 209 as 0x00BBGGRR
-
-// Rounding half to even, as the platform's round does.
-int roundi(double v) { return static_cast<int>(std::nearbyint(v)); }
-
-int hexField(const screen_model::ElementTable &e, size_t s, int from, int count)
-{
-    return shell::HexFieldToInt(e.Text2[s].view(), from, count);
-}
-
-bool flagAt(const screen_model::ElementTable &e, size_t s, int position)
-{
-    const std::string_view text = e.Text2[s].view();
-    return text.size() >= static_cast<size_t>(position) && text[static_cast<size_t>(position) - 1] == '1';
-}
-
-uint32_t colourField(const screen_model::ElementTable &e, size_t s, int from)
-{
-    return static_cast<uint32_t>(hexField(e, s, from, 6)) & 0xFFFFFF;
-}
 
 int wordAt(const registers::WordImage &words, int area, int64_t address)
 {

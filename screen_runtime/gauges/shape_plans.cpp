@@ -1,5 +1,6 @@
 #include "screen_runtime/gauges/shape_plans.h"
 
+#include "screen_runtime/gauges/element_fields.h"
 #include "screen_model/element_kinds.h"
 #include "screen_model/element_table.h"
 #include "screen_runtime/drawing/system_colors.h"
@@ -13,15 +14,11 @@ namespace gauges {
 
 namespace {
 
+using detail::colourField;
+using detail::roundi;
+
 using drawing::SystemColor;
 using drawing::SystemColorValue;
-
-int roundi(double v) { return static_cast<int>(std::nearbyint(v)); }
-
-uint32_t colourField(const screen_model::ElementTable &e, size_t s, int from)
-{
-    return static_cast<uint32_t>(shell::HexFieldToInt(e.Text2[s].view(), from, 6)) & 0xFFFFFF;
-}
 
 int signedWord(const registers::WordImage &words, int area, int64_t address)
 {
