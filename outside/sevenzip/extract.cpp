@@ -136,6 +136,7 @@ struct Member {
     QString name;
     QStringList steps;
     MemberKind kind = MemberKind::Unknown;
+    Refusal refusal = Refusal::None;
 };
 
 class Extraction {
@@ -168,7 +169,8 @@ private:
             return Decision::Skip;   // the archive's own root, "./"
         if (!AnyMaskSelects(job_.masks, member->steps))
             return Decision::Skip;
-        return CheckMember(member->name, member->kind) == Refusal::None ? Decision::Take : Decision::Refuse;
+        member->refusal = CheckMember(member->name, member->kind);
+        return member->refusal == Refusal::None ? Decision::Take : Decision::Refuse;
     }
 
     // A first pass over the headers gives the progress its total; 7z keeps all headers together,
@@ -183,13 +185,28 @@ private:
         }
         archive_entry *entry = nullptr;
         int status = ARCHIVE_OK;
+        uint64_t members = 0;
         while (headerRead(status = archive_read_next_header(reader.get(), &entry))) {
             Member member;
-            if (decide(entry, &member) == Decision::Take && member.kind == MemberKind::File)
+            if (decide(entry, &member) != Decision::Take)
+                continue;
+            ++members;
+            if (member.kind == MemberKind::File)
                 progressRecord_.total += static_cast<uint64_t>(std::max<la_int64_t>(0, archive_entry_size(entry)));
         }
         if (status != ARCHIVE_EOF) {
             fail(QStringLiteral("damaged archive ") + job_.archive + QStringLiteral(": ") + errorText(reader.get()));
+            return false;
+        }
+        // Refused before anything is written, so a hostile archive leaves the folder as it was.
+        if (members > job_.limits.maxMembers) {
+            fail(QStringLiteral("the archive holds %1 members, more than the %2 allowed").arg(members).arg(job_.limits.maxMembers));
+            return false;
+        }
+        if (progressRecord_.total > job_.limits.maxBytes) {
+            fail(QStringLiteral("the archive unpacks to %1 bytes, more than the %2 allowed")
+                     .arg(progressRecord_.total)
+                     .arg(job_.limits.maxBytes));
             return false;
         }
         return true;
@@ -318,6 +335,14 @@ private:
                 fail(QStringLiteral("damaged data in ") + member.name + QStringLiteral(": ") + errorText(reader));
                 return false;
             }
+            // The headers' sizes were checked before; the data itself is held to them as well.
+            if (progressRecord_.done + size > job_.limits.maxBytes) {
+                fail(QStringLiteral("unpacking ") + member.name
+                     + QStringLiteral(" passes the %1 bytes allowed; the extraction stops").arg(job_.limits.maxBytes));
+                aborted_ = true;
+                limitPassed_ = true;
+                return false;
+            }
             if (!writeAll(fd, static_cast<const char *>(block), size, offset)) {
                 fail(QStringLiteral("cannot write ") + member.name + QStringLiteral(": ") + systemError(errno));
                 return false;
@@ -355,15 +380,20 @@ private:
 
     void refuse(const Member &member)
     {
-        if (++report_.refusedCount <= kRefusedListLimit)
+        const QString reason = RefusalText(member.refusal);
+        if (++report_.refusedCount <= kRefusedListLimit) {
             report_.refusedMembers << member.name;
-        fail(QStringLiteral("refused ") + member.name + QStringLiteral(": it would land outside ") + job_.outputFolder
-             + QStringLiteral(" or is a link or a device"));
+            report_.refusedReasons << reason;
+        }
+        ++failures_;
+        addLine(QStringLiteral("ERROR: refused ") + member.name + QStringLiteral(": ") + reason);
     }
 
     void fail(const QString &text)
     {
         ++failures_;
+        if (report_.failures.size() < kRefusedListLimit)
+            report_.failures << text;
         addLine(QStringLiteral("ERROR: ") + text);
     }
 
@@ -377,7 +407,8 @@ private:
 
     void finish()
     {
-        if (aborted_) {
+        // A limit passed is an error of the archive, not an abort by the owner.
+        if (aborted_ && !limitPassed_) {
             report_.text += QStringLiteral("Operation aborted\n");
             return;
         }
@@ -400,6 +431,7 @@ private:
     int folders_ = 0;
     int failures_ = 0;
     bool aborted_ = false;
+    bool limitPassed_ = false;
 };
 
 } // namespace

@@ -102,13 +102,38 @@ Refusal CheckMember(QStringView rawPath, MemberKind kind)
     // A drive letter makes even "C:name" leave the folder on the system the archive came from.
     if (rawPath.size() >= 2 && rawPath[1] == QLatin1Char(':') && rawPath[0].isLetter())
         return Refusal::AbsolutePath;
-    for (const QString &step : SplitPath(rawPath)) {
+    const QStringList steps = SplitPath(rawPath);
+    qsizetype pathBytes = 0;
+    bool tooLong = false;
+    for (const QString &step : steps) {
         if (step == QLatin1String(".."))
             return Refusal::ParentStep;
+        const qsizetype stepBytes = step.toUtf8().size();
+        pathBytes += stepBytes + 1;
+        tooLong = tooLong || stepBytes > kMaxStepBytes;
     }
+    if (kind == MemberKind::SymbolicLink || kind == MemberKind::HardLink)
+        return Refusal::Link;
     if (kind != MemberKind::File && kind != MemberKind::Folder)
-        return Refusal::LinkOrDevice;
+        return Refusal::Special;
+    if (tooLong || pathBytes > kMaxPathBytes)
+        return Refusal::TooLong;
     return Refusal::None;
+}
+
+QString RefusalText(Refusal refusal)
+{
+    switch (refusal) {
+    case Refusal::None: return QString();
+    case Refusal::AbsolutePath: return QStringLiteral("an absolute path would land outside the folder");
+    case Refusal::ParentStep: return QStringLiteral("a \"..\" step would land outside the folder");
+    case Refusal::Link: return QStringLiteral("a link is not unpacked");
+    case Refusal::Special: return QStringLiteral("a device, pipe or socket is not unpacked");
+    case Refusal::TooLong: return QStringLiteral("the path is longer than %1 bytes or a name longer than %2 bytes")
+                                  .arg(kMaxPathBytes)
+                                  .arg(kMaxStepBytes);
+    }
+    return QString();
 }
 
 } // namespace outside::sevenzip

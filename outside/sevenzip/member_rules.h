@@ -27,10 +27,21 @@ enum class Refusal {
     None,
     AbsolutePath,    // "/x", "\x", "C:x": would land wherever it names
     ParentStep,      // a ".." step
-    LinkOrDevice,    // a link could point anywhere; a device or pipe is no project file
+    Link,            // a link could point anywhere
+    Special,         // a device, pipe or socket is no project file
+    TooLong,         // a path the folder could never be emptied of again
 };
+
+// Member paths longer than these are refused: a name past the file system's step limit cannot be
+// written, and a deep tree past the path limit could be written step by step but never removed by
+// path again.
+inline constexpr qsizetype kMaxStepBytes = 255;
+inline constexpr qsizetype kMaxPathBytes = 1024;
 
 // Whether a member may be written below the output folder.
 Refusal CheckMember(QStringView rawPath, MemberKind kind);
+
+// The refusal in words, for the report and the recent events.
+QString RefusalText(Refusal refusal);
 
 } // namespace outside::sevenzip

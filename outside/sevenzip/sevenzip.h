@@ -22,11 +22,19 @@ struct Mask {
     bool recursive = false;
 };
 
+// What one extraction may write at most. A project archive can come from a remote server, and a
+// few kilobytes of archive can announce gigabytes of members.
+struct ExtractLimits {
+    uint64_t maxBytes = uint64_t{256} << 20;   // unpacked bytes of the selected files
+    uint32_t maxMembers = 10000;               // selected files and folders
+};
+
 struct ExtractJob {
     Command command = Command::ExtractKeepingPaths;
     QString archive;
     QString outputFolder;        // created when missing
     std::vector<Mask> masks;     // a member is unpacked when any of them selects it
+    ExtractLimits limits;
 };
 
 // Both count unpacked bytes of the selected members.
@@ -41,10 +49,14 @@ struct ExtractReport {
     // Its lower-cased form contains "error:" when anything failed and "operation aborted" when the
     // progress callback stopped the work. At most kReportLimit characters.
     QString text;
-    // Members refused because they would land outside the output folder or are links or devices;
-    // only the first kRefusedListLimit names are kept, refusedCount counts them all.
+    // Members refused because they would land outside the output folder, are links or devices, or
+    // have paths too long; only the first kRefusedListLimit are kept, refusedCount counts them all.
     QStringList refusedMembers;
+    QStringList refusedReasons;   // beside refusedMembers, in words
     int refusedCount = 0;
+    // Every other failure in words (a damaged member, a full disk, a limit passed), the first
+    // kRefusedListLimit of them.
+    QStringList failures;
 };
 
 inline constexpr qsizetype kReportLimit = 32767;

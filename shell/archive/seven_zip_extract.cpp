@@ -14,13 +14,14 @@ QString quoted(const QString &text)
 }
 
 outside::sevenzip::ExtractJob jobFor(const QString &archive, const QStringList &masks, const QString &outputFolder,
-                                     KeepPaths keepPaths, Recurse recurse)
+                                     KeepPaths keepPaths, Recurse recurse, const outside::sevenzip::ExtractLimits &limits)
 {
     using outside::sevenzip::Command;
     outside::sevenzip::ExtractJob job;
     job.command = keepPaths == KeepPaths::Yes ? Command::ExtractKeepingPaths : Command::ExtractFlat;
     job.archive = archive;
     job.outputFolder = outputFolder;
+    job.limits = limits;
     for (const QString &mask : masks)
         job.masks.push_back({mask, recurse == Recurse::Yes});
     return job;
@@ -33,12 +34,16 @@ int extract(const SevenZipOwner &owner, const QString &archive, const QStringLis
     if (owner.progress)
         progress = [&owner](const outside::sevenzip::ProgressRecord &record) { return owner.progress(record.total, record.done); };
     const outside::sevenzip::ExtractReport report =
-        outside::sevenzip::SevenZip(jobFor(archive, masks, outputFolder, keepPaths, recurse), progress);
+        outside::sevenzip::SevenZip(jobFor(archive, masks, outputFolder, keepPaths, recurse, owner.limits), progress);
     if (owner.log)
         owner.log(report.text);
     if (owner.refusedMember) {
-        for (const QString &member : report.refusedMembers)
-            owner.refusedMember(member);
+        for (qsizetype i = 0; i < report.refusedMembers.size(); ++i)
+            owner.refusedMember(report.refusedMembers[i], report.refusedReasons.value(i));
+    }
+    if (owner.failure) {
+        for (const QString &reason : report.failures)
+            owner.failure(reason);
     }
     return SevenZipResult(report.text);
 }

@@ -1,6 +1,8 @@
 // Unpacking the project archive through the 7-Zip library; Orvex and Morvane share this routine.
 #pragma once
 
+#include "outside/sevenzip/sevenzip.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,10 +19,14 @@ struct SevenZipOwner {
     // SevenZipProgress: total and done bytes; answering false aborts the extraction.
     std::function<bool(uint64_t total, uint64_t done)> progress;
     // Called for each member that was not written because it would land outside the output
-    // folder or is a link or a device (the first 64 of them).
-    std::function<void(const QString &member)> refusedMember;
+    // folder, is a link or a device, or has too long a path (the first 64 of them), with why.
+    std::function<void(const QString &member, const QString &reason)> refusedMember;
+    // Called for each other failure, in words: a damaged member, a full disk, a limit passed.
+    std::function<void(const QString &reason)> failure;
     // The command line, then the archiver's report.
     std::function<void(const QString &line)> log;
+    // What the extraction may write at most.
+    outside::sevenzip::ExtractLimits limits;
 };
 
 // The masks split at commas; an entry quoted at both ends loses its quotes; "*.*" when none is left.

@@ -1,6 +1,15 @@
 #include "shell/helpers/clear_folder.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace shell {
 
@@ -20,32 +29,74 @@ bool isWithin(const fs::path &inner, const fs::path &outer)
     return true;
 }
 
-bool clearEntries(const fs::path &folder, uint8_t flags)
+// A descriptor closed on every path.
+class FolderFd {
+public:
+    explicit FolderFd(int fd) : fd_(fd) {}
+    ~FolderFd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderFd(const FolderFd &) = delete;
+    FolderFd &operator=(const FolderFd &) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Each level below holds one descriptor while it is emptied; a tree this deep was not made by
+// our own unpacking, whose member paths are bounded far below it.
+constexpr int kMaxDepth = 512;
+
+std::vector<std::string> entryNames(int folder)
 {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec)
-        return false;
+    std::vector<std::string> names;
+    const int listing = ::dup(folder);
+    if (listing < 0)
+        return names;
+    DIR *dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Works relative to the folder's descriptor, never by whole paths: a tree deeper than the path
+// limit, which unpacking step by step can leave, is emptied as well as any other.
+bool clearEntries(int folder, uint8_t flags, int depth, std::span<const std::string> keep = {})
+{
     bool allGone = true;
-    for (const fs::directory_entry &entry : it) {
-        const fs::file_status status = entry.symlink_status(ec);
-        if (ec) {
+    for (const std::string &name : entryNames(folder)) {
+        if (std::find(keep.begin(), keep.end(), name) != keep.end())
+            continue;
+        struct stat status {};
+        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             allGone = false;
             continue;
         }
-        if (fs::is_directory(status)) {
-            if (!(flags & 1)) {
+        if (S_ISDIR(status.st_mode)) {
+            if (!(flags & 1) || depth >= kMaxDepth) {
                 allGone = false;
                 continue;
             }
-            if (!clearEntries(entry.path(), 1))
+            const FolderFd child(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (child.get() < 0 || !clearEntries(child.get(), 1, depth + 1))
                 allGone = false;
-            if (!fs::remove(entry.path(), ec) || ec)
+            if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
                 allGone = false;
             continue;
         }
         // Files, links (to anything), sockets and the rest are removed as entries of this folder.
-        if (!fs::remove(entry.path(), ec) || ec)
+        if (::unlinkat(folder, name.c_str(), 0) != 0)
             allGone = false;
     }
     return allGone;
@@ -54,6 +105,11 @@ bool clearEntries(const fs::path &folder, uint8_t flags)
 } // namespace
 
 bool ClearFolder(const fs::path &folder, uint8_t flags, const fs::path &root)
+{
+    return ClearFolderExcept(folder, flags, root, {});
+}
+
+bool ClearFolderExcept(const fs::path &folder, uint8_t flags, const fs::path &root, std::span<const std::string> keep)
 {
     if (folder.empty() || root.empty())
         return false;
@@ -64,9 +120,10 @@ bool ClearFolder(const fs::path &folder, uint8_t flags, const fs::path &root)
     const fs::path base = fs::weakly_canonical(fs::absolute(root, ec), ec);
     if (ec || target == base || !isWithin(target, base))
         return false;
-    if (!fs::is_directory(fs::symlink_status(target, ec)))
+    const FolderFd opened(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (opened.get() < 0)
         return false;
-    return clearEntries(target, flags);
+    return clearEntries(opened.get(), flags, 0, keep);
 }
 
 } // namespace shell

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
+#include <string>
 
 namespace shell {
 
@@ -10,5 +12,9 @@ namespace shell {
 // and removed, without it they stay. A symbolic link is removed itself, never followed. An empty
 // path, or a folder outside the root, is refused. True only when every entry that was to go went.
 bool ClearFolder(const std::filesystem::path &folder, uint8_t flags, const std::filesystem::path &root);
+
+// The same, sparing the entries of the folder itself (not of its sub-folders) named in keep.
+bool ClearFolderExcept(const std::filesystem::path &folder, uint8_t flags, const std::filesystem::path &root,
+                       std::span<const std::string> keep);
 
 } // namespace shell

@@ -30,7 +30,16 @@ private:
     bool &flag_;
 };
 
+const QString kServerProgram = QStringLiteral("Merlo_Server");
+
 } // namespace
+
+QStringList serverArguments(const ConnectRequest &request)
+{
+    if (request.panelPort == ConnectRequest{}.panelPort)
+        return {};
+    return {QStringLiteral("--port"), QString::number(request.panelPort)};
+}
 
 int64_t linkPort(const ConnectRequest &request)
 {
@@ -70,7 +79,7 @@ void LinkClient::GoToNewClick(const ConnectRequest &request)
     std::optional<Busy> busy(std::in_place, connecting_);
     bool serverStarted = false;
     if (request.mode == LinkMode::Panel) {
-        serverStarted = window_.startProgram(QStringLiteral("Merlo_Server"));
+        serverStarted = window_.startProgram(kServerProgram, serverArguments(request));
         window_.delayWithMessages(100);
     }
     const int64_t port = linkPort(request);
@@ -80,8 +89,14 @@ void LinkClient::GoToNewClick(const ConnectRequest &request)
     }
     window_.setConnectEnabled(false);
     state_.transferWatchdogTicks = kWatchdogConnecting;
-    if (connected() && leavePreviousServer(request.mode))
-        serverStarted = true;
+    if (connected()) {
+        if (leavePreviousServer(request))
+            serverStarted = true;
+    } else {
+        // Whatever an earlier link left, a dropped one included, must not mix with the next
+        // project: a stale sub-macro or picture would be loaded with it.
+        emptyRunFolder();
+    }
     const QString host = window_.lookUpHost(request.hostText).value_or(request.hostText);
     const auto retryFor = serverStarted ? options_.serverStartRetry : std::chrono::milliseconds(0);
     if (!connectTo(host, static_cast<uint16_t>(port), retryFor)) {
@@ -107,17 +122,25 @@ void LinkClient::portTooLarge()
 
 // A press while connected starts over: the old link closes, the run folder empties, and in panel
 // mode Merlo_Server is started again. True when it was.
-bool LinkClient::leavePreviousServer(LinkMode mode)
+bool LinkClient::leavePreviousServer(const ConnectRequest &request)
 {
     const QString previous = host_;
     disconnect();
     event(QStringLiteral("主机[ ") + previous + QStringLiteral(" ]断开！"), QStringLiteral("Host[ ") + previous + QStringLiteral(" ]Disconnect!"));
-    if (window_.clearRunFolder())
+    if (emptyRunFolder())
         event(QStringLiteral("清理数据成功 ！"), QStringLiteral("Clean data successfully!"));
-    else
-        event(QStringLiteral("运行目录未能清空！"), QStringLiteral("Run folder could not be emptied!"));
     window_.delayWithMessages(2688);
-    return mode == LinkMode::Panel && window_.startProgram(QStringLiteral("Merlo_Server"));
+    return request.mode == LinkMode::Panel && window_.startProgram(kServerProgram, serverArguments(request));
+}
+
+bool LinkClient::emptyRunFolder(const QStringList &keep)
+{
+    if (keep.isEmpty())
+        state_.receivedFiles.take();
+    if (window_.clearRunFolder(keep))
+        return true;
+    event(QStringLiteral("运行目录未能清空！"), QStringLiteral("Run folder could not be emptied!"));
+    return false;
 }
 
 // A server started a moment ago needs a while before it listens, and until then a connect is
@@ -157,6 +180,7 @@ void LinkClient::startReceiver()
     setup.runFolder = window_.runFolder();
     setup.chineseUI = window_.chineseUI();
     setup.recentEvent = context_.recentEvent;
+    setup.maxDownloadBytes = options_.maxDownloadBytes;
     receiver_ = std::make_unique<TTCPthread>(std::move(setup));
     receiver_->AttachClient(socket_);
     receiver_->Resume();
@@ -176,7 +200,7 @@ void LinkClient::connectFailed(const ConnectRequest &request)
     if (!window_.askYesNo(QStringLiteral("Orvex"), QStringLiteral("Start Local Server ?")))
         return;
     // A server program outside this system; when it is missing the next attempt fails alike.
-    window_.startProgram(QStringLiteral("ZemlorServer"));
+    window_.startProgram(QStringLiteral("ZemlorServer"), {});
     window_.delayWithMessages(100);
     GoToNewClick(request);
 }
@@ -193,6 +217,15 @@ void LinkClient::IdTCPClient1Disconnected()
 {
     state_.linkActivityTicks = 0;
     context_.recentEvent(QStringLiteral("Host[ ") + host_ + QStringLiteral(" ]Disconnect！"));
+    showDisconnected();
+}
+
+// Every way the link ends shows on the lamp and the status bar, not only the watchdog's.
+void LinkClient::showDisconnected()
+{
+    window_.showLinkDown();
+    window_.setStatusText(text(QStringLiteral("主机[ ") + host_ + QStringLiteral(" ]断开！"),
+                               QStringLiteral("The host [") + host_ + QStringLiteral(" ] Disconnect!")));
 }
 
 void LinkClient::closeWithoutEvent()
@@ -261,7 +294,7 @@ void LinkClient::watchTransfer()
     const QString message = text(QStringLiteral("主机[ ") + host_ + QStringLiteral(" ]断开！"),
                                  QStringLiteral("The host [") + host_ + QStringLiteral(" ] Disconnect!"));
     context_.recentEvent(message);
-    window_.setStatusText(message);
+    showDisconnected();
 }
 
 // 15 s without a frame shows the link interrupted; it stays open and recovers by itself.
@@ -304,6 +337,10 @@ bool LinkClient::WndProc(const platform::WindowMessageEvent &message)
 void LinkClient::transferDone()
 {
     window_.setStatusText(QStringLiteral(" Sum Send Is Completed..."));
+    // The project unpacks into a folder that holds only what this download brought.
+    const QStringList received = state_.receivedFiles.take();
+    if (!received.isEmpty())
+        emptyRunFolder(received);
     window_.NewConnectInitialize();
     window_.setConnectEnabled(true);
 }

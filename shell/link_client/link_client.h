@@ -10,6 +10,7 @@
 #include "shell/registers/register_images.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -44,6 +45,7 @@ struct LinkOptions {
     // How long a refused connect is tried again after Merlo_Server was started for it.
     std::chrono::milliseconds serverStartRetry{5000};
     int retryPauseMs = 100;
+    uint64_t maxDownloadBytes = kMaxDownloadBytes;
 };
 
 // Where the receiver puts what arrives, and how events reach the recent-events window.
@@ -56,6 +58,10 @@ struct LinkContext {
 
 // The largest frame a sender may build; a queued frame must also fit an entry of the queue.
 inline constexpr size_t kSendBufferBytes = 10004;
+
+// What Merlo_Server is started with: the port the link will connect to, when it is not its own
+// default, so that a copy in a machine root of its own never reaches another root's server.
+QStringList serverArguments(const ConnectRequest &request);
 
 // The port a connect uses: the fixed port of the mode, or in remote link mode the forwarding
 // port plus the router's start port, which may exceed 65535.
@@ -89,7 +95,9 @@ public:
 
 private:
     void portTooLarge();
-    bool leavePreviousServer(LinkMode mode);
+    bool leavePreviousServer(const ConnectRequest &request);
+    bool emptyRunFolder(const QStringList &keep = {});
+    void showDisconnected();
     bool connectTo(const QString &host, uint16_t port, std::chrono::milliseconds retryFor);
     void startReceiver();
     void connectFailed(const ConnectRequest &request);

@@ -2,8 +2,13 @@
 // the receiver posts to the main window.
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <utility>
 
 namespace link_client {
 
@@ -14,6 +19,27 @@ inline constexpr int WM_PORTFAILED = 56283;     // WParam: the 1-based serial po
 // The link's own notices, in the range Windows leaves to applications.
 inline constexpr int WM_LINKPROGRESS = 0x8001;  // read the progress from LinkState
 inline constexpr int WM_LINKCLOSED = 0x8002;    // WParam: the connection's serial number
+
+// The names of the files the server sent since the last connect or project load: the receiver
+// adds them, the main thread takes them when it empties the run folder for the load.
+class ReceivedFiles {
+public:
+    void add(const QString &name)
+    {
+        const std::scoped_lock lock(mutex_);
+        if (!names_.contains(name))
+            names_ << name;
+    }
+    QStringList take()
+    {
+        const std::scoped_lock lock(mutex_);
+        return std::exchange(names_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    QStringList names_;
+};
 
 // Each value is written whole by one thread and read by the other; none needs a lock. The tick
 // counters are set by the receiver and counted down by the 500 ms tick.
@@ -29,6 +55,8 @@ struct LinkState {
     std::atomic<uint64_t> progressReceived{0};
     std::atomic<uint64_t> progressSize{0};
     std::atomic<bool> progressPosted{false};
+
+    ReceivedFiles receivedFiles;
 };
 
 inline constexpr int kActivityTicks = 30;        // 15 s without a frame shows the link interrupted

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -21,16 +22,18 @@ public:
     virtual void setStatusText(const QString &text) = 0;
     virtual bool connectEnabled() const = 0;                    // GoToNew
     virtual void setConnectEnabled(bool enabled) = 0;
-    virtual void toggleLinkIcon() = 0;                          // LAN_i1
+    virtual void toggleLinkIcon() = 0;                          // LAN_i1 blinks while frames come
+    virtual void showLinkDown() = 0;                            // LAN_i1 shows the link closed
     virtual void focusForwardingPort() = 0;                     // TCPPort
 
     virtual void showMessage(const QString &caption, const QString &text, Notice icon) = 0;
     virtual bool askYesNo(const QString &caption, const QString &text) = 0;
 
-    virtual bool startProgram(const QString &name) = 0;
+    virtual bool startProgram(const QString &name, const QStringList &arguments) = 0;
     // Waits while the window goes on handling its events.
     virtual void delayWithMessages(int milliseconds) = 0;
-    virtual bool clearRunFolder() = 0;
+    // Empties the run folder but for the entries of its own named in keep.
+    virtual bool clearRunFolder(const QStringList &keep) = 0;
     // The IP of the row of table Server with this Name.
     virtual std::optional<QString> lookUpHost(const QString &name) = 0;
 

@@ -7,6 +7,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <array>
 #include <variant>
 
@@ -81,7 +82,10 @@ void TTCPthread::handle(link_frames::FromServer &item)
                    [this](const MsgFileTransfer &file) { ReceiveFile(file); },
                    [this](const FileData &data) { ReceiveFileData(data); },
                    [this](const FileComplete &) { fileComplete(); },
-                   [this](const MsgTransferDone &) { post(WM_TRANSFERDONE); },
+                   [this](const MsgTransferDone &) {
+                       downloadBytes_ = 0;
+                       post(WM_TRANSFERDONE);
+                   },
                    [this](const MsgSwitchScreen &screen) { post(WM_SWITCHSCREEN, screen.screen); },
                    [this](const MsgPortOpenFailed &port) { post(WM_PORTFAILED, port.port); },
                    [this](const DroppedFrame &drop) { dropped(drop); },
@@ -93,7 +97,18 @@ void TTCPthread::handle(link_frames::FromServer &item)
 void TTCPthread::ReceiveFile(const link_frames::MsgFileTransfer &file)
 {
     fileName_ = platform::decodeSettingsText(QByteArray::fromStdString(file.name));
+    // Each file is bounded on its own; so is a download, or a server announcing file after file
+    // could fill the disk.
+    if (file.size > setup_.maxDownloadBytes - std::min(downloadBytes_, setup_.maxDownloadBytes)) {
+        endTransfer(text(QStringLiteral("传输文件[ ") + fileName_ + QStringLiteral(" ]超出一次下载的总量限制，传输结束！"),
+                         QStringLiteral("Transfer file[ ") + fileName_
+                             + QStringLiteral(" ]refused (one download may bring at most %1 bytes), transfer ended!")
+                                   .arg(setup_.maxDownloadBytes)));
+        return;
+    }
+    downloadBytes_ += file.size;
     file_.setFileName(setup_.runFolder + QLatin1Char('/') + fileName_);
+    setup_.state->receivedFiles.add(fileName_);
     fileSize_ = file.size;
     fileReceived_ = 0;
     requestedUpTo_ = 0;

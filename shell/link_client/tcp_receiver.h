@@ -5,6 +5,7 @@
 
 #include "shell/link_client/link_socket.h"
 #include "shell/link_client/link_state.h"
+#include "shell/link_frames/file_announcement.h"
 #include "shell/link_frames/frame_parser.h"
 #include "shell/registers/register_images.h"
 
@@ -22,6 +23,9 @@ class QObject;
 
 namespace link_client {
 
+// The project archive at its largest and the two retained-register files.
+inline constexpr uint64_t kMaxDownloadBytes = link_frames::kMaxAnnouncedFileSize + (uint64_t{4} << 20);
+
 struct ReceiverSetup {
     LinkState *state = nullptr;
     registers::WordImage *words = nullptr;
@@ -36,6 +40,7 @@ struct ReceiverSetup {
     bool chineseUI = false;
     // Safe from any thread.
     std::function<void(const QString &)> recentEvent;
+    uint64_t maxDownloadBytes = kMaxDownloadBytes;
 };
 
 class TTCPthread {
@@ -78,6 +83,8 @@ private:
     uint64_t fileSize_ = 0;
     uint64_t fileReceived_ = 0;
     uint64_t requestedUpTo_ = 0;
+    // Bytes announced since the connection opened or the last project was complete.
+    uint64_t downloadBytes_ = 0;
     // Reasons already reported on this connection: a server that keeps broadcasting a bad block
     // fills the recent events only once.
     std::set<std::pair<uint16_t, link_frames::DropReason>> reported_;

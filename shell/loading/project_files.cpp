@@ -32,7 +32,7 @@ std::expected<QByteArray, LoadError> readGuiBin(const QString &folder)
     return std::move(*bytes);
 }
 
-QStringList readTextList(const QString &folder, const QString &name, QStringList &notes)
+QStringList readTextList(const QString &folder, const QString &name, qsizetype maxLines, QStringList &notes)
 {
     const QString path = shell::FindMember(folder, name);
     if (path.isEmpty())
@@ -42,7 +42,11 @@ QStringList readTextList(const QString &folder, const QString &name, QStringList
         notes << QString::fromStdString(bytes.error().text);
         return {};
     }
-    return ReadTextList(*bytes);
+    bool cut = false;
+    QStringList lines = ReadTextList(*bytes, maxLines, &cut);
+    if (cut)
+        notes << name + QStringLiteral(": lines past %1 not loaded").arg(maxLines);
+    return lines;
 }
 
 } // namespace
@@ -63,9 +67,9 @@ std::expected<ProjectFiles, LoadError> ReadProjectFiles(const QString &folder)
     ProjectFiles files;
     files.image = std::move(*image);
     files.header = *header;
-    files.Language3 = readTextList(folder, QStringLiteral("Language3.bin"), files.notes);
-    files.Language4 = readTextList(folder, QStringLiteral("Language4.bin"), files.notes);
-    files.AlarmString = readTextList(folder, QStringLiteral("Alarm.bin"), files.notes);
+    files.Language3 = readTextList(folder, QStringLiteral("Language3.bin"), kLanguageListLines, files.notes);
+    files.Language4 = readTextList(folder, QStringLiteral("Language4.bin"), kLanguageListLines, files.notes);
+    files.AlarmString = readTextList(folder, QStringLiteral("Alarm.bin"), kAlarmListLines, files.notes);
     files.AlarmTextCount = AlarmTextCount(files.AlarmString.size(), header->extraLanguageCount);
     files.macros = ReadMacroFiles(folder, files.notes);
     return files;

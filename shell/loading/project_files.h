@@ -16,6 +16,10 @@ namespace project {
 
 // A text list beyond this size is refused and left empty.
 inline constexpr qint64 kTextListLimit = 16 * 1024 * 1024;
+// Elements name lines of Language3.bin and Language4.bin by a 16-bit number; an alarm has one line
+// per project language, at most four.
+inline constexpr qsizetype kLanguageListLines = 65535;
+inline constexpr qsizetype kAlarmListLines = 4 * 65536;
 
 struct ProjectFiles {
     std::vector<uint8_t> image;        // GUI.bin, marker restored, then the built-in screens

@@ -25,22 +25,33 @@ QString decodeText(const QByteArray &file)
 
 } // namespace
 
-QStringList ReadTextList(const QByteArray &file)
+QStringList ReadTextList(const QByteArray &file, qsizetype maxLines, bool *cut)
 {
     const QString text = decodeText(file);
     QStringList lines;
     qsizetype start = 0;
+    if (cut)
+        *cut = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
             continue;
+        if (lines.size() >= maxLines) {
+            if (cut)
+                *cut = true;
+            return lines;
+        }
         lines << text.sliced(start, i - start);
         if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
             ++i;
         start = i + 1;
     }
-    if (start < text.size())
-        lines << text.sliced(start);
+    if (start < text.size()) {
+        if (lines.size() < maxLines)
+            lines << text.sliced(start);
+        else if (cut)
+            *cut = true;
+    }
     return lines;
 }
 

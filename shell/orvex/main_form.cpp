@@ -368,8 +368,13 @@ void TMainForm::FormShow()
     if (!shell::ClearFolder(g.runFolder.toStdString(), 1, platform::machineRoot().toStdString()))
         addRecentEvent(uiText(QStringLiteral("运行目录未能清空: ") + g.runFolder,
                               QStringLiteral("Run folder could not be emptied: ") + g.runFolder));
-    g.dataFolder = g.mode() == StartMode::Client ? g.runFolder + QLatin1Char('/')
-                                                 : platform::programFolder() + QStringLiteral("RunDat/");
+    // A client's records would be lost with the run folder, which every start, connect and exit
+    // empties: they get a folder of their own per copy that nothing empties.
+    g.dataFolder = g.mode() == StartMode::Client
+                       ? g.systemFolder + QStringLiteral("/Zemlor/Data") + forms().ZemDebugAboutFrm->windowTitle() + QLatin1Char('/')
+                       : platform::programFolder() + QStringLiteral("RunDat/");
+    if (g.mode() == StartMode::Client)
+        makePrivateFolder(g.dataFolder);
 
     collectSettings();
     const platform::IniFile ini(platform::programFolder() + QStringLiteral("Orvex.ini"));
@@ -468,11 +473,15 @@ shell::SevenZipOwner TMainForm::sevenZipOwner()
 {
     shell::SevenZipOwner owner;
     owner.progress = [this](uint64_t total, uint64_t done) { return SevenZipProgress(total, done); };
-    owner.refusedMember = [](const QString &member) {
-        addRecentEvent(uiText(QStringLiteral("工程文件成员[ ") + member + QStringLiteral(" ]指向解压目录之外，未解压！"),
-                              QStringLiteral("Project member[ ") + member + QStringLiteral(" ]points outside the folder, not unpacked!")));
+    owner.refusedMember = [](const QString &member, const QString &reason) {
+        addRecentEvent(uiText(QStringLiteral("工程文件成员[ ") + member + QStringLiteral(" ]未解压: ") + reason,
+                              QStringLiteral("Project member[ ") + member + QStringLiteral(" ]not unpacked: ") + reason));
+    };
+    owner.failure = [](const QString &reason) {
+        addRecentEvent(uiText(QStringLiteral("工程解压失败: "), QStringLiteral("Project not unpacked: ")) + reason);
     };
     owner.log = [](const QString &line) { qCInfo(archiveLog).noquote() << line; };
+    owner.limits = settings_.unpackLimits;
     return owner;
 }
 

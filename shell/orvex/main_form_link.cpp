@@ -17,25 +17,30 @@
 #include "platform/access_database.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace orvex {
 
 namespace {
 
-// The link icon that blinks while frames arrive.
-QPixmap linkIcon()
+// The link icon: green, blinking while frames arrive; grey once the link has closed.
+QPixmap linkIcon(bool up)
 {
     QPixmap icon(16, 16);
     icon.fill(Qt::transparent);
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 96, 0), 1));
-    painter.setBrush(QColor(0, 200, 0));
+    painter.setPen(QPen(up ? QColor(0, 96, 0) : QColor(96, 96, 96), 1));
+    painter.setBrush(up ? QColor(0, 200, 0) : QColor(170, 170, 170));
     painter.drawEllipse(2, 2, 12, 12);
     return icon;
 }
@@ -79,7 +84,7 @@ MainFormLink::MainFormLink(TMainForm &form) : form_(form)
 {
     LAN_i1 = new QLabel(&form_);
     LAN_i1->setObjectName(QStringLiteral("LAN_i1"));
-    LAN_i1->setPixmap(linkIcon());
+    LAN_i1->setPixmap(linkIcon(true));
     LAN_i1->setFixedSize(16, 16);
     form_.statusBar()->addPermanentWidget(LAN_i1);
     // Enter in the host box or the port edit presses Connect.
@@ -124,7 +129,19 @@ bool MainFormLink::connectEnabled() const { return form_.GoToNew->isEnabled(); }
 
 void MainFormLink::setConnectEnabled(bool enabled) { form_.GoToNew->setEnabled(enabled); }
 
-void MainFormLink::toggleLinkIcon() { LAN_i1->setVisible(!LAN_i1->isVisible()); }
+void MainFormLink::toggleLinkIcon()
+{
+    if (std::exchange(linkDownShown_, false))
+        LAN_i1->setPixmap(linkIcon(true));
+    LAN_i1->setVisible(!LAN_i1->isVisible());
+}
+
+void MainFormLink::showLinkDown()
+{
+    linkDownShown_ = true;
+    LAN_i1->setPixmap(linkIcon(false));
+    LAN_i1->setVisible(true);
+}
 
 void MainFormLink::focusForwardingPort() { form_.TCPPort->setFocus(); }
 
@@ -136,14 +153,22 @@ void MainFormLink::showMessage(const QString &caption, const QString &text, link
 
 bool MainFormLink::askYesNo(const QString &caption, const QString &text) { return platform::askYesNo(&form_, caption, text); }
 
-bool MainFormLink::startProgram(const QString &name) { return platform::startProgram(name); }
+bool MainFormLink::startProgram(const QString &name, const QStringList &arguments)
+{
+    return platform::startProgram(name, arguments);
+}
 
 void MainFormLink::delayWithMessages(int milliseconds) { platform::delayWithMessages(milliseconds); }
 
-bool MainFormLink::clearRunFolder()
+bool MainFormLink::clearRunFolder(const QStringList &keep)
 {
     const QString folder = globals().runFolder;
-    return !folder.isEmpty() && shell::ClearFolder(folder.toStdString(), 1, platform::machineRoot().toStdString());
+    std::vector<std::string> names;
+    for (const QString &name : keep)
+        names.push_back(QFile::encodeName(name).toStdString());
+    return !folder.isEmpty()
+           && shell::ClearFolderExcept(QFile::encodeName(folder).toStdString(), 1,
+                                       QFile::encodeName(platform::machineRoot()).toStdString(), names);
 }
 
 std::optional<QString> MainFormLink::lookUpHost(const QString &name)

@@ -28,12 +28,13 @@ public:
     bool connectEnabled() const override;
     void setConnectEnabled(bool enabled) override;
     void toggleLinkIcon() override;
+    void showLinkDown() override;
     void focusForwardingPort() override;
     void showMessage(const QString &caption, const QString &text, link_client::Notice icon) override;
     bool askYesNo(const QString &caption, const QString &text) override;
-    bool startProgram(const QString &name) override;
+    bool startProgram(const QString &name, const QStringList &arguments) override;
     void delayWithMessages(int milliseconds) override;
-    bool clearRunFolder() override;
+    bool clearRunFolder(const QStringList &keep) override;
     std::optional<QString> lookUpHost(const QString &name) override;
     void NewConnectInitialize() override;
     int currentScreen() const override;
@@ -42,6 +43,7 @@ public:
 private:
     TMainForm &form_;
     QLabel *LAN_i1 = nullptr;
+    bool linkDownShown_ = false;
     std::unique_ptr<link_client::LinkClient> client_;
 };
 

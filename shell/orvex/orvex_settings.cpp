@@ -84,6 +84,13 @@ void readOrvexIni(const platform::IniFile &ini, OrvexSettings &s)
         s.*key.field = ini.readBool(kConfigure, QLatin1String(key.name), s.*key.field);
     s.panelLinkPort = ini.readInteger(kConfigure, QStringLiteral("PanelLinkPort"), s.panelLinkPort);
     s.clientLinkPort = ini.readInteger(kConfigure, QStringLiteral("ClientLinkPort"), s.clientLinkPort);
+    // A value that is no positive number keeps the default rather than forbidding every project.
+    const int megabytes = ini.readInteger(kConfigure, QStringLiteral("UnpackLimitMB"), 0);
+    if (megabytes > 0)
+        s.unpackLimits.maxBytes = static_cast<uint64_t>(megabytes) << 20;
+    const int members = ini.readInteger(kConfigure, QStringLiteral("UnpackMemberLimit"), 0);
+    if (members > 0)
+        s.unpackLimits.maxMembers = static_cast<uint32_t>(members);
     s.linkHost = ini.readString(kConfigure, QStringLiteral("LinkHost"), QStringLiteral("Localhost"));
     s.tcpPort = digitsOnly(ini.readString(kConfigure, QStringLiteral("TCPPort"), s.tcpPort));
     for (int i = 0; i < 3; ++i)

@@ -1,6 +1,8 @@
 // Orvex.ini: what the main window reads at show and writes back at close.
 #pragma once
 
+#include "outside/sevenzip/sevenzip.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -24,6 +26,9 @@ struct OrvexSettings {
     // The link server's ports: read when present and never written, so Orvex.ini stays as it was.
     int panelLinkPort = 36502;   // key PanelLinkPort: Merlo_Server
     int clientLinkPort = 6666;   // key ClientLinkPort: a remote link server
+    // What one project archive may unpack to, read like the ports: keys UnpackLimitMB and
+    // UnpackMemberLimit.
+    outside::sevenzip::ExtractLimits unpackLimits;
     int sqlModel = 0;            // key SQL_Model: 0 Access, 1 SQL Server
     bool fullShow = true;
     std::array<QString, 3> xlsColumns;

@@ -7,6 +7,7 @@
 #include "platform/machine_root.h"
 #include "platform/message_box.h"
 #include "shell/archive/member_lookup.h"
+#include "shell/helpers/clear_folder.h"
 #include "shell/helpers/helpers.h"
 #include "shell/link_frames/frame_builder.h"
 #include "shell/loading/host_list.h"
@@ -22,6 +23,7 @@
 #include "shell/registers/system_registers.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLayout>
@@ -246,6 +248,11 @@ void ProjectLoader::simulateFileOpen()
                           QStringLiteral("Can not find C:\\Taverlin.vn6 You did not compile the project!")));
         return;
     }
+    // The project is read from the run folder, so nothing else may be in it.
+    const Globals &g = globals();
+    if (!shell::ClearFolder(QFile::encodeName(g.runFolder).toStdString(), 1, QFile::encodeName(platform::machineRoot()).toStdString()))
+        addRecentEvent(uiText(QStringLiteral("运行目录未能清空: ") + g.runFolder,
+                              QStringLiteral("Run folder could not be emptied: ") + g.runFolder));
     if (!unpack(archive, uiText(QStringLiteral("打开文件失败 ！"), QStringLiteral("Open file failed!"))) || !readProject())
         return;
     LoadExtendDat();

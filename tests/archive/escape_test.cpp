@@ -54,11 +54,31 @@ protected:
         return entries;
     }
 
-    int unpack(const QString &archive, QStringList *refused)
+    int unpack(const QString &archive, QStringList *refused, QStringList *reasons = nullptr,
+               const outside::sevenzip::ExtractLimits &limits = {})
     {
         shell::SevenZipOwner owner;
-        owner.refusedMember = [refused](const QString &member) { *refused << member; };
+        owner.refusedMember = [refused, reasons](const QString &member, const QString &reason) {
+            *refused << member;
+            if (reasons)
+                *reasons << reason;
+        };
+        owner.failure = [reasons](const QString &reason) {
+            if (reasons)
+                *reasons << reason;
+        };
+        owner.limits = limits;
         return shell::SevenZipExtract(owner, archive, QStringLiteral("*.*"), out_, shell::KeepPaths::Yes, shell::Recurse::Yes);
+    }
+
+    // Thirty steps of 200 characters: each step can be made through its parent's descriptor, but
+    // the whole path is past what any call by path takes.
+    static QString deepPath()
+    {
+        QStringList steps;
+        for (int i = 0; i < 30; ++i)
+            steps << QString(200, QLatin1Char('a' + i % 26));
+        return steps.join(QLatin1Char('/'));
     }
 
     QString bsdtar_;
@@ -80,6 +100,8 @@ TEST_F(EscapeTest, RefusedMembersAreNotWrittenAndTheRestIs)
         {"symbolic link", QStringLiteral("./link type=link link=") + target + QStringLiteral("\n"), QStringLiteral("./link")},
         {"character device", QStringLiteral("./dev type=char device=native,1,3\n"), QStringLiteral("./dev")},
         {"named pipe", QStringLiteral("./fifo type=fifo\n"), QStringLiteral("./fifo")},
+        {"a path too deep to be emptied again", QStringLiteral("./") + deepPath() + QStringLiteral(" type=file contents=content\n"),
+         QStringLiteral("./") + deepPath()},
     };
     for (const auto &c : cases) {
         QDir(out_).removeRecursively();
@@ -131,6 +153,56 @@ TEST_F(EscapeTest, LinksAlreadyInTheFolderAreNeverFollowed)
     EXPECT_TRUE(QDir(target).isEmpty());
     const QFileInfo ok(out_ + QStringLiteral("/ok.txt"));
     EXPECT_TRUE(ok.isFile() && !ok.isSymLink());   // the link was replaced, not written through
+}
+
+TEST_F(EscapeTest, RefusalsSayWhatTheMemberIs)
+{
+    const struct {
+        const char *name;
+        QString lines;
+        const char *word;
+    } cases[] = {
+        {"symbolic link", QStringLiteral("./link type=link link=/etc/passwd\n"), "link"},
+        {"character device", QStringLiteral("./dev type=char device=native,1,3\n"), "device"},
+        {"parent step", QStringLiteral("../up.txt type=file contents=content\n"), "outside"},
+        {"deep path", QStringLiteral("./") + deepPath() + QStringLiteral(" type=file contents=content\n"), "longer than"},
+    };
+    for (const auto &c : cases) {
+        QDir(out_).removeRecursively();
+        QStringList refused;
+        QStringList reasons;
+        EXPECT_EQ(unpack(makeArchive(c.lines), &refused, &reasons), 1) << c.name;
+        ASSERT_EQ(reasons.size(), 1) << c.name;
+        EXPECT_TRUE(reasons[0].contains(QLatin1String(c.word))) << c.name << ": " << reasons[0].toStdString();
+    }
+}
+
+TEST_F(EscapeTest, AnArchivePastTheLimitsWritesNothing)
+{
+    const QString members = QStringLiteral("./two.txt type=file contents=content\n./three.txt type=file contents=content\n");
+    const struct {
+        const char *name;
+        outside::sevenzip::ExtractLimits limits;
+        const char *word;
+    } cases[] = {
+        {"more bytes than allowed", {20, 100}, "bytes"},
+        {"more members than allowed", {1000, 2}, "members"},
+    };
+    for (const auto &c : cases) {
+        QDir(out_).removeRecursively();
+        QStringList refused;
+        QStringList reasons;
+        EXPECT_EQ(unpack(makeArchive(members), &refused, &reasons, c.limits), 1) << c.name;
+        EXPECT_TRUE(refused.isEmpty()) << c.name;
+        ASSERT_EQ(reasons.size(), 1) << c.name;
+        EXPECT_TRUE(reasons[0].contains(QLatin1String(c.word))) << c.name << ": " << reasons[0].toStdString();
+        EXPECT_TRUE(!QDir(out_).exists() || snapshot(out_).empty()) << c.name;
+    }
+    // Within the limits the same archive unpacks whole.
+    QDir(out_).removeRecursively();
+    QStringList refused;
+    EXPECT_EQ(unpack(makeArchive(members), &refused, nullptr, {24, 3}), 0);
+    EXPECT_EQ(snapshot(out_).size(), 3u);
 }
 
 } // namespace

@@ -132,13 +132,37 @@ TEST(MemberCheck, RefusesWhatCouldLeaveTheFolder)
         {"absolute with a backslash", "\\Windows\\x", MemberKind::File, Refusal::AbsolutePath},
         {"drive letter", "C:\\x.bin", MemberKind::File, Refusal::AbsolutePath},
         {"drive-relative", "c:x.bin", MemberKind::File, Refusal::AbsolutePath},
-        {"symbolic link", "link", MemberKind::SymbolicLink, Refusal::LinkOrDevice},
-        {"hard link", "hard", MemberKind::HardLink, Refusal::LinkOrDevice},
-        {"device", "dev", MemberKind::Device, Refusal::LinkOrDevice},
-        {"unknown kind", "what", MemberKind::Unknown, Refusal::LinkOrDevice},
+        {"symbolic link", "link", MemberKind::SymbolicLink, Refusal::Link},
+        {"hard link", "hard", MemberKind::HardLink, Refusal::Link},
+        {"device", "dev", MemberKind::Device, Refusal::Special},
+        {"unknown kind", "what", MemberKind::Unknown, Refusal::Special},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CheckMember(QString::fromUtf8(c.path), c.kind), c.expected) << c.name;
+}
+
+TEST(MemberCheck, RefusesPathsTooLongToEmptyAgain)
+{
+    const auto steps = [](int count, int length) {
+        QStringList parts;
+        for (int i = 0; i < count; ++i)
+            parts << QString(length, QLatin1Char('a' + i % 26));
+        return parts.join(QLatin1Char('/'));
+    };
+    const struct {
+        const char *name;
+        QString path;
+        Refusal expected;
+    } cases[] = {
+        {"a name of 255 bytes fits", steps(1, 255), Refusal::None},
+        {"a name of 256 bytes does not", steps(1, 256), Refusal::TooLong},
+        {"multi-byte characters count as bytes", QString(128, QChar(0x4E2D)), Refusal::TooLong},
+        {"a path of nearly 1000 bytes fits", steps(3, 255) + QLatin1Char('/') + steps(1, 200), Refusal::None},
+        {"a path past 1024 bytes does not", steps(5, 204), Refusal::TooLong},
+        {"thirty steps of 200 characters do not", steps(30, 200), Refusal::TooLong},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CheckMember(c.path, MemberKind::File), c.expected) << c.name;
 }
 
 } // namespace

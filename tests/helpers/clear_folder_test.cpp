@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,7 +30,11 @@ protected:
         touch(run_ / "nested" / "deeper" / "1.bmp");
         touch(outside_ / "keep.txt");
     }
-    void TearDown() override { fs::remove_all(base_); }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(base_, ec);
+    }
 
     static void touch(const fs::path &p) { std::ofstream(p) << "x"; }
 
@@ -71,6 +79,42 @@ TEST_F(ClearFolderTest, RunFolderThatIsALinkOutsideIsRefused)
     fs::create_directory_symlink(outside_, root_ / "Run2");
     EXPECT_FALSE(shell::ClearFolder(root_ / "Run2", 1, root_));
     EXPECT_TRUE(fs::exists(outside_ / "keep.txt"));
+}
+
+TEST_F(ClearFolderTest, ATreeDeeperThanThePathLimitIsEmptied)
+{
+    // Made step by step through each parent's descriptor, as an unpacker can: 30 steps of 200
+    // characters, past what any call by path takes.
+    int fd = ::open(run_.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 30; ++i) {
+        const std::string step(200, static_cast<char>('a' + i % 26));
+        ASSERT_EQ(::mkdirat(fd, step.c_str(), 0700), 0);
+        const int next = ::openat(fd, step.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+    }
+    const int file = ::openat(fd, "leaf.bin", O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(file, 0);
+    ::close(file);
+    ::close(fd);
+
+    EXPECT_TRUE(shell::ClearFolder(run_, 1, root_));
+    EXPECT_TRUE(fs::is_empty(run_));
+    // The same folder emptied again, now that nothing is left, still succeeds.
+    EXPECT_TRUE(shell::ClearFolder(run_, 1, root_));
+}
+
+TEST_F(ClearFolderTest, NamedEntriesOfTheFolderItselfAreSpared)
+{
+    touch(run_ / "Taverlin.vn6");
+    touch(run_ / "nested" / "Taverlin.vn6");
+    const std::string keep[] = {"Taverlin.vn6", "Link1.Dat"};
+    EXPECT_TRUE(shell::ClearFolderExcept(run_, 1, root_, keep));
+    EXPECT_TRUE(fs::exists(run_ / "Taverlin.vn6"));
+    EXPECT_FALSE(fs::exists(run_ / "GUI.bin"));
+    EXPECT_FALSE(fs::exists(run_ / "nested")) << "only the folder's own entries are spared";
 }
 
 } // namespace

@@ -38,11 +38,14 @@ public:
     QString status;
     bool connectButton = true;
     int iconToggles = 0;
+    bool linkDown = false;
+    QStringList keptAtClear;
     int forwardingPortFocused = 0;
     std::vector<Shown> messages;
     QStringList questions;
     bool answer = false;
     QStringList programsStarted;
+    std::vector<QStringList> programArguments;
     std::function<bool(const QString &)> onStartProgram = [](const QString &) { return false; };
     std::vector<int> delays;
     int foldersCleared = 0;
@@ -57,7 +60,12 @@ public:
     void setStatusText(const QString &text) override { status = text; }
     bool connectEnabled() const override { return connectButton; }
     void setConnectEnabled(bool enabled) override { connectButton = enabled; }
-    void toggleLinkIcon() override { ++iconToggles; }
+    void toggleLinkIcon() override
+    {
+        ++iconToggles;
+        linkDown = false;
+    }
+    void showLinkDown() override { linkDown = true; }
     void focusForwardingPort() override { ++forwardingPortFocused; }
     void showMessage(const QString &caption, const QString &text, link_client::Notice icon) override
     {
@@ -68,9 +76,10 @@ public:
         questions << text;
         return std::exchange(answer, false);
     }
-    bool startProgram(const QString &name) override
+    bool startProgram(const QString &name, const QStringList &arguments) override
     {
         programsStarted << name;
+        programArguments.push_back(arguments);
         return onStartProgram(name);
     }
     // Long waits are recorded, not waited out; the events still flow for a moment.
@@ -83,10 +92,18 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    bool clearRunFolder() override
+    bool clearRunFolder(const QStringList &keep) override
     {
         ++foldersCleared;
-        return QDir(folder).removeRecursively() && QDir().mkpath(folder);
+        keptAtClear = keep;
+        QDir run(folder);
+        bool ok = true;
+        for (const QFileInfo &entry : run.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            if (keep.contains(entry.fileName()))
+                continue;
+            ok = (entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively() : QFile::remove(entry.filePath())) && ok;
+        }
+        return ok;
     }
     std::optional<QString> lookUpHost(const QString &name) override
     {

@@ -156,3 +156,71 @@ TEST_F(FileReception, AFileThatCannotBeWrittenEndsTheTransfer)
 }
 
 } // namespace
+
+namespace {
+
+using namespace link_testing;
+
+class ProjectFolder : public LinkTest {};
+
+// A reconnect after a dropped link must not load what the earlier project left in the run folder.
+TEST_F(ProjectFolder, AfterADroppedLinkTheNextProjectFindsOnlyWhatItBrought)
+{
+    TestLinkServer first;
+    ASSERT_NO_FATAL_FAILURE(connect(first));
+    ASSERT_TRUE(first.serveFile("Taverlin.vn6", patternedBytes(300)));
+    ASSERT_TRUE(first.serveFile("Sub-macro #3.bin", patternedBytes(40)));
+    ASSERT_TRUE(first.serveFile("Link2.Dat", patternedBytes(64)));
+    ASSERT_TRUE(first.send(link_frames::encode(link_frames::MsgTransferDone{})));
+    ASSERT_TRUE(waitUntil([&] { return window_.projectLoads == 1; }));
+    // What the unpacking of the first project put beside the download.
+    QFile unpacked(window_.folder + QStringLiteral("/GUI.bin"));
+    ASSERT_TRUE(unpacked.open(QIODevice::WriteOnly));
+    unpacked.close();
+    first.closeClient();
+    ASSERT_TRUE(waitUntil([&] { return !client_->connected(); }));
+
+    TestLinkServer second;
+    ASSERT_NO_FATAL_FAILURE(connect(second));
+    EXPECT_TRUE(QDir(window_.folder).isEmpty()) << "emptied before the connect, though the link had dropped";
+    // A file of the earlier download that arrives late, after the folder was emptied.
+    QFile stale(window_.folder + QStringLiteral("/s1.wav"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    ASSERT_TRUE(second.serveFile("Taverlin.vn6", patternedBytes(200)));
+    ASSERT_TRUE(second.serveFile("Link1.Dat", patternedBytes(64)));
+    ASSERT_TRUE(second.send(link_frames::encode(link_frames::MsgTransferDone{})));
+    ASSERT_TRUE(waitUntil([&] { return window_.projectLoads == 2; }));
+    QStringList left = QDir(window_.folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"Link1.Dat", "Taverlin.vn6"}));
+    EXPECT_EQ(runFile("Taverlin.vn6"), asQBytes(patternedBytes(200)));
+}
+
+TEST_F(ProjectFolder, OneDownloadIsBoundedAsAWholeNotOnlyPerFile)
+{
+    link_client::LinkContext context;
+    context.words = words_.get();
+    context.bits = bits_.get();
+    context.receiverIdle = &receiverIdle_;
+    context.recentEvent = [this](const QString &text) { events_.add(text); };
+    link_client::LinkOptions options;
+    options.maxDownloadBytes = 5000;
+    client_ = std::make_unique<link_client::LinkClient>(window_, &pump_, std::move(context), options);
+    pump_.client = client_.get();
+    EXPECT_EQ(link_client::LinkOptions{}.maxDownloadBytes, link_client::kMaxDownloadBytes);
+
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    // Each file is within the limit of one file; together they are past a download's.
+    ASSERT_TRUE(server.serveFile("a.bin", patternedBytes(3000)));
+    ASSERT_TRUE(server.announce("3000|b.bin"));
+    EXPECT_TRUE(server.clientClosed());
+    ASSERT_TRUE(waitUntil([&] { return !client_->connected(); }));
+    EXPECT_FALSE(QFileInfo::exists(window_.folder + QStringLiteral("/b.bin")));
+    const QStringList events = events_.all();
+    EXPECT_TRUE(std::ranges::any_of(events, [](const QString &e) { return e.contains("one download may bring at most"); }))
+        << events.join('\n').toStdString();
+}
+
+} // namespace

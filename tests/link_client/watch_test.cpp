@@ -82,3 +82,44 @@ TEST_F(LinkActivity, TheServerClosingTheLinkIsReportedOnce)
 }
 
 } // namespace
+
+namespace {
+
+using namespace link_testing;
+
+class LinkLamp : public LinkTest {};
+
+TEST_F(LinkLamp, EveryWayTheLinkEndsShowsOnTheLampAndTheStatus)
+{
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    ASSERT_NO_FATAL_FAILURE(download(server));
+    ticks(1);
+    EXPECT_FALSE(window_.linkDown);
+    server.closeClient();
+    ASSERT_TRUE(waitUntil([&] { return window_.linkDown; }));
+    EXPECT_EQ(window_.status, QStringLiteral("The host [127.0.0.1 ] Disconnect!"));
+    ticks(40);
+    EXPECT_TRUE(window_.linkDown) << "no frames come, so the lamp stays off";
+
+    // A press of Connect while connected says so too, and the next frames light the lamp again.
+    TestLinkServer next;
+    ASSERT_NO_FATAL_FAILURE(connect(next));
+    ASSERT_NO_FATAL_FAILURE(download(next));
+    ticks(1);
+    EXPECT_FALSE(window_.linkDown);
+    client_->GoToNewClick(clientRequest(next.port()));
+    EXPECT_TRUE(window_.linkDown) << "no frame has come on the new link yet";
+    EXPECT_TRUE(events_.contains(QStringLiteral("Host[ 127.0.0.1 ]Disconnect!")));
+}
+
+TEST(ServerArguments, MerloServerIsStartedOnThePortTheLinkWillUse)
+{
+    link_client::ConnectRequest request;
+    request.mode = link_client::LinkMode::Panel;
+    EXPECT_EQ(link_client::serverArguments(request), QStringList{}) << "its own default port needs no argument";
+    request.panelPort = 41234;
+    EXPECT_EQ(link_client::serverArguments(request), (QStringList{"--port", "41234"}));
+}
+
+} // namespace

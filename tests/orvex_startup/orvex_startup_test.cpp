@@ -98,3 +98,33 @@ TEST_F(OrvexStartup, RunFolderIsEmptiedAtStart)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OrvexStartup, AClientsRecordsOutliveTheRunFolderAcrossARestart)
+{
+    writeRegistry("Flag=2\n");
+    const QString system = root_ + "/drive_c/Windows/System32/Zemlor";
+    QProcess *first = start();
+    ASSERT_TRUE(waitForInstance(1));
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !QFileInfo(system + "/Data1").isDir())
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo(system + "/Data1").isDir()) << "a client's data folder of its own";
+    EXPECT_EQ(QFileInfo(system + "/Data1").permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions{});
+    // What a record buffer would have written during the session.
+    QFile record(system + "/Data1/Buffer1.db");
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write("records");
+    record.close();
+    ASSERT_TRUE(closeAndWait(first));
+    QProcess *second = start();
+    ASSERT_TRUE(waitForInstance(1));
+    ASSERT_TRUE(closeAndWait(second));
+    QFile kept(system + "/Data1/Buffer1.db");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("records"));
+}
+
+} // namespace

@@ -51,6 +51,27 @@ TEST(TextLists, ALoneLineEndIsOneEmptyLine)
     EXPECT_EQ(project::ReadTextList(QByteArray("a\r\n\r\n")), (QStringList{QStringLiteral("a"), QString()}));
 }
 
+TEST(TextLists, LinesPastTheBoundAreLeftAndSaidSo)
+{
+    const struct {
+        const char *name;
+        QByteArray file;
+        qsizetype maxLines;
+        QStringList lines;
+        bool cut;
+    } cases[] = {
+        {"line ends alone", QByteArray(1000, '\n'), 3, {QString(), QString(), QString()}, true},
+        {"exactly the bound", QByteArray("a\nb\nc\n"), 3, {"a", "b", "c"}, false},
+        {"a last line without its end past the bound", QByteArray("a\nb\nc"), 2, {"a", "b"}, true},
+        {"within the bound", QByteArray("a\nb"), 5, {"a", "b"}, false},
+    };
+    for (const auto &c : cases) {
+        bool cut = !c.cut;
+        EXPECT_EQ(project::ReadTextList(c.file, c.maxLines, &cut), c.lines) << c.name;
+        EXPECT_EQ(cut, c.cut) << c.name;
+    }
+}
+
 struct CountCase {
     const char *name;
     qsizetype lines;
