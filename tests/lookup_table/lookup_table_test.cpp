@@ -81,7 +81,7 @@ const QByteArray kTeeth = R"([["编号", "扫描序列号", "齿形码"],
 
 TEST_F(LookupTable, BothWorkbookKindsImportTheSameRows)
 {
-    for (const char *name : {"teeth.xlsx", "teeth.xls"}) {
+    for (const char *name : {"teeth.xlsx", "teeth.xls", "teeth-shared.xlsx"}) {
         SCOPED_TRACE(name);
         const auto imported = lookup::importWorkbook(*store_, workbook(QLatin1String(name), kTeeth), kColumns);
         ASSERT_TRUE(imported) << imported.error().toStdString();
