@@ -43,8 +43,17 @@ void LabelSpooler::run()
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty())
-            return;   // stopping with nothing left
+        if (stopping_) {
+            // The program is ending: a printer that is away would hold the exit for a time-out
+            // per waiting job, so those jobs are given up and said so.
+            std::deque<Job> left = std::move(queue_);
+            queue_.clear();
+            lock.unlock();
+            for (const Job &job : left)
+                if (report_)
+                    report_({job.printerName, false, QStringLiteral("the program ended before the label was sent")});
+            return;
+        }
         Job job = std::move(queue_.front());
         queue_.pop_front();
         busy_ = true;

@@ -25,7 +25,7 @@ public:
     using Report = std::function<void(const JobOutcome &)>;
 
     LabelSpooler(std::unique_ptr<LabelTransport> transport, Report report);
-    // Sends what is queued, then stops.
+    // Lets the job being sent finish; jobs still waiting are reported as not sent.
     ~LabelSpooler();
     LabelSpooler(const LabelSpooler &) = delete;
     LabelSpooler &operator=(const LabelSpooler &) = delete;
