@@ -1,6 +1,8 @@
 #include "screen_runtime/qr/mask_penalty.h"
 
+#include <array>
 #include <cstdlib>
+#include <utility>
 
 namespace qr {
 
@@ -11,85 +13,104 @@ namespace {
 constexpr unsigned kFinderLikeWindow = 0b010111010;
 constexpr unsigned kWindowMask = 0x1FF;
 
-struct LineScore {
-    int runs = 0;
-    int finderLike = 0;
-};
-
-// One row or column: stride 1 walks a row, ModuleMatrix::kStride a column.
-LineScore scoreLine(const uint8_t *first, int stride, int n)
-{
-    LineScore score;
-    unsigned window = 0;          // the modules before the edge count as light
+// The state of one line (a row, or a column as the rows go by): the run of one colour so far
+// and the last nine modules, those before the edge counting as light.
+struct LineState {
     int run = 0;
-    bool previous = false;
-    for (int i = 0; i < n; ++i) {
-        const bool dark = (first[i * stride] & ModuleMatrix::kDarkBit) != 0;
-        if (i > 0 && dark == previous) {
+    unsigned window = 0;
+
+    void step(uint8_t dark, bool sameAsBefore, PenaltyParts &parts)
+    {
+        if (sameAsBefore) {
             ++run;
         } else {
             if (run >= 5)
-                score.runs += run - 2;
+                parts.runs += run - 2;
             run = 1;
         }
-        previous = dark;
-        window = ((window << 1) | (dark ? 1u : 0u)) & kWindowMask;
+        window = ((window << 1) | dark) & kWindowMask;
         if (window == kFinderLikeWindow)
-            score.finderLike += 40;
+            parts.finderLike += 40;
     }
-    if (run >= 5)
-        score.runs += run - 2;
-    window = (window << 1) & kWindowMask;   // and so does the one after it
-    if (window == kFinderLikeWindow)
-        score.finderLike += 40;
-    return score;
-}
-
-int blockPenalty(const ModuleMatrix &m)
-{
-    int score = 0;
-    for (int r = 0; r + 1 < m.size(); ++r) {
-        const uint8_t *top = m.rowData(r);
-        const uint8_t *bottom = m.rowData(r + 1);
-        for (int c = 0; c + 1 < m.size(); ++c) {
-            const unsigned differs = (top[c] ^ top[c + 1]) | (top[c] ^ bottom[c]) | (top[c] ^ bottom[c + 1]);
-            if ((differs & ModuleMatrix::kDarkBit) == 0)
-                score += 3;
-        }
+    // The module after the edge counts as light too.
+    void end(PenaltyParts &parts) const
+    {
+        if (run >= 5)
+            parts.runs += run - 2;
+        if (((window << 1) & kWindowMask) == kFinderLikeWindow)
+            parts.finderLike += 40;
     }
-    return score;
-}
+};
 
-int balancePenalty(const ModuleMatrix &m)
+// Every rule in one pass over the rows: each row is scored as it is read, and each column keeps
+// its state from row to row, so that no module is visited twice and no column is walked with a
+// stride. colour(row, cell, column) gives 1 for a dark module.
+template <typename Colour>
+PenaltyParts scoreMatrix(const ModuleMatrix &m, Colour colour)
 {
     const int n = m.size();
+    PenaltyParts parts;
+    std::array<LineState, kMaxModules> columns{};
+    std::array<uint8_t, kMaxModules> above{};
+    std::array<uint8_t, kMaxModules> here{};
     int darkCount = 0;
     for (int r = 0; r < n; ++r) {
-        const uint8_t *row = m.rowData(r);
+        const uint8_t *cells = m.rowData(r);
         for (int c = 0; c < n; ++c)
-            darkCount += (row[c] & ModuleMatrix::kDarkBit) != 0 ? 1 : 0;
+            here[static_cast<size_t>(c)] = colour(r, cells[c], c);
+        LineState row;
+        for (int c = 0; c < n; ++c) {
+            const auto k = static_cast<size_t>(c);
+            const uint8_t dark = here[k];
+            darkCount += dark;
+            const bool sameLeft = c > 0 && dark == here[k - 1];
+            row.step(dark, sameLeft, parts);
+            columns[k].step(dark, r > 0 && dark == above[k], parts);
+            if (r > 0 && sameLeft && dark == above[k] && dark == above[k - 1])
+                parts.blocks += 3;
+        }
+        row.end(parts);
+        std::swap(above, here);
     }
+    for (int c = 0; c < n; ++c)
+        columns[static_cast<size_t>(c)].end(parts);
     const int k = std::abs(darkCount * 100 / (n * n) - 50);
-    return k / 5 * 10;
+    parts.balance = k / 5 * 10;
+    return parts;
+}
+
+uint8_t storedColour(int, uint8_t cell, int) { return (cell & ModuleMatrix::kDarkBit) != 0 ? 1 : 0; }
+
+// The colour a mask would give, without writing it: function modules keep theirs.
+template <typename Condition>
+PenaltyParts scoreMasked(const ModuleMatrix &m, Condition condition)
+{
+    return scoreMatrix(m, [condition](int r, uint8_t cell, int c) -> uint8_t {
+        if (cell & ModuleMatrix::kFunctionBit)
+            return (cell & ModuleMatrix::kDarkBit) != 0 ? 1 : 0;
+        return static_cast<uint8_t>(((cell & ModuleMatrix::kDataBit) != 0) != condition(r, c));
+    });
 }
 
 } // namespace
 
-PenaltyParts maskPenaltyParts(const ModuleMatrix &matrix)
-{
-    const int n = matrix.size();
-    PenaltyParts parts;
-    parts.blocks = blockPenalty(matrix);
-    parts.balance = balancePenalty(matrix);
-    for (int i = 0; i < n; ++i) {
-        const LineScore row = scoreLine(matrix.rowData(i), 1, n);
-        const LineScore column = scoreLine(matrix.rowData(0) + i, ModuleMatrix::kStride, n);
-        parts.runs += row.runs + column.runs;
-        parts.finderLike += row.finderLike + column.finderLike;
-    }
-    return parts;
-}
+PenaltyParts maskPenaltyParts(const ModuleMatrix &matrix) { return scoreMatrix(matrix, storedColour); }
 
 int maskPenalty(const ModuleMatrix &matrix) { return maskPenaltyParts(matrix).total(); }
+
+int maskedPenalty(const ModuleMatrix &matrix, int mask)
+{
+    switch (mask) {
+    case 0: return scoreMasked(matrix, [](int i, int j) { return (i + j) % 2 == 0; }).total();
+    case 1: return scoreMasked(matrix, [](int i, int) { return i % 2 == 0; }).total();
+    case 2: return scoreMasked(matrix, [](int, int j) { return j % 3 == 0; }).total();
+    case 3: return scoreMasked(matrix, [](int i, int j) { return (i + j) % 3 == 0; }).total();
+    case 4: return scoreMasked(matrix, [](int i, int j) { return (i / 2 + j / 3) % 2 == 0; }).total();
+    case 5: return scoreMasked(matrix, [](int i, int j) { return (i * j) % 2 + (i * j) % 3 == 0; }).total();
+    case 6: return scoreMasked(matrix, [](int i, int j) { return ((i * j) % 2 + (i * j) % 3) % 2 == 0; }).total();
+    case 7: return scoreMasked(matrix, [](int i, int j) { return ((i + j) % 2 + (i * j) % 3) % 2 == 0; }).total();
+    default: return maskPenalty(matrix);
+    }
+}
 
 } // namespace qr

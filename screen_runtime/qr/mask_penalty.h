@@ -11,6 +11,10 @@ namespace qr {
 // columns); and 10 for every full 5 percent the dark share lies away from one half.
 int maskPenalty(const ModuleMatrix &matrix);
 
+// The same score for the matrix as applyMask(matrix, mask) would leave it, computed without
+// changing the matrix.
+int maskedPenalty(const ModuleMatrix &matrix, int mask);
+
 struct PenaltyParts {
     int runs = 0;
     int blocks = 0;

@@ -77,8 +77,7 @@ int SymbolEncoder::chooseMask()
     int best = 0;
     int bestScore = 0;
     for (int mask = 0; mask < 8; ++mask) {
-        applyMask(matrix_, mask);
-        const int score = maskPenalty(matrix_);
+        const int score = maskedPenalty(matrix_, mask);
         if (mask == 0 || score < bestScore) {
             best = mask;
             bestScore = score;
