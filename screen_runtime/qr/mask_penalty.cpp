@@ -1,116 +1,222 @@
 #include "screen_runtime/qr/mask_penalty.h"
 
 #include <array>
+#include <bit>
 #include <cstdlib>
-#include <utility>
 
 namespace qr {
 
 namespace {
 
-// light, dark, light, dark, dark, dark, light, dark, light: the finder-like pattern with the
-// light module (or the edge) before and after it, oldest bit highest.
-constexpr unsigned kFinderLikeWindow = 0b010111010;
-constexpr unsigned kWindowMask = 0x1FF;
+// One row of modules as bits, column c at bit c % 64 of word c / 64, so that each rule tests 64
+// modules at a time. Bits past the row's end stay 0 (light), as the rules want the edge.
+struct Bits {
+    static constexpr int kWords = (kMaxModules + 1 + 63) / 64;   // room for the module past the edge
+    std::array<uint64_t, kWords> w{};
 
-// The state of one line (a row, or a column as the rows go by): the run of one colour so far
-// and the last nine modules, those before the edge counting as light.
-struct LineState {
-    int run = 0;
-    unsigned window = 0;
-
-    void step(uint8_t dark, bool sameAsBefore, PenaltyParts &parts)
+    friend Bits operator&(const Bits &a, const Bits &b)
     {
-        if (sameAsBefore) {
-            ++run;
-        } else {
-            if (run >= 5)
-                parts.runs += run - 2;
-            run = 1;
-        }
-        window = ((window << 1) | dark) & kWindowMask;
-        if (window == kFinderLikeWindow)
-            parts.finderLike += 40;
+        Bits r;
+        for (int i = 0; i < kWords; ++i)
+            r.w[i] = a.w[i] & b.w[i];
+        return r;
     }
-    // The module after the edge counts as light too.
-    void end(PenaltyParts &parts) const
+    friend Bits operator|(const Bits &a, const Bits &b)
     {
-        if (run >= 5)
-            parts.runs += run - 2;
-        if (((window << 1) & kWindowMask) == kFinderLikeWindow)
-            parts.finderLike += 40;
+        Bits r;
+        for (int i = 0; i < kWords; ++i)
+            r.w[i] = a.w[i] | b.w[i];
+        return r;
     }
+    friend Bits operator^(const Bits &a, const Bits &b)
+    {
+        Bits r;
+        for (int i = 0; i < kWords; ++i)
+            r.w[i] = a.w[i] ^ b.w[i];
+        return r;
+    }
+    // a & ~b
+    friend Bits andNot(const Bits &a, const Bits &b)
+    {
+        Bits r;
+        for (int i = 0; i < kWords; ++i)
+            r.w[i] = a.w[i] & ~b.w[i];
+        return r;
+    }
+    // Bit c becomes bit c - k: each module sees the one k columns to its left (light past the edge).
+    Bits fromLeft(int k) const
+    {
+        Bits r;
+        for (int i = kWords - 1; i >= 0; --i)
+            r.w[i] = (w[i] << k) | (i > 0 ? w[i - 1] >> (64 - k) : 0);
+        return r;
+    }
+    int count() const
+    {
+        int n = 0;
+        for (const uint64_t word : w)
+            n += std::popcount(word);
+        return n;
+    }
+    void set(int c) { w[static_cast<size_t>(c / 64)] |= uint64_t{1} << (c % 64); }
 };
 
-// Every rule in one pass over the rows: each row is scored as it is read, and each column keeps
-// its state from row to row, so that no module is visited twice and no column is walked with a
-// stride. colour(row, cell, column) gives 1 for a dark module.
-template <typename Colour>
-PenaltyParts scoreMatrix(const ModuleMatrix &m, Colour colour)
+Bits firstBits(int n)
 {
-    const int n = m.size();
-    PenaltyParts parts;
-    std::array<LineState, kMaxModules> columns{};
-    std::array<uint8_t, kMaxModules> above{};
-    std::array<uint8_t, kMaxModules> here{};
-    int darkCount = 0;
-    for (int r = 0; r < n; ++r) {
-        const uint8_t *cells = m.rowData(r);
-        for (int c = 0; c < n; ++c)
-            here[static_cast<size_t>(c)] = colour(r, cells[c], c);
-        LineState row;
-        for (int c = 0; c < n; ++c) {
-            const auto k = static_cast<size_t>(c);
-            const uint8_t dark = here[k];
-            darkCount += dark;
-            const bool sameLeft = c > 0 && dark == here[k - 1];
-            row.step(dark, sameLeft, parts);
-            columns[k].step(dark, r > 0 && dark == above[k], parts);
-            if (r > 0 && sameLeft && dark == above[k] && dark == above[k - 1])
-                parts.blocks += 3;
-        }
-        row.end(parts);
-        std::swap(above, here);
-    }
+    Bits b;
     for (int c = 0; c < n; ++c)
-        columns[static_cast<size_t>(c)].end(parts);
-    const int k = std::abs(darkCount * 100 / (n * n) - 50);
-    parts.balance = k / 5 * 10;
-    return parts;
+        b.set(c);
+    return b;
 }
 
-uint8_t storedColour(int, uint8_t cell, int) { return (cell & ModuleMatrix::kDarkBit) != 0 ? 1 : 0; }
-
-// The colour a mask would give, without writing it: function modules keep theirs.
-template <typename Condition>
-PenaltyParts scoreMasked(const ModuleMatrix &m, Condition condition)
+// The finder-like window ending at each bit: light, dark, light, dark, dark, dark, light, dark,
+// light, from eight columns to the left up to the bit itself.
+Bits finderLikeEnds(const Bits &x)
 {
-    return scoreMatrix(m, [condition](int r, uint8_t cell, int c) -> uint8_t {
-        if (cell & ModuleMatrix::kFunctionBit)
-            return (cell & ModuleMatrix::kDarkBit) != 0 ? 1 : 0;
-        return static_cast<uint8_t>(((cell & ModuleMatrix::kDataBit) != 0) != condition(r, c));
-    });
+    const Bits dark = x.fromLeft(7) & x.fromLeft(5) & x.fromLeft(4) & x.fromLeft(3) & x.fromLeft(1);
+    const Bits light = x.fromLeft(8) | x.fromLeft(6) | x.fromLeft(2) | x;
+    return andNot(dark, light);
 }
+
+// Runs of five or more: a bit of fourSame marks a module equal to the four before it, so a run
+// of length L >= 5 holds L - 4 of them and one start; its L - 2 is their count plus two per start.
+int runScore(const Bits &fourSame, const Bits &fourSameBefore)
+{
+    return fourSame.count() + 2 * andNot(fourSame, fourSameBefore).count();
+}
+
+// Every rule over the rows as they come, each column keeping its state from row to row, so the
+// matrix is read once per score and no column is walked with a stride.
+class Scorer {
+public:
+    explicit Scorer(int n) : inside_(firstBits(n)), insideFrom1_(andNot(inside_, firstBits(1))), throughEdge_(firstBits(n + 1)), n_(n) {}
+
+    void row(const Bits &x)
+    {
+        dark_ += x.count();
+        const Bits sameLeft = andNot(insideFrom1_, x ^ x.fromLeft(1));
+        const Bits four = sameLeft & sameLeft.fromLeft(1) & sameLeft.fromLeft(2) & sameLeft.fromLeft(3);
+        parts_.runs += runScore(four, four.fromLeft(1));
+        parts_.finderLike += 40 * (finderLikeEnds(x) & throughEdge_).count();
+
+        const Bits &above = recent_[static_cast<size_t>((rows_ + 8) % 9)];
+        const Bits sameAbove = rows_ > 0 ? andNot(inside_, x ^ above) : Bits{};
+        parts_.blocks += 3 * (sameAbove & sameAbove.fromLeft(1) & sameLeft).count();
+        const Bits columnFour = sameAbove & sameAbove1_ & sameAbove2_ & sameAbove3_;
+        parts_.runs += runScore(columnFour, columnFourBefore_);
+        columnFourBefore_ = columnFour;
+        sameAbove3_ = sameAbove2_;
+        sameAbove2_ = sameAbove1_;
+        sameAbove1_ = sameAbove;
+        columnFinder(x);
+        recent_[static_cast<size_t>(rows_ % 9)] = x;
+        ++rows_;
+    }
+
+    PenaltyParts finish()
+    {
+        columnFinder(Bits{});   // the light row past the bottom edge
+        const int k = std::abs(dark_ * 100 / (n_ * n_) - 50);
+        parts_.balance = k / 5 * 10;
+        return parts_;
+    }
+
+private:
+    // The column windows ending at this row; rows above the top edge are light.
+    void columnFinder(const Bits &x)
+    {
+        auto back = [this](int k) -> const Bits & {
+            static const Bits light;
+            return rows_ >= k ? recent_[static_cast<size_t>((rows_ - k) % 9)] : light;
+        };
+        const Bits dark = back(7) & back(5) & back(4) & back(3) & back(1);
+        const Bits light = back(8) | back(6) | back(2) | x;
+        parts_.finderLike += 40 * andNot(dark & inside_, light).count();
+    }
+
+    Bits inside_;
+    Bits insideFrom1_;
+    Bits throughEdge_;
+    int n_;
+    int rows_ = 0;
+    int dark_ = 0;
+    std::array<Bits, 9> recent_{};
+    Bits sameAbove1_, sameAbove2_, sameAbove3_, columnFourBefore_;
+    PenaltyParts parts_;
+};
+
+// Mask patterns repeat every 12 rows (periods 2, 3, 4 and 6) across the widest matrix.
+using MaskRows = std::array<std::array<Bits, 12>, 8>;
+
+const MaskRows &maskRows()
+{
+    static const MaskRows rows = [] {
+        MaskRows table{};
+        for (int mask = 0; mask < 8; ++mask)
+            for (int r = 0; r < 12; ++r)
+                for (int c = 0; c < kMaxModules; ++c)
+                    if (maskCondition(mask, r, c))
+                        table[static_cast<size_t>(mask)][static_cast<size_t>(r)].set(c);
+        return table;
+    }();
+    return rows;
+}
+
+struct RowPlanes {
+    Bits function;   // function modules
+    Bits dark;       // their colour
+    Bits data;       // the data bit elsewhere
+};
 
 } // namespace
 
-PenaltyParts maskPenaltyParts(const ModuleMatrix &matrix) { return scoreMatrix(matrix, storedColour); }
+PenaltyParts maskPenaltyParts(const ModuleMatrix &matrix)
+{
+    const int n = matrix.size();
+    Scorer scorer(n);
+    for (int r = 0; r < n; ++r) {
+        const uint8_t *cells = matrix.rowData(r);
+        Bits x;
+        for (int c = 0; c < n; ++c)
+            if (cells[c] & ModuleMatrix::kDarkBit)
+                x.set(c);
+        scorer.row(x);
+    }
+    return scorer.finish();
+}
 
 int maskPenalty(const ModuleMatrix &matrix) { return maskPenaltyParts(matrix).total(); }
 
-int maskedPenalty(const ModuleMatrix &matrix, int mask)
+std::array<int, 8> maskPenalties(const ModuleMatrix &matrix)
 {
-    switch (mask) {
-    case 0: return scoreMasked(matrix, [](int i, int j) { return (i + j) % 2 == 0; }).total();
-    case 1: return scoreMasked(matrix, [](int i, int) { return i % 2 == 0; }).total();
-    case 2: return scoreMasked(matrix, [](int, int j) { return j % 3 == 0; }).total();
-    case 3: return scoreMasked(matrix, [](int i, int j) { return (i + j) % 3 == 0; }).total();
-    case 4: return scoreMasked(matrix, [](int i, int j) { return (i / 2 + j / 3) % 2 == 0; }).total();
-    case 5: return scoreMasked(matrix, [](int i, int j) { return (i * j) % 2 + (i * j) % 3 == 0; }).total();
-    case 6: return scoreMasked(matrix, [](int i, int j) { return ((i * j) % 2 + (i * j) % 3) % 2 == 0; }).total();
-    case 7: return scoreMasked(matrix, [](int i, int j) { return ((i + j) % 2 + (i * j) % 3) % 2 == 0; }).total();
-    default: return maskPenalty(matrix);
+    const int n = matrix.size();
+    std::array<RowPlanes, kMaxModules> planes{};
+    for (int r = 0; r < n; ++r) {
+        const uint8_t *cells = matrix.rowData(r);
+        RowPlanes &p = planes[static_cast<size_t>(r)];
+        for (int c = 0; c < n; ++c) {
+            if (cells[c] & ModuleMatrix::kFunctionBit) {
+                p.function.set(c);
+                if (cells[c] & ModuleMatrix::kDarkBit)
+                    p.dark.set(c);
+            } else if (cells[c] & ModuleMatrix::kDataBit) {
+                p.data.set(c);
+            }
+        }
     }
+    const Bits inside = firstBits(n);
+    std::array<int, 8> scores{};
+    for (int mask = 0; mask < 8; ++mask) {
+        const auto &pattern = maskRows()[static_cast<size_t>(mask)];
+        Scorer scorer(n);
+        for (int r = 0; r < n; ++r) {
+            const RowPlanes &p = planes[static_cast<size_t>(r)];
+            const Bits masked = (p.data ^ pattern[static_cast<size_t>(r % 12)]) & inside;
+            scorer.row(p.dark | andNot(masked, p.function));
+        }
+        scores[static_cast<size_t>(mask)] = scorer.finish().total();
+    }
+    return scores;
 }
 
 } // namespace qr
