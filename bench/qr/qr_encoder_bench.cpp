@@ -40,6 +40,13 @@ const std::vector<Case> &cases()
         {"v20-H lower case", repeated("temperature reading ", 300), 20, qr::ErrorLevel::H},
         {"v40-L bytes", repeated("serial:AB12cd34;", 2900), 40, qr::ErrorLevel::L},
         {"v40-H upper case", repeated("ZEMLOR PANEL ", 1800), 40, qr::ErrorLevel::H},
+        // Texts of about 1 KB, where mask scoring is most of the work.
+        {"v22-L 1 KB text", repeated("operator panel line, station ok; ", 1000), 22, qr::ErrorLevel::L},
+        {"v26-M 1 KB text", repeated("operator panel line, station ok; ", 1000), 26, qr::ErrorLevel::M},
+        {"v29-Q 900 B mixed", repeated("Lot 4711/B weight=12.5kg; ", 900), 29, qr::ErrorLevel::Q},
+        {"v21-M 1 KB upper case", repeated("ZEMLOR PANEL LINE 7 ", 1000), 21, qr::ErrorLevel::M},
+        {"v25-Q 1 KB upper case", repeated("ZEMLOR PANEL LINE 7 ", 1000), 25, qr::ErrorLevel::Q},
+        {"v29-H 1 KB upper case", repeated("ZEMLOR PANEL LINE 7 ", 1000), 29, qr::ErrorLevel::H},
     };
     return all;
 }

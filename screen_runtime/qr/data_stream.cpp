@@ -3,6 +3,8 @@
 #include "screen_runtime/qr/bit_writer.h"
 #include "screen_runtime/qr/segment_cost.h"
 
+#include <vector>
+
 namespace qr {
 
 namespace {
@@ -93,16 +95,26 @@ std::expected<void, EncodeFailure> writeSegment(BitWriter &out, CharClass cls, s
 std::expected<int, EncodeFailure> writeAutomatic(BitWriter &out, std::span<const uint8_t> piece,
                                                  const StreamSettings &settings)
 {
-    int last = kAutomaticMode;
+    if (piece.empty())
+        return kAutomaticMode;
+    std::vector<Segment> chosen;
+    int chosenBits = 0;
     AutoSegmenter segments(piece, settings.version, settings.autoKanji);
     while (!segments.done()) {
-        const Segment segment = segments.next();
+        chosen.push_back(segments.next());
+        chosenBits += segmentBits(chosen.back().cls, chosen.back().length, settings.version);
+    }
+    // The segmenter weighs one neighbour at a time and can end up dearer than the whole piece
+    // as one byte segment, which every piece can be; then that one segment is written, so the
+    // automatic mode never needs a larger symbol than byte mode would.
+    if (chosenBits > segmentBits(CharClass::Byte, static_cast<int>(piece.size()), settings.version))
+        chosen.assign(1, Segment{CharClass::Byte, 0, static_cast<int>(piece.size())});
+    for (const Segment &segment : chosen) {
         const auto bytes = piece.subspan(static_cast<size_t>(segment.start), static_cast<size_t>(segment.length));
         if (auto written = writeSegment(out, segment.cls, bytes, settings.version); !written)
             return std::unexpected(written.error());
-        last = static_cast<int>(segment.cls);
     }
-    return last;
+    return static_cast<int>(chosen.back().cls);
 }
 
 std::expected<int, EncodeFailure> writeFixed(BitWriter &out, std::span<const uint8_t> piece,

@@ -1,95 +1,222 @@
 #include "screen_runtime/qr/mask_penalty.h"
 
+#include <array>
+#include <bit>
 #include <cstdlib>
 
 namespace qr {
 
 namespace {
 
-// light, dark, light, dark, dark, dark, light, dark, light: the finder-like pattern with the
-// light module (or the edge) before and after it, oldest bit highest.
-constexpr unsigned kFinderLikeWindow = 0b010111010;
-constexpr unsigned kWindowMask = 0x1FF;
+// One row of modules as bits, column c at bit c % 64 of word c / 64, so that each rule tests 64
+// modules at a time. Bits past the row's end stay 0 (light), as the rules want the edge.
+struct Bits {
+    static constexpr int kWords = (kMaxModules + 1 + 63) / 64;   // room for the module past the edge
+    std::array<uint64_t, kWords> w{};
 
-struct LineScore {
-    int runs = 0;
-    int finderLike = 0;
+    friend Bits operator&(const Bits &a, const Bits &b)
+    {
+        Bits r;
+        for (int i = 0; i < kWords; ++i)
+            r.w[i] = a.w[i] & b.w[i];
+        return r;
+    }
+    friend Bits operator|(const Bits &a, const Bits &b)
+    {
+        Bits r;
+        for (int i = 0; i < kWords; ++i)
+            r.w[i] = a.w[i] | b.w[i];
+        return r;
+    }
+    friend Bits operator^(const Bits &a, const Bits &b)
+    {
+        Bits r;
+        for (int i = 0; i < kWords; ++i)
+            r.w[i] = a.w[i] ^ b.w[i];
+        return r;
+    }
+    // a & ~b
+    friend Bits andNot(const Bits &a, const Bits &b)
+    {
+        Bits r;
+        for (int i = 0; i < kWords; ++i)
+            r.w[i] = a.w[i] & ~b.w[i];
+        return r;
+    }
+    // Bit c becomes bit c - k: each module sees the one k columns to its left (light past the edge).
+    Bits fromLeft(int k) const
+    {
+        Bits r;
+        for (int i = kWords - 1; i >= 0; --i)
+            r.w[i] = (w[i] << k) | (i > 0 ? w[i - 1] >> (64 - k) : 0);
+        return r;
+    }
+    int count() const
+    {
+        int n = 0;
+        for (const uint64_t word : w)
+            n += std::popcount(word);
+        return n;
+    }
+    void set(int c) { w[static_cast<size_t>(c / 64)] |= uint64_t{1} << (c % 64); }
 };
 
-// One row or column: stride 1 walks a row, ModuleMatrix::kStride a column.
-LineScore scoreLine(const uint8_t *first, int stride, int n)
+Bits firstBits(int n)
 {
-    LineScore score;
-    unsigned window = 0;          // the modules before the edge count as light
-    int run = 0;
-    bool previous = false;
-    for (int i = 0; i < n; ++i) {
-        const bool dark = (first[i * stride] & ModuleMatrix::kDarkBit) != 0;
-        if (i > 0 && dark == previous) {
-            ++run;
-        } else {
-            if (run >= 5)
-                score.runs += run - 2;
-            run = 1;
-        }
-        previous = dark;
-        window = ((window << 1) | (dark ? 1u : 0u)) & kWindowMask;
-        if (window == kFinderLikeWindow)
-            score.finderLike += 40;
-    }
-    if (run >= 5)
-        score.runs += run - 2;
-    window = (window << 1) & kWindowMask;   // and so does the one after it
-    if (window == kFinderLikeWindow)
-        score.finderLike += 40;
-    return score;
+    Bits b;
+    for (int c = 0; c < n; ++c)
+        b.set(c);
+    return b;
 }
 
-int blockPenalty(const ModuleMatrix &m)
+// The finder-like window ending at each bit: light, dark, light, dark, dark, dark, light, dark,
+// light, from eight columns to the left up to the bit itself.
+Bits finderLikeEnds(const Bits &x)
 {
-    int score = 0;
-    for (int r = 0; r + 1 < m.size(); ++r) {
-        const uint8_t *top = m.rowData(r);
-        const uint8_t *bottom = m.rowData(r + 1);
-        for (int c = 0; c + 1 < m.size(); ++c) {
-            const unsigned differs = (top[c] ^ top[c + 1]) | (top[c] ^ bottom[c]) | (top[c] ^ bottom[c + 1]);
-            if ((differs & ModuleMatrix::kDarkBit) == 0)
-                score += 3;
-        }
-    }
-    return score;
+    const Bits dark = x.fromLeft(7) & x.fromLeft(5) & x.fromLeft(4) & x.fromLeft(3) & x.fromLeft(1);
+    const Bits light = x.fromLeft(8) | x.fromLeft(6) | x.fromLeft(2) | x;
+    return andNot(dark, light);
 }
 
-int balancePenalty(const ModuleMatrix &m)
+// Runs of five or more: a bit of fourSame marks a module equal to the four before it, so a run
+// of length L >= 5 holds L - 4 of them and one start; its L - 2 is their count plus two per start.
+int runScore(const Bits &fourSame, const Bits &fourSameBefore)
 {
-    const int n = m.size();
-    int darkCount = 0;
-    for (int r = 0; r < n; ++r) {
-        const uint8_t *row = m.rowData(r);
-        for (int c = 0; c < n; ++c)
-            darkCount += (row[c] & ModuleMatrix::kDarkBit) != 0 ? 1 : 0;
-    }
-    const int k = std::abs(darkCount * 100 / (n * n) - 50);
-    return k / 5 * 10;
+    return fourSame.count() + 2 * andNot(fourSame, fourSameBefore).count();
 }
+
+// Every rule over the rows as they come, each column keeping its state from row to row, so the
+// matrix is read once per score and no column is walked with a stride.
+class Scorer {
+public:
+    explicit Scorer(int n) : inside_(firstBits(n)), insideFrom1_(andNot(inside_, firstBits(1))), throughEdge_(firstBits(n + 1)), n_(n) {}
+
+    void row(const Bits &x)
+    {
+        dark_ += x.count();
+        const Bits sameLeft = andNot(insideFrom1_, x ^ x.fromLeft(1));
+        const Bits four = sameLeft & sameLeft.fromLeft(1) & sameLeft.fromLeft(2) & sameLeft.fromLeft(3);
+        parts_.runs += runScore(four, four.fromLeft(1));
+        parts_.finderLike += 40 * (finderLikeEnds(x) & throughEdge_).count();
+
+        const Bits &above = recent_[static_cast<size_t>((rows_ + 8) % 9)];
+        const Bits sameAbove = rows_ > 0 ? andNot(inside_, x ^ above) : Bits{};
+        parts_.blocks += 3 * (sameAbove & sameAbove.fromLeft(1) & sameLeft).count();
+        const Bits columnFour = sameAbove & sameAbove1_ & sameAbove2_ & sameAbove3_;
+        parts_.runs += runScore(columnFour, columnFourBefore_);
+        columnFourBefore_ = columnFour;
+        sameAbove3_ = sameAbove2_;
+        sameAbove2_ = sameAbove1_;
+        sameAbove1_ = sameAbove;
+        columnFinder(x);
+        recent_[static_cast<size_t>(rows_ % 9)] = x;
+        ++rows_;
+    }
+
+    PenaltyParts finish()
+    {
+        columnFinder(Bits{});   // the light row past the bottom edge
+        const int k = std::abs(dark_ * 100 / (n_ * n_) - 50);
+        parts_.balance = k / 5 * 10;
+        return parts_;
+    }
+
+private:
+    // The column windows ending at this row; rows above the top edge are light.
+    void columnFinder(const Bits &x)
+    {
+        auto back = [this](int k) -> const Bits & {
+            static const Bits light;
+            return rows_ >= k ? recent_[static_cast<size_t>((rows_ - k) % 9)] : light;
+        };
+        const Bits dark = back(7) & back(5) & back(4) & back(3) & back(1);
+        const Bits light = back(8) | back(6) | back(2) | x;
+        parts_.finderLike += 40 * andNot(dark & inside_, light).count();
+    }
+
+    Bits inside_;
+    Bits insideFrom1_;
+    Bits throughEdge_;
+    int n_;
+    int rows_ = 0;
+    int dark_ = 0;
+    std::array<Bits, 9> recent_{};
+    Bits sameAbove1_, sameAbove2_, sameAbove3_, columnFourBefore_;
+    PenaltyParts parts_;
+};
+
+// Mask patterns repeat every 12 rows (periods 2, 3, 4 and 6) across the widest matrix.
+using MaskRows = std::array<std::array<Bits, 12>, 8>;
+
+const MaskRows &maskRows()
+{
+    static const MaskRows rows = [] {
+        MaskRows table{};
+        for (int mask = 0; mask < 8; ++mask)
+            for (int r = 0; r < 12; ++r)
+                for (int c = 0; c < kMaxModules; ++c)
+                    if (maskCondition(mask, r, c))
+                        table[static_cast<size_t>(mask)][static_cast<size_t>(r)].set(c);
+        return table;
+    }();
+    return rows;
+}
+
+struct RowPlanes {
+    Bits function;   // function modules
+    Bits dark;       // their colour
+    Bits data;       // the data bit elsewhere
+};
 
 } // namespace
 
 PenaltyParts maskPenaltyParts(const ModuleMatrix &matrix)
 {
     const int n = matrix.size();
-    PenaltyParts parts;
-    parts.blocks = blockPenalty(matrix);
-    parts.balance = balancePenalty(matrix);
-    for (int i = 0; i < n; ++i) {
-        const LineScore row = scoreLine(matrix.rowData(i), 1, n);
-        const LineScore column = scoreLine(matrix.rowData(0) + i, ModuleMatrix::kStride, n);
-        parts.runs += row.runs + column.runs;
-        parts.finderLike += row.finderLike + column.finderLike;
+    Scorer scorer(n);
+    for (int r = 0; r < n; ++r) {
+        const uint8_t *cells = matrix.rowData(r);
+        Bits x;
+        for (int c = 0; c < n; ++c)
+            if (cells[c] & ModuleMatrix::kDarkBit)
+                x.set(c);
+        scorer.row(x);
     }
-    return parts;
+    return scorer.finish();
 }
 
 int maskPenalty(const ModuleMatrix &matrix) { return maskPenaltyParts(matrix).total(); }
+
+std::array<int, 8> maskPenalties(const ModuleMatrix &matrix)
+{
+    const int n = matrix.size();
+    std::array<RowPlanes, kMaxModules> planes{};
+    for (int r = 0; r < n; ++r) {
+        const uint8_t *cells = matrix.rowData(r);
+        RowPlanes &p = planes[static_cast<size_t>(r)];
+        for (int c = 0; c < n; ++c) {
+            if (cells[c] & ModuleMatrix::kFunctionBit) {
+                p.function.set(c);
+                if (cells[c] & ModuleMatrix::kDarkBit)
+                    p.dark.set(c);
+            } else if (cells[c] & ModuleMatrix::kDataBit) {
+                p.data.set(c);
+            }
+        }
+    }
+    const Bits inside = firstBits(n);
+    std::array<int, 8> scores{};
+    for (int mask = 0; mask < 8; ++mask) {
+        const auto &pattern = maskRows()[static_cast<size_t>(mask)];
+        Scorer scorer(n);
+        for (int r = 0; r < n; ++r) {
+            const RowPlanes &p = planes[static_cast<size_t>(r)];
+            const Bits masked = (p.data ^ pattern[static_cast<size_t>(r % 12)]) & inside;
+            scorer.row(p.dark | andNot(masked, p.function));
+        }
+        scores[static_cast<size_t>(mask)] = scorer.finish().total();
+    }
+    return scores;
+}
 
 } // namespace qr

@@ -74,11 +74,11 @@ std::span<const uint8_t> SymbolEncoder::addErrorCorrection(int version, ErrorLev
 // on a tie the lower mask wins.
 int SymbolEncoder::chooseMask()
 {
+    const std::array<int, 8> scores = maskPenalties(matrix_);
     int best = 0;
     int bestScore = 0;
     for (int mask = 0; mask < 8; ++mask) {
-        applyMask(matrix_, mask);
-        const int score = maskPenalty(matrix_);
+        const int score = scores[static_cast<size_t>(mask)];
         if (mask == 0 || score < bestScore) {
             best = mask;
             bestScore = score;

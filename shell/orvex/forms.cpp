@@ -14,7 +14,9 @@
 #include "shell/orvex/annal_buffer_form.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/recent_events.h"
+#include "shell/orvex/tsc_ctrl_form.h"
 #include "shell/orvex/user_tab_form.h"
+#include "shell/orvex/xls_mdb_form.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -51,8 +53,8 @@ void createForms(int instanceNumber)
     f.ClockInputFrm = new TClockInputFrm(shellEntryDialogSite(), owner);
     f.IPaddListFrm = placeholder("TIPaddListFrm");
     f.BWLFrm = placeholder("TBWLFrm");
-    f.XlsMdbFrm = placeholder("TXlsMdbFrm");
-    f.TSCCtrlFrm = placeholder("TTSCCtrlFrm");
+    f.XlsMdbFrm = new TXlsMdbFrm(owner);
+    f.TSCCtrlFrm = new TTSCCtrlFrm(owner);
     f.OccurrenceFrm = new TOccurrenceFrm(owner);
     setRecentEventsWindow(f.OccurrenceFrm);
     f.WindowCh = new TWindowCh(owner);

@@ -17,6 +17,8 @@ class TDownListFrm;
 class TAnnalBufferFrm;
 class TEntryFrm;
 class TUserTabFrm;
+class TXlsMdbFrm;
+class TTSCCtrlFrm;
 
 // A form whose own work is not built yet: it exists with its name, so that the order of creation,
 // the language files and lookups by name already hold.
@@ -38,8 +40,8 @@ struct OrvexForms {
     TClockInputFrm *ClockInputFrm = nullptr;
     QDialog *IPaddListFrm = nullptr;
     QDialog *BWLFrm = nullptr;
-    QDialog *XlsMdbFrm = nullptr;
-    QDialog *TSCCtrlFrm = nullptr;
+    TXlsMdbFrm *XlsMdbFrm = nullptr;
+    TTSCCtrlFrm *TSCCtrlFrm = nullptr;
     TOccurrenceFrm *OccurrenceFrm = nullptr;
     TWindowCh *WindowCh = nullptr;
     QDialog *DbBuckupFrm = nullptr;

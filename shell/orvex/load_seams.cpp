@@ -12,6 +12,8 @@
 #include "shell/orvex/orvex_images.h"
 #include "shell/orvex/recent_events.h"
 #include "shell/orvex/send_path.h"
+#include "shell/orvex/tsc_ctrl_form.h"
+#include "shell/orvex/xls_mdb_form.h"
 
 #include <QDateTime>
 
@@ -121,7 +123,13 @@ void RunClockMacro()
     RunMacro(1);
 }
 
-void StartAutomaticForms() {}
+void StartAutomaticForms()
+{
+    if (forms().XlsMdbFrm != nullptr)
+        forms().XlsMdbFrm->FormShow();
+    if (forms().TSCCtrlFrm != nullptr)
+        forms().TSCCtrlFrm->FormShow();
+}
 
 void ShowSimulatedKeyPad(bool visible)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -184,6 +185,42 @@ TEST(EncoderRules, piecesThatDoNotFitOrCannotBeEncodedFail)
             EXPECT_EQ(result.has_value() ? std::nullopt : std::optional(result.error()), c.failure) << c.name;
         else
             EXPECT_TRUE(result.has_value()) << c.name;
+    }
+}
+
+// The segmenter weighs one neighbour at a time; where its choice costs more than the whole piece
+// as one byte segment, the symbol must still be no larger than byte mode needs.
+TEST(EncoderRules, automaticModeNeverNeedsALargerSymbolThanOneByteSegment)
+{
+    qr::SymbolEncoder encoder;
+    const auto url = bytes("https://orvex.example.com/LOT=2024XB2C3exampleID=99sn=1");
+    ASSERT_EQ(url.size(), 55u);
+    ASSERT_TRUE(encoder.encode(url, {6, ErrorLevel::H, 2, qr::kAutomaticMask})) << "byte mode fits version 6-H";
+    const auto automatic = encoder.encode(url, {6, ErrorLevel::H, qr::kAutomaticMode, qr::kAutomaticMask});
+    ASSERT_TRUE(automatic) << "the automatic mode fits the same version";
+    EXPECT_EQ(automatic->emodeR, 2) << "written as the one byte segment";
+
+    // Pieces of URL-like parts, at every level of the small versions: wherever one byte segment
+    // fits, the automatic mode fits too.
+    const char *parts[] = {"https://", "www.", "example", ".com/", "ID", "123", "4567", "A1", "B2C3", "/", "?", "&", "sn=",
+                           "LOT", "X", "99", "=", "a", "Q7", "HTTP://", "EXAMPLE.COM/", "PRODUCT", "-", "2024"};
+    uint32_t seed = 12345;
+    for (int t = 0; t < 400; ++t) {
+        std::string text;
+        const size_t length = 10 + static_cast<size_t>(t) % 120;
+        while (text.size() < length) {
+            seed = seed * 1103515245u + 12345u;
+            text += parts[(seed >> 16) % (sizeof parts / sizeof *parts)];
+        }
+        text.resize(length);
+        const auto piece = bytes(text);
+        for (int version = 1; version <= 10; ++version)
+            for (const ErrorLevel level : {ErrorLevel::L, ErrorLevel::M, ErrorLevel::Q, ErrorLevel::H}) {
+                if (!encoder.encode(piece, {version, level, 2, 0}))
+                    continue;
+                ASSERT_TRUE(encoder.encode(piece, {version, level, qr::kAutomaticMode, 0}))
+                    << text << " at version " << version << " level " << static_cast<int>(level);
+            }
     }
 }
 

@@ -104,6 +104,8 @@ TEST(MaskChoice, automaticMaskIsTheFirstWithTheLowestScore)
         {"masks 2 and 7 tie, 2 wins", "TIE 237", 1, 2},
         {"a version with version information", "VERSION SEVEN HAS TWO VERSION AREAS 0123456789", 7, -1},
         {"a larger symbol", std::string(300, 'z'), 15, -1},
+        {"rows wider than two machine words", std::string(1000, 'q'), 29, -1},
+        {"the widest symbol", std::string(2900, 'w'), 40, -1},
     };
     qr::SymbolEncoder encoder;
     for (const auto &c : cases) {

@@ -1,0 +1,154 @@
+#include "outside/tsclib/transports.h"
+
+#include "platform/ini_file.h"
+
+#include <QFile>
+#include <QTcpSocket>
+
+#include <cups/cups.h>
+
+namespace tsclib {
+
+QString cupsQueueName(const QString &printerName)
+{
+    QString queue;
+    for (const QChar c : printerName.trimmed())
+        queue += c.unicode() <= 0x20 || c == QLatin1Char('/') || c == QLatin1Char('#') || c.unicode() == 0x7F ? QChar(u'_') : c;
+    return queue;
+}
+
+namespace {
+
+class LibCupsApi final : public CupsApi {
+public:
+    std::expected<int, QString> printRaw(const QString &queue, const QString &title, const QByteArray &job) override
+    {
+        const QByteArray name = queue.toUtf8();
+        const QByteArray jobTitle = title.toUtf8();
+        cups_option_t *options = nullptr;
+        int count = cupsAddOption("raw", "true", 0, &options);
+        const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle.constData(), count, options);
+        cupsFreeOptions(count, options);
+        if (id == 0)
+            return std::unexpected(reason());
+        if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), id, jobTitle.constData(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
+            return std::unexpected(reason());
+        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, job.constData(), static_cast<size_t>(job.size())) != HTTP_STATUS_CONTINUE) {
+            cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
+            return std::unexpected(reason());
+        }
+        if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) != IPP_STATUS_OK)
+            return std::unexpected(reason());
+        return id;
+    }
+
+private:
+    static QString reason() { return QString::fromUtf8(cupsLastErrorString()); }
+};
+
+class CupsTransport final : public LabelTransport {
+public:
+    explicit CupsTransport(std::unique_ptr<CupsApi> api) : api_(std::move(api)) {}
+    std::expected<void, QString> send(const QString &printerName, const QByteArray &job) override
+    {
+        const QString queue = cupsQueueName(printerName);
+        if (queue.isEmpty())
+            return std::unexpected(QStringLiteral("no printer is named"));
+        const auto id = api_->printRaw(queue, QStringLiteral("Orvex label"), job);
+        if (!id)
+            return std::unexpected(QStringLiteral("CUPS queue %1: %2").arg(queue, id.error()));
+        return {};
+    }
+
+private:
+    std::unique_ptr<CupsApi> api_;
+};
+
+class TcpTransport final : public LabelTransport {
+public:
+    TcpTransport(QString host, quint16 port, int timeoutMs) : host_(std::move(host)), port_(port), timeoutMs_(timeoutMs) {}
+    std::expected<void, QString> send(const QString &, const QByteArray &job) override
+    {
+        QTcpSocket socket;
+        socket.connectToHost(host_, port_);
+        if (!socket.waitForConnected(timeoutMs_))
+            return std::unexpected(failure(socket));
+        qint64 written = 0;
+        while (written < job.size()) {
+            const qint64 n = socket.write(job.constData() + written, job.size() - written);
+            if (n < 0)
+                return std::unexpected(failure(socket));
+            written += n;
+        }
+        while (socket.bytesToWrite() > 0)
+            if (!socket.waitForBytesWritten(timeoutMs_))
+                return std::unexpected(failure(socket));
+        socket.disconnectFromHost();
+        if (socket.state() != QAbstractSocket::UnconnectedState)
+            socket.waitForDisconnected(timeoutMs_);
+        return {};
+    }
+
+private:
+    QString failure(const QTcpSocket &socket) const
+    {
+        return QStringLiteral("printer %1:%2: %3").arg(host_).arg(port_).arg(socket.errorString());
+    }
+    QString host_;
+    quint16 port_;
+    int timeoutMs_;
+};
+
+class FileTransport final : public LabelTransport {
+public:
+    explicit FileTransport(QString path) : path_(std::move(path)) {}
+    std::expected<void, QString> send(const QString &, const QByteArray &job) override
+    {
+        QFile file(path_);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return std::unexpected(QStringLiteral("%1: %2").arg(path_, file.errorString()));
+        if (file.write(job) != job.size() || !file.flush())
+            return std::unexpected(QStringLiteral("%1: %2").arg(path_, file.errorString()));
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            return std::unexpected(QStringLiteral("%1: %2").arg(path_, file.errorString()));
+        return {};
+    }
+
+private:
+    QString path_;
+};
+
+} // namespace
+
+std::unique_ptr<CupsApi> libCups() { return std::make_unique<LibCupsApi>(); }
+std::unique_ptr<LabelTransport> cupsTransport(std::unique_ptr<CupsApi> api) { return std::make_unique<CupsTransport>(std::move(api)); }
+std::unique_ptr<LabelTransport> tcpTransport(QString host, quint16 port, int timeoutMs)
+{
+    return std::make_unique<TcpTransport>(std::move(host), port, timeoutMs);
+}
+std::unique_ptr<LabelTransport> fileTransport(QString path) { return std::make_unique<FileTransport>(std::move(path)); }
+
+std::expected<std::unique_ptr<LabelTransport>, QString> transportFromSettings(const platform::IniFile &ini)
+{
+    const QString section = QStringLiteral("LabelPrinter");
+    const QString kind = ini.readString(section, QStringLiteral("Transport"), QStringLiteral("cups")).trimmed().toLower();
+    if (kind == QLatin1String("cups"))
+        return cupsTransport(libCups());
+    if (kind == QLatin1String("tcp")) {
+        const QString host = ini.readString(section, QStringLiteral("Host"), QString()).trimmed();
+        const int port = ini.readInteger(section, QStringLiteral("Port"), 9100);
+        if (host.isEmpty() || port <= 0 || port > 65535)
+            return std::unexpected(QStringLiteral("[LabelPrinter] Transport=tcp needs Host and a Port of 1..65535"));
+        return tcpTransport(host, static_cast<quint16>(port));
+    }
+    if (kind == QLatin1String("file")) {
+        const QString path = ini.readString(section, QStringLiteral("File"), QString()).trimmed();
+        if (path.isEmpty())
+            return std::unexpected(QStringLiteral("[LabelPrinter] Transport=file needs File"));
+        return fileTransport(path);
+    }
+    return std::unexpected(QStringLiteral("[LabelPrinter] Transport=%1 is not cups, tcp or file").arg(kind));
+}
+
+} // namespace tsclib

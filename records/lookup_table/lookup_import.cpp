@@ -1,0 +1,83 @@
+#include "records/lookup_table/lookup_import.h"
+
+#include <cmath>
+#include <limits>
+
+namespace lookup {
+
+namespace {
+
+std::optional<int32_t> integerCell(const QString &text)
+{
+    bool ok = false;
+    const qlonglong whole = text.toLongLong(&ok);
+    if (ok) {
+        if (whole < std::numeric_limits<int32_t>::min() || whole > std::numeric_limits<int32_t>::max())
+            return std::nullopt;
+        return static_cast<int32_t>(whole);
+    }
+    const double number = text.toDouble(&ok);
+    if (!ok || !std::isfinite(number) || number != std::floor(number) || number < std::numeric_limits<int32_t>::min()
+        || number > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(number);
+}
+
+} // namespace
+
+std::expected<std::vector<LookupRow>, QString> rowsFromSheet(const Sheet &sheet, const std::array<QString, 3> &columns)
+{
+    if (sheet.rows.empty())
+        return std::unexpected(QStringLiteral("the first sheet is empty"));
+    const auto &[headerRow, header] = *sheet.rows.begin();
+    std::array<uint32_t, 3> index{};
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const QString wanted = columns[k].trimmed();
+        if (wanted.isEmpty())
+            return std::unexpected(QStringLiteral("no workbook column is named for %1").arg(k == 0 ? "ID" : k == 1 ? "N0" : "N1"));
+        bool found = false;
+        for (const auto &[column, name] : header) {
+            if (name.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+                index[k] = column;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return std::unexpected(QStringLiteral("the first sheet has no column named \"%1\"").arg(wanted));
+    }
+    std::vector<LookupRow> rows;
+    for (auto r = std::next(sheet.rows.begin()); r != sheet.rows.end(); ++r) {
+        const QString id = sheet.cell(r->first, index[0]);
+        const QString text = sheet.cell(r->first, index[1]);
+        const QString number = sheet.cell(r->first, index[2]).trimmed();
+        if (id.trimmed().isEmpty() && text.trimmed().isEmpty() && number.isEmpty())
+            continue;
+        LookupRow row{id, text, std::nullopt};
+        if (!number.isEmpty()) {
+            row.number = integerCell(number);
+            if (!row.number)
+                return std::unexpected(QStringLiteral("row %1: \"%2\" in column \"%3\" is not a 32-bit integer")
+                                           .arg(r->first + 1)
+                                           .arg(number, columns[2].trimmed()));
+        }
+        rows.push_back(std::move(row));
+    }
+    (void)headerRow;
+    return rows;
+}
+
+std::expected<size_t, QString> importWorkbook(LookupStore &store, const QString &path, const std::array<QString, 3> &columns)
+{
+    const auto sheet = readFirstSheet(path);
+    if (!sheet)
+        return std::unexpected(sheet.error());
+    const auto rows = rowsFromSheet(*sheet, columns);
+    if (!rows)
+        return std::unexpected(rows.error());
+    if (const auto stored = store.replaceRows(*rows); !stored)
+        return std::unexpected(stored.error());
+    return rows->size();
+}
+
+} // namespace lookup

@@ -1,0 +1,99 @@
+#include "records/lookup_table/lookup_store.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace lookup {
+
+platform::DatabaseSchema lookupSchema()
+{
+    return platform::DatabaseSchema{{QStringLiteral("CREATE TABLE velno (ID TEXT, N0 TEXT, N1 INTEGER)")}};
+}
+
+std::expected<std::unique_ptr<LookupStore>, QString> LookupStore::open(const QString &path)
+{
+    QString error;
+    auto db = platform::AccessDatabase::open(path, lookupSchema(), &error);
+    if (db == nullptr)
+        return std::unexpected(error);
+    // A database left by an older run may lack the table; the look-ups need it.
+    QSqlQuery create(db->database());
+    if (!create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS velno (ID TEXT, N0 TEXT, N1 INTEGER)")))
+        return std::unexpected(create.lastError().text());
+    return std::unique_ptr<LookupStore>(new LookupStore(std::move(db)));
+}
+
+std::expected<std::optional<int32_t>, QString> LookupStore::numberFor(const QString &text) const
+{
+    QSqlQuery q(db_->database());
+    q.prepare(QStringLiteral("SELECT N1 FROM velno WHERE N0 = ? ORDER BY rowid"));
+    q.addBindValue(text);
+    if (!q.exec())
+        return std::unexpected(q.lastError().text());
+    if (!q.next())
+        return std::optional<int32_t>{};
+    // A row whose number cell was blank is found but has no number to write.
+    if (q.value(0).isNull())
+        return std::optional<int32_t>{};
+    return std::optional<int32_t>(static_cast<int32_t>(q.value(0).toLongLong()));
+}
+
+std::expected<std::optional<QString>, QString> LookupStore::textFor(int32_t number) const
+{
+    QSqlQuery q(db_->database());
+    q.prepare(QStringLiteral("SELECT N0 FROM velno WHERE N1 = ? ORDER BY rowid"));
+    q.addBindValue(static_cast<qlonglong>(number));
+    if (!q.exec())
+        return std::unexpected(q.lastError().text());
+    if (!q.next())
+        return std::optional<QString>{};
+    return std::optional<QString>(q.value(0).toString());
+}
+
+std::expected<void, QString> LookupStore::replaceRows(const std::vector<LookupRow> &rows)
+{
+    QSqlDatabase db = db_->database();
+    if (!db.transaction())
+        return std::unexpected(db.lastError().text());
+    auto fail = [&db](const QSqlQuery &q) {
+        const QString text = q.lastError().text();
+        db.rollback();
+        return std::unexpected(text);
+    };
+    QSqlQuery clear(db);
+    if (!clear.exec(QStringLiteral("DELETE FROM velno")))
+        return fail(clear);
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO velno (ID, N0, N1) VALUES (?, ?, ?)"));
+    for (const LookupRow &row : rows) {
+        insert.addBindValue(row.id);
+        insert.addBindValue(row.text);
+        insert.addBindValue(row.number ? QVariant(static_cast<qlonglong>(*row.number)) : QVariant(QMetaType(QMetaType::LongLong)));
+        if (!insert.exec())
+            return fail(insert);
+    }
+    if (!db.commit()) {
+        const QString text = db.lastError().text();
+        db.rollback();
+        return std::unexpected(text);
+    }
+    return {};
+}
+
+std::expected<std::vector<LookupRow>, QString> LookupStore::rows() const
+{
+    QSqlQuery q(db_->database());
+    if (!q.exec(QStringLiteral("SELECT ID, N0, N1 FROM velno ORDER BY rowid")))
+        return std::unexpected(q.lastError().text());
+    std::vector<LookupRow> all;
+    while (q.next()) {
+        LookupRow row{q.value(0).toString(), q.value(1).toString(), std::nullopt};
+        if (!q.value(2).isNull())
+            row.number = static_cast<int32_t>(q.value(2).toLongLong());
+        all.push_back(std::move(row));
+    }
+    return all;
+}
+
+} // namespace lookup

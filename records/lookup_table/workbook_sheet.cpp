@@ -1,0 +1,107 @@
+#include "records/lookup_table/workbook_sheet.h"
+
+#include <QFile>
+
+#include <freexl.h>
+
+#include <cmath>
+#include <memory>
+
+namespace lookup {
+
+QString Sheet::cell(uint32_t row, uint32_t column) const
+{
+    const auto r = rows.find(row);
+    if (r == rows.end())
+        return {};
+    const auto c = r->second.find(column);
+    return c == r->second.end() ? QString() : c->second;
+}
+
+QString numberText(double value)
+{
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qlonglong>(value));
+    return QString::number(value, 'g', 15);
+}
+
+namespace {
+
+struct XlsClose {
+    void operator()(const void *handle) const { freexl_close(handle); }
+};
+
+QString xlsError(int code)
+{
+    return QStringLiteral("not a readable .xls workbook (freexl error %1)").arg(code);
+}
+
+} // namespace
+
+std::expected<Sheet, QString> readXlsSheet(const QString &path)
+{
+    const void *raw = nullptr;
+    const QByteArray native = QFile::encodeName(path);
+    const int opened = freexl_open(native.constData(), &raw);
+    std::unique_ptr<const void, XlsClose> handle(raw);
+    if (opened != FREEXL_OK)
+        return std::unexpected(xlsError(opened));
+    if (const int rc = freexl_select_active_worksheet(raw, 0); rc != FREEXL_OK)
+        return std::unexpected(xlsError(rc));
+    unsigned int rowCount = 0;
+    unsigned short columnCount = 0;
+    if (const int rc = freexl_worksheet_dimensions(raw, &rowCount, &columnCount); rc != FREEXL_OK)
+        return std::unexpected(xlsError(rc));
+    if (static_cast<uint64_t>(rowCount) * columnCount > kMaxCells)
+        return std::unexpected(QStringLiteral("the sheet has more than %1 cells").arg(kMaxCells));
+    Sheet sheet;
+    for (unsigned int r = 0; r < rowCount; ++r) {
+        for (unsigned short c = 0; c < columnCount; ++c) {
+            FreeXL_CellValue value{};
+            if (const int rc = freexl_get_cell_value(raw, r, c, &value); rc != FREEXL_OK)
+                return std::unexpected(xlsError(rc));
+            QString text;
+            switch (value.type) {
+            case FREEXL_CELL_INT:
+                text = QString::number(value.value.int_value);
+                break;
+            case FREEXL_CELL_DOUBLE:
+                text = numberText(value.value.double_value);
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME:
+                text = QString::fromUtf8(value.value.text_value);
+                break;
+            default:
+                continue;
+            }
+            sheet.rows[r][c] = text;
+        }
+    }
+    return sheet;
+}
+
+std::expected<Sheet, QString> readFirstSheet(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(file.errorString());
+    if (file.size() > static_cast<qint64>(kMaxMemberBytes))
+        return std::unexpected(QStringLiteral("the workbook is larger than %1 MiB").arg(kMaxMemberBytes >> 20));
+    const QByteArray head = file.peek(8);
+    // Compound-document files (BIFF .xls) and ZIP packages (.xlsx) start with these signatures.
+    if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+        return readXlsSheet(path);
+    if (head.startsWith(QByteArrayLiteral("PK\x03\x04"))) {
+        const QByteArray bytes = file.readAll();
+        if (bytes.size() != file.size())
+            return std::unexpected(file.errorString());
+        return readXlsxSheet(std::span(reinterpret_cast<const uint8_t *>(bytes.constData()), static_cast<size_t>(bytes.size())));
+    }
+    return std::unexpected(QStringLiteral("not an Excel workbook (.xls or .xlsx)"));
+}
+
+} // namespace lookup

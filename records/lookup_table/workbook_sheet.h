@@ -1,0 +1,38 @@
+// The first sheet of an Excel workbook as text cells: .xls through freexl, .xlsx read here.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <span>
+
+namespace lookup {
+
+// Rows and columns count from 0 and may have gaps; a cell that is absent reads as empty.
+struct Sheet {
+    std::map<uint32_t, std::map<uint32_t, QString>> rows;
+
+    QString cell(uint32_t row, uint32_t column) const;
+};
+
+// Bounds against a workbook made to exhaust memory: no member over 64 MiB unpacked, at most
+// two million cells.
+inline constexpr size_t kMaxMemberBytes = 64u << 20;
+inline constexpr size_t kMaxCells = 2'000'000;
+
+// A number cell as the text an operator reads in the sheet: integral values without a
+// fraction ("70000", not "70000.0"), others with up to 15 significant digits.
+QString numberText(double value);
+
+// The first sheet of an Office Open XML workbook held in memory.
+std::expected<Sheet, QString> readXlsxSheet(std::span<const uint8_t> bytes);
+// The first sheet of a BIFF workbook file.
+std::expected<Sheet, QString> readXlsSheet(const QString &path);
+// Either kind, told apart by the file's first bytes, not by its name.
+std::expected<Sheet, QString> readFirstSheet(const QString &path);
+
+} // namespace lookup

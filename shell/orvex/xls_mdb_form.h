@@ -1,0 +1,77 @@
+// TXlsMdbFrm "用户SQL数据处理": the lookup table's window over the lookup_table library; its
+// automatic mode polls every 100 ms, shown or hidden.
+#pragma once
+
+#include "records/lookup_table/lookup_engine.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <memory>
+
+class QComboBox;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace orvex {
+
+class TXlsMdbFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TXlsMdbFrm(QWidget *parent = nullptr);
+    ~TXlsMdbFrm() override;
+
+    // Refreshes the grid and applies text length, direction and mode; the shell calls it after a
+    // load so that the automatic mode runs with the window hidden.
+    void FormShow();
+    void ImportClick(const QString &file);
+    void LookupClick();
+    void Timer1Timer();
+
+    const lookup::LookupEngine &engine() const { return engine_; }
+
+    QLineEdit *Edit1 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    QLineEdit *Edit3 = nullptr;
+    QLineEdit *Edit4 = nullptr;
+    QLineEdit *Edit5 = nullptr;
+    QComboBox *SQLDirection = nullptr;
+    QSpinBox *SQLsourceID = nullptr;
+    QComboBox *SQLsourceLn = nullptr;
+    QSpinBox *SQLoutID = nullptr;
+    QComboBox *SQLoutLn = nullptr;
+    QComboBox *SQLModel = nullptr;
+    QLabel *SourceLabel = nullptr;
+    QLabel *ResultLabel = nullptr;
+    QFrame *Lamp = nullptr;
+    QTableWidget *DBGrid1 = nullptr;
+    QPushButton *ImportButton = nullptr;
+    QPushButton *QueryButton = nullptr;
+    QTimer Timer1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void takeShellSettings();
+    void collect();
+    void showFields();
+    void applyLength();
+    void applyDirection();
+    void applyMode();
+    void refreshGrid();
+    void saveSettings() const;
+
+    lookup::LookupEngine engine_;
+    std::unique_ptr<lookup::LookupStore> store_;
+    QHBoxLayout *lampRow_ = nullptr;
+    bool settingsTaken_ = false;
+    bool pollErrorShown_ = false;
+};
+
+} // namespace orvex

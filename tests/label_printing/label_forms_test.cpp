@@ -1,0 +1,161 @@
+// The lookup-table and label-printer windows over a temporary program folder: settings read at
+// creation, the automatic modes running while the windows stay hidden, the boxes they show.
+#include "platform/machine_root.h"
+#include "shell/orvex/forms.h"
+#include "shell/orvex/load_seams.h"
+#include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/orvex_images.h"
+#include "shell/orvex/tsc_ctrl_form.h"
+#include "shell/orvex/xls_mdb_form.h"
+#include "tests/label_printing/tspl_reader.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace orvex {
+namespace {
+
+class LabelForms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root_.isValid());
+        qputenv("ZEMLOR_ROOT", root_.path().toUtf8());
+        qputenv("ZEMLOR_MESSAGE_LOG", (root_.path() + "/messages.log").toUtf8());
+        globals().chineseUI = false;
+        write(platform::programFolder() + "Orvex.ini",
+              "[LabelPrinter]\nTransport=file\nFile=" + (root_.path() + "/labels.prn").toUtf8() + "\n");
+        for (int a = 0; a < 8200; ++a)
+            wordImage().write(1, a, 0);
+    }
+    void TearDown() override
+    {
+        forms().XlsMdbFrm = nullptr;
+        forms().TSCCtrlFrm = nullptr;
+        qunsetenv("ZEMLOR_MESSAGE_LOG");
+        qunsetenv("ZEMLOR_ROOT");
+    }
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray read(const QString &path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QStringList boxes() const { return QString::fromUtf8(read(root_.path() + "/messages.log")).split('\n', Qt::SkipEmptyParts); }
+    int prints(TTSCCtrlFrm &form) const
+    {
+        EXPECT_TRUE(form.waitForPrinter(10000));
+        const auto commands = labels_test::readTspl(read(root_.path() + "/labels.prn"));
+        EXPECT_TRUE(commands);
+        int n = 0;
+        for (const auto &c : commands.value_or(std::vector<labels_test::TsplCommand>{}))
+            n += c.line == QLatin1String("PRINT 1,1") ? 1 : 0;
+        return n;
+    }
+
+    QTemporaryDir root_;
+};
+
+TEST_F(LabelForms, LabelPrinterPrintsFromTheSerialRegisterWhileHidden)
+{
+    write(platform::programFolder() + "TSCCtrl.TSC",
+          "[Configure]\nUSE1=1\nXXV1=5\nYYV1=20\nHHV1=30\nUSE5=1\nXXV5=5\nYYV5=50\nHHV5=30\nBAR_E1=Shop\nSerialREG=2000\n"
+          "SerialCHR=5\nBAR_MO=1\n");
+    TTSCCtrlFrm form;
+    forms().TSCCtrlFrm = &form;
+    EXPECT_EQ(form.Edit1->text(), "Shop");
+    EXPECT_EQ(form.BARModel->currentIndex(), 1);
+    EXPECT_FALSE(form.Timer1.isActive()) << "automatic printing starts with the shell's call after a load";
+
+    StartAutomaticForms();
+    EXPECT_TRUE(form.Timer1.isActive());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.CheckBox2->isEnabled());
+
+    wordImage().write(1, 2000, 7);
+    form.Timer1Timer();
+    EXPECT_EQ(prints(form), 1);
+    wordImage().write(1, 2000, 8);
+    form.Timer1Timer();
+    form.Timer1Timer();
+    EXPECT_EQ(prints(form), 2);
+    EXPECT_TRUE(form.Memo1->toPlainText().contains("000008"));
+
+    // By hand with an empty barcode field: a warning, no job.
+    form.BARModel->setCurrentIndex(0);
+    EXPECT_FALSE(form.Timer1.isActive());
+    form.Edit5->clear();
+    form.PrintClick();
+    EXPECT_EQ(prints(form), 2);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes()[0].contains("条形码号为空！")) << boxes()[0].toStdString();
+
+    // Closing writes the file with what the window shows now.
+    form.Edit2->setText("Widget");
+    form.show();
+    form.close();
+    const QString saved = QString::fromUtf8(read(platform::programFolder() + "TSCCtrl.TSC"));
+    EXPECT_TRUE(saved.contains("BAR_E2=Widget")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("BAR_MO=0"));
+}
+
+TEST_F(LabelForms, LookupTableImportsAndLooksUpWhileHidden)
+{
+    TXlsMdbFrm form;
+    forms().XlsMdbFrm = &form;
+    form.Edit1->setText("编号");
+    form.Edit2->setText("扫描序列号");
+    form.Edit3->setText("齿形码");
+    form.SQLsourceID->setValue(8000);
+    form.SQLsourceLn->setCurrentIndex(5);
+    form.SQLoutID->setValue(8100);
+    form.SQLoutLn->setCurrentIndex(0);
+
+    const QString book = root_.path() + "/teeth.xlsx";
+    QProcess python;
+    python.start("/usr/bin/python3", {ZEMLOR_SOURCE_DIR "/tests/lookup_table/make_workbook.py", book,
+                                      R"([["编号", "扫描序列号", "齿形码"], [1, "ABC123456789", 70000]])"});
+    ASSERT_TRUE(python.waitForFinished(20000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    form.ImportClick(book);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes()[0].contains("Success")) << boxes()[0].toStdString();
+    EXPECT_EQ(form.DBGrid1->rowCount(), 1);
+    EXPECT_EQ(form.DBGrid1->horizontalHeaderItem(2)->text(), "齿形码");
+
+    form.SQLModel->setCurrentIndex(1);
+    EXPECT_TRUE(form.Timer1.isActive());
+    const char text[] = "ABC123456789";
+    for (int k = 0; k < 6; ++k)
+        wordImage().write(1, 8000 + k, static_cast<uint16_t>(text[2 * k] | (text[2 * k + 1] << 8)));
+    form.Timer1Timer();
+    EXPECT_EQ(wordImage().read(1, 8100), 4464);
+    EXPECT_EQ(form.Edit5->text(), "70000");
+
+    // A workbook without the number column: the failure box, and the old row stays.
+    write(root_.path() + "/bad.xls", "not a workbook");
+    form.ImportClick(root_.path() + "/bad.xls");
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_TRUE(boxes()[1].contains("Import failed!")) << boxes()[1].toStdString();
+    EXPECT_EQ(form.DBGrid1->rowCount(), 1);
+
+    form.SQLModel->setCurrentIndex(0);
+    EXPECT_FALSE(form.Timer1.isActive());
+}
+
+} // namespace
+} // namespace orvex

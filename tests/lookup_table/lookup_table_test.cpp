@@ -1,0 +1,287 @@
+// The lookup table against a real SQLite file and workbooks made by real spreadsheet writers.
+#include "records/lookup_table/lookup_engine.h"
+#include "records/lookup_table/lookup_import.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using lookup::Direction;
+using lookup::LookupEngine;
+using lookup::LookupResult;
+using lookup::LookupStore;
+using lookup::NumberWidth;
+
+const std::array<QString, 3> kColumns{QStringLiteral("编号"), QStringLiteral("扫描序列号"), QStringLiteral("齿形码")};
+
+class LookupTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        auto opened = LookupStore::open(dir_.filePath(QStringLiteral("XlsSQL.mdb")));
+        ASSERT_TRUE(opened) << opened.error().toStdString();
+        store_ = std::move(*opened);
+    }
+
+    // rows: JSON list of rows; written by openpyxl (.xlsx) or xlwt (.xls).
+    QString workbook(const QString &name, const QByteArray &rows)
+    {
+        const QString path = dir_.filePath(name);
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(ZEMLOR_SOURCE_DIR "/tests/lookup_table/make_workbook.py"), path, QString::fromUtf8(rows)});
+        EXPECT_TRUE(python.waitForFinished(20000)) << "writer of " << name.toStdString();
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        return path;
+    }
+
+    QString textFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(dir_.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    std::vector<lookup::LookupRow> rows() const
+    {
+        auto all = store_->rows();
+        EXPECT_TRUE(all) << all.error().toStdString();
+        return all ? *all : std::vector<lookup::LookupRow>{};
+    }
+
+    void putText(int address, const char *text)
+    {
+        const std::string bytes(text);
+        for (size_t k = 0; k < (bytes.size() + 1) / 2; ++k) {
+            const auto low = static_cast<uint8_t>(bytes[2 * k]);
+            const auto high = 2 * k + 1 < bytes.size() ? static_cast<uint8_t>(bytes[2 * k + 1]) : 0;
+            words_.write(1, address + static_cast<int>(k), static_cast<uint16_t>(low | (high << 8)));
+        }
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<LookupStore> store_;
+    registers::WordImage words_;
+};
+
+const QByteArray kTeeth = R"([["编号", "扫描序列号", "齿形码"],
+                              [1, "ABC123456789", 70000],
+                              [2, "SN-7", 12],
+                              [3, "Z'9", 131073],
+                              [null, null, null],
+                              [4, "blank number", null]])";
+
+TEST_F(LookupTable, BothWorkbookKindsImportTheSameRows)
+{
+    for (const char *name : {"teeth.xlsx", "teeth.xls", "teeth-shared.xlsx"}) {
+        SCOPED_TRACE(name);
+        const auto imported = lookup::importWorkbook(*store_, workbook(QLatin1String(name), kTeeth), kColumns);
+        ASSERT_TRUE(imported) << imported.error().toStdString();
+        const auto all = rows();
+        ASSERT_EQ(all.size(), 4u) << "the blank row is skipped";
+        EXPECT_EQ(all[0].id, QStringLiteral("1")) << "whole numbers read without a fraction";
+        EXPECT_EQ(all[0].text, QStringLiteral("ABC123456789"));
+        EXPECT_EQ(all[0].number, 70000);
+        EXPECT_EQ(all[2].text, QStringLiteral("Z'9"));
+        EXPECT_EQ(all[2].number, 131073);
+        EXPECT_EQ(all[3].number, std::nullopt) << "a blank number stays empty";
+    }
+}
+
+TEST_F(LookupTable, FailedImportKeepsTheOldRows)
+{
+    ASSERT_TRUE(lookup::importWorkbook(*store_, workbook(QStringLiteral("good.xlsx"), kTeeth), kColumns));
+    QFile whole(workbook(QStringLiteral("cut.xlsx"), kTeeth));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray cutBytes = whole.readAll().left(300);
+
+    struct Case {
+        const char *name;
+        QString path;
+        const char *errorPart;
+    } cases[] = {
+        {"a named column is missing",
+         workbook(QStringLiteral("missing.xlsx"), R"([["编号", "扫描序列号", "other"], [1, "A", 2]])"), "齿形码"},
+        {"a number that is not an integer",
+         workbook(QStringLiteral("fraction.xls"), R"([["编号", "扫描序列号", "齿形码"], [1, "A", 2], [2, "B", 2.5]])"), "row 3"},
+        {"a number past 32 bits", workbook(QStringLiteral("huge.xlsx"), R"([["编号", "扫描序列号", "齿形码"], [1, "A", 4294967296]])"),
+         "not a 32-bit integer"},
+        {"a text in the number column", workbook(QStringLiteral("word.xlsx"), R"([["编号", "扫描序列号", "齿形码"], [1, "A", "x"]])"),
+         "\"x\""},
+        {"not a workbook at all", textFile(QStringLiteral("notes.xls"), "ID;N0;N1\n1;A;2\n"), "not an Excel workbook"},
+        {"a package cut short", textFile(QStringLiteral("short.xlsx"), cutBytes), ".xlsx"},
+        {"a compound file that is not a workbook", textFile(QStringLiteral("ole.xls"), QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\0')),
+         ".xls"},
+        {"a file that does not exist", dir_.filePath(QStringLiteral("gone.xlsx")), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto imported = lookup::importWorkbook(*store_, c.path, kColumns);
+        ASSERT_FALSE(imported);
+        EXPECT_TRUE(imported.error().contains(QString::fromUtf8(c.errorPart))) << imported.error().toStdString();
+        EXPECT_EQ(rows().size(), 4u);
+    }
+}
+
+TEST_F(LookupTable, UnnamedColumnRefusesTheImport)
+{
+    auto columns = kColumns;
+    columns[1].clear();
+    const auto imported = lookup::importWorkbook(*store_, workbook(QStringLiteral("t.xlsx"), kTeeth), columns);
+    ASSERT_FALSE(imported);
+    EXPECT_TRUE(imported.error().contains(QStringLiteral("N0")));
+}
+
+class LookupEngineTest : public LookupTable {
+protected:
+    void SetUp() override
+    {
+        LookupTable::SetUp();
+        ASSERT_TRUE(lookup::importWorkbook(*store_, workbook(QStringLiteral("teeth.xlsx"), kTeeth), kColumns));
+        engine_.settings = lookup::settingsFromIni(kColumns, 0, 8000, 5, 8100, 1, 1);
+    }
+    LookupEngine engine_{words_};
+};
+
+TEST_F(LookupEngineTest, TextToNumberLooksUpOncePerChangeAndNotAfterReimport)
+{
+    putText(8000, "ABC123456789");
+    auto polled = engine_.poll(*store_);
+    ASSERT_TRUE(polled);
+    EXPECT_EQ(*polled, LookupResult::Found);
+    EXPECT_EQ(engine_.fields.text, QStringLiteral("ABC123456789"));
+    EXPECT_EQ(words_.read32(1, 8100), 70000u);
+
+    // Someone clears the result; an unchanged text must not write it again, also after the
+    // table was imported anew with another number for the same text.
+    words_.write32(1, 8100, 0);
+    ASSERT_TRUE(lookup::importWorkbook(*store_, workbook(QStringLiteral("again.xls"),
+                                                         R"([["编号", "扫描序列号", "齿形码"], [1, "ABC123456789", 5]])"),
+                                       kColumns));
+    polled = engine_.poll(*store_);
+    ASSERT_TRUE(polled);
+    EXPECT_EQ(*polled, std::nullopt);
+    EXPECT_EQ(words_.read32(1, 8100), 0u);
+
+    putText(8000, "SN-7");
+    polled = engine_.poll(*store_);
+    ASSERT_TRUE(polled);
+    EXPECT_EQ(*polled, LookupResult::NotFound) << "the new table no longer has SN-7";
+    EXPECT_EQ(words_.read32(1, 8100), 0u) << "no match writes nothing";
+
+    putText(8000, "ABC123456789");
+    ASSERT_TRUE(engine_.poll(*store_));
+    EXPECT_EQ(words_.read32(1, 8100), 5u);
+}
+
+TEST_F(LookupEngineTest, NumberToTextReadsLowWordFirst)
+{
+    engine_.settings = lookup::settingsFromIni(kColumns, 1, 8200 - 3, 3, 8000, 1, 1);
+    words_.write(1, 8000, 1);
+    words_.write(1, 8001, 2);
+    const auto polled = engine_.poll(*store_);
+    ASSERT_TRUE(polled);
+    EXPECT_EQ(*polled, LookupResult::Found);
+    EXPECT_EQ(engine_.lastNumber(), 131073);
+    EXPECT_EQ(engine_.fields.number, QStringLiteral("131073"));
+    EXPECT_EQ(engine_.fields.text, QStringLiteral("Z'9"));
+    EXPECT_EQ(words_.read(1, 8197), 'Z' | ('\'' << 8));
+    EXPECT_EQ(words_.read(1, 8198), '9');
+    EXPECT_EQ(words_.read(1, 8200), 0) << "eight characters fill four words, no more";
+    const auto again = engine_.poll(*store_);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, std::nullopt) << "an unchanged number is not looked up again";
+}
+
+TEST_F(LookupEngineTest, SixteenBitNumberKeepsTheLowWordOnly)
+{
+    engine_.settings = lookup::settingsFromIni(kColumns, 0, 8000, 5, 8100, 0, 0);
+    words_.write(1, 8101, 0x5A5A);
+    engine_.fields.text = QStringLiteral("ABC123456789");
+    const auto result = engine_.lookUp(*store_);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, LookupResult::Found);
+    EXPECT_EQ(words_.read(1, 8100), 4464);
+    EXPECT_EQ(words_.read(1, 8101), 0x5A5A) << "the next register is not touched";
+    EXPECT_EQ(engine_.fields.number, QStringLiteral("70000"));
+}
+
+TEST_F(LookupEngineTest, ManualLookupsThatFindNothingChangeNothing)
+{
+    struct Case {
+        const char *name;
+        int direction;
+        QString text;
+        QString number;
+        LookupResult expected;
+    } cases[] = {
+        {"number field not a number", 1, QStringLiteral("keep"), QStringLiteral("12a"), LookupResult::NotANumber},
+        {"number field empty", 1, QStringLiteral("keep"), QString(), LookupResult::NotANumber},
+        {"number without a row", 1, QStringLiteral("keep"), QStringLiteral("99"), LookupResult::NotFound},
+        {"quotes stay part of the text", 0, QStringLiteral("x' OR '1'='1"), QStringLiteral("keep"), LookupResult::NotFound},
+        {"a row with a blank number writes nothing", 0, QStringLiteral("blank number"), QStringLiteral("keep"), LookupResult::NotFound},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        engine_.settings = lookup::settingsFromIni(kColumns, c.direction, 8000, 5, 8100, 1, 0);
+        engine_.fields = {c.text, c.number};
+        const auto result = engine_.lookUp(*store_);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(*result, c.expected);
+        EXPECT_EQ(engine_.fields.text, c.text);
+        EXPECT_EQ(engine_.fields.number, c.number);
+        for (int a = 8000; a < 8110; ++a)
+            ASSERT_EQ(words_.read(1, a), 0) << a;
+    }
+}
+
+TEST(LookupSettings, AddressesFromTheFileStayInsideTheInternalRegisters)
+{
+    struct Case {
+        const char *name;
+        int source;
+        int length;
+        int out;
+        int wantSource;
+        int wantLength;
+        int wantOut;
+    } cases[] = {
+        {"in range", 8000, 5, 8100, 8000, 5, 8100},
+        {"past the end", 70000, 40, 65100, 8199, 9, 8199},
+        {"negative", -5, -1, -1, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto s = lookup::settingsFromIni(kColumns, 0, c.source, c.length, c.out, 0, 0);
+        EXPECT_EQ(s.sourceId, c.wantSource);
+        EXPECT_EQ(s.sourceLength, c.wantLength);
+        EXPECT_EQ(s.outId, c.wantOut);
+    }
+}
+
+TEST(WorkbookSheet, MalformedPackagesFailWithTheirReason)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"zip signature only", QByteArrayLiteral("PK\x03\x04")},
+        {"random bytes", QByteArray(200, '\x7f')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sheet = lookup::readXlsxSheet(std::span(reinterpret_cast<const uint8_t *>(c.bytes.constData()), static_cast<size_t>(c.bytes.size())));
+        EXPECT_FALSE(sheet);
+    }
+}
+
+} // namespace
