@@ -58,7 +58,7 @@ TEST(ReplyClipping, AlarmBitsPastTheImageAreKeptUpToItsEnd)
     f.ticks(2);
     EXPECT_EQ(f.out.sent, std::vector<std::string>{"B 0 10 " + std::to_string(last - 9)});
     EXPECT_EQ(f.context.bits.read(0, last), 1);
-    EXPECT_TRUE(f.link.state().ready) << "the reply was taken although it did not fit";
+    EXPECT_EQ(f.out.readStates.size(), 2) << "the reply was taken although it did not fit, and the next read went out";
 }
 
 TEST(BitWrites, BitsOfAreasWithoutAWriteCodeReachNoPlc)
