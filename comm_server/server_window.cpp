@@ -309,6 +309,8 @@ void TZem_OPC_Server::FormShow()
     Memo1->addLine(QStringLiteral("Open TCP%1 PortSucceed : ").arg(network_.server().serverPort()) + localTimeText());
     Memo1->addLine(QStringLiteral("DatPath:") + context_.applicationPath.copy());
     Memo1->addLine(QString());
+    for (const QString &line : removeOrphanedTemporaries(context_.applicationPath.copy()))
+        Memo1->addLine(line);
     reloadDat();
 }
 

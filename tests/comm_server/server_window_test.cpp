@@ -428,9 +428,22 @@ TEST_F(ServerWindowTest, RetainedFilesLoadAtStartAndReloadOffersThemOnce)
         values += "A" + QByteArray::number(n) + "_COM=0\nA" + QByteArray::number(n) + "_Baud=0\n";
     key.write(values + "ApplicationPath=" + folder.toUtf8() + "\n");
     key.close();
+    // Temporaries of saves cut off by a crash; files that only look alike stay.
+    const QStringList orphans{"Link1.Dat.a1B2c3", "Link2.Dat.XyZ987"};
+    const QStringList others{"Link1.Dat.keep", "Link1.Dat.bak12345", "Link3.Dat.abcdef"};
+    for (const QString &name : orphans + others) {
+        QFile f(folder + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
 
     TZem_OPC_Server &w = open();
     const QStringList lines = w.linkLog()->lines();
+    for (const QString &name : orphans) {
+        EXPECT_FALSE(QFile::exists(folder + name)) << name.toStdString();
+        EXPECT_TRUE(lines.contains("Removed: < " + folder + name + " >")) << name.toStdString();
+    }
+    for (const QString &name : others)
+        EXPECT_TRUE(QFile::exists(folder + name)) << name.toStdString();
     EXPECT_TRUE(lines.contains("DatPath:" + folder));
     EXPECT_TRUE(lines.contains("Load: < " + folder + "Link1.Dat > Succeed"));
     EXPECT_TRUE(lines.contains(folder + "Link2.Dat not FileExists！"));

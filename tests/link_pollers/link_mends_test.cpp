@@ -82,4 +82,36 @@ TEST(BitWrites, BitsOfAreasWithoutAWriteCodeReachNoPlc)
         EXPECT_EQ(senderBRegister(context, c.area, 1, 10, 1), c.queued) << c.name;
 }
 
+// The link panel's station and fixed block reach a link that is open on its next poll; nothing
+// waits for the next project download to reopen it.
+TEST(PanelEdits, StationAndFixedBlockApplyToAnOpenLinkOnItsNextPoll)
+{
+    using Link2 = PollerFixture<TComLink2>;
+    Link2 f;
+    f.header([](ServerHeader &h) {
+        h.links[1].fixedAddress = 500;
+        h.links[1].fixedLength = 2;
+    });
+    f.plc.setWords(Link2::kStation, 0, 500, {1, 2});
+    f.plc.setWords(9, 0, 600, {61, 62, 63});
+    f.openAndPoll({});
+    f.ticks(2);
+    ASSERT_EQ(f.context.words.read(8, 501), 2);
+
+    // As the panel's edit stores it: the station and the block of link 2.
+    f.header([](ServerHeader &h) {
+        h.links[1].id = 9;
+        h.links[1].fixedAddress = 600;
+        h.links[1].fixedLength = 3;
+    });
+    const uint16_t value[] = {5};
+    senderWRegister(f.context, 8, 40, value);
+    f.ticks(3);
+    EXPECT_EQ(f.context.words.read(8, 602), 63) << "the new block, from the new station";
+    const auto writes = f.plc.takeWrites();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].station, 9) << "the write after the edit goes to the new station";
+    EXPECT_TRUE(f.link.isOpen()) << "the link was not reopened for it";
+}
+
 } // namespace
