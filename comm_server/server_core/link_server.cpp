@@ -17,6 +17,12 @@ namespace merlo {
 struct LinkServer::Connection {
     QTcpSocket *socket = nullptr;
     std::unique_ptr<ClientSession> session;
+    // A write flushed at once reports bytesWritten from inside the session's own handling: the
+    // frames read then would be handled before the rest of the ones read before them.
+    bool reading = false;
+    // The connection ended while its frames were being handled (a flush that failed): the session
+    // is removed once its handling has returned.
+    bool endedWhileReading = false;
 };
 
 LinkServer::LinkServer(ServerContext &context, quint16 port, QObject *parent)
@@ -111,8 +117,12 @@ void LinkServer::received(ConnectionId id)
     const auto it = connections_.find(id);
     if (it == connections_.end())
         return;
-    QTcpSocket *socket = it->second->socket;
-    ClientSession &session = *it->second->session;
+    Connection &connection = *it->second;
+    if (connection.reading)
+        return;
+    connection.reading = true;
+    QTcpSocket *socket = connection.socket;
+    ClientSession &session = *connection.session;
     // A client that does not read what it asked for is not heard until it does: each request it
     // sends would only add to what waits for it.
     std::array<char, kReadBufferBytes> buffer;
@@ -121,9 +131,12 @@ void LinkServer::received(ConnectionId id)
         if (got <= 0)
             break;
         session.received(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(buffer.data()), static_cast<std::size_t>(got)));
-        if (connections_.find(id) == connections_.end())
-            return;
+        if (connection.endedWhileReading)
+            break;
     }
+    connection.reading = false;
+    if (connection.endedWhileReading)
+        ended(id);
 }
 
 void LinkServer::ended(ConnectionId id)
@@ -131,6 +144,10 @@ void LinkServer::ended(ConnectionId id)
     const auto it = connections_.find(id);
     if (it == connections_.end())
         return;
+    if (it->second->reading) {
+        it->second->endedWhileReading = true;
+        return;
+    }
     // A download cut off in its middle never ends the pause itself; the other clients' screens
     // would stand still until a thousand broadcasts were dropped.
     if (it->second->session->downloading())

@@ -93,17 +93,18 @@ TEST_F(ServerFaultsTest, StartCodeBurstSavesOnceAndDoesNotDelayAnotherDownload)
     const DownloadResult again = downloadProject(*first);
     EXPECT_TRUE(again.done) << again.fault.toStdString();
     EXPECT_LT(downloading.elapsed(), 2000);
+    const auto saves = [&] { return std::ranges::count_if(log_, [](const QString &l) { return l.startsWith("Save: < "); }); };
+    EXPECT_TRUE(waitFor([&] { return saves() >= 2; }, 5000));
     settle(100);
-    const auto saves = std::ranges::count_if(log_, [](const QString &l) { return l.startsWith("Save: < "); });
-    EXPECT_EQ(saves, 2) << "one save of each file, for the one registration; the images did not change";
+    EXPECT_EQ(saves(), 2) << "one save of each file, for the one registration; the images did not change";
     EXPECT_TRUE(QFile::exists(folder + "Link1.Dat"));
 
     context_.words.write(0, 5, 77);
     auto third = connectClient();
     EXPECT_TRUE(downloadProject(*third).done);
+    EXPECT_TRUE(waitFor([&] { return saves() >= 3; }, 5000));
     settle(100);
-    EXPECT_EQ(std::ranges::count_if(log_, [](const QString &l) { return l.startsWith("Save: < "); }), 3)
-        << "a changed image is saved again, and only the file it belongs to";
+    EXPECT_EQ(saves(), 3) << "a changed image is saved again, and only the file it belongs to";
 }
 
 // Orvex killed in the middle of its download: the others' broadcasts go on at once, not after a
