@@ -1,6 +1,7 @@
 // A 5 MiB project sent by the link server in the 2048-byte chunks a client asks for, one request
 // at a time as Orvex's receiver asks, against the same requests answered by a plain blocking
 // C server over a loopback socket pair, in one run.
+#include "bench/support/blocking_socket.h"
 #include "bench/support/paired_timing.h"
 #include "comm_server/server_core/server_context.h"
 #include "comm_server/server_core/server_thread.h"
@@ -11,61 +12,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 #include <vector>
 
 namespace {
 
+using namespace bench_support;
 using Clock = std::chrono::steady_clock;
 constexpr int kProjectBytes = 5 * 1024 * 1024;
 constexpr int kChunk = 2048;
-
-bool readExactly(int fd, char *into, std::size_t n)
-{
-    while (n > 0) {
-        const auto got = ::recv(fd, into, n, 0);
-        if (got <= 0)
-            return false;
-        into += got;
-        n -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const char *from, std::size_t n)
-{
-    while (n > 0) {
-        const auto put = ::send(fd, from, n, MSG_NOSIGNAL);
-        if (put <= 0)
-            return false;
-        from += put;
-        n -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-int connectTo(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    return fd;
-}
 
 // The chunk loop of a receiver: request n, read n, until the file is whole.
 bool requestChunks(int fd, int size, std::vector<char> &buffer)
