@@ -213,12 +213,3 @@ void BM_PollLoopAgainstLibmodbusMaster(benchmark::State &state)
 BENCHMARK(BM_PollLoopAgainstLibmodbusMaster)->Arg(1)->Arg(10)->Arg(30)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

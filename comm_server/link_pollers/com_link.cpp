@@ -117,16 +117,18 @@ void ComLink::Timer1Timer()
         replyMissed();
         return;
     }
-    if (takeUnasked())
-        return;
-    fetchReply();
-    askAgainAfterReply();
+    takeReply();
 }
 
 void ComLink::replyReady()
 {
     if (!open_ || !timerEnabled_ || state_.ready)
         return;
+    takeReply();
+}
+
+void ComLink::takeReply()
+{
     if (takeUnasked())
         return;
     fetchReply();

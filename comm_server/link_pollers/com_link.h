@@ -91,6 +91,7 @@ protected:
 
     void startRead(int address, int count, uint8_t code);
     void sendNext();
+    void takeReply();
     void askAgainAfterReply();
     void followPanelEdits();
     void logDriverNotes();
