@@ -12,6 +12,7 @@
 #include "comm_server/server_core/server_context.h"
 #include "comm_server/server_core/server_messages.h"
 #include "comm_server/server_core/server_settings.h"
+#include "comm_server/wheel_guard.h"
 #include "outside/plc_driver/modbus/modbus_factory.h"
 #include "outside/plc_driver/simulated_plc.h"
 #include "outside/plc_driver/tolvane.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDateTime>
 #include <QFileDialog>
@@ -113,13 +115,18 @@ void TZem_OPC_Server::FormCreate()
     HideOnClose = true;
     context_.stations.replace(StationList{});
 
-    // Fixed-size, minimise only, on top, and no button of its own on the taskbar.
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     buildPages();
     buildPopupMenu();
-    setFixedSize(357, 236);
     addTrayIcon();
+    // On top, and no button of its own on the taskbar while the tray holds it; without a tray the
+    // taskbar button is the way back to a minimised window. It opens at its designed size and
+    // may be enlarged, so that nobody has to scroll through the link settings.
+    const Qt::WindowFlags frame = Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+        | Qt::WindowCloseButtonHint;
+    setWindowFlags(frame | (trayIcon_ ? Qt::Tool : Qt::Window));
+    resize(357, 236);
+    wheelChangesOnlyWithFocus(this);
     outside::Tolvane_Init(Edit1, Edit2);
     installLinkPollers();
     installInstrumentPollers();
@@ -244,8 +251,8 @@ void TZem_OPC_Server::addTrayIcon()
     if (icon.isNull())
         icon = drawnIcon();
     setWindowIcon(icon);
-    // Without a notification area the program runs on; the window is then reached by nothing
-    // but its clients, as it is meant to be most of the time.
+    // Without a notification area the window stays on the desktop, minimised, and its pop-up
+    // menu opens on a right click into it.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
     trayIcon_ = new QSystemTrayIcon(icon, this);
@@ -290,6 +297,8 @@ void TZem_OPC_Server::FormShow()
         platform::showMessage(this, QStringLiteral("OpenPortError"),
                               QStringLiteral("TCP%1 PortAlreadyEngross, OrTaboo, AffirmAfterTry 。").arg(port_),
                               platform::MsgIcon::Information);
+        // The window is not kept: the program ends, and with it its mark for the next start.
+        HideOnClose = false;
         emit ended();
         return;
     }
@@ -300,13 +309,18 @@ void TZem_OPC_Server::FormShow()
     Memo1->addLine(QStringLiteral("Open TCP%1 PortSucceed : ").arg(network_.server().serverPort()) + localTimeText());
     Memo1->addLine(QStringLiteral("DatPath:") + context_.applicationPath.copy());
     Memo1->addLine(QString());
+    for (const QString &line : removeOrphanedTemporaries(context_.applicationPath.copy()))
+        Memo1->addLine(line);
     reloadDat();
 }
 
 void TZem_OPC_Server::showPage(int page)
 {
     PageControl1->setCurrentIndex(page);
-    show();
+    if (isMinimized())
+        showNormal();
+    else
+        show();
     raise();
 }
 
@@ -334,15 +348,41 @@ void TZem_OPC_Server::ExitMenuitemClick()
 
 void TZem_OPC_Server::closeEvent(QCloseEvent *event)
 {
+    if (ending_) {
+        event->accept();
+        return;
+    }
+    // Without a tray a hidden window could never be shown again: the close button asks instead.
+    if (HideOnClose && !trayIcon_
+        && platform::askYesNo(this, QStringLiteral("Merlo_Server"), QStringLiteral("是否退出 Merlo_Server ？"),
+                              platform::MsgButton::No))
+        HideOnClose = false;
     // AUX5 and AUX6 do not keep the window open.
     const bool auxBusy = context_.auxOpen[0] || context_.auxOpen[1] || context_.auxOpen[2] || context_.auxOpen[3];
     if (HideOnClose || context_.link1Open || context_.link2Open || auxBusy) {
         event->ignore();
-        hide();
+        putAway();
         return;
     }
     event->accept();
     endProgram();
+}
+
+void TZem_OPC_Server::putAway()
+{
+    if (trayIcon_)
+        hide();
+    else
+        showMinimized();
+}
+
+void TZem_OPC_Server::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (trayIcon_) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    PopupMenu->popup(event->globalPos());
 }
 
 void TZem_OPC_Server::DelayTerminateTimer()
@@ -357,6 +397,7 @@ void TZem_OPC_Server::endProgram()
 {
     writeAuxPorts(auxPanel_->ports());
     network_.stop();
+    ending_ = true;
     emit ended();
 }
 
@@ -372,7 +413,7 @@ bool TZem_OPC_Server::event(QEvent *event)
 void TZem_OPC_Server::handleMessage(const platform::WindowMessageEvent &message)
 {
     switch (message.message()) {
-    case WM_HIDEMAIN: hide(); break;
+    case WM_HIDEMAIN: putAway(); break;
     case WM_NEWCLIENT: newClientLines(message.wParam()); break;
     case WM_LINK1OPEN: openLink(1); break;
     case WM_LINK1CLOSE: ComLink1->comLinkClose(); break;

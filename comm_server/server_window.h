@@ -63,6 +63,7 @@ protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void FormCreate();
@@ -79,6 +80,8 @@ private:
     void ExitMenuitemClick();
     void DelayTerminateTimer();
     void endProgram();
+    // Hidden into the tray, or minimised where there is none.
+    void putAway();
 
     void handleMessage(const platform::WindowMessageEvent &message);
     void newClientLines(std::intptr_t connection);
@@ -96,6 +99,7 @@ private:
     bool shown_ = false;
     bool listening_ = false;
     bool HideOnClose = true;
+    bool ending_ = false;   // the program ends: a close is no longer turned into hiding
     QTimer DelayTerminate;
 
     // The pollers' lamps, link log and broadcasts; they outlive the pollers.

@@ -35,7 +35,11 @@ int main(int argc, char *argv[])
 
     merlo::ServerContext context;
     merlo::TZem_OPC_Server window(context, portArgument(QCoreApplication::arguments()));
-    QObject::connect(&window, &merlo::TZem_OPC_Server::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // exit rather than quit: quit first asks the windows to close, and a window that hides on
+    // close would keep the program, and its mark, alive.
+    QObject::connect(
+        &window, &merlo::TZem_OPC_Server::ended, &app,
+        [&window] { QCoreApplication::exit(window.listening() ? 0 : 1); }, Qt::QueuedConnection);
     platform::closeOnTerminationSignals(&window);
     window.show();
     return app.exec();

@@ -96,22 +96,19 @@ void ComLink::CommunicationsScheme()
     timerEnabled_ = open_;
 }
 
+void ComLink::setReplyReady(std::function<void()> ready)
+{
+    driver_.setReplyReady(std::move(ready));
+}
+
 void ComLink::Timer1Timer()
 {
+    logDriverNotes();
+    followPanelEdits();
     if (idleGap())
         return;
     if (state_.ready && protocol() != kFixedBlockProtocol) {
-        const auto entry = context_.writeQueues.link(number_).with([](WriteQueue &q) {
-            auto next = q.takeNext();
-            return next ? std::optional(std::pair(*next, static_cast<int>(q.position))) : std::nullopt;
-        });
-        if (entry)
-            sendWrite(entry->first, entry->second);
-        if (!sendStationRead())
-            sendScheme();
-        // With nothing to read, a PLC that sends unasked is still listened to.
-        if (state_.ready && outside::sendsUnasked(protocol()))
-            takeUnasked();
+        sendNext();
         return;
     }
     if (++state_.waitTicks > settings_.timeoutTicks) {
@@ -120,8 +117,67 @@ void ComLink::Timer1Timer()
         replyMissed();
         return;
     }
-    if (!takeUnasked())
-        fetchReply();
+    takeReply();
+}
+
+void ComLink::replyReady()
+{
+    if (!open_ || !timerEnabled_ || state_.ready)
+        return;
+    takeReply();
+}
+
+void ComLink::takeReply()
+{
+    if (takeUnasked())
+        return;
+    fetchReply();
+    askAgainAfterReply();
+}
+
+// A reply ends the wait: the next request goes out in the same step, not a tick later, so the
+// line is as busy as the PLC lets it be.
+void ComLink::askAgainAfterReply()
+{
+    if (!state_.ready || settings_.extended.on || protocol() == kFixedBlockProtocol)
+        return;
+    sendNext();
+}
+
+void ComLink::sendNext()
+{
+    const auto entry = context_.writeQueues.link(number_).with([](WriteQueue &q) {
+        auto next = q.takeNext();
+        return next ? std::optional(std::pair(*next, static_cast<int>(q.position))) : std::nullopt;
+    });
+    if (entry)
+        sendWrite(entry->first, entry->second);
+    if (!sendStationRead())
+        sendScheme();
+    // With nothing to read, a PLC that sends unasked is still listened to.
+    if (state_.ready && outside::sendsUnasked(protocol()))
+        takeUnasked();
+}
+
+// The station number and the fixed block are read from the link panel on every poll, so that an
+// edit reaches an open link without reopening it; the line settings wait for the next opening.
+void ComLink::followPanelEdits()
+{
+    const std::size_t link = number_ == 2 ? 1 : 0;
+    const LinkControls now = context_.header.with([link](const ServerHeader &h) { return h.links[link]; });
+    LinkControls &c = settings_.controls;
+    if (now.id != c.id) {
+        c.id = now.id;
+        driver_.setDeviceId(c.id);
+    }
+    c.fixedAddress = now.fixedAddress;
+    c.fixedLength = now.fixedLength;
+}
+
+void ComLink::logDriverNotes()
+{
+    for (const std::string &line : driver_.takeNotes())
+        out_.log(QStringLiteral("Link%1: ").arg(number_) + QString::fromStdString(line));
 }
 
 // A PLC that is asked and stays silent greys the lamp; its next reply lights it again. A PLC

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace outside {
@@ -53,6 +54,11 @@ public:
     void ComLinkClose();
     void CommunicationsScheme();
     void Timer1Timer();
+    // The driver said the outstanding read's reply is there: it is taken and the next request
+    // sent without waiting for the tick. Nothing happens while no read is outstanding.
+    void replyReady();
+    // Where the driver says so, from its own thread; see PlcBackend::setReplyReady.
+    void setReplyReady(std::function<void()> ready);
 
 protected:
     // Link 1 or 2; the link's image areas start at 0 or 8.
@@ -84,6 +90,11 @@ protected:
     virtual bool idleGap() { return false; }
 
     void startRead(int address, int count, uint8_t code);
+    void sendNext();
+    void takeReply();
+    void askAgainAfterReply();
+    void followPanelEdits();
+    void logDriverNotes();
     void sendScheme();
     void fetchReply();
     // Protocol 20: the block the PLC sends unasked, into word area 1 at the fixed address.

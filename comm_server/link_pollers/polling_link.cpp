@@ -8,6 +8,20 @@ PollingLink::PollingLink(std::unique_ptr<ComLink> link, QObject *parent) : QObje
     connect(&Timer1, &QTimer::timeout, this, [this] { link_->Timer1Timer(); });
     settle_.setSingleShot(true);
     connect(&settle_, &QTimer::timeout, this, &PollingLink::stepDue);
+    // The driver's thread only posts: the step itself runs here, in the main thread.
+    link_->setReplyReady([this] { QMetaObject::invokeMethod(this, &PollingLink::replyArrived, Qt::QueuedConnection); });
+}
+
+PollingLink::~PollingLink()
+{
+    link_->setReplyReady({});
+}
+
+void PollingLink::replyArrived()
+{
+    if (settling() || !Timer1.isActive())
+        return;
+    link_->replyReady();
 }
 
 void PollingLink::linkInitialize()

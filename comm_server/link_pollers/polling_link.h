@@ -23,6 +23,7 @@ public:
     static constexpr std::chrono::milliseconds kAfterClose{500};
 
     explicit PollingLink(std::unique_ptr<ComLink> link, QObject *parent = nullptr);
+    ~PollingLink() override;
 
     void linkInitialize() override;
     void comLinkClose() override;
@@ -44,6 +45,7 @@ private:
     void stepDue();
     void reopen();
     void syncTimer();
+    void replyArrived();
 
     std::unique_ptr<ComLink> link_;
     QTimer Timer1;

@@ -2,6 +2,7 @@
 
 #include "comm_server/server_core/link_writes.h"
 #include "comm_server/server_core/retained_registers.h"
+#include "comm_server/server_core/retained_saver.h"
 #include "comm_server/server_core/server_context.h"
 #include "comm_server/server_core/server_messages.h"
 #include "platform/window_messages.h"
@@ -38,6 +39,7 @@ std::vector<ReadSchemeEntry> schemeEntries(const std::vector<link_frames::Scheme
 ClientSession::ClientSession(ServerContext &context, Peer peer, Send send, Log log)
     : context_(context), peer_(std::move(peer)), send_(std::move(send)), log_(std::move(log))
 {
+    download_.setSharedFiles(&context_.sharedFiles);
 }
 
 void ClientSession::received(std::span<const uint8_t> bytes)
@@ -162,25 +164,43 @@ void ClientSession::handle(const link_frames::MsgProjectHeader &frame)
 
 void ClientSession::handle(const link_frames::MsgStartTransfer &)
 {
-    // A further client's download first keeps what the clients so far wrote.
-    if (context_.clients.size() > 0) {
-        for (const QString &line : saveBothRegisterDat(context_))
-            log(line);
+    // Its own download is running: starting it again would only pile up replies it has not read.
+    if (download_.active()) {
+        dropped(QStringLiteral("start code while its download runs"));
+        return;
     }
+    // A further client's download first keeps what the clients so far wrote.
+    std::shared_future<void> saved;
+    if (context_.clients.size() > 0)
+        saved = saveRetained();
     const QStringList files = context_.offeredFiles.files();
     if (context_.clients.add(peer_.id, peer_.ip, peer_.port, QDateTime::currentDateTime()))
         post(WM_NEWCLIENT, static_cast<std::intptr_t>(peer_.id));
     context_.clients.beginPause();
-    send_(download_.start(files));
+    replyToDownload(download_.start(files, std::move(saved)));
+}
+
+// The pause ends before the transfer's end goes out: once the client holds the whole project,
+// the next broadcast reaches it.
+void ClientSession::replyToDownload(const QByteArray &bytes)
+{
     if (download_.takeFinished())
         context_.clients.endPause();
+    send_(bytes);
+}
+
+std::shared_future<void> ClientSession::saveRetained()
+{
+    if (saver_)
+        return saver_->save(retainedFileImages(context_), log_);
+    for (const QString &line : saveBothRegisterDat(context_))
+        log(line);
+    return {};
 }
 
 void ClientSession::handle(const link_frames::MsgChunkRequest &frame)
 {
-    send_(download_.chunk(frame.length));
-    if (download_.takeFinished())
-        context_.clients.endPause();
+    replyToDownload(download_.chunk(frame.length));
 }
 
 void ClientSession::handle(const link_frames::DroppedFrame &frame)

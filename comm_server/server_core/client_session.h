@@ -15,6 +15,7 @@
 
 namespace merlo {
 
+class RetainedSaver;
 struct ServerContext;
 
 class ClientSession {
@@ -30,6 +31,8 @@ public:
     ClientSession(ServerContext &context, Peer peer, Send send, Log log);
 
     void received(std::span<const uint8_t> bytes);
+    // Where a start code's save of the retained registers goes; without one it is saved here.
+    void setRetainedSaver(RetainedSaver *saver) { saver_ = saver; }
     // While its own download runs, a frame between two chunks would land inside a file.
     bool downloading() const { return download_.active(); }
 
@@ -50,6 +53,8 @@ private:
     void log(const QString &line) const { log_(line); }
     void dropped(const QString &what) const;
     void post(int message, std::intptr_t wParam = 0, std::intptr_t lParam = 0) const;
+    std::shared_future<void> saveRetained();
+    void replyToDownload(const QByteArray &bytes);
 
     ServerContext &context_;
     Peer peer_;
@@ -57,6 +62,7 @@ private:
     Log log_;
     link_frames::FromClientParser parser_;
     ProjectDownload download_;
+    RetainedSaver *saver_ = nullptr;
 };
 
 } // namespace merlo

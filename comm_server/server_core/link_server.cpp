@@ -10,17 +10,25 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <array>
+
 namespace merlo {
 
 struct LinkServer::Connection {
     QTcpSocket *socket = nullptr;
     std::unique_ptr<ClientSession> session;
+    // A write flushed at once reports bytesWritten from inside the session's own handling: the
+    // frames read then would be handled before the rest of the ones read before them.
+    bool reading = false;
+    // The connection ended while its frames were being handled (a flush that failed): the session
+    // is removed once its handling has returned.
+    bool endedWhileReading = false;
 };
 
 LinkServer::LinkServer(ServerContext &context, quint16 port, QObject *parent)
     : QObject(parent), context_(context), requestedPort_(port),
       peerCheck_([](const QHostAddress &peer) { return PeerPolicy::fromSetting(allowedPeersSetting()).accepts(peer); }),
-      server_(this)
+      loopbackOnly_(PeerPolicy::fromSetting(allowedPeersSetting()).loopbackOnly()), server_(this)
 {
     connect(&server_, &QTcpServer::newConnection, this, &LinkServer::accept);
 }
@@ -32,7 +40,9 @@ LinkServer::~LinkServer()
 
 bool LinkServer::listen()
 {
-    if (!server_.listen(QHostAddress::Any, requestedPort_))
+    // With no other peer allowed, nothing but this machine can even reach the port.
+    const QHostAddress address = loopbackOnly_ ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::Any);
+    if (!server_.listen(address, requestedPort_))
         return false;
     port_ = server_.serverPort();
     return true;
@@ -67,15 +77,24 @@ void LinkServer::accept()
             continue;
         }
         const ConnectionId id = nextId_++;
+        // Frames are small and an operator waits for each: none waits for the one before to be
+        // acknowledged.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // What a client sends stays in the system's buffer while it does not read its replies, so
+        // that it holds up its own sending and not the server's memory.
+        socket->setReadBufferSize(kReadBufferBytes);
         auto connection = std::make_unique<Connection>();
         connection->socket = socket;
         const ClientSession::Peer peer{id, peerAddressText(socket->peerAddress()), socket->peerPort()};
         connection->session = std::make_unique<ClientSession>(
-            context_, peer, [socket](const QByteArray &bytes) { socket->write(bytes); },
+            context_, peer, [socket](const QByteArray &bytes) { writeNow(*socket, bytes); },
             [this](const QString &line) { emit logLine(line); });
+        connection->session->setRetainedSaver(&saver_);
         connections_.emplace(id, std::move(connection));
         connectionCount_ = static_cast<int>(connections_.size());
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { received(id); });
+        // A client held back by its backlog is read on as soon as it has taken some of it.
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, id] { received(id); });
         connect(socket, &QTcpSocket::disconnected, this, [this, id] { ended(id); });
         if (socket->state() != QAbstractSocket::ConnectedState)
             ended(id);
@@ -98,9 +117,26 @@ void LinkServer::received(ConnectionId id)
     const auto it = connections_.find(id);
     if (it == connections_.end())
         return;
-    const QByteArray bytes = it->second->socket->readAll();
-    it->second->session->received(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+    Connection &connection = *it->second;
+    if (connection.reading)
+        return;
+    connection.reading = true;
+    QTcpSocket *socket = connection.socket;
+    ClientSession &session = *connection.session;
+    // A client that does not read what it asked for is not heard until it does: each request it
+    // sends would only add to what waits for it.
+    std::array<char, kReadBufferBytes> buffer;
+    while (socket->bytesToWrite() < kBacklogLimit && socket->bytesAvailable() > 0) {
+        const qint64 got = socket->read(buffer.data(), static_cast<qint64>(buffer.size()));
+        if (got <= 0)
+            break;
+        session.received(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(buffer.data()), static_cast<std::size_t>(got)));
+        if (connection.endedWhileReading)
+            break;
+    }
+    connection.reading = false;
+    if (connection.endedWhileReading)
+        ended(id);
 }
 
 void LinkServer::ended(ConnectionId id)
@@ -108,6 +144,14 @@ void LinkServer::ended(ConnectionId id)
     const auto it = connections_.find(id);
     if (it == connections_.end())
         return;
+    if (it->second->reading) {
+        it->second->endedWhileReading = true;
+        return;
+    }
+    // A download cut off in its middle never ends the pause itself; the other clients' screens
+    // would stand still until a thousand broadcasts were dropped.
+    if (it->second->session->downloading())
+        context_.clients.endPause();
     it->second->socket->deleteLater();
     connections_.erase(it);
     connectionCount_ = static_cast<int>(connections_.size());
@@ -151,8 +195,18 @@ void LinkServer::writeToClients(const QByteArray &frame)
         // client's download may have ended the shared pause); the others still get the frame.
         if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kBacklogLimit
             && !it->second->session->downloading())
-            socket->write(frame);
+            writeNow(*socket, frame);
     }
+}
+
+// Written to the system at once rather than on a later turn of the event loop; what the system
+// does not take yet stays in the socket's buffer and goes when it can.
+void LinkServer::writeNow(QTcpSocket &socket, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    socket.write(bytes);
+    socket.flush();
 }
 
 } // namespace merlo

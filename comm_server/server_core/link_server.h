@@ -5,6 +5,7 @@
 
 #include "comm_server/server_core/client_table.h"
 #include "comm_server/server_core/peer_policy.h"
+#include "comm_server/server_core/retained_saver.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -28,7 +29,10 @@ public:
     // The program listens on 36502; tests give 0 and read serverPort().
     static constexpr quint16 kDefaultPort = 36502;
     // A client that reads nothing for this much unsent data misses broadcasts until it catches up.
+    // The same backlog holds back reading from a client, so download replies it asks for and
+    // does not read cannot grow the server either.
     static constexpr qint64 kBacklogLimit = 1 << 20;
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
     LinkServer(ServerContext &context, quint16 port, QObject *parent = nullptr);
     ~LinkServer() override;
@@ -37,6 +41,10 @@ public:
     // under the server's registry key, unless replaced before the server listens.
     using PeerCheck = std::function<bool(const QHostAddress &)>;
     void setPeerCheck(PeerCheck check) { peerCheck_ = std::move(check); }
+    // Whether the server listens on the loopback address alone: by default when the setting
+    // lets no other peer in.
+    void setLoopbackOnly(bool only) { loopbackOnly_ = only; }
+    QHostAddress listenAddress() const { return server_.serverAddress(); }
 
     // In the server's thread.
     bool listen();
@@ -65,10 +73,13 @@ private:
     void ended(ConnectionId id);
     void lastClientGone();
     void writeToClients(const QByteArray &frame);
+    static void writeNow(QTcpSocket &socket, const QByteArray &bytes);
 
     ServerContext &context_;
     quint16 requestedPort_;
     PeerCheck peerCheck_;
+    bool loopbackOnly_;
+    RetainedSaver saver_;
     QTcpServer server_;
     std::map<ConnectionId, std::unique_ptr<Connection>> connections_;
     ConnectionId nextId_ = 1;

@@ -17,6 +17,8 @@ public:
     static PeerPolicy fromSetting(const QString &text);
 
     bool accepts(const QHostAddress &peer) const;
+    // No address but the loopback ones is let in.
+    bool loopbackOnly() const { return subnets_.isEmpty(); }
     QStringList unreadableEntries() const { return unreadable_; }
 
 private:

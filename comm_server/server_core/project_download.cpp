@@ -1,9 +1,12 @@
 #include "comm_server/server_core/project_download.h"
 
+#include "comm_server/server_core/shared_files.h"
 #include "shell/link_frames/frame_builder.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <chrono>
 
 namespace merlo {
 
@@ -14,20 +17,27 @@ QByteArray asBytes(const link_frames::Bytes &bytes)
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
+constexpr auto kMaxFileBytes = static_cast<qint64>(link_frames::kMaxAnnouncedFileSize);
+// A save that takes longer than this (a disk that hangs) does not hold the download for ever.
+constexpr auto kSaveWait = std::chrono::seconds(30);
+
+} // namespace
+
 // A file that cannot be read, or that no receiver would take, is offered as an empty one.
-QByteArray fileBytes(const QString &path)
+QByteArray ProjectDownload::fileBytes(const QString &path) const
 {
+    if (shared_)
+        return shared_->bytes(path, kMaxFileBytes);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > static_cast<qint64>(link_frames::kMaxAnnouncedFileSize))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
         return {};
     QByteArray bytes = file.readAll();
     return file.error() == QFileDevice::NoError ? bytes : QByteArray();
 }
 
-} // namespace
-
-QByteArray ProjectDownload::start(const QStringList &files)
+QByteArray ProjectDownload::start(const QStringList &files, std::shared_future<void> savedFirst)
 {
+    savedFirst_ = std::move(savedFirst);
     files_ = files;
     next_ = 0;
     active_ = true;
@@ -38,6 +48,8 @@ QByteArray ProjectDownload::start(const QStringList &files)
 QByteArray ProjectDownload::announceNext()
 {
     while (next_ < files_.size()) {
+        if (next_ > 0 && savedFirst_.valid())
+            savedFirst_.wait_for(kSaveWait);
         const QString path = files_.at(next_++);
         current_ = fileBytes(path);
         sent_ = 0;

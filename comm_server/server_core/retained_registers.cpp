@@ -4,6 +4,8 @@
 #include "platform/machine_root.h"
 #include "shell/registers/retained_file.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace merlo {
@@ -54,6 +56,26 @@ QString SaveRegisterDat(ServerContext &context, int base, const QString &path)
     if (error)
         return QStringLiteral("Save: < ") + path + QStringLiteral(" > Fail ") + QString::fromStdString(error.message());
     return QStringLiteral("Save: < ") + path + QStringLiteral(" > Succeed");
+}
+
+QStringList removeOrphanedTemporaries(const QString &applicationPath)
+{
+    QStringList lines;
+    for (const int base : {registers::kLink1Base, registers::kLink2Base}) {
+        const QFileInfo file(retainedFilePath(applicationPath, base));
+        if (file.fileName().isEmpty())
+            continue;
+        // mkostemp's six characters, and nothing else of that name.
+        const QDir folder = file.dir();
+        const QStringList found = folder.entryList({file.fileName() + QStringLiteral(".??????")},
+                                                   QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : found) {
+            const QString path = folder.filePath(name);
+            lines << (QFile::remove(path) ? QStringLiteral("Removed: < ") + path + QStringLiteral(" >")
+                                          : QStringLiteral("Remove: < ") + path + QStringLiteral(" > Fail"));
+        }
+    }
+    return lines;
 }
 
 QStringList loadBothRegisterDat(ServerContext &context)

@@ -25,4 +25,8 @@ QString SaveRegisterDat(ServerContext &context, int base, const QString &path);
 QStringList loadBothRegisterDat(ServerContext &context);
 QStringList saveBothRegisterDat(ServerContext &context);
 
+// A save cut off by a crash or a power cut leaves its temporary "Link1.Dat.XXXXXX" beside the
+// file; those of both files are removed. Returns a link log line for each.
+QStringList removeOrphanedTemporaries(const QString &applicationPath);
+
 } // namespace merlo

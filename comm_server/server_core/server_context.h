@@ -9,6 +9,7 @@
 #include "comm_server/server_core/seams.h"
 #include "comm_server/server_core/server_header.h"
 #include "comm_server/server_core/server_settings.h"
+#include "comm_server/server_core/shared_files.h"
 #include "comm_server/server_core/station_list.h"
 #include "comm_server/server_core/write_queue.h"
 #include "shell/registers/register_images.h"
@@ -29,6 +30,8 @@ struct ServerContext {
 
     ClientTable clients;
     OfferedFiles offeredFiles;
+    // One copy of each offered file for all downloading sessions.
+    SharedFiles sharedFiles;
     LinkWriteQueues writeQueues;
     Guarded<ReadSchemes> readSchemes;
     Guarded<StationList> stations;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace outside {
 
@@ -40,6 +41,14 @@ public:
     // How long one request may wait for its reply: the link's reply time-out, so that a PLC that
     // stays silent holds up no request behind it for longer than the poller waits.
     virtual void setReplyTimeout(std::chrono::milliseconds) {}
+    // Called from the backend's own thread once the outstanding read's reply is there to take,
+    // so that the poller takes it and asks again at once instead of on its next tick. A backend
+    // that answers within the request call never calls it. After it is replaced (or cleared) the
+    // old one is not called any more.
+    virtual void setReplyReady(std::function<void()>) {}
+    // Lines for the link log about what the backend did on its own (a write kept for resending,
+    // resent...), oldest first, each taken once.
+    virtual std::vector<std::string> takeNotes() { return {}; }
     // What answers the link, for the link log: "simulated PLC", "Modbus RTU master on ...".
     virtual std::string describe() const { return "simulated PLC"; }
 };

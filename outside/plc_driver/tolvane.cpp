@@ -35,6 +35,7 @@ int DriverLink::linkInitialize(int protocol, int baudCode, int port, int parity,
     }
     openNote_ = backend_->describe() + opening.note;
     backend_->setReplyTimeout(replyTimeout_);
+    backend_->setReplyReady(replyReady_);
     backend_->setStation(station_);
     return 1;
 }
@@ -44,6 +45,18 @@ void DriverLink::setReplyTimeout(std::chrono::milliseconds timeout)
     replyTimeout_ = timeout;
     if (backend_)
         backend_->setReplyTimeout(timeout);
+}
+
+void DriverLink::setReplyReady(std::function<void()> ready)
+{
+    replyReady_ = std::move(ready);
+    if (backend_)
+        backend_->setReplyReady(replyReady_);
+}
+
+std::vector<std::string> DriverLink::takeNotes()
+{
+    return backend_ ? backend_->takeNotes() : std::vector<std::string>{};
 }
 
 void DriverLink::linkClose()

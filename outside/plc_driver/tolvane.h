@@ -5,6 +5,7 @@
 #include "outside/plc_driver/plc_backend.h"
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,10 @@ public:
     void setDeviceId(int station);
     // Kept across openings; the poller sets it from the header before it opens the link.
     void setReplyTimeout(std::chrono::milliseconds timeout);
+    // Kept across openings like the time-out; see PlcBackend::setReplyReady.
+    void setReplyReady(std::function<void()> ready);
+    // See PlcBackend::takeNotes; nothing while the link is closed.
+    std::vector<std::string> takeNotes();
     // After linkInitialize: what answers the link, or why it could not be opened.
     const std::string &openNote() const { return openNote_; }
     void readWords(int address, int count, uint8_t code);
@@ -44,6 +49,7 @@ private:
     std::unique_ptr<PlcBackend> backend_;
     int station_ = 0;
     std::chrono::milliseconds replyTimeout_{500};
+    std::function<void()> replyReady_;
     std::string openNote_;
 };
 

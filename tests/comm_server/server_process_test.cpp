@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTcpServer>
 
 #include <memory>
 
@@ -14,11 +15,11 @@ using namespace server_test;
 
 class ServerProcessTest : public ProgramProcessTest {
 protected:
-    QProcess *start(const QString &logName)
+    QProcess *start(const QString &logName, quint16 port = 0)
     {
         QProcessEnvironment env = programEnvironment();
         env.insert("ZEMLOR_LINK_LOG", root_ + "/" + logName);
-        return launch(QStringLiteral("Merlo_Server"), {"--port", "0"}, env);
+        return launch(QStringLiteral("Merlo_Server"), {"--port", QString::number(port)}, env);
     }
 
     // The port the copy logged once it listened; 0 when it did not within the wait.
@@ -76,6 +77,26 @@ TEST_F(ServerProcessTest, EndsAboutASecondAfterTheLastClient)
     EXPECT_EQ(server->exitStatus(), QProcess::NormalExit);
     EXPECT_TRUE(registryText().contains("A6_COM=7")) << "the AUX ports are written at the end";
     EXPECT_FALSE(platform::WindowMark::exists("TZem_OPC_Server", "Merlo_Server"));
+}
+
+// The copy that finds its port taken says so and ends, giving its mark back, so that a later
+// start in the same machine root is not turned away by a copy that serves nobody.
+TEST_F(ServerProcessTest, PortInUseEndsTheCopyAfterItsMessageAndFreesItsMark)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+    QProcess *blocked = start("blocked.log", holder.serverPort());
+    ASSERT_TRUE(blocked->waitForFinished(15000)) << "the copy without its port ends";
+    EXPECT_NE(blocked->exitCode(), 0);
+    QFile messages(root_ + "/messages.log");
+    ASSERT_TRUE(messages.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(messages.readAll().contains("caption=OpenPortError"));
+    EXPECT_FALSE(platform::WindowMark::exists("TZem_OPC_Server", "Merlo_Server"));
+
+    QProcess *next = start("next.log");
+    EXPECT_NE(portFromLog("next.log"), 0) << "the next start serves";
+    next->terminate();
+    next->waitForFinished(10000);
 }
 
 TEST_F(ServerProcessTest, ClientInTheLastSecondKeepsItsServer)

@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QSpinBox>
+#include <QSystemTrayIcon>
 #include <QTcpServer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -95,6 +97,19 @@ protected:
         return QString::fromUtf8(f.readAll());
     }
 
+    // Out of the way but still reachable: hidden into the tray, or minimised on a desktop
+    // without one (the tests run without).
+    static bool putAway(const TZem_OPC_Server &w)
+    {
+        return QSystemTrayIcon::isSystemTrayAvailable() ? !w.isVisible() : w.isVisible() && w.isMinimized();
+    }
+    QString messages() const
+    {
+        QFile log(root() + "/messages.log");
+        log.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(log.readAll());
+    }
+
     ServerContext context_;
     std::unique_ptr<TZem_OPC_Server> window_;
     NotedCalls noted_;
@@ -145,7 +160,7 @@ TEST_F(ServerWindowTest, StartsHiddenAndLogsWithoutRetainedRegisters)
 {
     TZem_OPC_Server &w = open();
     ASSERT_TRUE(w.listening());
-    EXPECT_TRUE(waitFor([&] { return !w.isVisible(); })) << "the window hides itself once shown";
+    EXPECT_TRUE(waitFor([&] { return putAway(w); })) << "the window puts itself away once shown";
     const QStringList lines = w.linkLog()->lines();
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[0], "Merlo_Server");
@@ -205,7 +220,7 @@ TEST_F(ServerWindowTest, CloseOnlyHidesUnlessExitWithEverythingClosed)
             w.close();
         settle(30);
         EXPECT_EQ(ended_, c.ends ? 1 : 0) << c.name;
-        EXPECT_FALSE(w.isVisible()) << c.name;
+        EXPECT_TRUE(c.ends ? !w.isVisible() : putAway(w)) << c.name;
         EXPECT_EQ(registryText().contains("A1_COM=2"), c.ends) << c.name << ": AUX ports written at the end";
         window_.reset();
         QFile::remove(root() + "/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini");
@@ -228,9 +243,55 @@ TEST_F(ServerWindowTest, MessagesReachTheirHandlers)
 
     w.show();
     post(WM_HIDEMAIN);
-    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(putAway(w));
     post(WM_TRAYNOTIFY, 1, kTrayLeftDoubleClick);
-    EXPECT_TRUE(w.isVisible()) << "a double click on the tray icon shows the window";
+    EXPECT_TRUE(w.isVisible() && !w.isMinimized()) << "a double click on the tray icon shows the window";
+}
+
+// Without a notification area a hidden window could never come back: the close button asks
+// whether to end the program, and the default No keeps the window, minimised.
+TEST_F(ServerWindowTest, WithoutATrayTheCloseButtonAsksAndNoKeepsTheWindowMinimised)
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "this desktop has a tray";
+    TZem_OPC_Server &w = open();
+    EXPECT_TRUE(w.isVisible() && w.isMinimized()) << "it starts minimised, not hidden";
+    w.showNormal();
+    w.close();
+    settle(30);
+    EXPECT_TRUE(messages().contains("caption=Merlo_Server | text=是否退出 Merlo_Server ？ | buttons=Yes/No | answer=No"))
+        << messages().toStdString();
+    EXPECT_EQ(ended_, 0);
+    EXPECT_TRUE(w.isVisible() && w.isMinimized());
+    w.findChild<QAction *>("ExitMenuitem")->trigger();
+    settle(30);
+    EXPECT_EQ(ended_, 1) << "Exit asks nothing more";
+}
+
+// Scrolling the link page over a list must not change a link's settings; a list the operator
+// clicked into takes the wheel as before.
+TEST_F(ServerWindowTest, ListsChangeOnTheWheelOnlyWithFocusAndTheWindowGrows)
+{
+    TZem_OPC_Server &w = open();
+    w.showNormal();
+    EXPECT_NE(w.minimumSize(), w.maximumSize()) << "the window can be enlarged";
+    auto *baud = w.findChild<QComboBox *>("L1_Baud");
+    ASSERT_NE(baud, nullptr);
+    const int before = baud->currentIndex();
+    const auto turn = [&] {
+        const QPointF at(baud->width() / 2.0, baud->height() / 2.0);
+        QWheelEvent wheel(at, baud->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(baud, &wheel);
+    };
+    turn();
+    EXPECT_EQ(baud->currentIndex(), before) << "no focus: the wheel leaves the baud rate";
+    baud->setFocus();
+    settle(10);
+    if (!baud->hasFocus())
+        GTEST_SKIP() << "the platform gives no focus to an inactive window";
+    turn();
+    EXPECT_NE(baud->currentIndex(), before) << "with the focus the wheel changes it";
 }
 
 TEST_F(ServerWindowTest, TheWindowsOwnInstrumentPollersLogEachPortAndTakeClientSettings)
@@ -367,9 +428,22 @@ TEST_F(ServerWindowTest, RetainedFilesLoadAtStartAndReloadOffersThemOnce)
         values += "A" + QByteArray::number(n) + "_COM=0\nA" + QByteArray::number(n) + "_Baud=0\n";
     key.write(values + "ApplicationPath=" + folder.toUtf8() + "\n");
     key.close();
+    // Temporaries of saves cut off by a crash; files that only look alike stay.
+    const QStringList orphans{"Link1.Dat.a1B2c3", "Link2.Dat.XyZ987"};
+    const QStringList others{"Link1.Dat.keep", "Link1.Dat.bak12345", "Link3.Dat.abcdef"};
+    for (const QString &name : orphans + others) {
+        QFile f(folder + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
 
     TZem_OPC_Server &w = open();
     const QStringList lines = w.linkLog()->lines();
+    for (const QString &name : orphans) {
+        EXPECT_FALSE(QFile::exists(folder + name)) << name.toStdString();
+        EXPECT_TRUE(lines.contains("Removed: < " + folder + name + " >")) << name.toStdString();
+    }
+    for (const QString &name : others)
+        EXPECT_TRUE(QFile::exists(folder + name)) << name.toStdString();
     EXPECT_TRUE(lines.contains("DatPath:" + folder));
     EXPECT_TRUE(lines.contains("Load: < " + folder + "Link1.Dat > Succeed"));
     EXPECT_TRUE(lines.contains(folder + "Link2.Dat not FileExists！"));

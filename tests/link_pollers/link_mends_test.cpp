@@ -58,7 +58,7 @@ TEST(ReplyClipping, AlarmBitsPastTheImageAreKeptUpToItsEnd)
     f.ticks(2);
     EXPECT_EQ(f.out.sent, std::vector<std::string>{"B 0 10 " + std::to_string(last - 9)});
     EXPECT_EQ(f.context.bits.read(0, last), 1);
-    EXPECT_TRUE(f.link.state().ready) << "the reply was taken although it did not fit";
+    EXPECT_EQ(f.out.readStates.size(), 2) << "the reply was taken although it did not fit, and the next read went out";
 }
 
 TEST(BitWrites, BitsOfAreasWithoutAWriteCodeReachNoPlc)
@@ -80,6 +80,38 @@ TEST(BitWrites, BitsOfAreasWithoutAWriteCodeReachNoPlc)
     };
     for (const Case &c : cases)
         EXPECT_EQ(senderBRegister(context, c.area, 1, 10, 1), c.queued) << c.name;
+}
+
+// The link panel's station and fixed block reach a link that is open on its next poll; nothing
+// waits for the next project download to reopen it.
+TEST(PanelEdits, StationAndFixedBlockApplyToAnOpenLinkOnItsNextPoll)
+{
+    using Link2 = PollerFixture<TComLink2>;
+    Link2 f;
+    f.header([](ServerHeader &h) {
+        h.links[1].fixedAddress = 500;
+        h.links[1].fixedLength = 2;
+    });
+    f.plc.setWords(Link2::kStation, 0, 500, {1, 2});
+    f.plc.setWords(9, 0, 600, {61, 62, 63});
+    f.openAndPoll({});
+    f.ticks(2);
+    ASSERT_EQ(f.context.words.read(8, 501), 2);
+
+    // As the panel's edit stores it: the station and the block of link 2.
+    f.header([](ServerHeader &h) {
+        h.links[1].id = 9;
+        h.links[1].fixedAddress = 600;
+        h.links[1].fixedLength = 3;
+    });
+    const uint16_t value[] = {5};
+    senderWRegister(f.context, 8, 40, value);
+    f.ticks(3);
+    EXPECT_EQ(f.context.words.read(8, 602), 63) << "the new block, from the new station";
+    const auto writes = f.plc.takeWrites();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].station, 9) << "the write after the edit goes to the new station";
+    EXPECT_TRUE(f.link.isOpen()) << "the link was not reopened for it";
 }
 
 } // namespace

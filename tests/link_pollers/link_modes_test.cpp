@@ -76,7 +76,7 @@ TEST(Link2, FixedBlockAlternatesWithTheScheme)
     });
     f.plc.setWords(Link2::kStation, 0, 500, {1, 2, 3});
     f.openAndPoll({{W, 0, 0, 1}});
-    f.ticks(6);
+    f.ticks(3);
     EXPECT_EQ(f.out.readStates, (QStringList{"F", "0", "F"}));
     EXPECT_EQ(f.out.sent[0], "W 8 30 500") << "capped at 30 words, into word area 8";
     EXPECT_EQ(f.context.words.read(8, 502), 3);

@@ -25,7 +25,8 @@ TEST(PollStep, WriteReachesThePlcAndTheSchemeRangeIsReadAndBroadcast)
     const uint16_t value[] = {42};
     senderWRegister(f.context, 0, 500, value);
 
-    f.ticks(4);   // write + word read, word reply, bit read, bit reply
+    // Write + word read; the word reply and the bit read at once; the bit reply.
+    f.ticks(3);
 
     const auto writes = f.plc.takeWrites();
     ASSERT_EQ(writes.size(), 1u);
@@ -54,7 +55,7 @@ TEST(PollStep, StationsAndSchemeReadsAlternate)
     });
     f.plc.setWords(3, 0, 0, {31, 32, 33, 34});
     f.openAndPoll({{W, 0, 100, 3}});
-    f.ticks(14);   // seven requests, each answered on the next tick
+    f.ticks(7);   // seven requests: each goes out in the step that takes the reply before it
     EXPECT_EQ(f.out.readStates, (QStringList{"F1", "0", "F2", "0", "F3", "0", "F1"}));
     EXPECT_EQ(f.context.words.read(0, 1011), 32) << "station 3's reply lands at its destination";
     EXPECT_EQ(f.out.sent[2], "W 0 4 1010");
@@ -70,11 +71,11 @@ TEST(PollStep, StationWithoutLengthStopsStationReadsUntilTheNextScheme)
         list.entries[2] = {4, 4, 0, 1020};
     });
     f.openAndPoll({{W, 0, 100, 3}, {W, 2, 5, 1}});
-    f.ticks(10);
+    f.ticks(5);
     EXPECT_EQ(f.out.readStates, (QStringList{"F1", "0", "1", "0", "1"}));
     f.out.readStates.clear();
     f.scheme({{W, 0, 100, 3}});
-    f.ticks(2);
+    f.ticks(1);
     EXPECT_EQ(f.out.readStates, (QStringList{"F1"}));
 }
 

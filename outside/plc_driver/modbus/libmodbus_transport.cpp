@@ -55,6 +55,8 @@ public:
         return run(station, [&] { return modbus_write_bit(ctx_, address, on ? 1 : 0); });
     }
 
+    bool lastFailureAnswered() const override { return answered_; }
+
 private:
     template <class Call>
     bool run(int station, Call call)
@@ -65,8 +67,10 @@ private:
             connected_ = true;
         }
         modbus_set_slave(ctx_, station);
+        answered_ = false;
         if (call() >= 0)
             return true;
+        answered_ = errno > MODBUS_ENOBASE && errno <= EMBXGTAR;
         recover();
         return false;
     }
@@ -88,6 +92,7 @@ private:
     modbus_t *ctx_;
     LibmodbusLine line_;
     bool connected_;
+    bool answered_ = false;
 };
 
 } // namespace

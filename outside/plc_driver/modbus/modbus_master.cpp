@@ -54,6 +54,27 @@ void ModbusMasterBackend::setReplyTimeout(std::chrono::milliseconds timeout)
     timeout_ = std::max(timeout, std::chrono::milliseconds(5));
 }
 
+void ModbusMasterBackend::setReplyReady(std::function<void()> ready)
+{
+    std::lock_guard lock(mutex_);
+    replyReady_ = std::move(ready);
+}
+
+std::vector<std::string> ModbusMasterBackend::takeNotes()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out(std::make_move_iterator(notes_.begin()), std::make_move_iterator(notes_.end()));
+    notes_.clear();
+    return out;
+}
+
+void ModbusMasterBackend::note(std::string line)
+{
+    if (notes_.size() == kNoteLimit)
+        notes_.pop_front();
+    notes_.push_back(std::move(line));
+}
+
 void ModbusMasterBackend::requestWords(int address, int count, uint8_t code)
 {
     request(JobKind::ReadWords, address, count, code);
@@ -134,6 +155,9 @@ bool ModbusMasterBackend::write(Job job)
     if (writes_.size() >= kWriteLimit)
         return false;
     job.station = station_;
+    // From now on the kept values of these addresses would be older than this one.
+    kept_.supersede(job.station, job.kind == JobKind::WriteBit ? WriteTable::Coils : WriteTable::Registers, job.address,
+                    job.count);
     writes_.push_back(std::move(job));
     wake_.notify_all();
     return true;
@@ -170,18 +194,24 @@ void ModbusMasterBackend::run()
         perform(*job);
 }
 
+namespace {
+
+std::string writeText(int station, WriteTable table, int address, std::size_t count)
+{
+    std::string text = table == WriteTable::Coils ? "Coil" : "Register";
+    text += " write to station " + std::to_string(station) + " address " + std::to_string(address);
+    if (count > 1)
+        text += ".." + std::to_string(address + static_cast<int>(count) - 1);
+    return text;
+}
+
+} // namespace
+
 void ModbusMasterBackend::perform(const Job &job)
 {
-    switch (job.kind) {
-    case JobKind::WriteWords:
-        transport_->writeRegisters(job.station, job.address, job.data);
+    if (job.kind == JobKind::WriteWords || job.kind == JobKind::WriteBit) {
+        performWrite(job);
         return;
-    case JobKind::WriteBit:
-        transport_->writeCoil(job.station, job.address, job.data.at(0) != 0);
-        return;
-    case JobKind::ReadWords:
-    case JobKind::ReadBits:
-        break;
     }
     std::optional<std::vector<uint16_t>> values;
     if (job.kind == JobKind::ReadWords) {
@@ -189,11 +219,65 @@ void ModbusMasterBackend::perform(const Job &job)
     } else if (auto bits = transport_->readBits(job.station, job.function, job.address, job.count)) {
         values.emplace(bits->begin(), bits->end());
     }
-    if (!values)
-        return;
+    const bool answered = values.has_value() || transport_->lastFailureAnswered();
     std::lock_guard lock(mutex_);
-    if (job.serial == readSerial_)
-        reply_ = Reply{job.serial, job.kind, std::move(*values)};
+    if (answered)
+        resendKept();
+    if (!values || job.serial != readSerial_)
+        return;
+    reply_ = Reply{job.serial, job.kind, std::move(*values)};
+    if (replyReady_)
+        replyReady_();
+}
+
+void ModbusMasterBackend::performWrite(const Job &job)
+{
+    const WriteTable table = job.kind == JobKind::WriteBit ? WriteTable::Coils : WriteTable::Registers;
+    const bool written = table == WriteTable::Coils ? transport_->writeCoil(job.station, job.address, job.data.at(0) != 0)
+                                                    : transport_->writeRegisters(job.station, job.address, job.data);
+    const bool refused = !written && transport_->lastFailureAnswered();
+    std::lock_guard lock(mutex_);
+    const std::string what = writeText(job.station, table, job.address, job.data.size());
+    if (written) {
+        if (job.resend)
+            note(what + " sent again: the device answers");
+        resendKept();
+        return;
+    }
+    if (refused) {
+        // The device is there and said no: sending it again would be refused again.
+        note(what + " refused by the device");
+        resendKept();
+        return;
+    }
+    if (!kept_.keep(job.station, table, job.address, job.data))
+        note(what + ": too many writes wait for the device, some values are lost");
+    // A newer write already waiting for the line takes the place of this one where they meet.
+    for (const Job &later : writes_) {
+        const WriteTable laterTable = later.kind == JobKind::WriteBit ? WriteTable::Coils : WriteTable::Registers;
+        kept_.supersede(later.station, laterTable, later.address, later.count);
+    }
+    if (!job.resend)
+        note(what + " failed: kept to send again when the device answers");
+}
+
+void ModbusMasterBackend::resendKept()
+{
+    if (kept_.empty())
+        return;
+    // Before the writes already waiting, which are newer and so land after them.
+    std::vector<KeptBlock> blocks = kept_.takeAll();
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+        const bool coil = it->table == WriteTable::Coils;
+        Job job{coil ? JobKind::WriteBit : JobKind::WriteWords,
+                it->station,
+                coil ? kWriteSingleCoil : kWriteMultipleRegisters,
+                it->address,
+                static_cast<int>(it->values.size()),
+                std::move(it->values)};
+        job.resend = true;
+        writes_.push_front(std::move(job));
+    }
 }
 
 } // namespace outside::modbus

@@ -1,8 +1,9 @@
 // The panel as Modbus master (RTU, TCP, ASCII): the driver's calls return at once and a worker
 // thread of the link does the blocking request and reply, so the poller's 5 ms step never waits
-// on the line.
+// on the line. A write the device does not take is kept and sent again once it answers.
 #pragma once
 
+#include "outside/plc_driver/modbus/kept_writes.h"
 #include "outside/plc_driver/modbus/modbus_transport.h"
 #include "outside/plc_driver/plc_backend.h"
 
@@ -18,6 +19,8 @@ class ModbusMasterBackend : public PlcBackend {
 public:
     // Writes waiting for the line beyond which a new one is refused.
     static constexpr std::size_t kWriteLimit = 64;
+    // Link-log lines waiting for the poller beyond which the oldest go.
+    static constexpr std::size_t kNoteLimit = 64;
 
     ModbusMasterBackend(std::unique_ptr<ModbusTransport> transport, std::string description);
     ~ModbusMasterBackend() override;
@@ -30,6 +33,8 @@ public:
     bool writeWords(std::span<const uint16_t> source, int address, uint8_t code) override;
     bool writeBit(int value, int address, uint8_t code) override;
     void setReplyTimeout(std::chrono::milliseconds timeout) override;
+    void setReplyReady(std::function<void()> ready) override;
+    std::vector<std::string> takeNotes() override;
     std::string describe() const override { return description_; }
 
 private:
@@ -42,6 +47,7 @@ private:
         int count;
         std::vector<uint16_t> data;
         uint64_t serial = 0;
+        bool resend = false;   // a kept write going out again
     };
     struct Reply {
         uint64_t serial;
@@ -55,6 +61,10 @@ private:
     void run();
     std::optional<Job> nextJob();
     void perform(const Job &job);
+    void performWrite(const Job &job);
+    // Under the lock: the device answered, so what it did not take before goes out next.
+    void resendKept();
+    void note(std::string line);
 
     std::unique_ptr<ModbusTransport> transport_;
     std::string description_;
@@ -69,6 +79,9 @@ private:
     uint64_t readSerial_ = 0;
     std::optional<Reply> reply_;
     std::optional<std::chrono::milliseconds> timeout_;
+    std::function<void()> replyReady_;
+    KeptWrites kept_;
+    std::deque<std::string> notes_;
     std::thread worker_;
 };
 

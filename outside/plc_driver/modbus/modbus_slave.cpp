@@ -214,7 +214,16 @@ bool ModbusSlaveBackend::post(std::vector<std::vector<uint16_t>> blocks)
         return false;
     for (auto &b : blocks)
         blocks_.push_back(std::move(b));
+    // A read of the master waits for the poller's answer: the poller is told at once.
+    if (replyReady_)
+        replyReady_();
     return true;
+}
+
+void ModbusSlaveBackend::setReplyReady(std::function<void()> ready)
+{
+    std::lock_guard lock(mutex_);
+    replyReady_ = std::move(ready);
 }
 
 bool ModbusSlaveBackend::takeWords(std::span<uint16_t> destination)

@@ -49,6 +49,7 @@ public:
     bool writeWords(std::span<const uint16_t> source, int address, uint8_t code) override;
     bool writeBit(int, int, uint8_t) override { return false; }
     std::string describe() const override { return description_; }
+    void setReplyReady(std::function<void()> ready) override;
 
 private:
     void run();
@@ -68,6 +69,7 @@ private:
     // The read waiting for its answer: its function, and the answer once it came.
     std::optional<uint16_t> awaited_;
     std::optional<std::vector<uint16_t>> answer_;
+    std::function<void()> replyReady_;
     std::thread worker_;
 };
 

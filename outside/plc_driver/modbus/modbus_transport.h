@@ -23,6 +23,9 @@ public:
     virtual std::optional<std::vector<uint8_t>> readBits(int station, uint8_t function, int address, int count) = 0;
     virtual bool writeRegisters(int station, int address, std::span<const uint16_t> values) = 0;
     virtual bool writeCoil(int station, int address, bool on) = 0;
+    // After a failed call: true when the device answered it with a Modbus exception (it is there
+    // and refused), false when nothing usable came back.
+    virtual bool lastFailureAnswered() const { return false; }
 };
 
 enum class LibmodbusLine { Rtu, Tcp };

@@ -1,0 +1,57 @@
+// Plain blocking loopback sockets for the link benchmarks: the client side as a C program would
+// write it, so that only the server under test runs Qt's event machinery.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace bench_support {
+
+inline bool readExactly(int fd, char *into, std::size_t n)
+{
+    while (n > 0) {
+        const auto got = ::recv(fd, into, n, 0);
+        if (got <= 0)
+            return false;
+        into += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+inline bool writeAll(int fd, const char *from, std::size_t n)
+{
+    while (n > 0) {
+        const auto put = ::send(fd, from, n, MSG_NOSIGNAL);
+        if (put <= 0)
+            return false;
+        from += put;
+        n -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// A connection to 127.0.0.1:port with low delay, or -1.
+inline int connectTo(uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return fd;
+}
+
+} // namespace bench_support

@@ -1,0 +1,85 @@
+#include "comm_server/server_core/retained_saver.h"
+
+#include "comm_server/server_core/retained_registers.h"
+#include "comm_server/server_core/server_context.h"
+#include "shell/registers/retained_file.h"
+#include "shell/registers/whole_file.h"
+
+namespace merlo {
+
+RetainedSaver::RetainedSaver() : worker_([this] { run(); }) {}
+
+RetainedSaver::~RetainedSaver()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+RetainedSaver::Done RetainedSaver::save(std::vector<File> files, Log log)
+{
+    Job job{std::move(files), std::move(log), {}};
+    Done done = job.done.get_future().share();
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_all();
+    return done;
+}
+
+int RetainedSaver::written() const
+{
+    std::lock_guard lock(mutex_);
+    return written_;
+}
+
+// Jobs left at the end are still saved: a client's registers are not dropped on the way out.
+void RetainedSaver::run()
+{
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty())
+            return;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        for (File &file : job.files) {
+            const auto last = lastSaved_.find(file.path);
+            if (last != lastSaved_.end() && last->second == file.bytes)
+                continue;
+            lock.unlock();
+            const std::error_code error = registers::replaceFile(file.path.toStdString(), file.bytes);
+            const QString line = error ? QStringLiteral("Save: < ") + file.path + QStringLiteral(" > Fail ")
+                    + QString::fromStdString(error.message())
+                                       : QStringLiteral("Save: < ") + file.path + QStringLiteral(" > Succeed");
+            if (job.log)
+                job.log(line);
+            lock.lock();
+            if (error) {
+                lastSaved_.erase(file.path);
+            } else {
+                lastSaved_[file.path] = std::move(file.bytes);
+                ++written_;
+            }
+        }
+        job.done.set_value();
+    }
+}
+
+std::vector<RetainedSaver::File> retainedFileImages(ServerContext &context)
+{
+    const QString folder = context.applicationPath.copy();
+    if (folder.isEmpty())
+        return {};
+    std::vector<RetainedSaver::File> files;
+    for (const int base : {registers::kLink1Base, registers::kLink2Base})
+        files.push_back({retainedFilePath(folder, base),
+                         registers::encodeRetained(registers::serverLayout(), base, context.words, nullptr)});
+    return files;
+}
+
+} // namespace merlo

@@ -1,0 +1,44 @@
+// Writes a device did not take, kept per register and coil so that the newest value of each
+// address goes out again once the device answers; a newer write to an address drops the kept one.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <tuple>
+#include <vector>
+
+namespace outside::modbus {
+
+enum class WriteTable : uint8_t { Registers, Coils };
+
+struct KeptBlock {
+    int station = 0;
+    WriteTable table = WriteTable::Registers;
+    int address = 0;
+    std::vector<uint16_t> values;   // coils: 0 or 1
+};
+
+class KeptWrites {
+public:
+    // Registers and coils kept at most; a failed write past it is lost (and said so).
+    static constexpr std::size_t kLimit = 4096;
+    // A resent block carries at most what one Modbus write of registers does.
+    static constexpr int kBlockRegisters = 123;
+
+    // A newer write to these addresses is on its way: what is kept there would be older.
+    void supersede(int station, WriteTable table, int address, int count);
+    // The values of a failed write; false when some did not fit and were dropped.
+    bool keep(int station, WriteTable table, int address, std::span<const uint16_t> values);
+    bool empty() const { return values_.empty(); }
+    std::size_t size() const { return values_.size(); }
+    // Everything kept, in address order as blocks of consecutive addresses (one coil each), and
+    // nothing kept any more.
+    std::vector<KeptBlock> takeAll();
+
+private:
+    using Key = std::tuple<int, WriteTable, int>;   // station, table, address
+    std::map<Key, uint16_t> values_;
+};
+
+} // namespace outside::modbus

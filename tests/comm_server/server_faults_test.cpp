@@ -1,0 +1,141 @@
+// Hostile and failing clients against the link server: one that never reads, one that floods
+// start codes, one that drops in the middle of its download, and peers from outside this machine.
+#include "platform/machine_root.h"
+#include "session_fixture.h"
+
+#include <QElapsedTimer>
+#include <QNetworkInterface>
+
+#include <fstream>
+
+namespace {
+
+using namespace merlo;
+using namespace server_test;
+namespace lf = link_frames;
+
+class ServerFaultsTest : public SessionTest {
+protected:
+    QString archivePath() const { return platform::programFolder() + "Taverlin.vn6"; }
+    void offerArchive(qsizetype bytes)
+    {
+        writeFile(archivePath(), QByteArray(bytes, 'p'));
+        context_.offeredFiles.setArchive(archivePath());
+    }
+};
+
+long residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+    }
+    return -1;
+}
+
+// Asking for 200 MiB of chunks and reading none of them costs the server what one backlog holds;
+// the other clients are still served.
+TEST_F(ServerFaultsTest, AClientThatNeverReadsItsDownloadCannotGrowTheServer)
+{
+    offerArchive(4 * 1024 * 1024);
+    auto reader = registeredClient();
+    const long before = residentKiB();
+    QTcpSocket greedy;
+    greedy.connectToHost(QHostAddress::LocalHost, port_);
+    ASSERT_TRUE(greedy.waitForConnected(5000));
+    greedy.setReadBufferSize(1);   // its own side reads nothing either
+    QByteArray requests = QByteArray::fromRawData("\xC8\xC8\xC8\xC8", 4);
+    const QByteArray chunk = QByteArray::fromRawData("\xCE\xCE\x00\x08", 4);
+    for (int i = 0; i < 100000; ++i)
+        requests += chunk;
+    greedy.write(requests);
+    QElapsedTimer writing;
+    writing.start();
+    while (greedy.bytesToWrite() > 0 && writing.elapsed() < 3000)
+        greedy.waitForBytesWritten(100);
+    settle(300);
+    const long grown = residentKiB() - before;
+    EXPECT_LT(grown, 64 * 1024) << "KiB grown while 200 MiB of replies were asked for: " << grown;
+
+    auto other = connectClient();
+    QElapsedTimer downloading;
+    downloading.start();
+    const DownloadResult download = downloadProject(*other);
+    EXPECT_TRUE(download.done) << download.fault.toStdString();
+    EXPECT_LT(downloading.elapsed(), 5000);
+    greedy.abort();
+}
+
+// A burst of start codes from one client saves the retained registers once and does not hold up
+// another client's download.
+TEST_F(ServerFaultsTest, StartCodeBurstSavesOnceAndDoesNotDelayAnotherDownload)
+{
+    const QString folder = root() + "/orvex/";
+    QDir().mkpath(folder);
+    context_.applicationPath.replace(folder);
+    offerArchive(64 * 1024);
+    auto first = registeredClient();
+    auto flooding = connectClient();
+    std::vector<uint8_t> burst;
+    for (int i = 0; i < 500; ++i)
+        for (uint8_t b : {0xC8, 0xC8, 0xC8, 0xC8})
+            burst.push_back(b);
+    flooding->send(burst);
+    ASSERT_TRUE(waitForLogStarting("Drop from 127.0.0.1: start code while its download runs"));
+
+    QElapsedTimer downloading;
+    downloading.start();
+    const DownloadResult again = downloadProject(*first);
+    EXPECT_TRUE(again.done) << again.fault.toStdString();
+    EXPECT_LT(downloading.elapsed(), 2000);
+    const auto saves = [&] { return std::ranges::count_if(log_, [](const QString &l) { return l.startsWith("Save: < "); }); };
+    EXPECT_TRUE(waitFor([&] { return saves() >= 2; }, 5000));
+    settle(100);
+    EXPECT_EQ(saves(), 2) << "one save of each file, for the one registration; the images did not change";
+    EXPECT_TRUE(QFile::exists(folder + "Link1.Dat"));
+
+    context_.words.write(0, 5, 77);
+    auto third = connectClient();
+    EXPECT_TRUE(downloadProject(*third).done);
+    EXPECT_TRUE(waitFor([&] { return saves() >= 3; }, 5000));
+    settle(100);
+    EXPECT_EQ(saves(), 3) << "a changed image is saved again, and only the file it belongs to";
+}
+
+// Orvex killed in the middle of its download: the others' broadcasts go on at once, not after a
+// thousand dropped ones.
+TEST_F(ServerFaultsTest, AClientDroppedInItsDownloadEndsTheBroadcastPause)
+{
+    offerArchive(3 * 2048);
+    auto listener = registeredClient();
+    auto dropping = connectClient();
+    const DownloadResult part = downloadProject(*dropping, true, 1);
+    ASSERT_TRUE(part.fault.isEmpty());
+    ASSERT_TRUE(context_.clients.paused());
+    dropping->close();
+    ASSERT_TRUE(waitFor([&] { return !context_.clients.paused(); }, 2000));
+    ASSERT_TRUE(broadcaster_.Single_W_Register(0 + 256 * 1, 42));
+    EXPECT_EQ(readBlock(*listener).address, 42);
+}
+
+// With no AllowedPeers only this machine can reach the port at all: the server listens on the
+// loopback address, so a peer from outside is never accepted, not even to be refused.
+TEST_F(ServerFaultsTest, WithoutAllowedPeersTheServerListensOnLoopbackOnly)
+{
+    EXPECT_EQ(thread_.server().listenAddress(), QHostAddress(QHostAddress::LocalHost));
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.isLoopback() || address.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        QTcpSocket outside;
+        outside.connectToHost(address, port_);
+        EXPECT_FALSE(outside.waitForConnected(1000)) << address.toString().toStdString();
+    }
+    EXPECT_FALSE(std::ranges::any_of(log_, [](const QString &l) { return l == "< Refused a Client >"; }));
+}
+
+} // namespace

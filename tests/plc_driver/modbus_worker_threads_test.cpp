@@ -1,0 +1,249 @@
+// The Modbus master's worker thread against a device in memory that can fall silent and come
+// back: what the poller's thread hands over, and what reaches the device, in which order. Plain
+// threads only, so that it runs under ThreadSanitizer.
+#include "outside/plc_driver/modbus/kept_writes.h"
+#include "outside/plc_driver/modbus/modbus_master.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace outside::modbus;
+using namespace std::chrono_literals;
+
+// Holding registers of one device; silent, it answers nothing; refusing, it answers every write
+// with an exception.
+struct MemoryDevice : ModbusTransport {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool silent = false;
+    bool refusing = false;
+    bool answeredLast = false;
+    std::map<int, uint16_t> registers;
+    std::vector<std::string> taken;   // "address=value" of every write the device took
+    int calls = 0;
+
+    void setTimeout(std::chrono::milliseconds) override {}
+    std::optional<std::vector<uint16_t>> readRegisters(int, uint8_t, int address, int count) override
+    {
+        std::lock_guard lock(mutex);
+        ++calls;
+        changed.notify_all();
+        answeredLast = false;
+        if (silent)
+            return std::nullopt;
+        std::vector<uint16_t> values;
+        for (int i = 0; i < count; ++i)
+            values.push_back(registers[address + i]);
+        return values;
+    }
+    std::optional<std::vector<uint8_t>> readBits(int, uint8_t, int, int count) override
+    {
+        std::lock_guard lock(mutex);
+        ++calls;
+        changed.notify_all();
+        return silent ? std::nullopt : std::optional(std::vector<uint8_t>(static_cast<std::size_t>(count), 0));
+    }
+    bool writeRegisters(int, int address, std::span<const uint16_t> values) override
+    {
+        std::lock_guard lock(mutex);
+        ++calls;
+        changed.notify_all();
+        answeredLast = !silent && refusing;
+        if (silent || refusing)
+            return false;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            registers[address + static_cast<int>(i)] = values[i];
+            taken.push_back(std::to_string(address + static_cast<int>(i)) + "=" + std::to_string(values[i]));
+        }
+        return true;
+    }
+    bool writeCoil(int, int, bool) override { return !silent; }
+    bool lastFailureAnswered() const override { return answeredLast; }
+
+    void set(bool nowSilent, bool nowRefusing)
+    {
+        std::lock_guard lock(mutex);
+        silent = nowSilent;
+        refusing = nowRefusing;
+    }
+    // Waits until the device has been called n times in all.
+    bool waitForCalls(int n)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 5s, [&] { return calls >= n; });
+    }
+    std::vector<std::string> takenWrites()
+    {
+        std::lock_guard lock(mutex);
+        return taken;
+    }
+    uint16_t value(int address)
+    {
+        std::lock_guard lock(mutex);
+        return registers[address];
+    }
+};
+
+// Plays a script against the master, one step after the other, each step waiting until the
+// worker has done it: "silent", "answer", "refuse" set the device; "w A=V" writes; "r" reads.
+struct Script {
+    MemoryDevice *device;
+    ModbusMasterBackend master;
+    int expectedCalls = 0;
+
+    explicit Script(std::unique_ptr<MemoryDevice> line)
+        : device(line.get()), master(std::move(line), "memory device")
+    {
+    }
+
+    bool play(const std::string &steps)
+    {
+        std::istringstream in(steps);
+        std::string step;
+        while (std::getline(in, step, ';')) {
+            step.erase(0, step.find_first_not_of(' '));
+            if (step == "silent") {
+                device->set(true, false);
+            } else if (step == "answer") {
+                device->set(false, false);
+            } else if (step == "refuse") {
+                device->set(false, true);
+            } else if (step == "r") {
+                master.requestWords(100, 2, 3);
+                if (!settle())
+                    return false;
+            } else if (step.starts_with("w ")) {
+                const auto equals = step.find('=');
+                const int address = std::stoi(step.substr(2, equals - 2));
+                const uint16_t value[] = {static_cast<uint16_t>(std::stoi(step.substr(equals + 1)))};
+                if (!master.writeWords(value, address, 16) || !settle())
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Everything the worker had to do is done: the device has stopped being called.
+    bool settle()
+    {
+        int seen = -1;
+        for (int i = 0; i < 500; ++i) {
+            std::this_thread::sleep_for(2ms);
+            std::lock_guard lock(device->mutex);
+            if (device->calls == seen)
+                return true;
+            seen = device->calls;
+        }
+        return false;
+    }
+};
+
+TEST(ModbusMasterWorker, WritesTheDeviceMissedArriveOnceItAnswersNeverOlderOverNewer)
+{
+    struct Case {
+        const char *name;
+        const char *script;
+        std::vector<std::string> taken;   // the writes the device took, in order
+        std::vector<std::string> notes;   // the start of each link-log line
+    };
+    const Case cases[] = {
+        {"a write while silent arrives once the device answers a read, exactly once",
+         "silent; w 100=5; r; answer; r; r; r", {"100=5"},
+         {"Register write to station 0 address 100 failed", "Register write to station 0 address 100 sent again"}},
+        {"of two missed writes to one address only the newer is sent again",
+         "silent; w 100=1; w 100=2; answer; r", {"100=2"},
+         {"Register write to station 0 address 100 failed", "Register write to station 0 address 100 failed",
+          "Register write to station 0 address 100 sent again"}},
+        {"a newer write that gets through drops the missed older one",
+         "silent; w 100=1; answer; w 100=2; r; r", {"100=2"},
+         {"Register write to station 0 address 100 failed"}},
+        {"missed writes to other addresses all arrive, newest values",
+         "silent; w 100=1; w 101=7; w 100=3; answer; r", {"100=3", "101=7"},
+         {"Register write to station 0 address 100 failed", "Register write to station 0 address 101 failed",
+          "Register write to station 0 address 100 failed", "Register write to station 0 address 100..101 sent again"}},
+        {"a write the device refuses is not sent again", "refuse; w 100=9; answer; r; r", {},
+         {"Register write to station 0 address 100 refused by the device"}},
+        {"a device that never answers gets nothing more", "silent; w 100=4; r; r; r", {},
+         {"Register write to station 0 address 100 failed"}},
+    };
+    for (const Case &c : cases) {
+        Script s(std::make_unique<MemoryDevice>());
+        ASSERT_TRUE(s.play(c.script)) << c.name;
+        EXPECT_EQ(s.device->takenWrites(), c.taken) << c.name;
+        const std::vector<std::string> notes = s.master.takeNotes();
+        ASSERT_EQ(notes.size(), c.notes.size()) << c.name;
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            EXPECT_TRUE(notes[i].starts_with(c.notes[i])) << c.name << ": " << notes[i];
+    }
+}
+
+// The poller's thread asks while the worker answers; each reply is announced once, from the
+// worker, and is the newest read's.
+TEST(ModbusMasterWorker, ReplyReadyIsCalledFromTheWorkerForEveryReplyTaken)
+{
+    auto line = std::make_unique<MemoryDevice>();
+    for (int a = 0; a < 200; ++a)
+        line->registers[a] = static_cast<uint16_t>(a);
+    ModbusMasterBackend master(std::move(line), "memory device");
+    std::mutex mutex;
+    std::condition_variable ready;
+    int announced = 0;
+    std::thread::id caller;
+    master.setReplyReady([&] {
+        std::lock_guard lock(mutex);
+        ++announced;
+        caller = std::this_thread::get_id();
+        ready.notify_all();
+    });
+    std::array<uint16_t, 4> got{};
+    for (int i = 0; i < 200; ++i) {
+        const int address = i % 150;
+        master.requestWords(address, 4, 3);
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(ready.wait_for(lock, 5s, [&] { return announced > i; })) << "read " << i;
+        lock.unlock();
+        ASSERT_TRUE(master.takeWords(got)) << "read " << i;
+        EXPECT_EQ(got[0], address);
+    }
+    EXPECT_NE(caller, std::this_thread::get_id());
+    master.setReplyReady({});
+}
+
+TEST(KeptWrites, ResentBlocksJoinNeighboursUpToOneModbusWrite)
+{
+    KeptWrites kept;
+    std::vector<uint16_t> values(200, 1);
+    kept.keep(1, WriteTable::Registers, 0, values);
+    kept.keep(2, WriteTable::Registers, 200, std::vector<uint16_t>{5});
+    kept.keep(1, WriteTable::Coils, 3, std::vector<uint16_t>{1});
+    kept.keep(1, WriteTable::Coils, 4, std::vector<uint16_t>{0});
+    kept.supersede(1, WriteTable::Registers, 150, 10);
+    const auto blocks = kept.takeAll();
+    ASSERT_EQ(blocks.size(), 6u);
+    EXPECT_EQ(blocks[0].values.size(), 123u) << "registers 0..122";
+    EXPECT_EQ(blocks[1].address, 123);
+    EXPECT_EQ(blocks[1].values.size(), 27u) << "up to the superseded 150";
+    EXPECT_EQ(blocks[2].address, 160);
+    EXPECT_EQ(blocks[3].table, WriteTable::Coils) << "coils go one by one";
+    EXPECT_EQ(blocks[4].address, 4);
+    EXPECT_EQ(blocks[5].station, 2);
+    EXPECT_TRUE(kept.empty());
+
+    std::vector<uint16_t> many(KeptWrites::kLimit + 5, 2);
+    EXPECT_FALSE(kept.keep(1, WriteTable::Registers, 0, many)) << "past the limit, values are lost and said so";
+    EXPECT_EQ(kept.size(), KeptWrites::kLimit);
+}
+
+} // namespace
