@@ -69,6 +69,8 @@ struct ElementFields {
     uint16_t Flags = 0;
     uint16_t Param4 = 0;
     uint8_t Param5 = 0;
+
+    bool operator==(const ElementFields &) const = default;
 };
 
 // Every field except Hot, which belongs to the screen window.

@@ -84,7 +84,10 @@ bool readElement(ScreenModel &model, FieldReader &in, int kind, int slot, const 
     if (reader == nullptr)
         return true;
     const bool keep = keepsElement(kind, slot);
-    ElementFields element = keep ? LoadSlot(model.ElementTable, slot) : ElementFields{};
+    // Every element starts from zeros, not from what the slot's previous tenant left: the pass
+    // and the renderers read fields some records never set (a lamp's blink phase, the sound's
+    // armed state), and a stale value there shows the wrong state for good.
+    ElementFields element;
     TextRegion texts = keep ? TextRegion(model.TextTable, slot) : TextRegion{};
     element.Kind = static_cast<uint8_t>(kind);
     KindContext context{in, element, texts, settings, static_cast<uint8_t>(kind)};

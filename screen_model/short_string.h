@@ -41,6 +41,8 @@ public:
     bool empty() const { return length_ == 0; }
 
     friend bool operator==(const ShortString &a, std::string_view b) { return a.view() == b; }
+    // The bytes past the length are left over from earlier texts and do not count.
+    friend bool operator==(const ShortString &a, const ShortString &b) { return a.view() == b.view(); }
 
 private:
     uint8_t length_ = 0;

@@ -23,15 +23,18 @@ QLinearGradient gradientFor(int mode, const QRect &r, QColor colour1, QColor col
     const QPointF bottomLeft(r.left(), r.bottom() + 1);
     const QPointF bottomRight(r.right() + 1, r.bottom() + 1);
     QLinearGradient g;
+    // Modes 5 and 6 shade a horizontal and a vertical pipe across its axis, so they run the
+    // other way round from modes 1 and 2.
     switch (mode) {
-    case 1: case 3: case 6: g = QLinearGradient(topLeft, bottomLeft); break;
-    case 2: case 4: case 5: g = QLinearGradient(topLeft, topRight); break;
+    case 1: case 3: case 5: g = QLinearGradient(topLeft, bottomLeft); break;
+    case 2: case 4: case 6: g = QLinearGradient(topLeft, topRight); break;
     case 7: g = QLinearGradient(topLeft, bottomRight); break;
     case 8: g = QLinearGradient(topRight, bottomLeft); break;
     default: break;
     }
     g.setColorAt(0, colour1);
-    if (mode == 3 || mode == 4) {
+    // Mirrored around the middle: a pipe is lit along its centre line and looks round.
+    if (mode >= 3 && mode <= 6) {
         g.setColorAt(0.5, colour2);
         g.setColorAt(1, colour1);
     } else {
@@ -55,24 +58,29 @@ void pGradientFill(QImage &image, int mode, QColor colour1, QColor colour2, int 
         painter.fillRect(area, gradientFor(mode, area, colour1, colour2));
 }
 
-void pThinColor(QImage &image, QColor fontColour, QColor backColour)
+void pThinColor(QImage &image, const QImage &beforeText, QColor fontColour)
 {
-    if (image.isNull())
+    if (image.isNull() || beforeText.size() != image.size())
         return;
-    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
+    // Opaque pixels read the same in all three formats.
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_ARGB32 && format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
         image.convertTo(QImage::Format_ARGB32);
+    const QImage before = beforeText.convertToFormat(image.format());
     const QRgb font = fontColour.rgb();
-    const QRgb back = backColour.rgb();
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const auto *under = reinterpret_cast<const QRgb *>(before.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = line[x];
-            if ((pixel & RGB_MASK) == (font & RGB_MASK) || (pixel & RGB_MASK) == (back & RGB_MASK))
+            if (pixel == under[x] || (pixel & RGB_MASK) == (font & RGB_MASK))
                 continue;
-            const QRgb nearer = distance(pixel, font) < distance(pixel, back) ? font : back;
+            const QRgb nearer = distance(pixel, font) < distance(pixel, under[x]) ? font : under[x];
             line[x] = (pixel & 0xFF000000u) | (nearer & RGB_MASK);
         }
     }
+    if (image.format() != format)
+        image.convertTo(format);
 }
 
 void pReverseColor(QImage &image)

@@ -8,14 +8,17 @@
 namespace outside {
 
 // Fills the rectangle left..right - 1, top..bottom - 1 (clipped to the image) with a two-colour
-// gradient. Modes 1 and 6 run top to bottom, 2 and 5 left to right; 3 and 4 are the same
-// directions mirrored around the middle; 7 and 8 run diagonally. Any other mode fills with colour1.
+// gradient. Modes 1 and 2 run top to bottom and left to right; 3 and 5 top to bottom and 4 and 6
+// left to right from colour1 to colour2 in the middle and back (5 and 6 shade pipes across their
+// axis); 7 and 8 run diagonally. Any other mode fills with colour1.
 void pGradientFill(QImage &image, int mode, QColor colour1, QColor colour2, int left, int top, int right,
                    int bottom);
 
-// Text drawn with anti-aliasing leaves blended pixels; every pixel is moved to whichever of the two
-// colours it is nearer, so that a transparent background key still matches.
-void pThinColor(QImage &image, QColor fontColour, QColor backColour);
+// Text drawn with anti-aliasing leaves blended pixels; each pixel the text changed (image against
+// beforeText, the same picture before the text was drawn) is moved to the font colour or back to
+// what it was, whichever is nearer, so that a transparent background key still matches. Pixels
+// the text did not touch (gradients, pictures, rims) stay as they are.
+void pThinColor(QImage &image, const QImage &beforeText, QColor fontColour);
 
 // Replaces every colour by its complement, keeping the alpha.
 void pReverseColor(QImage &image);

@@ -92,9 +92,10 @@ void MacroRun::move(const Instruction &i)
 }
 
 // The source's code picks an area of link 2: code c is area 7 + c.
+// Code 0 would name area 7, which is link 1's: like a constant destination, refused.
 void MacroRun::moveFromLink2(const Instruction &i)
 {
-    if ((i.Code1 & 7) == 0)
+    if ((i.Code1 & 7) == 0 || (i.Code2 & 7) == 0)
         return;
     const bool w = wide(i);
     const uint32_t value = areaValue(7 + (i.Code2 & 7), i.Value2, w);
@@ -105,6 +106,8 @@ void MacroRun::moveFromLink2(const Instruction &i)
 // The destination's code picks an area of link 2: code c is area 7 + c.
 void MacroRun::moveToLink2(const Instruction &i)
 {
+    if ((i.Code1 & 7) == 0)
+        return;
     const bool w = wide(i);
     const int area = 7 + (i.Code1 & 7);
     if (writeArea(area, i.Value1, valueOf(i.Code2, i.Value2, w), w, Changed::Only))

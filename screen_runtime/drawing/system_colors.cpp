@@ -32,4 +32,19 @@ uint32_t ScaleColor(uint32_t color, double factor)
     return result;
 }
 
+uint32_t KeyColourApart(uint32_t foreground, uint32_t background, std::initializer_list<uint32_t> drawn)
+{
+    uint32_t key = foreground != 0 ? ~foreground & kWhite : background == kWhite ? ~background & kWhite : kWhite;
+    const auto isDrawn = [&](uint32_t colour) {
+        for (uint32_t d : drawn)
+            if ((d & kWhite) == colour)
+                return true;
+        return false;
+    };
+    // At most drawn.size() steps: every step passes one drawn colour.
+    while (isDrawn(key))
+        key = (key + 1) & kWhite;
+    return key;
+}
+
 } // namespace drawing

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace drawing {
 
@@ -17,5 +18,11 @@ uint32_t SystemColorValue(SystemColor color);
 
 // Red, green and blue each multiplied by factor, rounded and clamped to 0..255.
 uint32_t ScaleColor(uint32_t color, double factor);
+
+// The transparent key of an element drawn on a keyed image (lamps, scales, ellipses): the
+// inverse of the foreground, or with a black foreground the inverse of a white background, else
+// white; and when that is a colour the element draws, the next colour up that it does not draw,
+// so that no drawn pixel turns see-through.
+uint32_t KeyColourApart(uint32_t foreground, uint32_t background, std::initializer_list<uint32_t> drawn);
 
 } // namespace drawing

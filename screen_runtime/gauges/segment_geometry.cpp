@@ -78,8 +78,8 @@ std::vector<int> NumberCells(int32_t value, int digits, int decimals)
 {
     const int count = digits + (decimals != 0 ? 1 : 0);
     std::vector<int> cells(static_cast<size_t>(std::max(count, 0)));
-    // int64 so that the remainders of the most negative value stay in range.
-    int64_t rest = value;
+    // int64 so that the magnitude of the most negative value stays in range.
+    int64_t rest = value < 0 ? -int64_t{value} : int64_t{value};
     for (int fromRight = 0; fromRight < count; ++fromRight) {
         const auto at = static_cast<size_t>(count - 1 - fromRight);
         if (decimals > 0 && fromRight == decimals) {
@@ -89,6 +89,9 @@ std::vector<int> NumberCells(int32_t value, int digits, int decimals)
         cells[at] = static_cast<int>(rest % 10);
         rest /= 10;
     }
+    // The sign takes the first cell, as the leading zeros of a positive value do.
+    if (value < 0 && !cells.empty() && cells.front() != kDecimalPointCell)
+        cells.front() = kDashCell;
     return cells;
 }
 

@@ -29,12 +29,13 @@ int signedWord(const registers::WordImage &words, int area, int64_t address)
 
 bool vertical(int direction) { return direction == 2 || direction == 3; }
 
-// The scale and the ellipse start on the whole image in the key colour.
-StepPlan keyedPlan(const screen_model::ElementTable &e, size_t s, int W, int H)
+// The scale and the ellipse start on the whole image in a key colour that they do not draw.
+StepPlan keyedPlan(const screen_model::ElementTable &e, size_t s, int W, int H, std::initializer_list<uint32_t> drawn)
 {
     StepPlan plan;
     plan.draws = true;
-    const uint32_t key = ScaleKeyColour(static_cast<uint32_t>(e.ForeColor[s]), static_cast<uint32_t>(e.BackColor[s]));
+    const uint32_t key =
+        drawing::KeyColourApart(static_cast<uint32_t>(e.ForeColor[s]), static_cast<uint32_t>(e.BackColor[s]), drawn);
     plan.transparentKey = key;
     plan.steps.emplace_back(Box{{0, 0, W, H}, key, key});
     return plan;
@@ -163,21 +164,12 @@ StepPlan PlanShape(const screen_model::ElementTable &e, size_t s, int width, int
     return plan;
 }
 
-uint32_t ScaleKeyColour(uint32_t foreground, uint32_t background)
-{
-    if (foreground != 0)
-        return foreground ^ 0xFFFFFF;
-    if (background == drawing::kWhite)
-        return background ^ 0xFFFFFF;
-    return drawing::kWhite;
-}
-
 StepPlan PlanScale(const screen_model::ElementTable &e, size_t s, int width, int height)
 {
-    StepPlan plan = keyedPlan(e, s, width, height);
+    const auto pen = static_cast<uint32_t>(e.ForeColor[s]);
+    StepPlan plan = keyedPlan(e, s, width, height, {pen});
     const int W = width;
     const int H = height;
-    const auto pen = static_cast<uint32_t>(e.ForeColor[s]);
     const int side = e.Param3[s];
     const bool across = side == 2 || side == 3;   // ticks run across a vertical baseline
     const auto line = [&](int fromX, int fromY, int toX, int toY) {
@@ -223,8 +215,10 @@ StepPlan PlanScale(const screen_model::ElementTable &e, size_t s, int width, int
 
 StepPlan PlanEllipse(const screen_model::ElementTable &e, size_t s, int width, int height)
 {
-    StepPlan plan = keyedPlan(e, s, width, height);
     const bool filled = (e.Flags[s] & 1) == 0;
+    const auto fore = static_cast<uint32_t>(e.ForeColor[s]);
+    const auto back = static_cast<uint32_t>(e.BackColor[s]);
+    StepPlan plan = filled ? keyedPlan(e, s, width, height, {fore, back}) : keyedPlan(e, s, width, height, {fore});
     plan.steps.emplace_back(Ellipse{{0, 0, width, height},
                                     filled ? std::optional<uint32_t>(static_cast<uint32_t>(e.BackColor[s]))
                                            : std::nullopt,

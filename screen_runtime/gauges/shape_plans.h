@@ -61,8 +61,4 @@ StepPlan PlanScale(const screen_model::ElementTable &e, size_t s, int width, int
 StepPlan PlanEllipse(const screen_model::ElementTable &e, size_t s, int width, int height);
 StepPlan PlanGrid(const screen_model::ElementTable &e, size_t s, int width, int height);
 
-// The key that the scale and the ellipse leave out: ForeColor inverted, else BackColor inverted
-// when it is white, else white.
-uint32_t ScaleKeyColour(uint32_t foreground, uint32_t background);
-
 } // namespace gauges

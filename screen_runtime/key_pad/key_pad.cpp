@@ -65,7 +65,8 @@ QPoint PadPlace(Layout layout, const MainWindowPlace &main, QSize desktop)
     int left = m.left() + main.screenPanel.width() + 12;
     if (left + pad.width() > desktop.width())
         left = desktop.width() - pad.width() - 28;
-    return {left, main.screenPanel.top() + a - 10};
+    // The screen panel's top is within the main window: the pad goes from the window's own top.
+    return {left, m.top() + main.screenPanel.top() + a - 10};
 }
 
 QPoint MainWindowFollowing(Layout layout, QPoint padPlace, QSize mainSize)

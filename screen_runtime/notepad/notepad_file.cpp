@@ -2,6 +2,7 @@
 
 #include "platform/code_page.h"
 #include "records/record_buffers/buffer_readers.h"
+#include "shell/archive/member_lookup.h"
 #include "shell/loading/bounded_file.h"
 
 #include <QDateTime>
@@ -31,7 +32,7 @@ QString fromUtf16(const QByteArray &bytes, bool bigEndian)
 
 QString NotepadFilePath(const QString &runFolder, int memo)
 {
-    return runFolder + QStringLiteral("/BW_") + QString::number(memo) + QStringLiteral(".Txt");
+    return shell::MemberPath(runFolder, QStringLiteral("BW_") + QString::number(memo) + QStringLiteral(".Txt"));
 }
 
 QString DecodeNotepadText(const QByteArray &bytes)

@@ -35,13 +35,16 @@ void renderOnNewText(SlotPass &p, std::string_view text)
         p.render();
 }
 
-// Kinds 39 to 42 can be bound to a control bit of bit area 0.
+// Kinds 39 to 42 can be bound to a control bit of bit area 0. The bit is converted for the
+// link's protocol, and the scheme entry must name the same converted bit, or the server polls
+// one bit while the element tests another.
+int32_t controlBitIndex(const SlotPass &p) { return p.bitIndex(0, p.e.Param4[at(p)], 0); }
+
 bool controlBitAllows(const SlotPass &p, bool bound)
 {
-    const size_t s = at(p);
-    if (!bound || p.e.Param5[s] != 1)
+    if (!bound || p.e.Param5[at(p)] != 1)
         return true;
-    return p.B(0, p.bitIndex(0, p.e.Param4[s], 0)) == 1;
+    return p.B(0, controlBitIndex(p)) == 1;
 }
 
 } // namespace
@@ -131,7 +134,8 @@ void FunKeyStep(SlotPass &p)
     if (!bitOf(p.e.Flags[s], 4))
         return;
     const int c = p.e.AreaFormat[s] >> 4;
-    const int32_t r = p.e.Param1[s] / 65536;
+    // The register is the high word, unsigned: keys at 32768 and above are ordinary registers.
+    const int32_t r = static_cast<int32_t>(static_cast<uint32_t>(p.e.Param1[s]) >> 16);
     if (isWordCode(c))
         p.entry(0, c, r, 2);
     else
@@ -223,7 +227,7 @@ void TrackBarStep(SlotPass &p)
         width = 1;
     p.entry(0, c, p.e.Address[s], width + 1);
     if (p.e.Opt1[s] != 0)
-        p.entry(1, 0, p.e.Param4[s], 1);
+        p.entry(1, 0, controlBitIndex(p), 1);
     if (p.e.Opt2[s] != 0)
         p.entry(0, c, low16(p.e.Param2[s]), width + 1);
     if (p.e.Opt3[s] != 0)
@@ -240,7 +244,7 @@ void ChoiceStep(SlotPass &p)
     const int a = p.e.Flags[s] & 0xFF;
     p.entry(0, a, p.e.Address[s], 1);
     if (p.e.Opt2[s] != 0)
-        p.entry(1, 0, p.e.Param4[s], 1);
+        p.entry(1, 0, controlBitIndex(p), 1);
     const bool shown = controlBitAllows(p, p.e.Opt2[s] != 0);
     p.show(shown);
     if (shown)

@@ -77,10 +77,10 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &sink)
             if (step == nullptr)
                 continue;
             in.model.CurrentSlot = slot;
-            // A control that creation never made fails in every pass, as the slots after it do.
             if (needsControl(kind) && !in.controls[static_cast<size_t>(slot)].exists) {
-                result.endedAt = slot;
-                break;
+                if (!result.missingControl)
+                    result.missingControl = slot;
+                continue;
             }
             SlotPass p(in, sink, *this, clock, slot);
             step(p);

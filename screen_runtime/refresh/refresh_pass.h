@@ -16,7 +16,8 @@
 namespace screen_refresh {
 
 // What the pass asks of the screen window's controls. A call may throw: the pass then ends at
-// that slot, and the next pass starts again at slot 0.
+// that slot, and the next pass starts again at slot 0. A slot without a control is skipped, so
+// that one element that could not be made never freezes the rest of the screen.
 class RefreshSink {
 public:
     // The renderer of the slot's kind.
@@ -48,8 +49,10 @@ struct PassInputs {
 };
 
 struct PassResult {
-    // The slot at which an exception or a missing control ended the pass.
+    // The slot at which an exception ended the pass.
     std::optional<int> endedAt;
+    // The first slot whose control creation never made; it and any like it were skipped.
+    std::optional<int> missingControl;
     // The scheme was rebuilt in this pass and is now to be sent.
     bool sendScheme = false;
 };

@@ -204,6 +204,7 @@ private:
     std::array<int8_t, screen_model::kSlotCount> gifOfSlot_{};
     QString HoverImageName_;
     int16_t HoverSlot_ = -1;
+    bool missingControlReported_ = false;
 };
 
 // A project colour (0x00BBGGRR) as a colour to draw with: drawing::DrawingColor.

@@ -1,5 +1,6 @@
 // Creating the control of one element: the table, notepad, marquee and QR code controls, the
 // element images with their per-kind set-up, the trend scroll bar and the animated GIFs.
+#include "screen_runtime/drawing/system_colors.h"
 #include "screen_runtime/screen_window/canvas_font.h"
 #include "screen_runtime/screen_window/display.h"
 #include "platform/marquee_status.h"
@@ -13,6 +14,7 @@
 #include "screen_model/element_kinds.h"
 #include "screen_model/font_steps.h"
 #include "screen_model/screen_model.h"
+#include "shell/archive/member_lookup.h"
 #include "shell/helpers/helpers.h"
 #include "shell/project/project_header.h"
 
@@ -177,7 +179,8 @@ void TOPDisplay::setUpImage(TTntImage *image, int slot, int kind)
     case ekLamp: {
         const auto fore = static_cast<uint32_t>(e.ForeColor[s]);
         const auto back = static_cast<uint32_t>(e.BackColor[s]);
-        const uint32_t key = fore != 0 ? ~fore & 0xFFFFFFu : back == 0xFFFFFFu ? ~back & 0xFFFFFFu : 0xFFFFFFu;
+        // A lamp is drawn in both colours, off and on.
+        const uint32_t key = drawing::KeyColourApart(fore, back, {fore, back});
         image->Transparent = true;
         image->TransparentColor = image->BrushColor = image->PenColor = ColorOfProject(key);
         image->Picture().fill(image->BrushColor);
@@ -247,7 +250,7 @@ void TOPDisplay::setUpGif(TTntImage *image, int slot)
     if (GifCount_ >= GifImages_.size())
         return;
     const ElementTable &e = host_.model().ElementTable;
-    const QString file = host_.runFolder() + QStringLiteral("/GIF") + QString::number(e.Param4[s]) + QStringLiteral(".bin");
+    const QString file = shell::MemberPath(host_.runFolder(), QStringLiteral("GIF") + QString::number(e.Param4[s]) + QStringLiteral(".bin"));
     auto *movie = new QMovie(file, QByteArrayLiteral("gif"), this);
     const int index = GifCount_++;
     GifImages_[static_cast<size_t>(index)] = movie;

@@ -9,6 +9,7 @@
 #include "screen_runtime/screen_window/display_renderers.h"
 #include "screen_runtime/screen_window/element_image.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
+#include "shell/archive/member_lookup.h"
 #include "shell/project/project_header.h"
 
 #include <QDate>
@@ -27,6 +28,15 @@ void TOPDisplay::Timer1Timer()
                                   shell::LinkProtocols{header.link1.protocol, header.link2.protocol},
                                   host_.newestAlarm()};
     const screen_refresh::PassResult result = pass_.Timer1Timer(in, *this);
+    if (result.missingControl && !missingControlReported_) {
+        // Once per window: the same slot is skipped in every pass of this screen.
+        missingControlReported_ = true;
+        const int slot = *result.missingControl;
+        host_.recentEvent(QStringLiteral("Screen %1: the element in slot %2 (kind %3) has no control and is not shown")
+                              .arg(host_.currentScreen())
+                              .arg(slot)
+                              .arg(host_.model().ElementTable.Kind[static_cast<size_t>(slot)]));
+    }
     if (result.sendScheme)
         SenderReadScheme();
 }
@@ -92,7 +102,7 @@ void TOPDisplay::RunGif(int slot, bool running)
 
 void TOPDisplay::PlaySound(int number)
 {
-    platform::playSoundAsync(host_.runFolder() + QStringLiteral("/s") + QString::number(number) + QStringLiteral(".wav"));
+    platform::playSoundAsync(shell::MemberPath(host_.runFolder(), QStringLiteral("s") + QString::number(number) + QStringLiteral(".wav")));
 }
 
 void TOPDisplay::SetQRCode(int slot, std::string_view code)

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -50,12 +51,23 @@ public:
         return {};
     }
 
+    // Rows come and go at the end without a reset, so that the operator's current row and
+    // selection survive every record the writers add; the rows kept are drawn afresh.
     void setRows(int rows)
     {
-        beginResetModel();
-        rows_ = std::max(rows, 0);
+        rows = std::max(rows, 0);
+        if (rows > rows_) {
+            beginInsertRows({}, rows_, rows - 1);
+            rows_ = rows;
+            endInsertRows();
+        } else if (rows < rows_) {
+            beginRemoveRows({}, rows, rows_ - 1);
+            rows_ = rows;
+            endRemoveRows();
+        }
         cachedRow_ = -1;
-        endResetModel();
+        if (rows_ > 0)
+            emit dataChanged(index(0, 0), index(rows_ - 1, columnCount({}) - 1));
     }
     int rows() const { return rows_; }
 
@@ -131,6 +143,21 @@ QStringList ElementListView::shownRow(int row) const
     for (int c = 0; c < rows_->columnCount({}); ++c)
         texts << rows_->index(row, c).data().toString();
     return texts;
+}
+
+void ElementListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QTreeView::drawRow(painter, option, index);
+    const QRect row = option.rect;
+    painter->save();
+    painter->setPen(QPen(palette().color(QPalette::Mid), 0));
+    painter->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
+    for (int column = 0; column < header()->count(); ++column) {
+        const int right = columnViewportPosition(column) + columnWidth(column) - 1;
+        if (columnWidth(column) > 0 && right >= row.left() && right <= row.right())
+            painter->drawLine(right, row.top(), right, row.bottom());
+    }
+    painter->restore();
 }
 
 void ElementListView::focusInEvent(QFocusEvent *event)

@@ -47,6 +47,8 @@ signals:
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    // Report style with grid lines: every cell framed on its right and bottom edge.
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     RowCountModel *rows_;

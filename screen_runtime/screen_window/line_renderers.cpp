@@ -15,6 +15,8 @@
 #include "screen_runtime/screen_window/element_image.h"
 #include "shell/project/project_header.h"
 
+#include <algorithm>
+
 namespace orvex {
 
 namespace {
@@ -86,7 +88,8 @@ void TOPDisplay::GallopLamp()
     marquee->setFont(ElementCanvasFont(host_.header(), host_.projectLanguage(), host_.fontNames(), fontIndex));
     marquee->setFontColor(ColorOfProject(static_cast<uint32_t>(e.ForeColor[s])));
     marquee->setScrollType(scrollTypeOf((e.Style[s] >> 4) & 15));
-    marquee->setScrollDelay(e.Address[s] * 10);
+    // A delay of 0 would step the text as fast as the event loop turns.
+    marquee->setScrollDelay(std::max(e.Address[s] * 10, 10));
     marquee->setScrollSize(e.AreaFormat[s]);
     const int language = host_.projectLanguage();
     const std::string caption = MarqueeCaptionBytes(host_.model().TextTable, slot, language);

@@ -33,9 +33,7 @@ protected:
         QTextEdit::focusOutEvent(event);
         emit left(this);
     }
-    // Enter commits the text rather than breaking the line, as in an edit box that does not
-    // want returns; Ctrl+Enter breaks the line.
-    void keyPressEvent(QKeyEvent *event) override;
+    // Enter breaks the line as in any memo; its release then saves and sends the text.
     void keyReleaseEvent(QKeyEvent *event) override;
 };
 

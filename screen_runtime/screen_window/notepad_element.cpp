@@ -109,17 +109,6 @@ bool isEnter(int key)
 
 } // namespace
 
-void TNotepadBox::keyPressEvent(QKeyEvent *event)
-{
-    if (!isEnter(event->key())) {
-        QTextEdit::keyPressEvent(event);
-        return;
-    }
-    if ((event->modifiers() & Qt::ControlModifier) != 0 && !isReadOnly())
-        textCursor().insertText(QStringLiteral("\n"));
-    event->accept();
-}
-
 void TNotepadBox::keyReleaseEvent(QKeyEvent *event)
 {
     QTextEdit::keyReleaseEvent(event);

@@ -1,6 +1,7 @@
 #include "screen_runtime/screen_window/picture_sources.h"
 
 #include "screen_model/picture_names.h"
+#include "shell/archive/member_lookup.h"
 
 #include <QPainter>
 
@@ -23,7 +24,7 @@ QImage LoadRunFolderPicture(const QString &runFolder, std::string_view name)
     if (!bare)
         return {};
     QImage picture;
-    if (!picture.load(runFolder + QLatin1Char('/') + QString::fromStdString(*bare)))
+    if (!picture.load(shell::MemberPath(runFolder, QString::fromStdString(*bare))))
         return {};
     return picture;
 }

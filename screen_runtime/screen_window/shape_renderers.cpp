@@ -35,13 +35,14 @@ void place(TTntImage &image, const gauges::Placement &p)
         image.setVisible(*p.visible);
 }
 
-// The picture as the element shows it: stretched over the element, or at its own size on white.
+// The picture as the element shows it: stretched over the element, or at its own size with the
+// rest of the element see-through, whatever the key colour is.
 QImage shownPicture(QSize size, const QImage &loaded, bool stretch)
 {
     if (stretch)
         return PictureOrPlaceholder(size, loaded, {});
     QImage shown(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    shown.fill(Qt::white);
+    shown.fill(Qt::transparent);
     QPainter painter(&shown);
     painter.drawImage(QPoint(0, 0), loaded);
     return shown;

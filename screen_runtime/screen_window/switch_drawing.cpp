@@ -173,13 +173,14 @@ void DrawFunKey(QImage &image, const FunKeyDrawing &d, const QImage &picture, co
         return;
     if (d.picture)
         StretchPicture(image, picture);
+    const QImage beforeText = b.thin ? image.copy() : QImage();
     {
         QPainter painter(&image);
         if (b.text)
             canvasText(painter, CanvasText{*b.text, b.origin, b.fontColour, std::nullopt}, font);
     }
     if (b.thin)
-        outside::pThinColor(image, b.fontColour, b.background);
+        outside::pThinColor(image, beforeText, b.fontColour);
     if (b.outline) {
         QPainter painter(&image);
         drawing::FrameRectangle(painter, 0, 0, W, H, b.framePen);

@@ -84,6 +84,10 @@ void DrawTextElement(TTntImage &image, const TextElementDrawing &d)
     {
         QPainter painter(&picture);
         drawing::FillRectangle(painter, 0, 0, W, H, d.background);
+    }
+    const QImage beforeText = d.thin && !d.failed ? picture.copy() : QImage();
+    {
+        QPainter painter(&picture);
         if (!d.failed && d.text && !d.text->text.isEmpty()) {
             painter.setFont(image.CanvasFont);
             painter.setPen(d.fontColour);
@@ -97,7 +101,7 @@ void DrawTextElement(TTntImage &image, const TextElementDrawing &d)
         return;
     }
     if (d.thin)
-        outside::pThinColor(picture, d.fontColour, d.background);
+        outside::pThinColor(picture, beforeText, d.fontColour);
     image.Transparent = d.transparent;
     image.TransparentColor = d.transparentKey;
     if (d.outline) {

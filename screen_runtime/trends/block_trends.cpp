@@ -31,7 +31,8 @@ int64_t sampleAt(const registers::WordImage &words, int area, int format, int64_
 {
     switch (format) {
     case Words16:
-        return static_cast<int16_t>(words.read(area, static_cast<int>(at)));
+        // Unsigned, as the scale's minimum is: a word of 40000 stands where the scale says 40000.
+        return words.read(area, static_cast<int>(at));
     case Float32:
         return floatSample(pair(words, area, at));
     default:
@@ -45,7 +46,7 @@ Pen blockPen(const Parameters &p, int base, const registers::WordImage &words, i
     Pen pen = PenAt(p, base, 8);
     const auto maximum = static_cast<uint32_t>(pen.maximum);
     if ((maximum & 0x80000000u) != 0)
-        pen.maximum = format == Words16 ? static_cast<int16_t>(words.read(area, static_cast<int>(maximum & 0xFFFF)))
+        pen.maximum = format == Words16 ? words.read(area, static_cast<int>(maximum & 0xFFFF))
                                         : static_cast<int32_t>(pair(words, area, maximum & 0xFFFF));
     if ((pen.minimum & 0x8000) != 0)
         pen.minimum = static_cast<int16_t>(words.read(area, static_cast<int>(pen.minimum & 0x7FFF)));

@@ -1,5 +1,6 @@
 #include "screen_runtime/trends/trend_parts.h"
 
+#include "screen_runtime/numeric_keypad/decimal_text.h"
 #include "shell/helpers/helpers.h"
 
 #include <algorithm>
@@ -56,11 +57,9 @@ std::string ScaleText(int64_t value, int decimals)
     std::string text = std::to_string(value);
     if (decimals < 1 || decimals > 3)
         return text;
-    const size_t at = text.size() > static_cast<size_t>(decimals) ? text.size() - static_cast<size_t>(decimals) : 0;
-    text.insert(at, 1, '.');
-    if (text.front() == '.')
-        text.insert(0, 1, '0');
-    return text;
+    // The one fixed-point formatter: inserting a point into the digits would turn 5 with two
+    // decimals into "0.5" and -5 into "-.5".
+    return numeric_keypad::FormatDecimal(text, decimals);
 }
 
 int64_t RoundDiv(int64_t numerator, int64_t denominator)

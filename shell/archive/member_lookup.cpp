@@ -43,4 +43,10 @@ QString FindMember(const QString &folder, const QString &name)
     return any ? found : QString();
 }
 
+QString MemberPath(const QString &folder, const QString &name)
+{
+    const QString found = FindMember(folder, name);
+    return found.isEmpty() ? folder + QLatin1Char('/') + name : found;
+}
+
 } // namespace shell

@@ -12,4 +12,8 @@ namespace shell {
 // order. A name with ".." or an absolute name finds nothing.
 QString FindMember(const QString &folder, const QString &name);
 
+// The member as FindMember finds it, or folder + "/" + name when there is none: the path a
+// reader then fails on with its own message, and the path a writer creates.
+QString MemberPath(const QString &folder, const QString &name);
+
 } // namespace shell

@@ -27,9 +27,10 @@ struct FunctionKey {
     bool systemFunction() const { return (Flags & 0x08) != 0; }
     bool writesOnPress() const { return (Flags & 0x10) != 0; }
     bool logsOut() const { return (Flags & 0x20) != 0; }
-    // "div" rounds toward zero, as C++ division does.
-    int32_t registerAddress() const { return Param1 / 65536; }
-    int32_t writeValue() const { return Param2 / 65536; }
+    // The high words are unsigned 16-bit numbers: a signed division would lose registers from
+    // 32768 up and write a value of $8000 or more one too high when a target screen is set.
+    int32_t registerAddress() const { return static_cast<int32_t>(static_cast<uint32_t>(Param1) >> 16); }
+    int32_t writeValue() const { return static_cast<int32_t>(static_cast<uint32_t>(Param2) >> 16); }
     int32_t targetScreen() const { return static_cast<int16_t>(Param2 & 0xFFFF); }
 };
 

@@ -70,16 +70,18 @@ TEST(PaintBar, AHatchLeavesTheBackgroundBetweenItsLines)
     EXPECT_GT(back, fore);
 }
 
-TEST(PaintBar, AGradientBarIsShadedFromItsFirstColour)
+TEST(PaintBar, AGradientBarIsShadedAcrossItsAxisLikeAPipe)
 {
     QImage image = blank(30, 50);
-    // Style 8 up: body by mode 6 from the bar colour at its top to white.
+    // Style 8 up: body by mode 6, the bar colour at both sides and white along the middle.
     PaintBar(image, PlanBar(100, 0, 100, 0x0008, 30, 50, kBack, kFore));
-    const QColor top = image.pixelColor(15, 2);
-    const QColor bottom = image.pixelColor(15, 47);
-    EXPECT_LT(top.red(), 40);
-    EXPECT_GT(top.blue(), 200);
-    EXPECT_GT(bottom.red(), 200);
+    for (const int x : {2, 27}) {
+        const QColor side = image.pixelColor(x, 25);
+        EXPECT_LT(side.red(), 60) << "side at " << x;
+        EXPECT_GT(side.blue(), 200) << "side at " << x;
+    }
+    EXPECT_GT(image.pixelColor(15, 25).red(), 200) << "the lit middle";
+    EXPECT_EQ(image.pixelColor(15, 2), image.pixelColor(15, 47)) << "no shading along the axis";
 }
 
 TEST(PaintBar, ANullImageIsLeftAlone)

@@ -51,10 +51,11 @@ TEST(NumberCells, FillFromTheRightWithLeadingZerosAndThePoint)
         {"5 is 000.5", 5, 4, 1, {0, 0, 0, P, 5}},
         {"two decimals", 1234, 4, 2, {1, 2, P, 3, 4}},
         {"digits past the cells are dropped", 12345, 3, 0, {3, 4, 5}},
-        {"a negative value leaves its remainders blank", -5, 4, 1, {0, 0, 0, P, -5}},
+        {"a negative value shows a minus before its digits", -5, 4, 1, {kDashCell, 0, 0, P, 5}},
+        {"a negative value with two decimals", -1234, 5, 2, {kDashCell, 1, 2, P, 3, 4}},
         {"more decimals than digits place no point", 42, 1, 3, {4, 2}},
         {"no digits and no decimals is no cell", 7, 0, 0, {}},
-        {"the most negative value does not overflow", std::numeric_limits<int32_t>::min(), 2, 0, {-4, -8}},
+        {"the most negative value does not overflow", std::numeric_limits<int32_t>::min(), 2, 0, {kDashCell, 8}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(NumberCells(c.value, c.digits, c.decimals), c.cells) << c.name;

@@ -138,11 +138,61 @@ TEST(Scale, TicksPerSideAndOneMajorTick)
     EXPECT_EQ(stepsOf<Stroke>(PlanScale(f.e, 0, 101, 21)).size(), 1u) << "one major tick: the baseline only";
 }
 
-TEST(Scale, KeyColourLeavesTheDrawingVisible)
+// Every colour a keyed plan draws after its first fill with the key.
+std::vector<uint32_t> drawnColours(const StepPlan &plan)
 {
-    EXPECT_EQ(ScaleKeyColour(0x0000FF, 0x123456), 0xFFFF00u);
-    EXPECT_EQ(ScaleKeyColour(0, 0xFFFFFF), 0u);
-    EXPECT_EQ(ScaleKeyColour(0, 0x123456), 0xFFFFFFu);
+    std::vector<uint32_t> colours;
+    for (size_t i = 1; i < plan.steps.size(); ++i) {
+        std::visit([&](const auto &step) {
+            using Step = std::decay_t<decltype(step)>;
+            if constexpr (std::is_same_v<Step, Stroke>) {
+                colours.push_back(step.colour);
+            } else if constexpr (std::is_same_v<Step, Ellipse>) {
+                colours.push_back(step.pen);
+                if (step.brush)
+                    colours.push_back(*step.brush);
+            }
+        }, plan.steps[i]);
+    }
+    return colours;
+}
+
+TEST(KeyedPlans, KeyColourLeavesTheDrawingVisible)
+{
+    struct Case {
+        const char *name;
+        uint32_t fore, back;
+        uint16_t flags;          // bit 0: the ellipse is not filled, the scale has no baseline
+        uint32_t key;
+    };
+    const Case cases[] = {
+        {"black on white: not the inverse of white, which is black", 0x000000, 0xFFFFFF, 0, 0x000001},
+        {"white on black: not the inverse of white, which is the fill", 0xFFFFFF, 0x000000, 0, 0x000001},
+        {"blue on an odd colour: the inverse of blue", 0xFF0000, 0x123456, 0, 0x00FFFF},
+        {"black on an odd colour: white", 0x000000, 0x123456, 0, 0xFFFFFF},
+        {"black on black: white", 0x000000, 0x000000, 0, 0xFFFFFF},
+        {"the inverse of the pen is the fill: the next colour up", 0x00FF00, 0xFF00FF, 0, 0xFF0100},
+        {"an outline only may keep the fill's colour as its key", 0x00FF00, 0xFF00FF, 1, 0xFF00FF},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.e.ForeColor[0] = static_cast<int32_t>(c.fore);
+        f.e.BackColor[0] = static_cast<int32_t>(c.back);
+        f.e.Flags[0] = c.flags;
+        f.e.Address[0] = 3;      // three major ticks
+        f.e.AreaFormat[0] = 1;   // one minor tick between them
+        const StepPlan ellipse = PlanEllipse(f.e, 0, 20, 10);
+        ASSERT_TRUE(ellipse.transparentKey);
+        EXPECT_EQ(*ellipse.transparentKey, c.key);
+        for (uint32_t colour : drawnColours(ellipse))
+            EXPECT_NE(colour, *ellipse.transparentKey) << "the ellipse";
+        const StepPlan scale = PlanScale(f.e, 0, 20, 10);
+        ASSERT_TRUE(scale.transparentKey);
+        ASSERT_FALSE(drawnColours(scale).empty());
+        for (uint32_t colour : drawnColours(scale))
+            EXPECT_NE(colour, *scale.transparentKey) << "the scale";
+    }
 }
 
 TEST(Grid, FrameKeepsAWidePenInsideAndLinesDivideEvenly)

@@ -74,8 +74,11 @@ TEST(KeyPadPlace, BesideTheMainWindow)
         {"panel mode, horizontal: under the screen panel with the tool bar", Layout::Horizontal, panel,
          {108, 50 + 600 + 105}},
         {"panel mode, horizontal: kept on the desktop", Layout::Horizontal, low, {108, 1024 - 91 - 28}},
-        {"panel mode, vertical: right of the screen panel", Layout::Vertical, panel, {100 + 800 + 12, 40 + 105 - 10}},
-        {"panel mode, vertical: kept on the desktop", Layout::Vertical, wide, {1280 - 125 - 28, 135}},
+        {"panel mode, vertical: right of the screen panel", Layout::Vertical, panel,
+         {100 + 800 + 12, 50 + 40 + 105 - 10}},
+        {"panel mode, vertical: follows a lower main window down", Layout::Vertical, low,
+         {100 + 800 + 12, 400 + 40 + 105 - 10}},
+        {"panel mode, vertical: kept on the desktop", Layout::Vertical, wide, {1280 - 125 - 28, 185}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(key_pad::PadPlace(c.layout, c.main, desktop), c.expected) << c.name;

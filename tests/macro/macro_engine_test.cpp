@@ -113,6 +113,9 @@ TEST(MacroEngine, Moves)
          {{0, 5, 0x1234}, {0, 6, 0xABCD}}},
         {"44 reads area 7 + c", {two(44, 0, kW1, 10, 1, 5)}, {{8, 5, 77}, {0, 5, 11}}, {{1, 10, 77}}},
         {"48 writes area 7 + c", {two(48, 0, 2, 5, kConst, 66)}, {}, {{9, 5, 66}, {1, 5, 0}}},
+        // Code 0 would be area 7, which belongs to link 1: refused as a constant destination is.
+        {"44 from code 0 is refused", {two(44, 0, kW1, 10, 0, 5)}, {{7, 5, 77}, {1, 10, 3}}, {{1, 10, 3}}},
+        {"48 into code 0 is refused", {two(48, 0, 0, 5, kConst, 66)}, {{7, 5, 1}}, {{7, 5, 1}}},
         {"float 2.5 rounds to the even 2", {two(45, 0, kW1, 10, kW1, 20)}, pair(20, floatBits(2.5f)), pair(10, 2)},
         {"float 3.5 rounds to 4", {two(45, 0, kW1, 10, kW1, 20)}, pair(20, floatBits(3.5f)), pair(10, 4)},
         {"float -2.5 rounds by magnitude to -2", {two(45, 0, kW1, 10, kW1, 20)}, pair(20, floatBits(-2.5f)),

@@ -6,6 +6,7 @@
 #include "screen_model/text_table.h"
 #include "shell/link_frames/frame_parser.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -60,6 +61,19 @@ TEST(NotepadFile, SavedLoadedStampedAndBounded)
     big.close();
     EXPECT_FALSE(LoadNotepadFile(path).has_value()) << "larger than any notepad: not loaded";
     EXPECT_FALSE(SaveNotepadFile(dir.path() + QStringLiteral("/missing/BW_1.Txt"), QStringLiteral("x")).has_value());
+}
+
+TEST(NotepadFile, FoundByAnySpellingAndSavedWhereItWasFound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString other = dir.filePath(QStringLiteral("bw_7.TXT"));
+    ASSERT_TRUE(SaveNotepadFile(other, QStringLiteral("kept")).has_value());
+    const QString path = NotepadFilePath(dir.path(), 7);
+    EXPECT_EQ(path, other);
+    EXPECT_EQ(LoadNotepadFile(path).value_or(QString()), QStringLiteral("kept"));
+    ASSERT_TRUE(SaveNotepadFile(path, QStringLiteral("changed")).has_value());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("bw_7.TXT")}) << "no second file";
 }
 
 TEST(NotepadInitialText, RegionJoinedInTheLanguageEncoding)

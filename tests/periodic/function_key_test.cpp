@@ -29,6 +29,7 @@ TEST_P(AccessCases, Verdict)
 {
     const AccessCase &c = GetParam();
     words->write(1, 41, 1);      // the controller state after word 40 of area 1
+    words->write(1, 0x9001, 1);  // and after word $9000, above the signed range
     bits->write(0, 2 * 16 + 1, 0);
     const periodic::KeyRegisters regs{*words, *bits, {9, 0}};
     EXPECT_EQ(periodic::CheckAccess(c.key, c.startMode, c.level, regs), c.expected);
@@ -44,8 +45,11 @@ const AccessCase kAccessCases[] = {
      255, Access::Granted},
     {"controllerStateInTheBitAfterTheKeys", {.AreaFormat = 0x20, .Param1 = 2 * 65536, .Style = 6, .Flags = kCheck}, 1,
      255, Access::ControllerStateRefuses},
-    {"controllerStateBeforeTheImageRefuses",
-     {.AreaFormat = 0x10, .Param1 = static_cast<int32_t>(0x80000000u), .Style = 6, .Flags = kCheck}, 1, 5,
+    {"controllerStateOfARegisterAbove32767",
+     {.AreaFormat = 0x10, .Param1 = static_cast<int32_t>(0x90000000u), .Style = 6, .Flags = kCheck}, 1, 5,
+     Access::Granted},
+    {"controllerStatePastTheImageRefuses",
+     {.AreaFormat = 0x10, .Param1 = static_cast<int32_t>(0xFE6C0000u), .Style = 6, .Flags = kCheck}, 1, 5,
      Access::ControllerStateRefuses},
 };
 
@@ -99,12 +103,25 @@ TEST_F(PeriodicTest, KeyRegisterPastTheImagesIsLeft)
     EXPECT_TRUE(link.frames.empty());
 }
 
-TEST(FunctionKeyFields, DivisionRoundsTowardZeroAndTheScreenIsSigned)
+TEST(FunctionKeyFields, HighWordsAreUnsignedAndTheScreenIsSigned)
 {
     const FunctionKey key{.Param1 = -65537, .Param2 = static_cast<int32_t>(0xFFFEFFFF)};
-    EXPECT_EQ(key.registerAddress(), -1);
-    EXPECT_EQ(key.writeValue(), -1);
+    EXPECT_EQ(key.registerAddress(), 0xFFFE);
+    EXPECT_EQ(key.writeValue(), 0xFFFE);
     EXPECT_EQ(key.targetScreen(), -1);
+}
+
+// A value of $8000 or more together with a target screen: the low word must not move the value.
+TEST_F(PeriodicTest, WordKeyAtARegisterAbove32767WritesItsValueAsStored)
+{
+    const FunctionKey key{.AreaFormat = 0x00, .Param1 = static_cast<int32_t>(0x90000000u),
+                          .Param2 = static_cast<int32_t>(0x80000005u), .Flags = kWriteAndSwitch | kWriteOnPress};
+    periodic::WriteOnPress(key, {*words, *bits, {}}, link);
+    EXPECT_EQ(words->read(0, 0x9000), 0x8000);
+    ASSERT_EQ(link.frames.size(), 1u);
+    EXPECT_EQ(std::get<link_frames::MsgRegisterBlock>(link.frames[0]),
+              (link_frames::MsgRegisterBlock{0, 0x9000, {0x8000}}));
+    EXPECT_EQ(key.targetScreen(), 5);
 }
 
 } // namespace

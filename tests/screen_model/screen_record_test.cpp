@@ -337,5 +337,58 @@ TEST(ScreenRecord, HeadCutShortLeavesTheModel)
     }
 }
 
+// One screen after another into the same model must give what the later screen gives alone:
+// slots keep nothing of their previous tenants, whose records set fields the later kinds leave.
+TEST(ScreenRecord, ScreenAfterAnotherDecodesAsIntoAFreshModel)
+{
+    std::vector<pb::Element> every = pb::OneOfEachKind();
+    // Tenants that set the fields a plain lamp and the sound read but do not set.
+    every.push_back(pb::RegisterElement{.options = 0x01, .note = "entry"});
+    every.push_back(pb::LampElement{.head = {.width = 10, .height = 10}, .flash = 0x07});
+    std::vector<pb::Element> reversed(every.rbegin(), every.rend());
+    const std::vector<pb::Element> lamps(every.size(), pb::LampElement{.head = {.width = 10, .height = 10}, .address = 4});
+    const std::vector<pb::Element> sounds(every.size(), pb::SoundElement{.address = 4, .sound = 3});
+    pb::Project project;
+    project.screens = {screenOf(1, every), screenOf(2, reversed), screenOf(3, lamps), screenOf(4, sounds)};
+    const auto image = pb::LoadedImage(project);
+
+    struct Case {
+        const char *name;
+        int before;
+        int after;
+    };
+    const Case cases[] = {
+        {"every kind into the slots of every other kind", 1, 2},
+        {"every kind back again", 2, 1},
+        {"plain lamps where entries and blinking lamps were", 1, 3},
+        {"sounds where every kind was", 1, 4},
+        {"sounds after lamps", 3, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reused = std::make_unique<ScreenModel>();
+        ASSERT_TRUE(DecodeScreen(*reused, image, c.before, {}).has_value());
+        // The refresh pass writes its running state into the element table too.
+        for (size_t s = 0; s < kSlotCount; ++s) {
+            reused->ElementTable.Opt1[s] = 1;
+            reused->ElementTable.Opt2[s] = 1;
+            reused->ElementTable.Param1[s] = 77;
+            reused->ElementTable.Param3[s] = 77;
+            reused->ElementTable.Param5[s] = 0xFF;
+        }
+        ASSERT_TRUE(DecodeScreen(*reused, image, c.after, {}).has_value());
+        auto fresh = std::make_unique<ScreenModel>();
+        ASSERT_TRUE(DecodeScreen(*fresh, image, c.after, {}).has_value());
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            if (fresh->ElementTable.Kind[static_cast<size_t>(slot)] == ekNone)
+                continue;
+            EXPECT_TRUE(LoadSlot(reused->ElementTable, slot) == LoadSlot(fresh->ElementTable, slot))
+                << "slot " << slot << ", kind " << int{fresh->ElementTable.Kind[static_cast<size_t>(slot)]};
+        }
+        for (int entry = 0; entry < kTextEntryCount; ++entry)
+            ASSERT_EQ(reused->TextTable[entry].view(), fresh->TextTable[entry].view()) << "text entry " << entry;
+    }
+}
+
 } // namespace
 } // namespace screen_model_test

@@ -125,16 +125,26 @@ TEST_F(PassTest, AFailingRendererEndsThePassAndTheNextStartsAtSlotZero)
     EXPECT_EQ(sink.rendered, (std::vector<int>{1, 3})) << "slot 2 took its key before its renderer failed";
 }
 
-TEST_F(PassTest, ASlotWithoutItsControlStopsEveryPassThere)
+TEST_F(PassTest, ASlotWithoutItsControlIsSkippedAndTheRestRefreshed)
 {
     add(1, {.Kind = ekRegister, .Address = 10});
     add(2, {.Kind = ekRegister, .Address = 11});
     add(3, {.Kind = ekRegister, .Address = 12});
+    add(4, {.Kind = ekRegister, .Address = 13});
     controls[2].exists = false;
-    words->write(0, 12, 1);
-    EXPECT_EQ(run().endedAt, 2);
-    EXPECT_EQ(run().endedAt, 2);
-    EXPECT_EQ(sink.renders(3), 0);
+    controls[3].exists = false;
+    words->write(0, 11, 1);
+    words->write(0, 13, 1);
+    const auto first = runPending();
+    EXPECT_FALSE(first.endedAt);
+    EXPECT_EQ(first.missingControl, 2) << "the first of the skipped slots is named";
+    EXPECT_EQ(pass.scheme.ReadSchemeList1(), (std::vector<screen_refresh::ReadSchemeEntry>{{0, 0, 10, 1}, {0, 0, 13, 1}}));
+    EXPECT_EQ(sink.rendered, std::vector<int>{4});
+
+    words->write(0, 10, 5);
+    EXPECT_EQ(run().missingControl, 2);
+    EXPECT_EQ(sink.rendered, (std::vector<int>{4, 1})) << "later passes go on past the slot too";
+    EXPECT_EQ(sink.renders(2), 0);
 }
 
 TEST_F(PassTest, HandOffNamesTheSlotBeforeEachStep)

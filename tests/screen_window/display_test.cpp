@@ -287,7 +287,8 @@ TEST_F(DisplayTest, KindSetUpBeforeTheFirstDrawing)
     const auto display = create();
     TTntImage *lamp = display->ElementImage(0);
     EXPECT_TRUE(lamp->Transparent);
-    EXPECT_EQ(lamp->TransparentColor, QColor(0, 0, 0)) << "the inverse of a white background";
+    EXPECT_EQ(lamp->TransparentColor, QColor(1, 0, 0))
+        << "the inverse of a white background is the black the lamp is drawn in when on: the next colour";
     EXPECT_EQ(table().Text1[1], "0") << "*** from the set-up makes the first drawing happen, which keeps its angle";
     EXPECT_EQ(table().Param4[2], 0);
 }

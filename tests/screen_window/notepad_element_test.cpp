@@ -127,7 +127,7 @@ TEST_F(NotepadElement, EditWithNobodyLoggedInIsRefusedInPanelModeAndAllowedAtLev
     EXPECT_EQ(box->toPlainText(), kProjectText + QLatin1Char('!'));
 }
 
-TEST_F(NotepadElement, EnterSavesAndSendsOnceWhileASecondEnterSendsNothing)
+TEST_F(NotepadElement, EnterBreaksTheLineThenSavesAndSendsOnce)
 {
     host.connected_ = true;
     TNotepadBox *box = created();
@@ -137,16 +137,19 @@ TEST_F(NotepadElement, EnterSavesAndSendsOnceWhileASecondEnterSendsNothing)
     box->moveCursor(QTextCursor::End);
     box->insertPlainText(QStringLiteral(" 记"));
     QTest::keyClick(box, Qt::Key_Return);
-    const QString edited = kProjectText + QStringLiteral(" 记");
+    const QString edited = kProjectText + QStringLiteral(" 记\n");
+    EXPECT_EQ(box->toPlainText(), edited) << "Enter breaks the line as in any memo";
     ASSERT_EQ(memoFrames().size(), 1u);
     EXPECT_EQ(memoFrames()[0], (link_frames::MsgMemoText{4, edited.toUtf8().toStdString()}));
     EXPECT_EQ(notepad::LoadNotepadFile(file()).value_or(QString()), edited);
     EXPECT_EQ(box->Hint, notepad::NotepadStamp(file())) << "the pass does not reload its own save";
 
-    QTest::keyClick(box, Qt::Key_Return);
     focus(box, QEvent::FocusOut);
-    EXPECT_EQ(memoFrames().size(), 1u);
-    EXPECT_EQ(box->toPlainText(), edited) << "Enter breaks no line";
+    EXPECT_EQ(memoFrames().size(), 1u) << "leaving without a change sends nothing";
+    QTest::keyClicks(box, "x");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(memoFrames().size(), 2u);
+    EXPECT_EQ(memoFrames()[1], (link_frames::MsgMemoText{4, (edited + QStringLiteral("x\n")).toUtf8().toStdString()}));
 }
 
 TEST_F(NotepadElement, TextOf9000BytesIsSentAnd9001IsRefusedUnsaved)

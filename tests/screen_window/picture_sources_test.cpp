@@ -40,6 +40,18 @@ TEST(PictureSources, OnlyBareNamesOfTheRunFolderAreLoaded)
     EXPECT_TRUE(orvex::LoadRunFolderPicture(run, "").isNull());
 }
 
+// The archives come from Windows, where "5.bmp" and "5.Bmp" are one file.
+TEST(PictureSources, RunFolderPicturesAreFoundByAnySpelling)
+{
+    QTemporaryDir run;
+    ASSERT_TRUE(run.isValid());
+    ASSERT_TRUE(filled(4, 3, Qt::red).save(run.filePath(QStringLiteral("5.bmp")), "BMP"));
+    ASSERT_TRUE(filled(2, 2, Qt::red).save(run.filePath(QStringLiteral("P3_40.BMP")), "BMP"));
+    EXPECT_EQ(orvex::LoadRunFolderPicture(run.path(), "5.Bmp").size(), QSize(4, 3));
+    EXPECT_EQ(orvex::LoadRunFolderPicture(run.path(), orvex::LanguagePictureName(3, 40).toStdString()).size(),
+              QSize(2, 2));
+}
+
 TEST(PictureSources, LibraryPictureHoldsOffLeftAndOnRight)
 {
     QImage picture = filled(10, 4, Qt::black);

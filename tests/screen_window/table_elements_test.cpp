@@ -100,6 +100,40 @@ TEST_F(TableElements, RecordTableShowsTheNewestRecordOfItsBufferFirst)
     EXPECT_EQ(orvex::runtimeGlobals().TableHint, view->Hint);
 }
 
+// The writers set the count after every record: the operator's place in the table must stay.
+TEST_F(TableElements, CountUpdatesKeepTheCurrentRowAndTheSelection)
+{
+    decode({recordTable()});
+    const auto display = create();
+    ElementListView *view = list(*display, 0);
+    ASSERT_NE(view, nullptr);
+    view->SetItemCount(5);
+    view->setCurrentIndex(view->model()->index(3, 1));
+    ASSERT_EQ(view->selectionModel()->selectedRows().size(), 1);
+
+    struct Step {
+        const char *name;
+        int count;
+        int currentRow;
+        int selectedRows;
+    };
+    const Step steps[] = {
+        {"one record more", 6, 3, 1},
+        {"the same count again", 6, 3, 1},
+        {"fewer records, the current row still there", 4, 3, 1},
+        {"the current row gone: the last row left takes its place", 2, 1, 1},
+        {"records again", 7, 1, 1},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        view->SetItemCount(step.count);
+        EXPECT_EQ(view->ItemCount(), step.count);
+        EXPECT_EQ(view->model()->rowCount(), step.count);
+        EXPECT_EQ(view->currentIndex().row(), step.currentRow);
+        EXPECT_EQ(view->selectionModel()->selectedRows().size(), step.selectedRows);
+    }
+}
+
 TEST_F(TableElements, ASeventhRecordTableTakesRecordTableNumberZeroAgain)
 {
     decode(std::vector<pb::Element>(7, recordTable()));

@@ -78,7 +78,8 @@ TEST(BlockTrendSamples, FormatsAndLimits)
         std::vector<uint16_t> words;   // the first sample; the second is 0
         int y;
     } cases[] = {
-        {"16-bit is signed: below the minimum at the bottom", 0, 0, {0xFFFF}, 80},
+        // Unsigned as the scale's minimum is, so that a sample stands where the scale names it.
+        {"16-bit is unsigned: 65535 above the maximum at the top", 0, 0, {0xFFFF}, 0},
         {"16-bit within the range", 0, 0, {25}, 60},
         {"minimum subtracted", 0, 20, {60}, 40},
         {"above the maximum held at the top", 0, 0, {300}, 0},

@@ -10,7 +10,7 @@ namespace {
 using namespace trends;
 using trends_test::evenFonts;
 
-TEST(ScaleText, InsertsThePointBeforeTheLastDecimals)
+TEST(ScaleText, ShowsTheScaledValueWithItsDecimals)
 {
     struct Case {
         const char *name;
@@ -21,8 +21,12 @@ TEST(ScaleText, InsertsThePointBeforeTheLastDecimals)
         {"no decimals", 1234, 0, "1234"},
         {"two decimals", 1234, 2, "12.34"},
         {"as many decimals as digits", 25, 2, "0.25"},
-        {"fewer digits than decimals", 5, 3, "0.5"},
-        {"sign stays in front", -5, 1, "-.5"},
+        {"fewer digits than decimals are padded", 5, 3, "0.005"},
+        {"5 with two decimals is five hundredths", 5, 2, "0.05"},
+        {"a negative below one keeps its zero", -5, 1, "-0.5"},
+        {"a negative with fewer digits than decimals", -5, 2, "-0.05"},
+        {"a negative above one", -1234, 2, "-12.34"},
+        {"zero with decimals", 0, 2, "0.00"},
         {"four decimals insert nothing", 1234, 4, "1234"},
     };
     for (const Case &c : cases)
