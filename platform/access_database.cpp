@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,6 +19,34 @@ QString nextConnectionName()
 
 } // namespace
 
+namespace {
+
+// A new database gets its tables and first rows in one transaction.
+bool makeTables(QSqlDatabase &db, const DatabaseSchema &schema, QString *error)
+{
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    for (const QString &statement : schema.statements) {
+        QSqlQuery query(db);
+        if (!query.exec(statement)) {
+            *error = query.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    if ((schema.seed && !schema.seed(db, error)) || !db.commit()) {
+        if (error->isEmpty())
+            *error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::unique_ptr<AccessDatabase> AccessDatabase::open(const QString &path, const DatabaseSchema &schema, QString *error)
 {
     const bool existed = QFileInfo(path).isFile();
@@ -25,26 +54,24 @@ std::unique_ptr<AccessDatabase> AccessDatabase::open(const QString &path, const 
         QDir().mkpath(QFileInfo(path).path());
     const QString name = nextConnectionName();
     std::unique_ptr<AccessDatabase> result(new AccessDatabase(name, path));
+    QString failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        if (!db.open()) {
-            if (error)
-                *error = db.lastError().text();
-            return nullptr;
-        }
-        if (!existed) {
-            for (const QString &statement : schema.statements) {
-                QSqlQuery query(db);
-                if (!query.exec(statement)) {
-                    if (error)
-                        *error = query.lastError().text();
-                    return nullptr;
-                }
-            }
-        }
+        if (!db.open())
+            failure = QStringLiteral("cannot open ") + path + QStringLiteral(": ") + db.lastError().text();
+        else if (!existed && !makeTables(db, schema, &failure))
+            db.close();
     }
-    return result;
+    if (failure.isEmpty())
+        return result;
+    if (error)
+        *error = failure;
+    result.reset();
+    // A database left without its tables would be taken as made at the next opening.
+    if (!existed)
+        QFile::remove(path);
+    return nullptr;
 }
 
 AccessDatabase::~AccessDatabase()
@@ -70,14 +97,14 @@ DatabaseSchema userDataSchema()
         QStringLiteral("INSERT INTO PassUN (FunID, Fun) VALUES ('1', 0)"),
         QStringLiteral("CREATE TABLE Server (IP TEXT, Name TEXT)"),
         QStringLiteral("INSERT INTO Server (IP, Name) VALUES ('127.0.0.1', 'Localhost')"),
-    }};
+    }, {}};
 }
 
 DatabaseSchema pictureLibrarySchema()
 {
     return DatabaseSchema{{
         QStringLiteral("CREATE TABLE PData (ID INTEGER PRIMARY KEY, Folder INTEGER, pic BLOB, Ext TEXT)"),
-    }};
+    }, {}};
 }
 
 } // namespace platform

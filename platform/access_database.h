@@ -4,13 +4,16 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace platform {
 
-// Fixed statements that make a missing database: its tables and its first rows.
+// Fixed statements that make a missing database: its tables and its first rows; then seed, when
+// set, adds rows that need bound values (a hashed password), false with its text in error.
 struct DatabaseSchema {
     QStringList statements;
+    std::function<bool(const QSqlDatabase &db, QString *error)> seed;
 };
 
 // One open connection; closed and removed when this goes. Queries on it must bind their values.

@@ -17,7 +17,10 @@ std::expected<AppendResult, RecordFileError> appendEvent(const std::string &path
     // An event whose text line the project lacks is kept, with an empty text: the time and the
     // number still say what happened.
     const std::optional<std::u16string> text = site.text ? site.text(number) : std::nullopt;
-    return appendAlarmRecord(path, site.now, static_cast<uint8_t>(number), text.value_or(std::u16string()));
+    // The limit is the table's: without one on the screen the history grows, as it always did.
+    const Capacity capacity{site.tableShown ? kAlarmHistoryLimit : 0};
+    return appendAlarmRecord(path, site.now, static_cast<uint8_t>(number), text.value_or(std::u16string()),
+                             capacity);
 }
 
 } // namespace
@@ -44,10 +47,14 @@ AlarmAppendOutcome Alarm_Append(uint16_t value, const AlarmSite &site, registers
     }
     if (!site.tableShown)
         return out;
-    if (*count >= kAlarmHistoryLimit) {
-        removeRecordFile(path);
-        out.restarted = true;
-        *count = 0;
+    // A history that grew past the limit while no table was shown meets one: its newest events stay.
+    if (*count > kAlarmHistoryLimit) {
+        const auto kept = keepNewestRecords(path, RecordKind::Alarm, kAlarmHistoryLimit);
+        if (!kept) {
+            out.error = kept.error();
+            return out;
+        }
+        *count = *kept;
     }
     words.write(registers::kInternalArea, site.countAddress, static_cast<uint16_t>(*count));
     out.count = *count;

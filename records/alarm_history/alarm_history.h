@@ -19,8 +19,9 @@ namespace records {
 
 inline constexpr uint16_t kClearAlarmHistory = 0x8000;
 inline constexpr uint16_t kAlarmCountOnly = 0;
-// While an alarm history table is shown the history starts again once it holds this many events.
-inline constexpr uint64_t kAlarmHistoryLimit = 20000;
+// While an alarm history table is shown the history keeps at most this many events, dropping the
+// oldest as the record buffers do; the file itself is never deleted for it.
+inline constexpr uint32_t kAlarmHistoryLimit = 20000;
 // LParam of WM_ALARMCOUNT: the kind number of the alarm history table.
 inline constexpr int kAlarmHistoryKind = 14;
 
@@ -40,7 +41,6 @@ struct AlarmSite {
 struct AlarmAppendOutcome {
     std::optional<uint64_t> count;   // the count published to the table; nullopt: nothing published
     bool appended = false;
-    bool restarted = false;          // the limit was reached and the history deleted
     std::optional<RecordFileError> error;
 };
 

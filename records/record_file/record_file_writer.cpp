@@ -1,41 +1,23 @@
 #include "records/record_file/record_file_writer.h"
 
+#include "records/record_file/unique_fd.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <system_error>
 #include <vector>
 
 namespace records {
 
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closing can report a failed write; it counts.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
+using Fd = UniqueFd;
 
 std::unexpected<RecordFileError> failure(RecordFileError::Code code, uint64_t offset, const std::string &what)
 {
@@ -107,15 +89,16 @@ std::expected<uint64_t, RecordFileError> fileSize(const std::filesystem::path &p
     return static_cast<uint64_t>(info.st_size);
 }
 
-// Drops the oldest record: header, records 2..count and the new one go to a new file.
+// Drops the oldest `drop` records: header, the records after them and the new one (when there is
+// one) go to a new file that replaces the old one whole.
 std::expected<void, RecordFileError> rollOver(const std::filesystem::path &path, int from, uint64_t count,
-                                              size_t size, std::span<const uint8_t> newRecord)
+                                              size_t size, uint64_t drop, std::span<const uint8_t> newRecord)
 {
     return replaceFile(path, [&](int to) {
         std::vector<uint8_t> piece(std::max<size_t>(size, 64 * 1024 / size * size));
         if (!readAll(from, std::span(piece).first(size), 0) || !writeAll(to, std::span(piece).first(size), 0))
             return false;
-        uint64_t in = 2 * size;
+        uint64_t in = (drop + 1) * size;
         uint64_t out = size;
         const uint64_t end = (count + 1) * size;
         while (in < end) {
@@ -148,10 +131,12 @@ std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem:
     if (capacity.records != 0 && count >= capacity.records) {
         if (capacity.whenFull == Capacity::WhenFull::Refuse)
             return AppendResult{count, false};
-        const auto record = build(static_cast<uint32_t>(count - 1));
-        if (auto rolled = rollOver(path, fd.get(), count, size, record); !rolled)
+        // A capacity lowered below what the file holds drops the excess as well.
+        const uint64_t drop = std::min(count, count - capacity.records + rollOverStep(capacity.records));
+        const auto record = build(static_cast<uint32_t>(count - drop));
+        if (auto rolled = rollOver(path, fd.get(), count, size, drop, record); !rolled)
             return std::unexpected(rolled.error());
-        return AppendResult{count, true};
+        return AppendResult{count - drop + 1, true};
     }
     // At the end of the whole records: a partial record left by an interrupted append is
     // overwritten rather than shifting every later record off its place.
@@ -164,6 +149,11 @@ std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem:
 
 } // namespace
 
+uint64_t rollOverStep(uint32_t capacity)
+{
+    return std::max<uint64_t>(1, capacity / 20);
+}
+
 std::expected<uint64_t, RecordFileError> ensureRecordFile(const std::filesystem::path &path, RecordKind kind)
 {
     const size_t size = recordSize(kind);
@@ -172,6 +162,14 @@ std::expected<uint64_t, RecordFileError> ensureRecordFile(const std::filesystem:
         return recordCountForSize(*bytes, size);
     if (!bytes && bytes.error().code != RecordFileError::Code::Missing)
         return std::unexpected(bytes.error());
+    // A data folder nobody made (a fresh simulation, a removed RunDat) would lose every record.
+    if (path.has_parent_path()) {
+        std::error_code made;
+        std::filesystem::create_directories(path.parent_path(), made);
+        if (made)
+            return std::unexpected(RecordFileError{RecordFileError::Code::Unwritable, 0,
+                                                   "cannot create " + path.parent_path().string() + ": " + made.message()});
+    }
     const auto header = headerRecord(kind);
     if (auto made = replaceFile(path, [&](int fd) { return writeAll(fd, header, 0); }); !made)
         return std::unexpected(made.error());
@@ -191,12 +189,30 @@ std::expected<AppendResult, RecordFileError> appendBufferRecord(const std::files
 
 std::expected<AppendResult, RecordFileError> appendAlarmRecord(const std::filesystem::path &path,
                                                                const RecordTime &time, uint8_t number,
-                                                               std::u16string_view text)
+                                                               std::u16string_view text, Capacity capacity)
 {
-    return appendRecord(path, RecordKind::Alarm, {}, [&](uint32_t sequence) {
+    return appendRecord(path, RecordKind::Alarm, capacity, [&](uint32_t sequence) {
         const auto bytes = encodeAlarmRecord(AlarmRecord{sequence, time, number, alarmTextUnits(text)});
         return std::vector<uint8_t>(bytes.begin(), bytes.end());
     });
+}
+
+std::expected<uint64_t, RecordFileError> keepNewestRecords(const std::filesystem::path &path, RecordKind kind,
+                                                           uint64_t keep)
+{
+    const size_t size = recordSize(kind);
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return failure(RecordFileError::Code::Unreadable, 0, "cannot open " + path.string());
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return failure(RecordFileError::Code::Unreadable, 0, "cannot size " + path.string());
+    const uint64_t count = recordCountForSize(static_cast<uint64_t>(info.st_size), size);
+    if (count <= keep)
+        return count;
+    if (auto kept = rollOver(path, fd.get(), count, size, count - keep, {}); !kept)
+        return std::unexpected(kept.error());
+    return keep;
 }
 
 bool removeRecordFile(const std::filesystem::path &path)

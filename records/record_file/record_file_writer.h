@@ -18,13 +18,19 @@ struct Capacity {
     enum class WhenFull { DropOldest, Refuse } whenFull = WhenFull::DropOldest;
 };
 
+// How many of the oldest records a full file drops at once: a twentieth of its capacity, at least
+// one. Dropping means rewriting the file behind its header, so a 100,000-record buffer rewrites
+// its 3.2 MB once per 5000 appends instead of on every append, and keeps 95,001 to 100,000
+// records; Folivo and Dabrin still read one header and whole records in time order.
+uint64_t rollOverStep(uint32_t capacity);
+
 struct AppendResult {
     uint64_t count = 0;     // data records in the file afterwards
     bool appended = false;  // false: a full file that refuses further records
 };
 
 // Creates the file holding its header alone when it is missing, or shorter than its header (no
-// record of it is whole); the number of records it holds.
+// record of it is whole), and the data folder it lies in; the number of records it holds.
 std::expected<uint64_t, RecordFileError> ensureRecordFile(const std::filesystem::path &path, RecordKind kind);
 
 // The sequence of the new record is the count before it.
@@ -34,7 +40,12 @@ std::expected<AppendResult, RecordFileError> appendBufferRecord(const std::files
                                                                 Capacity capacity = {});
 std::expected<AppendResult, RecordFileError> appendAlarmRecord(const std::filesystem::path &path,
                                                                const RecordTime &time, uint8_t number,
-                                                               std::u16string_view text);
+                                                               std::u16string_view text, Capacity capacity = {});
+
+// Keeps the newest records of a file that holds more than keep, behind its header; the count
+// afterwards. A file of keep records or fewer is left as it is.
+std::expected<uint64_t, RecordFileError> keepNewestRecords(const std::filesystem::path &path, RecordKind kind,
+                                                           uint64_t keep);
 
 // False when there was no file or it could not be removed.
 bool removeRecordFile(const std::filesystem::path &path);

@@ -1,5 +1,7 @@
 #include "records/users/user_rules.h"
 
+#include <algorithm>
+
 namespace users {
 
 namespace {
@@ -33,11 +35,31 @@ QString levelName(int level)
     return level >= 0 && level < kLevelCount ? QString::fromUtf8(names[static_cast<size_t>(level)]) : QString();
 }
 
-LoginResult checkLogin(const UserTable &table, const QString &typedName, const QString &password)
+int LoginThrottle::secondsToWait(Clock::time_point now) const
+{
+    if (now >= allowedFrom_)
+        return 0;
+    const auto left = std::chrono::ceil<std::chrono::seconds>(allowedFrom_ - now);
+    return static_cast<int>(left.count());
+}
+
+void LoginThrottle::failed(Clock::time_point now)
+{
+    ++failures_;
+    if (failures_ < kFreeFailures)
+        return;
+    const int doublings = std::min(failures_ - kFreeFailures, 6);
+    const auto wait = std::min<std::chrono::seconds>(std::chrono::seconds(1 << doublings), kLongestWait);
+    allowedFrom_ = now + wait;
+}
+
+LoginResult checkLogin(const UserTable &table, const QString &typedName, const QString &password,
+                       LoginThrottle &throttle, LoginThrottle::Clock::time_point now)
 {
     const Caption box = Caption::WarningChineseOnly;
     LoginResult result;
-    if (typedName.isEmpty()) {
+    const QString name = typedName.trimmed();
+    if (name.isEmpty()) {
         result.step = refused(warn("用户名不能为空!", "The username is empty!", Field::UserName, false, box));
         return result;
     }
@@ -45,26 +67,39 @@ LoginResult checkLogin(const UserTable &table, const QString &typedName, const Q
         result.step = refused(warn("用户密码不能为空!", "The password is empty!", Field::Password, false, box));
         return result;
     }
-    // The name as typed: a trailing blank is a different user.
-    const auto known = table.CheckUserName(typedName);
+    if (const int wait = throttle.secondsToWait(now); wait > 0) {
+        Notice later = warn("", "", Field::Password, true, box);
+        later.chinese = QStringLiteral("登录失败次数过多,请%1秒后再试!").arg(wait);
+        later.english = QStringLiteral("Too many failed logins, please try again in %1 s!").arg(wait);
+        result.step = refused(later);
+        return result;
+    }
+    const auto known = table.CheckUserName(name);
     if (!known || !*known) {
+        if (known)
+            throttle.failed(now);
         result.step = known ? refused(warn("错误的用户名!", "Wrong username!", Field::UserName, true, box))
                             : failedRead(known.error());
         return result;
     }
-    const auto matches = table.CheckUserPassword(typedName.trimmed(), password.trimmed());
+    const auto matches = table.CheckUserPassword(name, password.trimmed());
     if (!matches || !*matches) {
+        if (matches)
+            throttle.failed(now);
         result.step = matches ? refused(warn("密码错误!", "Password error!", Field::Password, true, box))
                               : failedRead(matches.error());
         return result;
     }
-    const auto level = table.ReturnType(typedName);
+    const auto level = table.ReturnType(name);
     if (!level) {
         result.step = failedRead(level.error());
         return result;
     }
+    throttle.succeeded();
+    // A row that could not be rehashed still holds the password it held; the login stands.
+    table.RehashClearPassword(name, password.trimmed());
     result.step.done = true;
-    result.name = typedName;
+    result.name = name;
     result.level = *level;
     return result;
 }
@@ -81,7 +116,9 @@ StepResult addUser(const UserTable &table, const LoggedInUser &current, const Ne
         return refused(warn("不能新增级别大于自己的用户!", "Can not add more than the level of users!", Field::Level));
     if (user.password.trimmed() != user.confirm.trimmed())
         return refused(warn("两次密码不同!", "Two different passwords!", Field::Confirm));
-    const auto exists = table.CheckUserName(user.name);
+    // Any row the login would take for this name makes it taken: a second spelling ("boss ")
+    // would otherwise make "boss" ambiguous, and nobody could log in as it or delete it.
+    const auto exists = table.NameInUse(user.name);
     if (!exists)
         return failedRead(exists.error());
     if (*exists)
@@ -132,7 +169,8 @@ StepResult checkDelete(const UserTable &table, const LoggedInUser &current, cons
     const QString trimmed = name.trimmed();
     if (trimmed == current.name)
         return refused(warn("不能删除自己!", "Cannot delete your own!", Field::DeleteName));
-    const auto exists = table.CheckUserName(trimmed);
+    // Rows of one name an earlier installation left can be deleted together.
+    const auto exists = table.NameInUse(trimmed);
     if (!exists)
         return failedRead(exists.error());
     if (!*exists)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -63,7 +64,31 @@ struct LoggedInUser {
     int level = 0;
 };
 
-LoginResult checkLogin(const UserTable &table, const QString &typedName, const QString &password);
+// A growing wait after failed logins, so that passwords cannot be guessed at machine speed. The
+// dialog refuses an attempt inside the wait with a message instead of sleeping, so the window
+// stays alive.
+class LoginThrottle {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Failures before the first wait, and the longest wait.
+    static constexpr int kFreeFailures = 3;
+    static constexpr std::chrono::seconds kLongestWait{60};
+
+    // Whole seconds still to wait before the next attempt; 0 when it may be made.
+    int secondsToWait(Clock::time_point now) const;
+    // One second after the third failure in a row, doubling with each further one.
+    void failed(Clock::time_point now);
+    void succeeded() { *this = LoginThrottle(); }
+
+private:
+    int failures_ = 0;
+    Clock::time_point allowedFrom_{};
+};
+
+// Every check works on the trimmed name; a good login hashes a password an earlier installation
+// stored in the clear. Wrong names and passwords count towards the throttle's wait.
+LoginResult checkLogin(const UserTable &table, const QString &typedName, const QString &password,
+                       LoginThrottle &throttle, LoginThrottle::Clock::time_point now);
 
 struct NewUser {
     QString name;

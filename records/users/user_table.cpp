@@ -2,11 +2,13 @@
 
 #include "platform/access_database.h"
 #include "records/users/password_hash.h"
+#include "records/users/user_settings.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,10 +21,10 @@ struct Connection {
     DataError error;
 };
 
-Connection connect(const QString &path)
+Connection connect(const QString &path, const platform::DatabaseSchema &schema)
 {
     Connection c;
-    c.db = platform::AccessDatabase::open(path, platform::userDataSchema(), &c.error);
+    c.db = platform::AccessDatabase::open(path, schema, &c.error);
     if (!c.db && c.error.isEmpty())
         c.error = QStringLiteral("cannot open ") + path;
     return c;
@@ -50,21 +52,24 @@ struct Row {
     QVariant level;
 };
 
-// The rows of one name, in table order.
-std::expected<std::vector<Row>, DataError> rowsNamed(const QString &path, const QString &name)
+// The rows of one name, trimmed on both sides, in table order. The table is small: the rows are
+// matched here, where the trimming is Qt's, not the database's.
+std::expected<std::vector<Row>, DataError> rowsNamed(const QString &path, const platform::DatabaseSchema &schema,
+                                                     const QString &name)
 {
-    Connection c = connect(path);
+    Connection c = connect(path, schema);
     if (!c.db)
         return std::unexpected(c.error);
     std::vector<Row> rows;
     DataError error;
     {
         QSqlQuery query(c.db->database());
-        if (!run(query, QStringLiteral("SELECT rowid, pPassword, pLevel FROM UserT WHERE pName = ? ORDER BY rowid"),
-                 {name}, &error))
+        if (!run(query, QStringLiteral("SELECT rowid, pName, pPassword, pLevel FROM UserT ORDER BY rowid"), {}, &error))
             return std::unexpected(error);
+        const QString wanted = name.trimmed();
         while (query.next())
-            rows.push_back({query.value(0).toLongLong(), query.value(1).toString(), query.value(2)});
+            if (query.value(1).toString().trimmed() == wanted)
+                rows.push_back({query.value(0).toLongLong(), query.value(2).toString(), query.value(3)});
     }
     return rows;
 }
@@ -76,9 +81,10 @@ uint8_t levelByte(const QVariant &stored)
     return ok && level >= 0 && level <= 255 ? static_cast<uint8_t>(level) : uint8_t{255};
 }
 
-bool execute(const QString &path, const QString &statement, const QVariantList &values)
+bool execute(const QString &path, const platform::DatabaseSchema &schema, const QString &statement,
+             const QVariantList &values)
 {
-    Connection c = connect(path);
+    Connection c = connect(path, schema);
     if (!c.db)
         return false;
     QSqlQuery query(c.db->database());
@@ -86,11 +92,65 @@ bool execute(const QString &path, const QString &statement, const QVariantList &
     return run(query, statement, values, &error);
 }
 
+// One statement per row, in one transaction; values gives each row's bound values.
+bool runForRows(const QString &path, const platform::DatabaseSchema &schema, const std::vector<qint64> &rowIds,
+                const QString &statement, const std::function<QVariantList(qint64 rowId)> &values)
+{
+    if (rowIds.empty())
+        return true;
+    Connection c = connect(path, schema);
+    if (!c.db)
+        return false;
+    QSqlDatabase db = c.db->database();
+    if (!db.transaction())
+        return false;
+    DataError error;
+    for (const qint64 rowId : rowIds) {
+        QSqlQuery query(db);
+        if (!run(query, statement, values(rowId), &error)) {
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+// Sets the password of the given rows, hashed.
+bool setPasswords(const QString &path, const platform::DatabaseSchema &schema, const std::vector<qint64> &rowIds,
+                  const QString &password)
+{
+    return runForRows(path, schema, rowIds, QStringLiteral("UPDATE UserT SET pPassword = ? WHERE rowid = ?"),
+                      [&password](qint64 rowId) { return QVariantList{hashPassword(password), rowId}; });
+}
+
 } // namespace
+
+platform::DatabaseSchema userDatabaseSchema(const UserSettings &settings)
+{
+    platform::DatabaseSchema schema = platform::userDataSchema();
+    const QString name = settings.initialUser.trimmed();
+    const QString password = settings.initialPassword.trimmed();
+    if (name.isEmpty() || password.isEmpty())
+        return schema;
+    schema.seed = [name, password](const QSqlDatabase &db, QString *error) {
+        QSqlQuery query(db);
+        return run(query, QStringLiteral("INSERT INTO UserT (pName, pPassword, pLevel) VALUES (?, ?, 5)"),
+                   {name, hashPassword(password)}, error);
+    };
+    return schema;
+}
+
+std::expected<void, DataError> UserTable::ensureDatabase() const
+{
+    Connection c = connect(path_, schema_);
+    if (!c.db)
+        return std::unexpected(c.error);
+    return {};
+}
 
 std::expected<QStringList, DataError> UserTable::GetUserList() const
 {
-    Connection c = connect(path_);
+    Connection c = connect(path_, schema_);
     if (!c.db)
         return std::unexpected(c.error);
     QStringList names;
@@ -105,15 +165,23 @@ std::expected<QStringList, DataError> UserTable::GetUserList() const
 
 std::expected<bool, DataError> UserTable::CheckUserName(const QString &name) const
 {
-    const auto rows = rowsNamed(path_, name);
+    const auto rows = rowsNamed(path_, schema_, name);
     if (!rows)
         return std::unexpected(rows.error());
     return rows->size() == 1;
 }
 
+std::expected<bool, DataError> UserTable::NameInUse(const QString &name) const
+{
+    const auto rows = rowsNamed(path_, schema_, name);
+    if (!rows)
+        return std::unexpected(rows.error());
+    return !rows->empty();
+}
+
 std::expected<bool, DataError> UserTable::CheckUserPassword(const QString &name, const QString &password) const
 {
-    const auto rows = rowsNamed(path_, name);
+    const auto rows = rowsNamed(path_, schema_, name);
     if (!rows)
         return std::unexpected(rows.error());
     return !rows->empty() && passwordMatches(rows->front().password, password);
@@ -121,7 +189,7 @@ std::expected<bool, DataError> UserTable::CheckUserPassword(const QString &name,
 
 std::expected<uint8_t, DataError> UserTable::ReturnType(const QString &name) const
 {
-    const auto rows = rowsNamed(path_, name);
+    const auto rows = rowsNamed(path_, schema_, name);
     if (!rows)
         return std::unexpected(rows.error());
     return rows->size() == 1 ? levelByte(rows->front().level) : uint8_t{0};
@@ -129,44 +197,50 @@ std::expected<uint8_t, DataError> UserTable::ReturnType(const QString &name) con
 
 bool UserTable::AddUser(const QString &name, const QString &password, int level) const
 {
-    return execute(path_, QStringLiteral("INSERT INTO UserT (pName, pPassword, pLevel) VALUES (?, ?, ?)"),
-                   {name, hashPassword(password), level});
+    return execute(path_, schema_, QStringLiteral("INSERT INTO UserT (pName, pPassword, pLevel) VALUES (?, ?, ?)"),
+                   {name.trimmed(), hashPassword(password), level});
 }
 
 bool UserTable::DeleteUser(const QString &name) const
 {
-    return execute(path_, QStringLiteral("DELETE FROM UserT WHERE pName = ?"), {name});
+    const auto rows = rowsNamed(path_, schema_, name);
+    if (!rows)
+        return false;
+    std::vector<qint64> rowIds;
+    for (const Row &row : *rows)
+        rowIds.push_back(row.rowId);
+    return runForRows(path_, schema_, rowIds, QStringLiteral("DELETE FROM UserT WHERE rowid = ?"),
+                      [](qint64 rowId) { return QVariantList{rowId}; });
 }
 
 bool UserTable::EditUserPassword(const QString &name, const QString &oldPassword, const QString &newPassword) const
 {
     // A hash cannot be matched inside the statement: the rows are matched here and set by rowid.
-    const auto rows = rowsNamed(path_, name);
+    const auto rows = rowsNamed(path_, schema_, name);
     if (!rows)
         return false;
-    Connection c = connect(path_);
-    if (!c.db)
+    std::vector<qint64> matching;
+    for (const Row &row : *rows)
+        if (passwordMatches(row.password, oldPassword))
+            matching.push_back(row.rowId);
+    return setPasswords(path_, schema_, matching, newPassword);
+}
+
+bool UserTable::RehashClearPassword(const QString &name, const QString &password) const
+{
+    const auto rows = rowsNamed(path_, schema_, name);
+    if (!rows)
         return false;
-    QSqlDatabase db = c.db->database();
-    if (!db.transaction())
-        return false;
-    DataError error;
-    for (const Row &row : *rows) {
-        if (!passwordMatches(row.password, oldPassword))
-            continue;
-        QSqlQuery query(db);
-        if (!run(query, QStringLiteral("UPDATE UserT SET pPassword = ? WHERE rowid = ?"),
-                 {hashPassword(newPassword), row.rowId}, &error)) {
-            db.rollback();
-            return false;
-        }
-    }
-    return db.commit();
+    std::vector<qint64> clear;
+    for (const Row &row : *rows)
+        if (!isHashed(row.password) && passwordMatches(row.password, password))
+            clear.push_back(row.rowId);
+    return setPasswords(path_, schema_, clear, password);
 }
 
 void UserTable::PassManageChange(int index) const
 {
-    execute(path_, QStringLiteral("UPDATE PassUN SET Fun = ? WHERE FunID = ?"), {index, QStringLiteral("1")});
+    execute(path_, schema_, QStringLiteral("UPDATE PassUN SET Fun = ? WHERE FunID = ?"), {index, QStringLiteral("1")});
 }
 
 } // namespace users

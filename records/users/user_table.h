@@ -2,6 +2,8 @@
 // runs one statement with bound values and closes it again.
 #pragma once
 
+#include "platform/access_database.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,14 +15,30 @@ namespace users {
 // A failed check or list: the data access layer's text, and nothing changed.
 using DataError = QString;
 
+struct UserSettings;
+
+// UseData.mdb's tables, and in a database made now the super user (level 5) of the settings with
+// its initial password hashed: without it a new installation could never log in.
+platform::DatabaseSchema userDatabaseSchema(const UserSettings &settings);
+
+// Names are compared trimmed everywhere: the login trims what is typed, so "boss " and "boss" are
+// one user, and a second spelling can never shadow the first.
 class UserTable {
 public:
-    explicit UserTable(QString databasePath) : path_(std::move(databasePath)) {}
+    explicit UserTable(QString databasePath, platform::DatabaseSchema schema = platform::userDataSchema())
+        : path_(std::move(databasePath)), schema_(std::move(schema))
+    {
+    }
+
+    // Opens the database once, making it with its first user when it is missing.
+    std::expected<void, DataError> ensureDatabase() const;
 
     // Every pName in table order.
     std::expected<QStringList, DataError> GetUserList() const;
     // True when exactly one row has this name: two rows of one name count as none.
     std::expected<bool, DataError> CheckUserName(const QString &name) const;
+    // True when any row has this name.
+    std::expected<bool, DataError> NameInUse(const QString &name) const;
     // The first row of this name holds a password matching the entered one; false without a row.
     std::expected<bool, DataError> CheckUserPassword(const QString &name, const QString &password) const;
     // The row's level when exactly one row has this name, else 0. A stored value that does not fit
@@ -28,7 +46,11 @@ public:
     std::expected<uint8_t, DataError> ReturnType(const QString &name) const;
     // The password is stored hashed. False on any database error.
     bool AddUser(const QString &name, const QString &password, int level) const;
+    // Every row of this name, so that two rows an earlier installation left can be removed.
     bool DeleteUser(const QString &name) const;
+    // After a good login: rows of this name still holding the entered password in the clear get
+    // it hashed. False when a statement failed; the login stands either way.
+    bool RehashClearPassword(const QString &name, const QString &password) const;
     // Stores the new password, hashed, in every row of this name whose password matches the old
     // one. True when the statements ran, also when no row matched.
     bool EditUserPassword(const QString &name, const QString &oldPassword, const QString &newPassword) const;
@@ -39,6 +61,7 @@ public:
 
 private:
     QString path_;
+    platform::DatabaseSchema schema_;
 };
 
 } // namespace users

@@ -3,6 +3,7 @@
 #include "platform/message_box.h"
 #include "platform/window_messages.h"
 #include "records/export_request/export_request.h"
+#include "records/record_file/record_file_names.h"
 #include "screen_model/screen_model.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
 #include "shell/archive/member_lookup.h"
@@ -14,6 +15,8 @@
 #include "shell/orvex/main_window_messages.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
+#include "shell/orvex/recent_events.h"
+#include "shell/orvex/user_form_support.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
@@ -266,6 +269,7 @@ void TAnnalBufferFrm::Timer1Timer()
     const uint32_t trigger = records::readTriggerWord(wordImage(), loadedProject().header.link1.freeReceiveAddress);
     sampler_.pass(table_, trigger, [this](int buffer) {
         const auto out = records::AnnalsBuffer_Append(static_cast<uint8_t>(buffer), table_, site());
+        watchWrite(out.path, out.error);
         if (out.count)
             publish(buffer, *out.count);
         return !out.error.has_value();
@@ -275,6 +279,8 @@ void TAnnalBufferFrm::Timer1Timer()
 void TAnnalBufferFrm::AnnalsBuffer_Append(uint8_t code)
 {
     const auto out = records::AnnalsBuffer_Append(code, table_, site());
+    if (out.buffer != 0)
+        watchWrite(out.path, out.error);
     if (out.clearFailed)
         platform::showMessage(this, QStringLiteral("Orvex"),
                               QString::fromStdString(out.path) + QStringLiteral(" Data scavenging failure!"),
@@ -296,6 +302,20 @@ void TAnnalBufferFrm::publish(int buffer, uint64_t count)
     for (const auto &message : records::publishRecordCount(buffer, count, tables, wordImage()))
         if (forms().MainForm != nullptr)
             platform::postWindowMessage(forms().MainForm, WM_RECORDCOUNT, message.count, message.listIndex);
+}
+
+void TAnnalBufferFrm::watchWrite(const std::string &path, const std::optional<records::RecordFileError> &error)
+{
+    const auto change = appendWatch_.note(path, error);
+    if (!change)
+        return;
+    const QString file = QFile::decodeName(change->path.c_str());
+    if (change->kind == records::AppendChange::Kind::Recovered) {
+        addRecentEvent(uiText(QStringLiteral("记录文件恢复写入: "), QStringLiteral("Records are written again: ")) + file);
+        return;
+    }
+    addRecentEvent(uiText(QStringLiteral("记录文件写入失败, 记录丢失: "), QStringLiteral("Records are lost, the file cannot be written: ")) +
+                   QString::fromStdString(change->reason));
 }
 
 void TAnnalBufferFrm::Buffer_GetDispInfo(uint8_t buffer, int32_t index)
@@ -332,6 +352,7 @@ void TAnnalBufferFrm::Alarm_Append(uint16_t value)
                               },
                               table.has_value(), table.value_or(0)};
     const auto out = records::Alarm_Append(value, alarms, wordImage());
+    watchWrite(records::alarmFileName(alarms.dataFolder), out.error);
     if (out.count && forms().MainForm != nullptr)
         platform::postWindowMessage(forms().MainForm, WM_ALARMCOUNT, static_cast<std::intptr_t>(*out.count),
                                     records::kAlarmHistoryKind);
@@ -378,13 +399,8 @@ void TAnnalBufferFrm::ComboBox1Change()
 
 void TAnnalBufferFrm::ClearClick()
 {
-    if (globals().currentAccessLevel >= 128) {
-        platform::showMessage(this, uiText(QStringLiteral("提示"), QStringLiteral("Hint")),
-                              uiText(QStringLiteral("管理员未成功登录,不能操作 ！"),
-                                     QStringLiteral("The administrator has not logged in, can not operate!")),
-                              platform::MsgIcon::Error);
+    if (!requireLogin(this))
         return;
-    }
     if (!platform::askYesNo(this, uiText(QStringLiteral("确认删除"), QStringLiteral("Confirm deletion")),
                             uiText(QStringLiteral("删除的内容不能被恢复，是否删除？"),
                                    QStringLiteral("Delete the contents can not be restored, delete?"))))

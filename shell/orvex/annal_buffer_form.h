@@ -7,6 +7,7 @@
 #include "records/record_buffers/buffer_readers.h"
 #include "records/record_buffers/buffer_sampler.h"
 #include "records/record_buffers/trend_store.h"
+#include "records/record_file/append_watch.h"
 
 #include <QDialog>
 #include <QString>
@@ -54,6 +55,10 @@ public:
     QString Alarm_DispNo;
     QString Alarm_DispText;
 
+    // Buffer n's count to the status bar, the list and the record tables of the shown screen, as
+    // after an append; the database dialog calls it after a restore.
+    void publish(int buffer, uint64_t count);
+
     // One sampling pass; the timer runs it every second.
     void Timer1Timer();
 
@@ -85,7 +90,8 @@ private:
     void ComboBox1Change();
     void ClearClick();
     void exportClick(bool excel);
-    void publish(int buffer, uint64_t count);
+    // A recent event when a record file's writes start failing, and one when they work again.
+    void watchWrite(const std::string &path, const std::optional<records::RecordFileError> &error);
     void setLamp(bool on);
     int chosenBuffer() const;
     records::BufferSite site() const;
@@ -96,6 +102,7 @@ private:
     std::vector<QLabel *> panels_;
     BufferRowModel *rows_ = nullptr;
     int pendingRows_ = 0;
+    records::AppendWatch appendWatch_;
 };
 
 } // namespace orvex

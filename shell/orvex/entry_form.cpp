@@ -26,7 +26,8 @@ TEntryFrm::TEntryFrm(const users::UserSettings &settings, QWidget *parent) : QDi
     UserName->setObjectName(QStringLiteral("UserName"));
     UserName->setEditable(true);
     UserName->lineEdit()->setMaxLength(users::kMaxLoginNameLength);
-    UserName->setEditText(QStringLiteral("请选择"));
+    // A hint, not a name: what the operator picks or types is the only name the login sees.
+    UserName->lineEdit()->setPlaceholderText(QStringLiteral("请选择"));
     enterFreeTextOnClick(UserName->lineEdit());
     form->addRow(QStringLiteral("用户名"), UserName);
     PassWord = new QLineEdit(this);
@@ -59,6 +60,8 @@ void TEntryFrm::showEvent(QShowEvent *event)
     UserName->clear();
     if (forms().UserTabFrm != nullptr)
         forms().UserTabFrm->GetUserList(UserName);
+    UserName->setCurrentIndex(-1);
+    UserName->clearEditText();
     PassWord->clear();
     QDialog::showEvent(event);
     QTimer::singleShot(0, PassWord, [this] { PassWord->setFocus(); });
@@ -66,7 +69,8 @@ void TEntryFrm::showEvent(QShowEvent *event)
 
 void TEntryFrm::OkButtonClick()
 {
-    const users::LoginResult login = users::checkLogin(userTable(), UserName->currentText(), PassWord->text());
+    const users::LoginResult login = users::checkLogin(userTable(), UserName->currentText(), PassWord->text(),
+                                                       throttle_, users::LoginThrottle::Clock::now());
     if (!login.step.done) {
         showStep(this, login.step, [this](users::Field f) -> QWidget * {
             return f == users::Field::UserName ? UserName->lineEdit() : f == users::Field::Password ? PassWord : nullptr;

@@ -2,6 +2,7 @@
 // access level, the user form's user and the main window's login command.
 #pragma once
 
+#include "records/users/user_rules.h"
 #include "records/users/user_settings.h"
 
 #include <QDialog>
@@ -26,6 +27,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    // Lives with the dialog: the wait after failed logins holds for the whole session.
+    users::LoginThrottle throttle_;
 };
 
 } // namespace orvex

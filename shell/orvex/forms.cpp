@@ -12,9 +12,13 @@
 #include "shell/orvex/about_form.h"
 #include "shell/orvex/entry_form.h"
 #include "shell/orvex/annal_buffer_form.h"
+#include "shell/orvex/db_backup_form.h"
 #include "shell/orvex/main_form.h"
+#include "shell/orvex/memo_book_form.h"
 #include "shell/orvex/recent_events.h"
 #include "shell/orvex/tsc_ctrl_form.h"
+#include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/user_form_support.h"
 #include "shell/orvex/user_tab_form.h"
 #include "shell/orvex/xls_mdb_form.h"
 
@@ -44,21 +48,25 @@ void createForms(int instanceNumber)
     auto placeholder = [owner](const char *name) { return new PlaceholderForm(QLatin1String(name), owner); };
     f.SevenZipFrm = placeholder("TSevenZipFrm");
     f.ZemDebugAboutFrm = new TZemDebugAboutFrm(owner);
-    f.EntryFrm = new TEntryFrm(users::readUserSettings(platform::IniFile(platform::programFolder() + QStringLiteral("Orvex.ini"))),
-                               owner);
+    f.EntryFrm = new TEntryFrm(userSettings(), owner);
     f.UserTabFrm = new TUserTabFrm(owner);
     f.SimulateKerFrm = new TSimulateKerFrm(shellKeyPadSite(), owner);
     f.NumericKeyFrm = new TNumericKeyFrm(shellKeypadSite(), owner);
     f.TextKeyFrm = new TTextKeyFrm(shellTextKeySite(), owner);
     f.ClockInputFrm = new TClockInputFrm(shellEntryDialogSite(), owner);
     f.IPaddListFrm = placeholder("TIPaddListFrm");
-    f.BWLFrm = placeholder("TBWLFrm");
+    f.BWLFrm = new TBWLFrm(owner);
     f.XlsMdbFrm = new TXlsMdbFrm(owner);
     f.TSCCtrlFrm = new TTSCCtrlFrm(owner);
     f.OccurrenceFrm = new TOccurrenceFrm(owner);
     setRecentEventsWindow(f.OccurrenceFrm);
+    // Made here, before the start timer reads its server list, so that a new installation gets
+    // its super user; a failure is a recent event.
+    if (const auto made = userTable().ensureDatabase(); !made)
+        addRecentEvent(uiText(QStringLiteral("用户数据库打开失败: "), QStringLiteral("User database failed to open: ")) +
+                       made.error());
     f.WindowCh = new TWindowCh(owner);
-    f.DbBuckupFrm = placeholder("TDbBuckupFrm");
+    f.DbBuckupFrm = new TDbBuckupFrm(owner);
     f.AnnalBufferFrm = new TAnnalBufferFrm(owner);
     f.DownListFrm = new TDownListFrm(shellEntryDialogSite(), owner);
     f.ExDS6Frm = placeholder("TExDS6Frm");

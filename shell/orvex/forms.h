@@ -39,12 +39,12 @@ struct OrvexForms {
     TTextKeyFrm *TextKeyFrm = nullptr;
     TClockInputFrm *ClockInputFrm = nullptr;
     QDialog *IPaddListFrm = nullptr;
-    QDialog *BWLFrm = nullptr;
+    QDialog *BWLFrm = nullptr;        // a TBWLFrm (memo_book_form.h)
     TXlsMdbFrm *XlsMdbFrm = nullptr;
     TTSCCtrlFrm *TSCCtrlFrm = nullptr;
     TOccurrenceFrm *OccurrenceFrm = nullptr;
     TWindowCh *WindowCh = nullptr;
-    QDialog *DbBuckupFrm = nullptr;
+    QDialog *DbBuckupFrm = nullptr;   // a TDbBuckupFrm (db_backup_form.h)
     TAnnalBufferFrm *AnnalBufferFrm = nullptr;
     TDownListFrm *DownListFrm = nullptr;
     QDialog *ExDS6Frm = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/orvex/user_form_support.h"
 
+#include "platform/ini_file.h"
 #include "platform/machine_root.h"
 #include "platform/message_box.h"
 #include "screen_runtime/text_keyboard_form/text_key_frm.h"
@@ -69,9 +70,15 @@ private:
 
 } // namespace
 
+users::UserSettings userSettings()
+{
+    return users::readUserSettings(platform::IniFile(platform::programFolder() + QStringLiteral("Orvex.ini")));
+}
+
 users::UserTable userTable()
 {
-    return users::UserTable(platform::programFolder() + QStringLiteral("RunDat/UseData.mdb"));
+    return users::UserTable(platform::programFolder() + QStringLiteral("RunDat/UseData.mdb"),
+                            users::userDatabaseSchema(userSettings()));
 }
 
 void showStep(QWidget *parent, const users::StepResult &step, const std::function<QWidget *(users::Field)> &focusOf)
@@ -95,6 +102,17 @@ void showStep(QWidget *parent, const users::StepResult &step, const std::functio
 void enterFreeTextOnClick(QLineEdit *field, std::function<void()> done)
 {
     field->installEventFilter(new FreeTextClick(field, std::move(done)));
+}
+
+bool requireLogin(QWidget *parent)
+{
+    if (!users::ranksAsNobody(globals().currentAccessLevel))
+        return true;
+    platform::showMessage(parent, uiText(QStringLiteral("提示"), QStringLiteral("Hint")),
+                          uiText(QStringLiteral("管理员未成功登录,不能操作 ！"),
+                                 QStringLiteral("The administrator has not logged in, can not operate!")),
+                          platform::MsgIcon::Error);
+    return false;
 }
 
 void placeUserForm(QWidget *form)

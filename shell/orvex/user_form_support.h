@@ -3,6 +3,7 @@
 #pragma once
 
 #include "records/users/user_rules.h"
+#include "records/users/user_settings.h"
 
 #include <QString>
 
@@ -13,7 +14,10 @@ class QWidget;
 
 namespace orvex {
 
-// The user functions' database, RunDat/UseData.mdb beside the program.
+// Section Users of Orvex.ini beside the program.
+users::UserSettings userSettings();
+// The user functions' database, RunDat/UseData.mdb beside the program; made with the super user
+// of the settings when it is missing.
 users::UserTable userTable();
 
 // Shows the step's box, or its data error in the standard error box; then the focus goes to the
@@ -23,6 +27,10 @@ void showStep(QWidget *parent, const users::StepResult &step, const std::functio
 // While the main window's SoftKey item is ticked, a click into the field opens the text keyboard
 // for free text; its result goes back into the field, all selected, and then done runs.
 void enterFreeTextOnClick(QLineEdit *field, std::function<void()> done = {});
+
+// False, after the box "管理员未成功登录,不能操作 ！", while nobody is logged in: the guard of the
+// user management, clearing a buffer and the database backup.
+bool requireLogin(QWidget *parent);
 
 // Centred across the screen, 118 pixels from its top.
 void placeUserForm(QWidget *form);

@@ -115,30 +115,37 @@ void writeHistory(const std::filesystem::path &path, uint64_t events)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-TEST_F(AlarmHistory, LimitRestartsTheHistoryOnlyWhileTheTableIsShown)
+// The limit drops the oldest events and never deletes the history: the newest stay, oldest first.
+TEST_F(AlarmHistory, LimitKeepsTheNewestEventsOnlyWhileTheTableIsShown)
 {
     site_.countAddress = 7;
-    writeHistory(alarmFile(), kAlarmHistoryLimit - 1);
+    writeHistory(alarmFile(), kAlarmHistoryLimit);
     const auto unshown = append(1);
-    EXPECT_FALSE(unshown.restarted) << "without a table the file grows past the limit";
-    EXPECT_EQ(readBack().size(), kAlarmHistoryLimit);
+    EXPECT_FALSE(unshown.count);
+    EXPECT_EQ(readBack().size(), kAlarmHistoryLimit + 1) << "without a table the file grows past the limit";
 
+    // The 20,001st event with the table shown: the oldest twentieth goes, the file stays.
     std::filesystem::remove(alarmFile());
-    writeHistory(alarmFile(), kAlarmHistoryLimit - 1);
+    writeHistory(alarmFile(), kAlarmHistoryLimit);
     site_.tableShown = true;
-    const auto last = append(1);
-    EXPECT_TRUE(last.restarted);
-    EXPECT_EQ(last.count, 0u);
-    EXPECT_EQ(words_->read(1, 7), 0);
-    const auto next = append(2);
-    EXPECT_EQ(next.count, 1u);
-    EXPECT_EQ(readBack().size(), 1u);
+    const auto full = append(1);
+    const uint64_t afterRollOver = kAlarmHistoryLimit - rollOverStep(kAlarmHistoryLimit) + 1;
+    EXPECT_EQ(full.count, afterRollOver);
+    EXPECT_EQ(words_->read(1, 7), afterRollOver);
+    auto events = readBack();
+    ASSERT_EQ(events.size(), afterRollOver);
+    EXPECT_EQ(events.front().sequence, rollOverStep(kAlarmHistoryLimit)) << "the oldest kept is the next one written";
+    EXPECT_EQ(alarmText(events.back()), u"alarm 1") << "the newest is the event just appended";
+    EXPECT_EQ(append(2).count, afterRollOver + 1);
 
-    // A long history meets a table: its count request deletes it at once.
+    // A long history meets a table: its count request keeps the newest 20,000.
     std::filesystem::remove(alarmFile());
     writeHistory(alarmFile(), kAlarmHistoryLimit + 5);
-    EXPECT_EQ(append(kAlarmCountOnly).count, 0u);
-    EXPECT_FALSE(std::filesystem::exists(alarmFile()));
+    EXPECT_EQ(append(kAlarmCountOnly).count, kAlarmHistoryLimit);
+    events = readBack();
+    ASSERT_EQ(events.size(), kAlarmHistoryLimit);
+    EXPECT_EQ(events.front().sequence, 5u);
+    EXPECT_EQ(events.back().sequence, kAlarmHistoryLimit + 4);
 }
 
 TEST_F(AlarmHistory, RowsReadTheRecordOrTheLast)

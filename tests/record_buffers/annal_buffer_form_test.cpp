@@ -233,5 +233,35 @@ TEST_F(AnnalBufferForm, AlarmEventsTakeTheProjectTextAndCountOnTheShownTable)
     project = LoadedProject{};
 }
 
+// Records that cannot be written are told once as a recent event, and so is their recovery; a
+// data folder nobody made (a fresh simulation) is made by the first record.
+TEST_F(AnnalBufferForm, LostRecordsAreReportedOnceAndTheirRecovery)
+{
+    const QString events = root_.path() + "/events.log";
+    qputenv("ZEMLOR_EVENT_LOG", events.toUtf8());
+    QFile blocker(root_.path() + "/blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    globals().dataFolder = root_.path() + "/blocked/RunDat/";
+    TAnnalBufferFrm form;
+    form.Alarm_Append(1);
+    form.Alarm_Append(2);
+    QFile::remove(blocker.fileName());
+    form.Alarm_Append(3);
+    form.Alarm_Append(4);
+    QFile log(events);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains("Records are lost, the file cannot be written: cannot create")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("Records are written again: " + globals().dataFolder + "Alarm.db"))
+        << lines[1].toStdString();
+    auto reader = records::RecordFileReader::open((globals().dataFolder + "Alarm.db").toStdString(),
+                                                  records::RecordKind::Alarm, records::TagCheck::Required);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->count(), 2u);
+    qunsetenv("ZEMLOR_EVENT_LOG");
+}
+
 } // namespace
 } // namespace orvex

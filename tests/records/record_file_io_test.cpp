@@ -1,10 +1,15 @@
 // The reader over untrusted and damaged bytes, and the writer's appends, roll-over and repairs.
+#include "records/record_file/append_watch.h"
 #include "records/record_file/record_file_reader.h"
 #include "records/record_file/record_file_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -219,6 +224,68 @@ TEST_F(RecordFileWriting, FullBufferDropsTheOldestOrRefuses)
     EXPECT_EQ(sequences(keep), (std::vector<uint32_t>{0, 1, 2}));
 }
 
+// A big buffer drops its oldest twentieth at once, so that a full file is not rewritten on every
+// append; across many roll-overs it never holds more than its capacity and keeps time order.
+TEST_F(RecordFileWriting, FullBigBufferDropsItsOldestInSteps)
+{
+    const auto file = path("Buffer4.db");
+    const Capacity capacity{60};
+    ASSERT_EQ(rollOverStep(capacity.records), 3u);
+    uint16_t next = 0;
+    for (; next < 60; ++next)
+        ASSERT_TRUE(appendBufferRecord(file, time_, {next}, capacity));
+    std::vector<uint64_t> counts;
+    for (int i = 0; i < 7; ++i, ++next) {
+        const auto appended = appendBufferRecord(file, time_, {next}, capacity);
+        ASSERT_TRUE(appended);
+        counts.push_back(appended->count);
+    }
+    EXPECT_EQ(counts, (std::vector<uint64_t>{58, 59, 60, 58, 59, 60, 58}));
+    auto reader = RecordFileReader::open(file, RecordKind::Buffer, TagCheck::Required);
+    ASSERT_TRUE(reader);
+    ASSERT_EQ(reader->count(), 58u);
+    // The newest 58 of the 67 samples, oldest first.
+    for (uint64_t i = 0; i < reader->count(); ++i)
+        ASSERT_EQ(reader->bufferRecord(i)->values[0], 9 + i) << i;
+    EXPECT_EQ(reader->bufferRecord(57)->sequence, 57u);
+    const auto header = headerRecord(RecordKind::Buffer);
+    const auto bytes = bytesOf(file);
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
+}
+
+TEST_F(RecordFileWriting, LoweredCapacityAndTrimsKeepTheNewest)
+{
+    const struct {
+        const char *name;
+        std::function<std::expected<uint64_t, RecordFileError>(const fs::path &)> change;
+        uint64_t count;
+        uint16_t oldest;
+    } cases[] = {
+        {"a capacity below the records held",
+         [this](const fs::path &f) -> std::expected<uint64_t, RecordFileError> {
+             const auto appended = appendBufferRecord(f, time_, {99}, {4});
+             if (!appended)
+                 return std::unexpected(appended.error());
+             return appended->count;
+         },
+         4, 7},
+        {"keeping the newest 6", [](const fs::path &f) { return keepNewestRecords(f, RecordKind::Buffer, 6); }, 6, 4},
+        {"keeping more than there are", [](const fs::path &f) { return keepNewestRecords(f, RecordKind::Buffer, 50); },
+         10, 0},
+    };
+    for (const auto &c : cases) {
+        const auto file = path("Buffer6.db");
+        writeBytes(file, bufferFile({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        const auto count = c.change(file);
+        ASSERT_TRUE(count) << c.name;
+        EXPECT_EQ(*count, c.count) << c.name;
+        auto reader = RecordFileReader::open(file, RecordKind::Buffer, TagCheck::Required);
+        ASSERT_TRUE(reader) << c.name;
+        EXPECT_EQ(reader->count(), c.count) << c.name;
+        EXPECT_EQ(reader->bufferRecord(0)->values[0], c.oldest) << c.name;
+    }
+}
+
 TEST_F(RecordFileWriting, DamagedFilesAreRepairedWithoutLosingWholeRecords)
 {
     const struct {
@@ -268,10 +335,13 @@ TEST_F(RecordFileWriting, AlarmAppendKeepsFiftyUnitsAndTheNumberByte)
 
 TEST_F(RecordFileWriting, FailuresAreErrorsNotCrashes)
 {
-    const auto nowhere = path("missing-folder") / "Buffer1.db";
-    const auto append = appendBufferRecord(nowhere, time_, {1});
+    // A missing data folder is made; one that cannot be (a file in its place) is an error.
+    EXPECT_TRUE(appendBufferRecord(path("RunDat") / "Buffer1.db", time_, {1}));
+    writeBytes(path("blocked"), {1, 2, 3});
+    const auto append = appendBufferRecord(path("blocked") / "RunDat" / "Buffer1.db", time_, {1});
     ASSERT_FALSE(append);
     EXPECT_EQ(append.error().code, Code::Unwritable);
+    EXPECT_EQ(bytesOf(path("blocked")), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_FALSE(removeRecordFile(path("Buffer9.db")));
     const auto open = RecordFileReader::open(path("Buffer9.db"), RecordKind::Buffer, TagCheck::Skipped);
     ASSERT_FALSE(open);
@@ -281,6 +351,85 @@ TEST_F(RecordFileWriting, FailuresAreErrorsNotCrashes)
     EXPECT_EQ(ensureRecordFile(path("Buffer8.db"), RecordKind::Buffer).error().code, Code::Unwritable);
     EXPECT_EQ(appendBufferRecord(path("Buffer8.db"), time_, {1}).error().code, Code::Unwritable);
     EXPECT_TRUE(removeRecordFile(path("Buffer9.db")));
+}
+
+// A full disk as a write sees it: the process may not make the file any longer (EFBIG), which
+// fails the write exactly where ENOSPC would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(RecordFileWriting, FullDiskFailsTheAppendAndKeepsTheRecords)
+{
+    const auto file = path("Buffer1.db");
+    ASSERT_TRUE(appendBufferRecord(file, time_, {1}));
+    ASSERT_TRUE(appendBufferRecord(file, time_, {2}));
+    const auto before = bytesOf(file);
+    {
+        const FileSizeLimit full(before.size());
+        const auto append = appendBufferRecord(file, time_, {3});
+        ASSERT_FALSE(append);
+        EXPECT_EQ(append.error().code, Code::Unwritable);
+        EXPECT_NE(append.error().text.find("Buffer1.db"), std::string::npos) << append.error().text;
+    }
+    {
+        // The roll-over of a full buffer writes a new file beside it: refused as well, the old
+        // file kept and the new one removed.
+        const FileSizeLimit full(before.size() - 1);
+        EXPECT_FALSE(appendBufferRecord(file, time_, {3}, {2}));
+    }
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_EQ(sequences(file), (std::vector<uint32_t>{0, 1}));
+    EXPECT_FALSE(fs::exists(file.string() + ".writing"));
+    ASSERT_TRUE(appendBufferRecord(file, time_, {3}));
+    EXPECT_EQ(sequences(file), (std::vector<uint32_t>{0, 1, 2}));
+}
+
+// A writer's failures are told once, and once more when the file is written again.
+TEST(AppendWatch, ReportsTheFirstFailureAndTheRecoveryOfEachFile)
+{
+    const RecordFileError full{Code::Unwritable, 0, "cannot append to /d/Buffer1.db: No space left on device"};
+    const struct {
+        const char *name;
+        std::string path;
+        bool fails;
+        std::optional<AppendChange::Kind> change;
+    } steps[] = {
+        {"a good write says nothing", "/d/Buffer1.db", false, std::nullopt},
+        {"the first failure is told", "/d/Buffer1.db", true, AppendChange::Kind::Failed},
+        {"the next failures are not", "/d/Buffer1.db", true, std::nullopt},
+        {"another file's failure is its own", "/d/Alarm.db", true, AppendChange::Kind::Failed},
+        {"the recovery is told", "/d/Buffer1.db", false, AppendChange::Kind::Recovered},
+        {"and only once", "/d/Buffer1.db", false, std::nullopt},
+        {"a new failure is told again", "/d/Buffer1.db", true, AppendChange::Kind::Failed},
+    };
+    AppendWatch watch;
+    for (const auto &s : steps) {
+        const auto change = watch.note(s.path, s.fails ? std::optional(full) : std::nullopt);
+        ASSERT_EQ(change.has_value(), s.change.has_value()) << s.name;
+        if (!change)
+            continue;
+        EXPECT_EQ(change->kind, *s.change) << s.name;
+        EXPECT_EQ(change->path, s.path) << s.name;
+        EXPECT_EQ(change->reason, s.fails ? full.text : "") << s.name;
+    }
+    EXPECT_TRUE(watch.failing("/d/Alarm.db"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "shell/orvex/entry_form.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/user_form_support.h"
 #include "shell/orvex/user_tab_form.h"
 
 #include <QComboBox>
@@ -64,23 +65,85 @@ TEST_F(UserForms, LoginSetsLevelAndUserAndRefusalsWarn)
     entry.show();
     ASSERT_EQ(entry.UserName->count(), 2);
     EXPECT_EQ(entry.UserName->itemText(0), "mid");
-
-    entry.UserName->setEditText("mid ");
+    // The placeholder is a hint: a login without a chosen name has an empty name.
+    EXPECT_EQ(entry.UserName->lineEdit()->placeholderText(), "请选择");
+    EXPECT_EQ(entry.UserName->currentText(), "");
     entry.PassWord->setText("three");
+    entry.OkButton->click();
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].toStdString(), "caption=警告 | text=The username is empty! | buttons=Ok | answer=Ok");
+
+    entry.UserName->setEditText("mid");
+    entry.PassWord->setText("thre");
     entry.OkButton->click();
     EXPECT_TRUE(entry.isVisible()) << "a refusal keeps the dialog open";
     EXPECT_EQ(globals().currentAccessLevel, 255);
-    ASSERT_EQ(boxes().size(), 1);
-    EXPECT_EQ(boxes()[0].toStdString(), "caption=警告 | text=Wrong username! | buttons=Ok | answer=Ok");
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_EQ(boxes()[1].toStdString(), "caption=警告 | text=Password error! | buttons=Ok | answer=Ok");
 
-    entry.UserName->setEditText("mid");
+    // A name picked with a blank behind it is the same user.
+    entry.UserName->setEditText("mid ");
     entry.PassWord->setText("three");
     entry.OkButton->click();
     EXPECT_FALSE(entry.isVisible());
     EXPECT_EQ(globals().currentAccessLevel, 3);
     EXPECT_EQ(userTab_.Edit_M_username->text(), "mid");
     EXPECT_EQ(userTab_.En_type->text(), "中级");
-    EXPECT_EQ(boxes().size(), 1) << "a login shows no box";
+    EXPECT_EQ(boxes().size(), 2) << "a login shows no box";
+}
+
+// A new installation: the super user the database is made with logs in, adds a level-3 user,
+// who then logs in and cannot add a user above level 3.
+TEST(FreshInstallation, SeededSuperUserLogsInAndAddsUsers)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    qputenv("ZEMLOR_ROOT", root.path().toUtf8());
+    qputenv("ZEMLOR_MESSAGE_LOG", (root.path() + "/messages.log").toUtf8());
+    globals().chineseUI = false;
+    globals().currentAccessLevel = 255;
+    TUserTabFrm userTab;
+    forms().UserTabFrm = &userTab;
+    TEntryFrm entry(users::UserSettings{});
+    entry.show();
+    ASSERT_EQ(entry.UserName->count(), 1);
+    entry.UserName->setCurrentIndex(0);
+    EXPECT_EQ(entry.UserName->currentText(), "admin");
+    entry.PassWord->setText("58361927");
+    entry.OkButton->click();
+    EXPECT_EQ(globals().currentAccessLevel, 5);
+
+    userTab.show();
+    userTab.AddName->setText("op3");
+    userTab.AddPassword->setText("pw3");
+    userTab.AddConfirm->setText("pw3");
+    userTab.AddLevel->setCurrentIndex(3);
+    userTab.AddSubmit->click();
+    userTab.hide();
+
+    entry.show();
+    entry.UserName->setEditText("op3");
+    entry.PassWord->setText("pw3");
+    entry.OkButton->click();
+    EXPECT_EQ(globals().currentAccessLevel, 3);
+    EXPECT_EQ(userTab.loggedInUser().name, "op3");
+    userTab.show();
+    userTab.AddName->setText("op4");
+    userTab.AddPassword->setText("pw4");
+    userTab.AddConfirm->setText("pw4");
+    userTab.AddLevel->setCurrentIndex(4);
+    userTab.AddSubmit->click();
+
+    QFile log(root.path() + "/messages.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList shown = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].contains("text=Add success!")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains("text=Can not add more than the level of users!")) << shown[1].toStdString();
+    EXPECT_FALSE(userTable().NameInUse("op4").value());
+    forms().UserTabFrm = nullptr;
+    qunsetenv("ZEMLOR_MESSAGE_LOG");
+    qunsetenv("ZEMLOR_ROOT");
 }
 
 TEST_F(UserForms, DeleteAsksThenDeletesAndSwitchIsStored)

@@ -1,6 +1,7 @@
 // The login and user-management steps: which check refuses first, what it says, and what the
 // table holds afterwards.
 #include "platform/access_database.h"
+#include "records/users/password_hash.h"
 #include "records/users/user_rules.h"
 
 #include <QSqlQuery>
@@ -27,6 +28,20 @@ protected:
     }
 
     UserTable table() const { return UserTable(path_); }
+    // One attempt with a throttle of its own, so that the cases do not wait for each other.
+    LoginResult login(const QString &name, const QString &password) const
+    {
+        LoginThrottle throttle;
+        return checkLogin(table(), name, password, throttle, LoginThrottle::Clock::now());
+    }
+    QString stored(const QString &name) const
+    {
+        auto db = platform::AccessDatabase::open(path_, platform::userDataSchema());
+        QSqlQuery query(db->database());
+        query.prepare("SELECT pPassword FROM UserT WHERE pName = ?");
+        query.addBindValue(name);
+        return query.exec() && query.next() ? query.value(0).toString() : QString();
+    }
 
     QTemporaryDir dir_;
     QString path_;
@@ -51,20 +66,20 @@ TEST_F(UserRules, LoginChecksInOrder)
         {"empty name first", "", "", "The username is empty!", Field::UserName},
         {"then empty password", "super", "", "The password is empty!", Field::Password},
         {"unknown name", "nobody", "root", "Wrong username!", Field::UserName},
-        {"trailing blank fails though the trimmed name exists", "super ", "root", "Wrong username!", Field::UserName},
+        {"blanks alone are no name", "  ", "root", "The username is empty!", Field::UserName},
         {"a name of two rows cannot log in", "dup", "d", "Wrong username!", Field::UserName},
         {"wrong password", "super", "toor", "Password error!", Field::Password},
     };
     for (const Case &c : cases) {
-        const LoginResult r = checkLogin(table(), c.user, c.password);
+        const LoginResult r = login(c.user, c.password);
         EXPECT_FALSE(r.step.done) << c.name;
         ASSERT_TRUE(r.step.notice) << c.name;
         EXPECT_EQ(r.step.notice->english, c.message) << c.name;
         EXPECT_EQ(r.step.notice->focus, c.focus) << c.name;
         EXPECT_EQ(r.step.notice->caption, Caption::WarningChineseOnly) << c.name;
     }
-    const LoginResult ok = checkLogin(table(), "mid", " three ");
-    EXPECT_TRUE(ok.step.done) << "the password is trimmed";
+    const LoginResult ok = login(" mid ", " three ");
+    EXPECT_TRUE(ok.step.done) << "name and password are trimmed";
     EXPECT_FALSE(ok.step.notice);
     EXPECT_EQ(ok.name, "mid");
     EXPECT_EQ(ok.level, 3);
@@ -85,14 +100,17 @@ TEST_F(UserRules, AddUserUpToOwnLevel)
         {"level above own before the passwords", {"n", "p", "q", 4}, "Can not add more than the level of users!"},
         {"passwords differ", {"n", "p", "q", 3}, "Two different passwords!"},
         {"existing name", {"sys", "p", "p", 0}, "The username has already existed, please reenter it!"},
+        {"existing name with a trailing blank", {"sys ", "p", "p", 0},
+         "The username has already existed, please reenter it!"},
+        {"existing name of two rows", {" dup", "p", "p", 0}, "The username has already existed, please reenter it!"},
         {"own level", {"n3", "p", " p ", 3}, "Add success!"},
         {"level 0", {"n0", "p", "p", 0}, "Add success!"},
     };
     const LoggedInUser level3{"mid", 3};
     for (const Case &c : cases)
         EXPECT_EQ(said(addUser(table(), level3, c.user)), c.message) << c.name;
-    EXPECT_TRUE(checkLogin(table(), "n3", "p").step.done) << "stored from the trimmed confirmation";
-    EXPECT_EQ(checkLogin(table(), "n3", "p").level, 3);
+    EXPECT_TRUE(login("n3", "p").step.done) << "stored from the trimmed confirmation";
+    EXPECT_EQ(login("n3", "p").level, 3);
 }
 
 TEST_F(UserRules, ChangePasswordOfClearTextUser)
@@ -116,8 +134,8 @@ TEST_F(UserRules, ChangePasswordOfClearTextUser)
     };
     for (const Case &c : cases)
         EXPECT_EQ(said(changePassword(table(), c.user, c.change)), c.message) << c.name;
-    EXPECT_TRUE(checkLogin(table(), "sys", "new").step.done);
-    EXPECT_FALSE(checkLogin(table(), "sys", "two").step.done);
+    EXPECT_TRUE(login("sys", "new").step.done);
+    EXPECT_FALSE(login("sys", "two").step.done);
 }
 
 TEST_F(UserRules, DeleteNeedsLevelTwoAndAnotherSingleUser)
@@ -135,7 +153,7 @@ TEST_F(UserRules, DeleteNeedsLevelTwoAndAnotherSingleUser)
         {"empty name", {"sys", 2}, "", "The username is empty!", false},
         {"not oneself", {"sys", 2}, " sys ", "Cannot delete your own!", false},
         {"unknown name", {"sys", 2}, "ghost", "Without this user name!", false},
-        {"two rows of one name", {"super", 5}, "dup", "Without this user name!", false},
+        {"two rows an earlier installation left", {"super", 5}, "dup", "", true},
         {"level 2 may delete", {"sys", 2}, "mid ", "", true},
     };
     for (const Case &c : cases) {
@@ -144,7 +162,76 @@ TEST_F(UserRules, DeleteNeedsLevelTwoAndAnotherSingleUser)
         EXPECT_EQ(r.done, c.mayAsk) << c.name;
     }
     EXPECT_EQ(said(deleteUser(table(), "mid ")), "Delete success!");
-    EXPECT_EQ(said(checkLogin(table(), "mid", "three").step), "Wrong username!");
+    EXPECT_EQ(said(login("mid", "three").step), "Wrong username!");
+}
+
+// A level-1 user adding "super " once made a second "super" row: the super user was locked out
+// and could not be deleted. Now the name is taken, and the super user logs in as before.
+TEST_F(UserRules, TrailingBlankNameCannotLockOutAUser)
+{
+    EXPECT_EQ(said(addUser(table(), {"mgr", 1}, {"super ", "x", "x", 0})),
+              "The username has already existed, please reenter it!");
+    EXPECT_EQ(said(addUser(table(), {"mgr", 1}, {"super\t", "x", "x", 0})),
+              "The username has already existed, please reenter it!");
+    const LoginResult super = login("super", "root");
+    EXPECT_TRUE(super.step.done);
+    EXPECT_EQ(super.level, 5);
+    const LoginResult typedWithBlank = login("super ", "root");
+    EXPECT_TRUE(typedWithBlank.step.done);
+    EXPECT_EQ(typedWithBlank.name, "super");
+    // The two rows an earlier installation left go together; the name can then be given again.
+    EXPECT_EQ(said(deleteUser(table(), "dup")), "Delete success!");
+    EXPECT_EQ(said(addUser(table(), {"super", 5}, {"dup", "d", "d", 4})), "Add success!");
+    EXPECT_TRUE(login("dup", "d").step.done);
+}
+
+TEST_F(UserRules, GoodLoginHashesAClearTextPassword)
+{
+    ASSERT_EQ(stored("sys"), "two");
+    EXPECT_FALSE(login("sys", "owt").step.done);
+    EXPECT_EQ(stored("sys"), "two") << "a failed login changes nothing";
+    EXPECT_TRUE(login("sys", " two").step.done);
+    EXPECT_TRUE(isHashed(stored("sys")));
+    EXPECT_TRUE(passwordMatches(stored("sys"), "two"));
+    const QString hashed = stored("sys");
+    EXPECT_TRUE(login("sys", "two").step.done) << "the hashed row logs in";
+    EXPECT_EQ(stored("sys"), hashed) << "a hashed row is not hashed again";
+}
+
+TEST_F(UserRules, RepeatedFailuresMakeTheNextAttemptWait)
+{
+    using namespace std::chrono_literals;
+    LoginThrottle throttle;
+    const auto start = LoginThrottle::Clock::now();
+    struct Step {
+        const char *name;
+        std::chrono::milliseconds at;
+        QString user;
+        QString password;
+        QString message;   // "" for a login
+    };
+    const Step steps[] = {
+        {"first failure", 0ms, "super", "a", "Password error!"},
+        {"unknown names count too", 10ms, "ghost", "a", "Wrong username!"},
+        {"third failure", 20ms, "super", "b", "Password error!"},
+        {"inside the first wait even the right password waits", 500ms, "super", "root",
+         "Too many failed logins, please try again in 1 s!"},
+        {"after one second an attempt is taken", 1020ms, "super", "c", "Password error!"},
+        {"the wait doubles", 1100ms, "super", "root", "Too many failed logins, please try again in 2 s!"},
+        {"an empty password is refused before the wait", 1200ms, "super", "", "The password is empty!"},
+        {"after the wait a good login", 3100ms, "super", "root", ""},
+        {"a good login starts again", 3200ms, "super", "d", "Password error!"},
+        {"no wait after one failure", 3300ms, "super", "root", ""},
+    };
+    for (const Step &s : steps) {
+        const LoginResult r = checkLogin(table(), s.user, s.password, throttle, start + s.at);
+        EXPECT_EQ(said(r.step), s.message) << s.name;
+        EXPECT_EQ(r.step.done, s.message.isEmpty()) << s.name;
+    }
+    LoginThrottle longest;
+    for (int i = 0; i < 20; ++i)
+        longest.failed(start);
+    EXPECT_EQ(longest.secondsToWait(start), 60) << "the wait stops growing at a minute";
 }
 
 TEST(UserRulesUnopened, ChecksEndWithTheDataError)
@@ -152,10 +239,12 @@ TEST(UserRulesUnopened, ChecksEndWithTheDataError)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const UserTable table(dir.path());
-    const LoginResult login = checkLogin(table, "a", "b");
+    LoginThrottle throttle;
+    const LoginResult login = checkLogin(table, "a", "b", throttle, LoginThrottle::Clock::now());
     EXPECT_FALSE(login.step.done);
     EXPECT_FALSE(login.step.notice);
     EXPECT_TRUE(login.step.dataError);
+    EXPECT_EQ(throttle.secondsToWait(LoginThrottle::Clock::now()), 0) << "a database fault is no guess";
     EXPECT_TRUE(addUser(table, {"a", 5}, {"n", "p", "p", 0}).dataError);
     EXPECT_EQ(said(deleteUser(table, "n")), "Delete failed!");
     EXPECT_TRUE(changePassword(table, {"a", 5}, {"o", "n", "n"}).dataError);

@@ -2,6 +2,8 @@
 // names that appear twice, levels that do not fit a byte, and a database that cannot be opened.
 #include "platform/access_database.h"
 #include "records/users/password_hash.h"
+#include "platform/ini_file.h"
+#include "records/users/user_settings.h"
 #include "records/users/user_table.h"
 
 #include <QSqlQuery>
@@ -77,7 +79,7 @@ TEST_F(UserTableTest, NamesLevelsAndPasswordsOfStoredRows)
     };
     const Case cases[] = {
         {"one row", "admin", true, 5},
-        {"trailing blank is another name", "admin ", false, 0},
+        {"blanks around are the same name", " admin\t", true, 5},
         {"case counts", "Admin", false, 0},
         {"two rows of one name count as none", "twin", false, 0},
         {"absent", "nobody", false, 0},
@@ -135,6 +137,64 @@ TEST_F(UserTableTest, PasswordSwitchIsStoredInRowOne)
     EXPECT_EQ(passwordSwitch(), 0);
 }
 
+// A new installation makes UseData.mdb with the super user of the settings, its password hashed;
+// a database that exists keeps its users as they are.
+TEST(UserDatabaseSeed, NewDatabaseHoldsTheInitialSuperUser)
+{
+    struct Case {
+        const char *name;
+        QString iniText;
+        QString user;
+        QString password;
+        QString hint;
+    };
+    const Case cases[] = {
+        {"no settings", "", "admin", "58361927", "初始密码:58361927"},
+        {"a site's own initial password names itself in the hint", "[Users]\nInitialPassword=4711\n", "admin", "4711",
+         "初始密码:4711"},
+        {"a hint of its own", "[Users]\nInitialUser=chief\nPasswordHint=ask the foreman\n", "chief", "58361927",
+         "ask the foreman"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const UserSettings settings = readUserSettings(platform::IniFile::fromText(c.iniText));
+        EXPECT_EQ(settings.passwordHint, c.hint) << c.name;
+        const QString path = dir.path() + "/RunDat/UseData.mdb";
+        const UserTable table(path, userDatabaseSchema(settings));
+        ASSERT_TRUE(table.ensureDatabase()) << c.name;
+        EXPECT_EQ(table.GetUserList().value(), QStringList{c.user}) << c.name;
+        EXPECT_EQ(table.ReturnType(c.user).value(), 5) << c.name;
+        EXPECT_TRUE(table.CheckUserPassword(c.user, c.password).value()) << c.name;
+        auto db = platform::AccessDatabase::open(path, platform::userDataSchema());
+        QSqlQuery query(db->database());
+        ASSERT_TRUE(query.exec("SELECT pPassword FROM UserT") && query.next());
+        EXPECT_TRUE(isHashed(query.value(0).toString())) << c.name;
+        EXPECT_FALSE(query.value(0).toString().contains(c.password)) << c.name;
+    }
+}
+
+TEST_F(UserTableTest, ExistingDatabaseIsNotSeeded)
+{
+    UserSettings settings;
+    settings.initialUser = "intruder";
+    const UserTable table(path_, userDatabaseSchema(settings));
+    ASSERT_TRUE(table.ensureDatabase());
+    EXPECT_FALSE(table.NameInUse("intruder").value());
+    EXPECT_EQ(table.GetUserList().value().size(), 6);
+}
+
+TEST_F(UserTableTest, RehashTouchesOnlyMatchingClearRows)
+{
+    const UserTable table(path_);
+    EXPECT_TRUE(table.RehashClearPassword("op", "wrong"));
+    EXPECT_EQ(storedPasswords("op"), QStringList{"1111"});
+    EXPECT_TRUE(table.RehashClearPassword("op ", "1111"));
+    ASSERT_EQ(storedPasswords("op").size(), 1);
+    EXPECT_TRUE(isHashed(storedPasswords("op")[0]));
+    EXPECT_TRUE(table.CheckUserPassword("op", "1111").value());
+}
+
 TEST(UserTableUnopened, ChecksReportTheErrorAndChangesFail)
 {
     QTemporaryDir dir;
@@ -149,6 +209,8 @@ TEST(UserTableUnopened, ChecksReportTheErrorAndChangesFail)
     EXPECT_FALSE(table.AddUser("a", "b", 0));
     EXPECT_FALSE(table.DeleteUser("a"));
     EXPECT_FALSE(table.EditUserPassword("a", "b", "c"));
+    EXPECT_FALSE(table.RehashClearPassword("a", "b"));
+    EXPECT_FALSE(table.ensureDatabase());
     table.PassManageChange(1);
 }
 

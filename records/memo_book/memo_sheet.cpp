@@ -1,0 +1,62 @@
+#include "records/memo_book/memo_sheet.h"
+
+#include "outside/excel/excel.h"
+
+namespace memo {
+
+QStringList memoPrintLines(const MemoLabels &labels, const MemoEntry &entry, const QDateTime &printedAt)
+{
+    QStringList lines;
+    lines << labels.caption + QStringLiteral("   ") + memoDateText(printedAt.date()) + QStringLiteral("  ") +
+                 memoTimeText(printedAt.time());
+    lines << QString();
+    lines << labels.date + QLatin1Char(' ') + entry.date + QStringLiteral("  ") + labels.time + QLatin1Char(' ') +
+                 entry.time;
+    lines << QString();
+    lines << labels.clerk + QLatin1Char(' ') + entry.clerk;
+    lines << QString();
+    lines << QString(86, QLatin1Char('_'));
+    lines << QString();
+    QString text = entry.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    lines << text.split(QLatin1Char('\n'));
+    return lines;
+}
+
+QString memoExportFileName(const QString &chosen)
+{
+    return chosen + QStringLiteral(".xls");
+}
+
+QStringList memoColumnTitles()
+{
+    return {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("记录员"), QStringLiteral("内容")};
+}
+
+void writeMemoSheet(outside::excel::Worksheet &sheet, const std::vector<MemoEntry> &entries, const QString &title,
+                    const std::function<void(int rows)> &progress)
+{
+    constexpr int kHeaderRow = 3;
+    const QStringList titles = memoColumnTitles();
+    for (int i = 0; i < titles.size(); ++i) {
+        sheet.setValue(kHeaderRow, i + 1, titles[i]);
+        sheet.setCellFontSize(kHeaderRow, i + 1, 10);
+    }
+    int row = kHeaderRow + 1;
+    int written = 0;
+    for (const MemoEntry &entry : entries) {
+        const QString values[] = {entry.date, entry.time, entry.clerk, entry.text};
+        for (int i = 0; i < 4; ++i) {
+            sheet.setValue(row, i + 1, values[i]);
+            sheet.setCellFontSize(row, i + 1, 10);
+        }
+        ++row;
+        if (progress)
+            progress(++written);
+    }
+    sheet.setValue(1, 2, title);
+    sheet.setCellFontSize(1, 2, 14);
+}
+
+} // namespace memo

@@ -1,0 +1,173 @@
+// The database a table names, backups and restores over real files: copies byte for byte, and a
+// refused or failed restore keeps the old file whole and leaves no temporary behind.
+#include "records/db_backup/db_backup.h"
+#include "records/record_file/record_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace records {
+namespace {
+
+namespace fs = std::filesystem;
+using Code = BackupError::Code;
+
+TEST(DatabasePath, FromTheMarkerOrTheTableDescription)
+{
+    const struct {
+        const char *name;
+        std::string text;
+        std::optional<std::string> path;
+    } cases[] = {
+        {"marker and semicolon", "FileName:C:\\Data\\Buffer1.db;Other:1", "C:\\Data\\Buffer1.db"},
+        {"semicolon as the last character", "x FileName:C:\\Data\\Buffer1.db;", "C:\\Data\\Buffer1.db"},
+        {"marker without a semicolon", "FileName:C:\\Data\\Buffer1.db", std::nullopt},
+        {"record table description", "11\r\n/r/RunDat/Buffer3.db\r\n0\r\n3\r\n000000\r\n", "/r/RunDat/Buffer3.db"},
+        {"alarm table description", "3\r\n/r/RunDat/Alarm.db\r\n2\r\n", "/r/RunDat/Alarm.db"},
+        {"recipe table: the count line alone", "5\r\n", std::nullopt},
+        {"an unknown kind line", "3\r\n/r/RunDat/Alarm.db\r\n7\r\n", std::nullopt},
+        {"nothing", "", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(databasePathOfDescription(c.text), c.path) << c.name;
+    EXPECT_EQ(recordKindOfFile("/r/RunDat/Alarm.db"), RecordKind::Alarm);
+    EXPECT_EQ(recordKindOfFile("/r/RunDat/Buffer12_20240131.db"), RecordKind::Buffer);
+}
+
+class BackupFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "db-backup-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        data_ = root_ / "RunDat";
+        fs::create_directories(data_);
+        fs::create_directories(root_ / "usb");
+        for (uint16_t i = 0; i < 5; ++i)
+            ASSERT_TRUE(appendBufferRecord(data_ / "Buffer1.db", time_, {i}));
+        for (uint8_t i = 0; i < 3; ++i)
+            ASSERT_TRUE(appendAlarmRecord(data_ / "Alarm.db", time_, i, u"报警"));
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    static std::vector<uint8_t> bytesOf(const fs::path &file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void writeBytes(const fs::path &file, const std::vector<uint8_t> &bytes)
+    {
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    // Whatever a copy left beside its target.
+    static std::vector<std::string> namesIn(const fs::path &folder)
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    const RecordTime time_{2024, 1, 31, 8, 5, 9};
+    fs::path root_;
+    fs::path data_;
+};
+
+TEST_F(BackupFiles, BackupThenRestoreRoundTripsByteForByte)
+{
+    const auto original = bytesOf(data_ / "Buffer1.db");
+    const fs::path saved = root_ / "usb" / "saved.db";
+    std::vector<uint64_t> progress;
+    ASSERT_TRUE(backupDatabase(data_ / "Buffer1.db", saved, [&](uint64_t done, uint64_t) { progress.push_back(done); }));
+    EXPECT_EQ(bytesOf(saved), original);
+    EXPECT_EQ(progress.back(), original.size());
+
+    // The buffer goes on; then the saved state comes back, and a backup over an older one replaces it.
+    ASSERT_TRUE(appendBufferRecord(data_ / "Buffer1.db", time_, {9}));
+    const auto grown = bytesOf(data_ / "Buffer1.db");
+    const auto restored = restoreDatabase(saved, data_ / "Buffer1.db", data_);
+    ASSERT_TRUE(restored) << restored.error().text;
+    EXPECT_EQ(*restored, 5u);
+    EXPECT_EQ(bytesOf(data_ / "Buffer1.db"), original);
+    ASSERT_TRUE(backupDatabase(data_ / "Alarm.db", saved));
+    EXPECT_EQ(bytesOf(saved), bytesOf(data_ / "Alarm.db"));
+    EXPECT_EQ(namesIn(data_), (std::vector<std::string>{"Alarm.db", "Buffer1.db"}));
+    EXPECT_EQ(namesIn(root_ / "usb"), (std::vector<std::string>{"saved.db"}));
+    EXPECT_NE(grown, original);
+}
+
+TEST_F(BackupFiles, WrongFilesAreRefusedAndTheOldFileKept)
+{
+    auto otherTag = bytesOf(data_ / "Buffer1.db");
+    otherTag[20] ^= 1;
+    auto partial = bytesOf(data_ / "Buffer1.db");
+    partial.resize(partial.size() - 5);
+    std::vector<uint8_t> noTimes = bytesOf(data_ / "Buffer1.db");
+    noTimes[32 + 6] = 13;   // month 13 in the first record
+    const struct {
+        const char *name;
+        fs::path database;
+        std::vector<uint8_t> source;
+        Code code;
+    } cases[] = {
+        {"an alarm history onto a record buffer", data_ / "Buffer1.db", bytesOf(data_ / "Alarm.db"), Code::NotRecordFile},
+        {"a record buffer onto the alarm history", data_ / "Alarm.db", bytesOf(data_ / "Buffer1.db"), Code::NotRecordFile},
+        {"another tag", data_ / "Buffer1.db", otherTag, Code::NotRecordFile},
+        {"a partial record at the end", data_ / "Buffer1.db", partial, Code::NotRecordFile},
+        {"records without dates", data_ / "Buffer1.db", noTimes, Code::NotRecordFile},
+        {"an empty file", data_ / "Buffer1.db", {}, Code::NotRecordFile},
+        {"some other file", data_ / "Buffer1.db", std::vector<uint8_t>(96, 'x'), Code::NotRecordFile},
+        {"a database outside the data folder", root_ / "usb" / "Buffer1.db", bytesOf(data_ / "Buffer1.db"),
+         Code::OutsideFolder},
+        {"a database named through ..", data_ / ".." / "usb" / "Buffer1.db", bytesOf(data_ / "Buffer1.db"),
+         Code::OutsideFolder},
+    };
+    const auto buffer = bytesOf(data_ / "Buffer1.db");
+    const auto alarms = bytesOf(data_ / "Alarm.db");
+    for (const auto &c : cases) {
+        const fs::path source = root_ / "usb" / "chosen.db";
+        writeBytes(source, c.source);
+        const auto result = restoreDatabase(source, c.database, data_);
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(result.error().code, c.code) << c.name << ": " << result.error().text;
+        EXPECT_FALSE(result.error().text.empty()) << c.name;
+        EXPECT_EQ(bytesOf(data_ / "Buffer1.db"), buffer) << c.name;
+        EXPECT_EQ(bytesOf(data_ / "Alarm.db"), alarms) << c.name;
+        EXPECT_EQ(namesIn(data_), (std::vector<std::string>{"Alarm.db", "Buffer1.db"})) << c.name;
+    }
+}
+
+TEST_F(BackupFiles, FailedCopiesKeepWhatWasThere)
+{
+    const auto buffer = bytesOf(data_ / "Buffer1.db");
+    // A link in the data folder that points elsewhere is no record file of it.
+    fs::create_symlink(root_ / "usb" / "elsewhere.db", data_ / "Buffer2.db");
+    const auto linked = restoreDatabase(data_ / "Buffer1.db", data_ / "Buffer2.db", data_);
+    ASSERT_FALSE(linked);
+    EXPECT_EQ(linked.error().code, Code::OutsideFolder);
+    EXPECT_FALSE(fs::exists(root_ / "usb" / "elsewhere.db"));
+    fs::remove(data_ / "Buffer2.db");
+
+    const auto missingSource = restoreDatabase(root_ / "usb" / "gone.db", data_ / "Buffer1.db", data_);
+    ASSERT_FALSE(missingSource);
+    EXPECT_EQ(missingSource.error().code, Code::Unreadable);
+    const auto missingDatabase = backupDatabase(data_ / "Buffer7.db", root_ / "usb" / "saved.db");
+    ASSERT_FALSE(missingDatabase);
+    EXPECT_EQ(missingDatabase.error().code, Code::NoDatabase);
+    const auto noFolder = backupDatabase(data_ / "Buffer1.db", root_ / "nowhere" / "saved.db");
+    ASSERT_FALSE(noFolder);
+    EXPECT_EQ(noFolder.error().code, Code::Unwritable);
+    EXPECT_EQ(bytesOf(data_ / "Buffer1.db"), buffer);
+    EXPECT_EQ(namesIn(data_), (std::vector<std::string>{"Alarm.db", "Buffer1.db"}));
+    EXPECT_TRUE(namesIn(root_ / "usb").empty());
+}
+
+} // namespace
+} // namespace records

@@ -1,0 +1,120 @@
+// The memo book dialog as an operator uses it: adding with its checks, the counter, the entry
+// shown on opening, deleting, printing to a PDF file and exporting a workbook that
+// python3-openpyxl reads back.
+#include "platform/machine_root.h"
+#include "shell/orvex/memo_book_form.h"
+#include "shell/orvex/orvex_globals.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orvex {
+namespace {
+
+QStringList linesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                          : QStringList();
+}
+
+void type(TBWLFrm &form, const QString &clerk, const QString &text)
+{
+    form.ClerkEdit->setText(clerk);
+    form.MemoText->setPlainText(text);
+}
+
+TEST(MemoBookForm, AddStepDeletePrintAndExport)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    qputenv("ZEMLOR_ROOT", root.path().toUtf8());
+    qputenv("ZEMLOR_MESSAGE_LOG", (root.path() + "/messages.log").toUtf8());
+    globals().chineseUI = false;
+
+    TBWLFrm form;
+    ASSERT_NE(form.book(), nullptr);
+    form.show();
+    EXPECT_TRUE(form.CountTimer.isActive());
+    type(form, "", "text");
+    form.AddButton->click();
+    type(form, "张三", "");
+    form.AddButton->click();
+    EXPECT_TRUE(form.book()->entries().empty());
+
+    type(form, "张三", "一二三四五六七八九十");
+    form.refreshCount();
+    EXPECT_EQ(form.ByteCount->text(), "20 字");
+    form.AddButton->click();
+    type(form, "李四", "second");
+    form.AddButton->click();
+    type(form, "王五", "third");
+    form.AddButton->click();
+    EXPECT_EQ(form.ClerkEdit->text(), "王五") << "the new entry is shown";
+    EXPECT_FALSE(form.DateEdit->text().isEmpty());
+    form.CloseButton->click();
+    EXPECT_FALSE(form.CountTimer.isActive());
+
+    form.show();
+    EXPECT_EQ(form.ClerkEdit->text(), "李四") << "opening shows the entry before the last";
+    form.PriorButton->click();
+    EXPECT_EQ(form.MemoText->toPlainText(), "一二三四五六七八九十");
+    EXPECT_EQ(form.ByteCount->text(), "20 字");
+    form.NextButton->click();
+    form.DeleteButton->click();   // answered Yes
+    ASSERT_EQ(form.book()->entries().size(), 2u);
+    EXPECT_EQ(form.ClerkEdit->text(), "王五");
+
+    const QString pdf = root.path() + "/memo.pdf";
+    form.setUpPrinter = [&](QPrinter &printer) {
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    form.PrintButton->click();
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(5).startsWith("%PDF-"));
+    EXPECT_GT(printed.size(), 500);
+
+    form.chooseExportFile = [&] { return root.path() + "/report"; };
+    form.ExcelButton->click();
+    const QString book = root.path() + "/report.xls";
+    ASSERT_TRUE(QFile::exists(book));
+    EXPECT_TRUE(form.ExcelButton->isEnabled());
+    EXPECT_FALSE(form.ProgressPanel->isVisible());
+    QProcess python;
+    python.start("/usr/bin/python3",
+                 {"-c",
+                  "import sys, openpyxl\n"
+                  "ws = openpyxl.load_workbook(open(sys.argv[1], 'rb')).active\n"
+                  "print(ws.cell(1, 2).value)\n"
+                  "for r in range(3, ws.max_row + 1):\n"
+                  "    print('|'.join(str(ws.cell(r, c).value) for c in (3, 4)))\n",
+                  book});
+    ASSERT_TRUE(python.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()), "BWL\n记录员|内容\n张三|一二三四五六七八九十\n王五|third\n")
+        << python.readAllStandardError().toStdString();
+
+    const QStringList boxes = linesOf(root.path() + "/messages.log");
+    ASSERT_EQ(boxes.size(), 5);
+    EXPECT_TRUE(boxes[0].startsWith("caption=Hint | text=Clerk is empty!")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].startsWith("caption=Hint | text=Record is blank!")) << boxes[1].toStdString();
+    EXPECT_TRUE(boxes[2].startsWith("caption=Confirm deletion")) << boxes[2].toStdString();
+    EXPECT_TRUE(boxes[3].startsWith("caption=Confirm Export")) << boxes[3].toStdString();
+    EXPECT_TRUE(boxes[4].startsWith("caption=Hello | text=数据成功导出" + book)) << boxes[4].toStdString();
+    qunsetenv("ZEMLOR_MESSAGE_LOG");
+    qunsetenv("ZEMLOR_ROOT");
+}
+
+} // namespace
+} // namespace orvex
