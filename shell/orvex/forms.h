@@ -17,6 +17,8 @@ class TDownListFrm;
 class TAnnalBufferFrm;
 class TEntryFrm;
 class TUserTabFrm;
+class TIPaddListFrm;
+class TExDS6Frm;
 
 // A form whose own work is not built yet: it exists with its name, so that the order of creation,
 // the language files and lookups by name already hold.
@@ -36,7 +38,7 @@ struct OrvexForms {
     TNumericKeyFrm *NumericKeyFrm = nullptr;
     TTextKeyFrm *TextKeyFrm = nullptr;
     TClockInputFrm *ClockInputFrm = nullptr;
-    QDialog *IPaddListFrm = nullptr;
+    TIPaddListFrm *IPaddListFrm = nullptr;
     QDialog *BWLFrm = nullptr;
     QDialog *XlsMdbFrm = nullptr;
     QDialog *TSCCtrlFrm = nullptr;
@@ -45,7 +47,7 @@ struct OrvexForms {
     QDialog *DbBuckupFrm = nullptr;
     TAnnalBufferFrm *AnnalBufferFrm = nullptr;
     TDownListFrm *DownListFrm = nullptr;
-    QDialog *ExDS6Frm = nullptr;
+    TExDS6Frm *ExDS6Frm = nullptr;
 };
 
 OrvexForms &forms();
@@ -55,5 +57,8 @@ OrvexForms &forms();
 void createForms(int instanceNumber);
 // Frees them again, the main window last.
 void destroyForms();
+
+// The forms that exist, in their order of creation: what the interface-language files walk.
+QList<QObject *> formObjects();
 
 } // namespace orvex
