@@ -7,6 +7,7 @@
 #include "panel_download/usb_hid_window.h"
 #include "platform/message_box.h"
 #include "platform/programs.h"
+#include "platform/qt_translations.h"
 
 #include <QAction>
 #include <QApplication>
@@ -258,6 +259,7 @@ void TMainForm::FormCreate()
 void TMainForm::FormShow()
 {
     applyTexts();
+    platform::useQtTranslations(chinese() ? platform::QtTextLanguage::Chinese : platform::QtTextLanguage::English);
     if (ComboBox1->currentText().contains(QStringLiteral("192.168.")) && CheckBox1->isChecked())
         Timer2->start();
 }

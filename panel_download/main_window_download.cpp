@@ -6,6 +6,7 @@
 #include "panel_download/runtime_image.h"
 #include "panel_download/usb_hid_window.h"
 #include "platform/code_page.h"
+#include "platform/local_formats.h"
 #include "platform/machine_root.h"
 #include "platform/message_box.h"
 #include "shell/link_frames/file_announcement.h"
@@ -187,10 +188,9 @@ void TMainForm::apply(const tcp_download::WindowChange &change)
 
 void TMainForm::Timer1Timer()
 {
-    const QLocale locale = QLocale::system();
     const QDateTime now = QDateTime::currentDateTime();
-    statusPanels_[1]->setText(QStringLiteral(" ") + locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("  ")
-                              + locale.toString(now.time(), QLocale::LongFormat));
+    statusPanels_[1]->setText(QStringLiteral(" ") + platform::shortDateText(now.date()) + QStringLiteral("  ")
+                              + platform::longTimeText(now.time()));
     if (BitBtn1->isEnabled())
         return;
     if (watchdogTick(state_.WatchdogSeconds))

@@ -2,6 +2,7 @@
 #include "list_export/excel_out_form.h"
 #include "platform/clipboard.h"
 #include "platform/close_signals.h"
+#include "platform/qt_translations.h"
 
 #include <QApplication>
 
@@ -16,6 +17,9 @@ int main(int argc, char *argv[])
     auto request = records::parseExportRequest(text);
     if (!request)
         return 0;
+    // Qt's own print and file dialogs speak the request's caption language.
+    platform::useQtTranslations(request->languageLetter() == QChar(u'1') ? platform::QtTextLanguage::English
+                                                                         : platform::QtTextLanguage::Chinese);
     folivo::TExcelOutFrm window(std::move(*request));
     platform::closeOnTerminationSignals(&window);
     window.show();

@@ -1,6 +1,7 @@
 #include "record_viewer/main_window.h"
 
 #include "platform/message_box.h"
+#include "platform/qt_translations.h"
 #include "record_viewer/grid_model.h"
 #include "record_viewer/record_view/grid_export.h"
 #include "record_viewer/title_editor.h"
@@ -178,6 +179,7 @@ void TMainFrm::FormShow()
 {
     const bool zh = chinese();
     viewer_.applyLanguage(zh ? Language::Chinese : Language::English);
+    platform::useQtTranslations(zh ? platform::QtTextLanguage::Chinese : platform::QtTextLanguage::English);
     open_->setText(zhEn(zh, "打开", "Open"));
     clear_->setText(zhEn(zh, "清除", "Clear"));
     export_->setText(zhEn(zh, "导出Excel", "ExportXLS"));

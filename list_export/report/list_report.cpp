@@ -1,6 +1,7 @@
 #include "list_export/report/list_report.h"
 
 #include "list_export/report/report_colors.h"
+#include "platform/local_formats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,9 +58,8 @@ QString captionText(const QString &caption)
 
 QString footerText(const QString &title, const QDateTime &at)
 {
-    // The short date and long time of a Chinese Windows, the system's home.
-    return title + QStringLiteral("  ") + at.date().toString(QStringLiteral("yyyy/M/d")) + QStringLiteral("  ") +
-           at.time().toString(QStringLiteral("H:mm:ss"));
+    return title + QStringLiteral("  ") + platform::shortDateText(at.date()) + QStringLiteral("  ") +
+           platform::longTimeText(at.time());
 }
 
 ListReport::ListReport(ListReportSettings settings, RecordList records)

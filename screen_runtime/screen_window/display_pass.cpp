@@ -1,5 +1,6 @@
 // The screen window's side of the refresh pass: the pass run every 100 ms on its controls, the
 // read scheme sent to the link server, the renderer hand-off, and the hover highlight.
+#include "platform/local_formats.h"
 #include "platform/sound.h"
 #include "screen_model/element_kinds.h"
 #include "screen_model/screen_model.h"
@@ -115,12 +116,12 @@ void TOPDisplay::SetQRCode(int slot, std::string_view code)
 
 std::string TOPDisplay::DateText()
 {
-    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
+    return platform::shortDateText(QDate::currentDate()).toStdString();
 }
 
 std::string TOPDisplay::TimeText()
 {
-    return QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat).toStdString();
+    return platform::longTimeText(QTime::currentTime()).toStdString();
 }
 
 void TOPDisplay::HoverHighlight(int slot)

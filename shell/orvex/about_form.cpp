@@ -1,6 +1,7 @@
 #include "shell/orvex/about_form.h"
 
 #include "platform/programs.h"
+#include "shell/language_files/form_texts.h"
 #include "shell/orvex/orvex_images.h"
 #include "shell/registers/system_registers.h"
 
@@ -42,6 +43,9 @@ TZemDebugAboutFrm::TZemDebugAboutFrm(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     for (QLabel *label : {Label1, ContactLabel, HomePageLabel, MarkLabel, CompanyLabel})
         layout->addWidget(label);
+    // The caption is the instance mark and the contact lines come from Orvex.ini.
+    for (QObject *own : std::initializer_list<QObject *>{this, ContactLabel, HomePageLabel, MarkLabel, CompanyLabel})
+        language_files::keepOutOfLanguageFiles(own);
     for (QLabel *label : {ContactLabel, HomePageLabel}) {
         label->setAttribute(Qt::WA_Hover);
         label->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "shell/orvex/entry_form.h"
 
+#include "shell/language_files/form_texts.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
@@ -35,6 +36,8 @@ TEntryFrm::TEntryFrm(const users::UserSettings &settings, QWidget *parent) : QDi
     PassWord->setEchoMode(QLineEdit::Password);
     PassWord->setMaxLength(users::kMaxPasswordLength);
     PassWord->setToolTip(settings.passwordHint);
+    // The hint comes from the settings and may name the initial password: no language file holds it.
+    language_files::keepOutOfLanguageFiles(PassWord);
     // The soft keyboard's return into the password field logs in as Enter does.
     enterFreeTextOnClick(PassWord, [this] { OkButtonClick(); });
     connect(PassWord, &QLineEdit::returnPressed, this, &TEntryFrm::OkButtonClick);

@@ -19,6 +19,8 @@
 #include "shell/orvex/tsc_ctrl_form.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/user_form_support.h"
+#include "shell/orvex/run_options_form.h"
+#include "shell/orvex/source_extraction_form.h"
 #include "shell/orvex/user_tab_form.h"
 #include "shell/orvex/xls_mdb_form.h"
 
@@ -54,7 +56,7 @@ void createForms(int instanceNumber)
     f.NumericKeyFrm = new TNumericKeyFrm(shellKeypadSite(), owner);
     f.TextKeyFrm = new TTextKeyFrm(shellTextKeySite(), owner);
     f.ClockInputFrm = new TClockInputFrm(shellEntryDialogSite(), owner);
-    f.IPaddListFrm = placeholder("TIPaddListFrm");
+    f.IPaddListFrm = new TIPaddListFrm(shellRunOptionsSite(), owner);
     f.BWLFrm = new TBWLFrm(owner);
     f.XlsMdbFrm = new TXlsMdbFrm(owner);
     f.TSCCtrlFrm = new TTSCCtrlFrm(owner);
@@ -69,8 +71,23 @@ void createForms(int instanceNumber)
     f.DbBuckupFrm = new TDbBuckupFrm(owner);
     f.AnnalBufferFrm = new TAnnalBufferFrm(owner);
     f.DownListFrm = new TDownListFrm(shellEntryDialogSite(), owner);
-    f.ExDS6Frm = placeholder("TExDS6Frm");
+    f.ExDS6Frm = new TExDS6Frm(owner);
     f.ZemDebugAboutFrm->markInstance(instanceNumber);
+}
+
+QList<QObject *> formObjects()
+{
+    const OrvexForms &f = forms();
+    const QList<QObject *> all = {f.MainForm, f.SevenZipFrm, f.ZemDebugAboutFrm, f.EntryFrm, f.UserTabFrm,
+                                  f.SimulateKerFrm, f.NumericKeyFrm, f.TextKeyFrm, f.ClockInputFrm, f.IPaddListFrm,
+                                  f.BWLFrm, f.XlsMdbFrm, f.TSCCtrlFrm, f.OccurrenceFrm, f.WindowCh,
+                                  f.DbBuckupFrm, f.AnnalBufferFrm, f.DownListFrm, f.ExDS6Frm};
+    QList<QObject *> existing;
+    for (QObject *form : all) {
+        if (form != nullptr)
+            existing << form;
+    }
+    return existing;
 }
 
 void destroyForms()

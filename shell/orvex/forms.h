@@ -19,6 +19,8 @@ class TEntryFrm;
 class TUserTabFrm;
 class TXlsMdbFrm;
 class TTSCCtrlFrm;
+class TIPaddListFrm;
+class TExDS6Frm;
 
 // A form whose own work is not built yet: it exists with its name, so that the order of creation,
 // the language files and lookups by name already hold.
@@ -38,7 +40,7 @@ struct OrvexForms {
     TNumericKeyFrm *NumericKeyFrm = nullptr;
     TTextKeyFrm *TextKeyFrm = nullptr;
     TClockInputFrm *ClockInputFrm = nullptr;
-    QDialog *IPaddListFrm = nullptr;
+    TIPaddListFrm *IPaddListFrm = nullptr;
     QDialog *BWLFrm = nullptr;        // a TBWLFrm (memo_book_form.h)
     TXlsMdbFrm *XlsMdbFrm = nullptr;
     TTSCCtrlFrm *TSCCtrlFrm = nullptr;
@@ -47,7 +49,7 @@ struct OrvexForms {
     QDialog *DbBuckupFrm = nullptr;   // a TDbBuckupFrm (db_backup_form.h)
     TAnnalBufferFrm *AnnalBufferFrm = nullptr;
     TDownListFrm *DownListFrm = nullptr;
-    QDialog *ExDS6Frm = nullptr;
+    TExDS6Frm *ExDS6Frm = nullptr;
 };
 
 OrvexForms &forms();
@@ -57,5 +59,8 @@ OrvexForms &forms();
 void createForms(int instanceNumber);
 // Frees them again, the main window last.
 void destroyForms();
+
+// The forms that exist, in their order of creation: what the interface-language files walk.
+QList<QObject *> formObjects();
 
 } // namespace orvex

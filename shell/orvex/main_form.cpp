@@ -136,6 +136,7 @@ void TMainForm::buildMenus()
     QMenu *language = settingsMenu->addMenu(QStringLiteral("Language"));
     Chinese1 = checkable(language, "Chinese1", QStringLiteral("Chinese"), false);
     English1 = checkable(language, "English1", QStringLiteral("English"), true);
+    connectLanguageItems();
     for (QMenu *menu : mainMenus_)
         menu->menuAction()->setVisible(false);
 }
@@ -398,6 +399,7 @@ void TMainForm::FormShow()
 
     Chinese1->setChecked(g.chineseUI);
     English1->setChecked(!g.chineseUI);
+    Button1Click(nullptr);
     GoToNew->setFixedWidth(g.chineseUI ? 67 : 91);
     GoToNew->setText(uiText(QStringLiteral("连接"), QStringLiteral("Connect")));
 

@@ -3,6 +3,7 @@
 
 #include "shell/archive/seven_zip_extract.h"
 #include "shell/orvex/orvex_settings.h"
+#include "shell/run_options/run_options.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -99,6 +100,16 @@ public:
     // Speaks the text when there is a voice device (main_form_speech.cpp).
     void Out_Speak(const QString &text);
 
+    // The interface language (main_form_language.cpp): the language file at start (no sender) and
+    // from the Chinese/English items; Button2Click dumps the forms' texts into ZemlorChs.ini.
+    void Button1Click(QObject *Sender);
+    void Button2Click();
+    // The run options dialog's side (main_form_run_options.cpp): its values in, and after it the
+    // port boxes enabled by the link mode and the host box reloaded with its text kept.
+    run_options::RunOptions runOptions() const;
+    void applyRunOptions(const run_options::RunOptions &options);
+    QString connectedHostName() const;
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -128,6 +139,7 @@ private:
     void buildStatusBar();
     void buildPrintCommands();
     void buildUserCommands();
+    void connectLanguageItems();
     void printScreenDirectly(const QImage &screen);
     // Screen change, function keys and periodic work (main_form_periodic.cpp, main_form_keys.cpp).
     void setUpPeriodicWork();

@@ -1,5 +1,6 @@
 #include "shell/orvex/recent_events.h"
 
+#include "platform/local_formats.h"
 #include "shell/orvex/orvex_globals.h"
 
 #include <QCoreApplication>
@@ -86,7 +87,7 @@ void TOccurrenceFrm::Add_OccurrenceItems(const QString &text)
     const QDateTime now = QDateTime::currentDateTime();
     events_.push_back(RecentEvent{now, text});
     auto *item = new QTreeWidgetItem(Occurrence_ListView);
-    item->setText(0, QLocale().toString(now, QLocale::ShortFormat));
+    item->setText(0, platform::shortDateTimeText(now));
     item->setText(1, text);
     appendToEventLog(now, text);
 }

@@ -1,0 +1,74 @@
+// Writes the texts of all of Orvex's forms as ZemlorChs.ini, or lists the texts that an English
+// file lacks, so that the English file can be completed whenever a form changes.
+//   orvex_form_texts dump FILE       ZemlorChs.ini from the forms as designed
+//   orvex_form_texts missing FILE    the dumped lines FILE has no line for (exit status 1 if any),
+//                                    then the lines of FILE that name nothing on any form
+#include "shell/language_files/form_texts.h"
+#include "shell/orvex/forms.h"
+
+#include <QApplication>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+void print(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+}
+
+int usage()
+{
+    std::fputs("usage: orvex_form_texts dump FILE | missing ENGLISH_FILE\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The forms read and make their settings in a machine root: a throwaway one, never the user's.
+    QTemporaryDir root;
+    if (!root.isValid())
+        return 1;
+    qputenv("ZEMLOR_ROOT", root.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("ZEMLOR_MESSAGE_LOG", (root.path() + QStringLiteral("/messages.log")).toUtf8());
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 3)
+        return usage();
+
+    orvex::createForms(1);
+    const language_files::FormList forms = orvex::formObjects();
+    int status = 0;
+    if (args[1] == QLatin1String("dump")) {
+        if (const auto dumped = language_files::DumpFormTexts(args[2], forms); !dumped) {
+            std::fprintf(stderr, "%s\n", dumped.error().toUtf8().constData());
+            status = 1;
+        }
+    } else if (args[1] == QLatin1String("missing")) {
+        const auto english = language_files::readTranslationFile(args[2]);
+        if (!english) {
+            std::fprintf(stderr, "%s\n", english.error().toUtf8().constData());
+            status = 1;
+        } else {
+            const std::vector<language_files::TextLine> dumped = language_files::collectFormTexts(forms);
+            const auto missing = language_files::linesMissingFrom(dumped, *english);
+            print(QStringLiteral("# %1 texts without an English line (the Chinese text after \"=\"):\n").arg(missing.size()));
+            print(language_files::formatTranslationText(missing));
+            const auto stale = language_files::linesMissingFrom(*english, dumped);
+            print(QStringLiteral("# %1 English lines that name no text of any form:\n").arg(stale.size()));
+            print(language_files::formatTranslationText(stale));
+            status = missing.empty() ? 0 : 1;
+        }
+    } else {
+        status = usage();
+    }
+    orvex::destroyForms();
+    return status;
+}

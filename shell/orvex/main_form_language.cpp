@@ -1,0 +1,93 @@
+// The interface language: the language file applied at start and from the Chinese/English items,
+// the choice kept in the registry, and Qt's own texts in the same language.
+#include "shell/orvex/main_form.h"
+
+#include "platform/machine_root.h"
+#include "platform/message_box.h"
+#include "platform/qt_translations.h"
+#include "platform/registry.h"
+#include "shell/language_files/form_texts.h"
+#include "shell/language_files/language_file_paths.h"
+#include "shell/orvex/forms.h"
+#include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/run_options_form.h"
+
+#include <QAction>
+#include <QLoggingCategory>
+
+namespace orvex {
+
+namespace {
+
+Q_LOGGING_CATEGORY(languageLog, "orvex.language", QtWarningMsg)
+
+void applyLanguageFile(QWidget *parent, const QString &name)
+{
+    const QString path = language_files::languageFilePath(name);
+    const auto applied = language_files::LoadFormTexts(path, formObjects());
+    if (!applied) {
+        platform::showMessage(parent, QStringLiteral("Orvex"), applied.error(), platform::MsgIcon::Warning);
+        return;
+    }
+    if (!applied->skipped.isEmpty())
+        qCInfo(languageLog).noquote() << path << "lines that name nothing here:" << applied->skipped.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void TMainForm::connectLanguageItems()
+{
+    connect(Chinese1, &QAction::triggered, this, [this] {
+        Chinese1->setChecked(true);
+        English1->setChecked(false);
+        Button1Click(Chinese1);
+    });
+    connect(English1, &QAction::triggered, this, [this] {
+        English1->setChecked(true);
+        Chinese1->setChecked(false);
+        Button1Click(English1);
+    });
+}
+
+void TMainForm::Button1Click(QObject *Sender)
+{
+    const Globals &g = globals();
+    // Qt's own buttons and dialogs speak the language the messages speak, until the next start.
+    if (Sender == nullptr && !platform::useQtTranslations(g.chineseUI ? platform::QtTextLanguage::Chinese
+                                                                       : platform::QtTextLanguage::English))
+        qCWarning(languageLog) << "Qt's Chinese translation is not installed; its own dialogs stay English";
+
+    // The forms are designed in Chinese: the Chinese file is read only to undo English texts, and
+    // a choice made while running takes full effect at the next start.
+    if (!g.chineseUI)
+        applyLanguageFile(this, language_files::kEnglishFile);
+    else if (Sender != nullptr)
+        applyLanguageFile(this, language_files::kChineseFile);
+
+    if (forms().IPaddListFrm != nullptr)
+        forms().IPaddListFrm->selectFirstItemsWhenEmpty();
+
+    if (Sender == nullptr)
+        return;
+    using platform::Hive;
+    using platform::RegistryKey;
+    const QString zemlorKey = QStringLiteral("Software\\Zemlor");
+    auto key = RegistryKey::open(Hive::LocalMachine, zemlorKey, RegistryKey::Create::No);
+    if (!key)
+        key = RegistryKey::open(Hive::LocalMachine, zemlorKey, RegistryKey::Create::IfMissing);
+    // A key made just now gets the choice too, so that it is not lost until the next choice.
+    if (!key || !key->writeBool(QStringLiteral("Chinese"), Chinese1->isChecked()))
+        platform::showMessage(this, QStringLiteral("Orvex"),
+                              uiText(QStringLiteral("未知的原因，创建注册信息失败！"),
+                                     QStringLiteral("For unknown reasons, failed to create login information!")),
+                              platform::MsgIcon::Warning);
+}
+
+void TMainForm::Button2Click()
+{
+    const auto dumped = language_files::DumpFormTexts(platform::programFolder() + language_files::kChineseFile, formObjects());
+    if (!dumped)
+        platform::showMessage(this, QStringLiteral("Orvex"), dumped.error(), platform::MsgIcon::Warning);
+}
+
+} // namespace orvex

@@ -1,0 +1,209 @@
+// Orvex's own forms and their language files: the English file complete for every text the forms
+// have, English forms at start, the Chinese/English items with the registry value they keep, and
+// Qt's own texts in the interface language.
+#include "platform/machine_root.h"
+#include "platform/registry.h"
+#include "shell/language_files/form_texts.h"
+#include "shell/orvex/forms.h"
+#include "shell/orvex/main_form.h"
+#include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/run_options_form.h"
+#include "shell/orvex/source_extraction_form.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace orvex {
+namespace {
+
+const QString kEnglishSource = QStringLiteral(ZEMLOR_SOURCE_DIR "/shell/language_texts/ZemlorEng.ini");
+
+std::map<QString, QString> asMap(const std::vector<language_files::TextLine> &lines)
+{
+    std::map<QString, QString> map;
+    for (const auto &line : lines)
+        map[line.path] = line.value;
+    return map;
+}
+
+class OrvexLanguage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root_.isValid());
+        qputenv("ZEMLOR_ROOT", root_.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (root_.path() + "/config").toUtf8());
+        qputenv("ZEMLOR_MESSAGE_LOG", (root_.path() + "/messages.log").toUtf8());
+        // The shipped English file, where Orvex looks first.
+        ASSERT_TRUE(QFile::copy(kEnglishSource, platform::programFolder() + "ZemlorEng.ini"));
+    }
+    void TearDown() override
+    {
+        destroyForms();
+        globals().chineseUI = false;
+        for (const char *name : {"ZEMLOR_ROOT", "XDG_CONFIG_HOME", "ZEMLOR_MESSAGE_LOG"})
+            qunsetenv(name);
+    }
+
+    // Orvex started with the registry value Chinese as given (the key holds Flag, so it is read).
+    void start(bool chinese)
+    {
+        auto key = platform::RegistryKey::open(platform::Hive::LocalMachine, "Software\\Zemlor",
+                                               platform::RegistryKey::Create::IfMissing);
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(key->writeInteger("Flag", 1));
+        ASSERT_TRUE(key->writeBool("Chinese", chinese));
+        createForms(1);
+        ASSERT_EQ(globals().chineseUI, chinese);
+        forms().MainForm->Button1Click(nullptr);
+    }
+    static std::optional<bool> storedChinese()
+    {
+        const auto key = platform::RegistryKey::open(platform::Hive::LocalMachine, "Software\\Zemlor",
+                                                     platform::RegistryKey::Create::No);
+        return key ? key->readBool("Chinese") : std::nullopt;
+    }
+    static QAction *item(const char *name) { return forms().MainForm->findChild<QAction *>(name); }
+    QStringList boxes() const
+    {
+        QFile file(root_.path() + "/messages.log");
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir root_;
+};
+
+TEST_F(OrvexLanguage, EveryTextOfEveryFormHasAnEnglishLine)
+{
+    createForms(1);
+    const auto english = language_files::readTranslationFile(kEnglishSource);
+    ASSERT_TRUE(english.has_value()) << english.error().toStdString();
+    const auto missing = language_files::linesMissingFrom(language_files::collectFormTexts(formObjects()), *english);
+    QString listed;
+    for (const auto &line : missing)
+        listed += "  " + line.path + "=" + line.value + "\n";
+    EXPECT_TRUE(missing.empty()) << missing.size()
+                                 << " texts have no English line in shell/language_texts/ZemlorEng.ini; "
+                                    "scripts/language_missing.sh lists them all (path=Chinese text) to be translated:\n"
+                                 << listed.toStdString();
+
+    // An English line still in Chinese is a text left untranslated.
+    const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    for (const auto &line : *english)
+        EXPECT_FALSE(line.value.contains(han)) << line.path.toStdString() << "=" << line.value.toStdString();
+}
+
+TEST_F(OrvexLanguage, EnglishFormsAtStart)
+{
+    start(false);
+    forms().MainForm->show();   // the start hook as well: the texts come again and stay English
+    const OrvexForms &f = forms();
+    EXPECT_EQ(f.IPaddListFrm->windowTitle(), "Run Options");
+    EXPECT_EQ(f.IPaddListFrm->AddButton->text(), "Add");
+    EXPECT_EQ(f.IPaddListFrm->LinkMode->itemText(1), "Remote");
+    EXPECT_EQ(f.ExDS6Frm->windowTitle(), "Source File Extraction");
+    EXPECT_EQ(f.ExDS6Frm->BitBtn1->text(), "Start");
+    EXPECT_EQ(item("Chinese1")->isChecked(), false);
+    EXPECT_EQ(item("English1")->isChecked(), true);
+    EXPECT_EQ(item("N3")->text(), "E&xit");
+    // No text of any form stays Chinese.
+    const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    for (const auto &line : language_files::collectFormTexts(formObjects()))
+        EXPECT_FALSE(line.value.contains(han)) << line.path.toStdString() << "=" << line.value.toStdString();
+}
+
+TEST_F(OrvexLanguage, ChineseStartLeavesTheDesignedTexts)
+{
+    start(true);
+    EXPECT_EQ(forms().IPaddListFrm->windowTitle(), "系统运行选项");
+    EXPECT_EQ(forms().ExDS6Frm->windowTitle(), "源文件提取");
+}
+
+TEST_F(OrvexLanguage, ItemsStoreTheChoiceAndTheFormsWaitForTheNextStart)
+{
+    start(true);
+    const auto designed = asMap(language_files::collectFormTexts(formObjects()));
+    // Button2Click's dump of the running forms is the Chinese file read back.
+    forms().MainForm->Button2Click();
+    ASSERT_TRUE(QFile::exists(platform::programFolder() + "ZemlorChs.ini"));
+
+    item("English1")->trigger();
+    EXPECT_TRUE(item("English1")->isChecked());
+    EXPECT_FALSE(item("Chinese1")->isChecked());
+    EXPECT_EQ(storedChinese(), false);
+    EXPECT_EQ(asMap(language_files::collectFormTexts(formObjects())), designed) << "Chinese until the next start";
+    EXPECT_TRUE(globals().chineseUI) << "messages keep their language too";
+
+    item("Chinese1")->trigger();
+    EXPECT_TRUE(item("Chinese1")->isChecked());
+    EXPECT_FALSE(item("English1")->isChecked());
+    EXPECT_EQ(storedChinese(), true);
+
+    // The next start, in English; choosing Chinese there keeps the English texts until the start after.
+    destroyForms();
+    start(false);
+    const auto english = asMap(language_files::collectFormTexts(formObjects()));
+    EXPECT_NE(english, designed);
+    item("Chinese1")->trigger();
+    EXPECT_EQ(storedChinese(), true);
+    EXPECT_EQ(asMap(language_files::collectFormTexts(formObjects())), english);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(" / ").toStdString();
+}
+
+TEST_F(OrvexLanguage, AChoiceWithoutTheKeyCreatesItOrSaysItCannot)
+{
+    start(true);
+    QFile::remove(platform::registryKeyFile(platform::Hive::LocalMachine, "Software\\Zemlor"));
+    item("English1")->trigger();
+    EXPECT_EQ(storedChinese(), false) << "the key made now holds the choice";
+
+    // A registry that cannot take the key: the Part's warning.
+    QFile::remove(platform::registryKeyFile(platform::Hive::LocalMachine, "Software\\Zemlor"));
+    const QString folder = QFileInfo(platform::registryKeyFile(platform::Hive::LocalMachine, "Software\\Zemlor")).path();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    item("Chinese1")->trigger();
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_EQ(boxes().last().toStdString(),
+              "caption=Orvex | text=未知的原因，创建注册信息失败！ | buttons=Ok | answer=Ok");
+}
+
+TEST_F(OrvexLanguage, QtsOwnTextsFollowTheInterfaceLanguage)
+{
+    start(true);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "取消")
+        << "Qt's Chinese translation (Debian qt6-translations-l10n) is installed by scripts/deps.sh";
+    destroyForms();
+    start(false);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+}
+
+TEST_F(OrvexLanguage, AnUnreadableEnglishFileIsReportedAndChangesNothing)
+{
+    // The program folder's copy wins over the shipped one; a folder in its place cannot be read.
+    ASSERT_TRUE(QFile::remove(platform::programFolder() + "ZemlorEng.ini"));
+    ASSERT_TRUE(QDir().mkpath(platform::programFolder() + "ZemlorEng.ini"));
+    start(false);
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_TRUE(boxes().last().startsWith("caption=Orvex | text=Cannot open file")) << boxes().last().toStdString();
+    EXPECT_TRUE(boxes().last().contains("ZemlorEng.ini"));
+    EXPECT_EQ(forms().IPaddListFrm->windowTitle(), "系统运行选项");
+}
+
+} // namespace
+} // namespace orvex
