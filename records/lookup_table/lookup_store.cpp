@@ -8,7 +8,7 @@ namespace lookup {
 
 platform::DatabaseSchema lookupSchema()
 {
-    return platform::DatabaseSchema{{QStringLiteral("CREATE TABLE velno (ID TEXT, N0 TEXT, N1 INTEGER)")}};
+    return platform::DatabaseSchema{{QStringLiteral("CREATE TABLE velno (ID TEXT, N0 TEXT, N1 INTEGER)")}, {}};
 }
 
 std::expected<std::unique_ptr<LookupStore>, QString> LookupStore::open(const QString &path)
