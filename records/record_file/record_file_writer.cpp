@@ -132,7 +132,8 @@ std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem:
         if (capacity.whenFull == Capacity::WhenFull::Refuse)
             return AppendResult{count, false};
         // A capacity lowered below what the file holds drops the excess as well.
-        const uint64_t drop = std::min(count, count - capacity.records + rollOverStep(capacity.records));
+        const uint64_t step = capacity.dropAtOnce != 0 ? capacity.dropAtOnce : rollOverStep(capacity.records);
+        const uint64_t drop = std::min(count, count - capacity.records + step);
         const auto record = build(static_cast<uint32_t>(count - drop));
         if (auto rolled = rollOver(path, fd.get(), count, size, drop, record); !rolled)
             return std::unexpected(rolled.error());

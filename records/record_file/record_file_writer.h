@@ -16,6 +16,8 @@ namespace records {
 struct Capacity {
     uint32_t records = 0;
     enum class WhenFull { DropOldest, Refuse } whenFull = WhenFull::DropOldest;
+    // How many of the oldest a full file drops at once; 0 takes rollOverStep(records).
+    uint32_t dropAtOnce = 0;
 };
 
 // How many of the oldest records a full file drops at once: a twentieth of its capacity, at least

@@ -1,5 +1,6 @@
 #include "shell/orvex/db_backup_form.h"
 
+#include "platform/machine_root.h"
 #include "platform/message_box.h"
 #include "records/db_backup/db_backup.h"
 #include "shell/orvex/annal_buffer_form.h"
@@ -85,8 +86,9 @@ void TDbBuckupFrm::FormShow()
 {
     ProgressBar1->setValue(0);
     // A description without a database keeps the path of the last opening.
+    // A drive path ("C:\Data\Buffer1.db") names its place under the machine root.
     if (const auto path = records::databasePathOfDescription(globals().DbBuckupText.toStdString()))
-        Label1->setText(QString::fromStdString(*path));
+        Label1->setText(platform::windowsPath(QString::fromStdString(*path)));
 }
 
 QString TDbBuckupFrm::databasePath() const

@@ -1,8 +1,9 @@
 #include "shell/orvex/memo_book_form.h"
 
 #include "outside/excel/excel.h"
-#include "platform/message_box.h"
+#include "platform/ini_file.h"
 #include "platform/machine_root.h"
+#include "platform/message_box.h"
 #include "records/memo_book/memo_sheet.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/recent_events.h"
@@ -126,6 +127,8 @@ TBWLFrm::TBWLFrm(QWidget *parent) : QDialog(parent)
                                             QStringLiteral("Microsoft Excel 工作簿 (*);;All Files(*.*) (*)"));
     };
 
+    // The SQLite stand-in checks no password; the setting is read as the connection text needs it.
+    settings_ = memo::readMemoSettings(platform::IniFile(platform::programFolder() + QStringLiteral("Orvex.ini")));
     // One connection from start to exit; without it the dialog shows no data.
     auto opened = memo::MemoBook::open(platform::programFolder() + QStringLiteral("RunDat/RunMemo.mdb"));
     if (opened)

@@ -71,6 +71,7 @@ private:
     // The whole journal into a workbook saved as fileName; the box says how it ended.
     void ExportDataSetToExcel(const QString &fileName, const QString &title);
 
+    memo::MemoSettings settings_;
     std::unique_ptr<memo::MemoBook> book_;
 };
 

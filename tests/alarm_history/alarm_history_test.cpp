@@ -124,19 +124,21 @@ TEST_F(AlarmHistory, LimitKeepsTheNewestEventsOnlyWhileTheTableIsShown)
     EXPECT_FALSE(unshown.count);
     EXPECT_EQ(readBack().size(), kAlarmHistoryLimit + 1) << "without a table the file grows past the limit";
 
-    // The 20,001st event with the table shown: the oldest twentieth goes, the file stays.
+    // The 20,001st event with the table shown: the oldest goes, the newest 20,000 stay.
     std::filesystem::remove(alarmFile());
     writeHistory(alarmFile(), kAlarmHistoryLimit);
     site_.tableShown = true;
     const auto full = append(1);
-    const uint64_t afterRollOver = kAlarmHistoryLimit - rollOverStep(kAlarmHistoryLimit) + 1;
-    EXPECT_EQ(full.count, afterRollOver);
-    EXPECT_EQ(words_->read(1, 7), afterRollOver);
+    EXPECT_EQ(full.count, kAlarmHistoryLimit);
+    EXPECT_EQ(words_->read(1, 7), kAlarmHistoryLimit);
     auto events = readBack();
-    ASSERT_EQ(events.size(), afterRollOver);
-    EXPECT_EQ(events.front().sequence, rollOverStep(kAlarmHistoryLimit)) << "the oldest kept is the next one written";
+    ASSERT_EQ(events.size(), kAlarmHistoryLimit);
+    EXPECT_EQ(events.front().sequence, 1u) << "only the oldest went";
     EXPECT_EQ(alarmText(events.back()), u"alarm 1") << "the newest is the event just appended";
-    EXPECT_EQ(append(2).count, afterRollOver + 1);
+    EXPECT_EQ(append(2).count, kAlarmHistoryLimit) << "and so on for each later one";
+    events = readBack();
+    EXPECT_EQ(events.front().sequence, 2u);
+    EXPECT_EQ(alarmText(events.back()), u"alarm 2");
 
     // A long history meets a table: its count request keeps the newest 20,000.
     std::filesystem::remove(alarmFile());

@@ -110,6 +110,13 @@ TEST(DbBackupForm, BackupRestoreAndRefusalsInOneSession)
     fresh.show();
     fresh.SpeedButton2->click();
 
+    // The marker names a drive path: it lies under the machine root, as every Windows path does.
+    TDbBuckupFrm marked;
+    globals().DbBuckupText = "FileName:C:\\Data\\Buffer1.db;";
+    marked.show();
+    EXPECT_EQ(marked.databasePath(), platform::machineRoot() + "/drive_c/Data/Buffer1.db");
+    marked.hide();
+
     const QStringList boxes = linesOf(root.path() + "/messages.log");
     ASSERT_EQ(boxes.size(), 8);
     EXPECT_TRUE(boxes[0].contains("text=The administrator has not logged in, can not operate!")) << boxes[0].toStdString();

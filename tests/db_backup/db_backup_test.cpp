@@ -2,6 +2,7 @@
 // refused or failed restore keeps the old file whole and leaves no temporary behind.
 #include "records/db_backup/db_backup.h"
 #include "records/record_file/record_file_writer.h"
+#include "tests/records/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 
 namespace records {
 namespace {
+
+using records_test::bytesOf;
+using records_test::writeBytes;
 
 namespace fs = std::filesystem;
 using Code = BackupError::Code;
@@ -55,16 +59,6 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    static std::vector<uint8_t> bytesOf(const fs::path &file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static void writeBytes(const fs::path &file, const std::vector<uint8_t> &bytes)
-    {
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-    }
     // Whatever a copy left beside its target.
     static std::vector<std::string> namesIn(const fs::path &folder)
     {

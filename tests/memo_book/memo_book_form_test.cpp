@@ -4,13 +4,13 @@
 #include "platform/machine_root.h"
 #include "shell/orvex/memo_book_form.h"
 #include "shell/orvex/orvex_globals.h"
+#include "tests/memo_book/openpyxl_cells.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -92,18 +92,11 @@ TEST(MemoBookForm, AddStepDeletePrintAndExport)
     ASSERT_TRUE(QFile::exists(book));
     EXPECT_TRUE(form.ExcelButton->isEnabled());
     EXPECT_FALSE(form.ProgressPanel->isVisible());
-    QProcess python;
-    python.start("/usr/bin/python3",
-                 {"-c",
-                  "import sys, openpyxl\n"
-                  "ws = openpyxl.load_workbook(open(sys.argv[1], 'rb')).active\n"
-                  "print(ws.cell(1, 2).value)\n"
-                  "for r in range(3, ws.max_row + 1):\n"
-                  "    print('|'.join(str(ws.cell(r, c).value) for c in (3, 4)))\n",
-                  book});
-    ASSERT_TRUE(python.waitForFinished(20000));
-    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()), "BWL\n记录员|内容\n张三|一二三四五六七八九十\n王五|third\n")
-        << python.readAllStandardError().toStdString();
+    const QString cells = memo_test::openpyxlCells(book);
+    EXPECT_TRUE(cells.startsWith("1,2,s,14:BWL\n")) << cells.toStdString();
+    EXPECT_TRUE(cells.contains("3,3,s,10:记录员\n3,4,s,10:内容\n4,1,")) << cells.toStdString();
+    EXPECT_TRUE(cells.contains("4,3,s,10:张三\n4,4,s,10:一二三四五六七八九十\n")) << cells.toStdString();
+    EXPECT_TRUE(cells.endsWith("5,3,s,10:王五\n5,4,s,10:third\n")) << cells.toStdString();
 
     const QStringList boxes = linesOf(root.path() + "/messages.log");
     ASSERT_EQ(boxes.size(), 5);

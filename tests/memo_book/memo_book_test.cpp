@@ -4,9 +4,9 @@
 #include "outside/excel/excel.h"
 #include "records/memo_book/memo_book.h"
 #include "records/memo_book/memo_sheet.h"
+#include "tests/memo_book/openpyxl_cells.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -141,23 +141,6 @@ TEST(MemoText, ByteCounterAndPrintedLines)
     EXPECT_EQ(memoExportFileName("/tmp/report.xls"), "/tmp/report.xls.xls");
 }
 
-// The workbook as openpyxl reads it: one line per cell that holds something, "row,column,type,size:value".
-QString readBack(const QString &file)
-{
-    const QString script = QStringLiteral(
-        "import sys, openpyxl\n"
-        "ws = openpyxl.load_workbook(open(sys.argv[1], 'rb')).active\n"
-        "for row in ws.iter_rows():\n"
-        "    for c in row:\n"
-        "        if c.value is not None:\n"
-        "            print('%d,%d,%s,%d:%s' % (c.row, c.column, c.data_type, c.font.sz, str(c.value).replace('\\n', '|')))\n");
-    QProcess python;
-    python.start("/usr/bin/python3", {"-c", script, file});
-    if (!python.waitForFinished(20000) || python.exitCode() != 0)
-        return "python3 failed: " + QString::fromUtf8(python.readAllStandardError());
-    return QString::fromUtf8(python.readAllStandardOutput());
-}
-
 TEST(MemoWorkbook, TitleHeadersAndRowsReadBack)
 {
     QTemporaryDir dir;
@@ -186,7 +169,7 @@ TEST(MemoWorkbook, TitleHeadersAndRowsReadBack)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(reinterpret_cast<const char *>(bytes->data()), static_cast<qint64>(bytes->size()));
         file.close();
-        EXPECT_EQ(readBack(file.fileName()), c.cells) << c.name;
+        EXPECT_EQ(memo_test::openpyxlCells(file.fileName()), c.cells) << c.name;
     }
 }
 

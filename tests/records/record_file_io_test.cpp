@@ -2,6 +2,7 @@
 #include "records/record_file/append_watch.h"
 #include "records/record_file/record_file_reader.h"
 #include "records/record_file/record_file_writer.h"
+#include "tests/records/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,9 @@
 
 namespace records {
 namespace {
+
+using records_test::bytesOf;
+using records_test::writeBytes;
 
 using Code = RecordFileError::Code;
 namespace fs = std::filesystem;
@@ -160,16 +164,6 @@ protected:
     void TearDown() override { fs::remove_all(folder_); }
 
     fs::path path(const char *name) const { return folder_ / name; }
-    static std::vector<uint8_t> bytesOf(const fs::path &file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static void writeBytes(const fs::path &file, const std::vector<uint8_t> &bytes)
-    {
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-    }
     static std::vector<uint32_t> sequences(const fs::path &file)
     {
         auto reader = RecordFileReader::open(file, RecordKind::Buffer, TagCheck::Required);
