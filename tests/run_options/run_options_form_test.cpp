@@ -205,6 +205,20 @@ TEST_F(RunOptionsForm, ClosingHandsTheValuesBackAndKeepsThem)
     EXPECT_EQ(form_->DBGrid1->rowCount(), 1) << "the half-edited row was not posted";
 }
 
+// Kept beside the windows tests: the ODBC driver manager is not built for the sanitizer run.
+TEST(SqlServerAttachOverOdbc, AnUnknownDataSourceComesBackAsTheReason)
+{
+    const auto unknown = run_options::attachRecordDatabase("DSN=zemlor-no-such-source", run_options::attachFilesFor("/m"));
+    ASSERT_FALSE(unknown.has_value());
+    if (QSqlDatabase::isDriverAvailable("QODBC")) {
+        EXPECT_EQ(unknown.error().kind, run_options::AttachError::Connect);
+        EXPECT_FALSE(unknown.error().detail.isEmpty());
+    } else {
+        EXPECT_EQ(unknown.error().kind, run_options::AttachError::NoDriver);
+    }
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty()) << "the attach connection is removed again";
+}
+
 // The main window's side: after the dialog its port boxes follow the link mode and its host box
 // takes the rows of table Server, keeping what it showed.
 TEST(RunOptionsMainWindow, PortBoxesAndHostBoxAfterTheDialog)
