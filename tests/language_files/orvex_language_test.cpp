@@ -170,7 +170,7 @@ TEST_F(OrvexLanguage, AChoiceWithoutTheKeyCreatesItOrSaysItCannot)
     item("English1")->trigger();
     EXPECT_EQ(storedChinese(), false) << "the key made now holds the choice";
 
-    // A registry that cannot take the key: the Part's warning.
+    // A registry that cannot take the key: the warning, in the language of the messages.
     QFile::remove(platform::registryKeyFile(platform::Hive::LocalMachine, "Software\\Zemlor"));
     const QString folder = QFileInfo(platform::registryKeyFile(platform::Hive::LocalMachine, "Software\\Zemlor")).path();
     ASSERT_TRUE(QDir(folder).removeRecursively());
