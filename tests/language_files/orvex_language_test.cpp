@@ -9,6 +9,7 @@
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/run_options_form.h"
 #include "shell/orvex/source_extraction_form.h"
+#include "tests/support/message_log.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -75,13 +76,7 @@ protected:
         return key ? key->readBool("Chinese") : std::nullopt;
     }
     static QAction *item(const char *name) { return forms().MainForm->findChild<QAction *>(name); }
-    QStringList boxes() const
-    {
-        QFile file(root_.path() + "/messages.log");
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList boxes() const { return test_support::messageBoxes(root_.path() + "/messages.log"); }
 
     QTemporaryDir root_;
 };

@@ -9,6 +9,7 @@
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/run_options_form.h"
+#include "tests/support/message_log.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -62,13 +63,7 @@ protected:
     }
 
     QString log() const { return root_.path() + "/messages.log"; }
-    QStringList boxes() const
-    {
-        QFile file(log());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList boxes() const { return test_support::messageBoxes(log()); }
 
     QTemporaryDir root_;
     FakeMainWindow site_;
