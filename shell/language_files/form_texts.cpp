@@ -57,7 +57,7 @@ private:
     {
         // Qt's own parts of a widget (a tab bar, a menu bar's extension button) carry Qt's own
         // texts, which Qt's translations give; only what they hold of ours is walked.
-        if (!object->objectName().startsWith(QLatin1String("qt_")) && !keptOutOfLanguageFiles(object))
+        if (!object->objectName().startsWith(QLatin1String("qt_")))
             addTexts(object, path);
         const QList<QObject *> items = collectionItems(object);
         for (qsizetype i = 0; i < items.size(); ++i) {
@@ -77,6 +77,8 @@ private:
 
     void addTexts(const QObject *object, const QString &path)
     {
+        if (keptOutOfLanguageFiles(object))
+            return;
         for (const TextProperty property : kTextProperties) {
             const std::optional<QString> text = readText(object, property);
             // A blank text is no line: the reader leaves blank values out.

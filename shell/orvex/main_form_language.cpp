@@ -13,6 +13,7 @@
 #include "shell/orvex/run_options_form.h"
 
 #include <QAction>
+#include <QMenuBar>
 #include <QLoggingCategory>
 
 namespace orvex {
@@ -37,6 +38,11 @@ void applyLanguageFile(QWidget *parent, const QString &name)
 
 void TMainForm::connectLanguageItems()
 {
+    // The language files reach the menus through these names; by index they would move whenever
+    // the window gains a child.
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    if (QObject *languageMenu = Chinese1->parent(); languageMenu != nullptr && languageMenu->objectName().isEmpty())
+        languageMenu->setObjectName(QStringLiteral("LanguageMenu"));
     connect(Chinese1, &QAction::triggered, this, [this] {
         Chinese1->setChecked(true);
         English1->setChecked(false);

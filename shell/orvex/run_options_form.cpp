@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvex {
 
 namespace {
@@ -128,25 +130,28 @@ void TIPaddListFrm::FormCreate()
     auto *runBox = new QGroupBox(QStringLiteral("运行设置"), this);
     runBox->setObjectName(QStringLiteral("GroupBox2"));
     auto *runLayout = new QGridLayout(runBox);
-    runLayout->addWidget(label(runBox, "Label3", QStringLiteral("连接方式:")), 0, 0);
+    // One row per setting: its label, its box, and what the box enables (a label and a value, or
+    // the attach button across both columns).
+    int row = 0;
+    auto addRow = [runLayout, &row](QWidget *name, QWidget *choice, QWidget *enabled, QWidget *value) {
+        runLayout->addWidget(name, row, 0);
+        runLayout->addWidget(choice, row, 1);
+        runLayout->addWidget(enabled, row, 2, 1, value == nullptr ? 2 : 1);
+        if (value != nullptr)
+            runLayout->addWidget(value, row, 3);
+        ++row;
+    };
     LinkMode = box(runBox, "LinkMode", {QStringLiteral("本地"), QStringLiteral("远程")});
-    runLayout->addWidget(LinkMode, 0, 1);
     StartPortLabel = label(runBox, "StartPortLabel", QStringLiteral("路由起始端口:"));
-    runLayout->addWidget(StartPortLabel, 0, 2);
     TCPStartPort = portBox(runBox, "TCPStartPort");
-    runLayout->addWidget(TCPStartPort, 0, 3);
-    runLayout->addWidget(label(runBox, "Label4", QStringLiteral("远程关机:")), 1, 0);
+    addRow(label(runBox, "Label3", QStringLiteral("连接方式:")), LinkMode, StartPortLabel, TCPStartPort);
     InjStop = box(runBox, "InjStop", {QStringLiteral("不用"), QStringLiteral("使用")});
-    runLayout->addWidget(InjStop, 1, 1);
     InjStopLabel = label(runBox, "InjStopLabel", QStringLiteral("当$8255等于         系统自动关机"));
-    runLayout->addWidget(InjStopLabel, 1, 2);
     InjStopDV = portBox(runBox, "InjStopDV");
-    runLayout->addWidget(InjStopDV, 1, 3);
-    runLayout->addWidget(label(runBox, "Label5", QStringLiteral("记录数据库:")), 2, 0);
+    addRow(label(runBox, "Label4", QStringLiteral("远程关机:")), InjStop, InjStopLabel, InjStopDV);
     SQL_Model = box(runBox, "SQL_Model", {QStringLiteral("Access"), QStringLiteral("SQL Server")});
-    runLayout->addWidget(SQL_Model, 2, 1);
     AttachButton = button(runBox, "AttachButton", QStringLiteral("安装数据文件到 SQL Server"));
-    runLayout->addWidget(AttachButton, 2, 2, 1, 2);
+    addRow(label(runBox, "Label5", QStringLiteral("记录数据库:")), SQL_Model, AttachButton, nullptr);
     connect(LinkMode, &QComboBox::currentIndexChanged, this, &TIPaddListFrm::LinkModeChange);
     connect(InjStop, &QComboBox::currentIndexChanged, this, &TIPaddListFrm::InjStopChange);
     connect(SQL_Model, &QComboBox::currentIndexChanged, this, &TIPaddListFrm::SQL_ModelChange);

@@ -9,6 +9,7 @@
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/run_options_form.h"
 #include "shell/orvex/source_extraction_form.h"
+#include "tests/support/message_log.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -75,13 +76,7 @@ protected:
         return key ? key->readBool("Chinese") : std::nullopt;
     }
     static QAction *item(const char *name) { return forms().MainForm->findChild<QAction *>(name); }
-    QStringList boxes() const
-    {
-        QFile file(root_.path() + "/messages.log");
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList boxes() const { return test_support::messageBoxes(root_.path() + "/messages.log"); }
 
     QTemporaryDir root_;
 };
@@ -170,7 +165,7 @@ TEST_F(OrvexLanguage, AChoiceWithoutTheKeyCreatesItOrSaysItCannot)
     item("English1")->trigger();
     EXPECT_EQ(storedChinese(), false) << "the key made now holds the choice";
 
-    // A registry that cannot take the key: the Part's warning.
+    // A registry that cannot take the key: the warning, in the language of the messages.
     QFile::remove(platform::registryKeyFile(platform::Hive::LocalMachine, "Software\\Zemlor"));
     const QString folder = QFileInfo(platform::registryKeyFile(platform::Hive::LocalMachine, "Software\\Zemlor")).path();
     ASSERT_TRUE(QDir(folder).removeRecursively());

@@ -9,6 +9,7 @@
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/run_options_form.h"
+#include "tests/support/message_log.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -62,13 +63,7 @@ protected:
     }
 
     QString log() const { return root_.path() + "/messages.log"; }
-    QStringList boxes() const
-    {
-        QFile file(log());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList boxes() const { return test_support::messageBoxes(log()); }
 
     QTemporaryDir root_;
     FakeMainWindow site_;
@@ -203,6 +198,20 @@ TEST_F(RunOptionsForm, ClosingHandsTheValuesBackAndKeepsThem)
 
     form_->show();
     EXPECT_EQ(form_->DBGrid1->rowCount(), 1) << "the half-edited row was not posted";
+}
+
+// Kept beside the windows tests: the ODBC driver manager is not built for the sanitizer run.
+TEST(SqlServerAttachOverOdbc, AnUnknownDataSourceComesBackAsTheReason)
+{
+    const auto unknown = run_options::attachRecordDatabase("DSN=zemlor-no-such-source", run_options::attachFilesFor("/m"));
+    ASSERT_FALSE(unknown.has_value());
+    if (QSqlDatabase::isDriverAvailable("QODBC")) {
+        EXPECT_EQ(unknown.error().kind, run_options::AttachError::Connect);
+        EXPECT_FALSE(unknown.error().detail.isEmpty());
+    } else {
+        EXPECT_EQ(unknown.error().kind, run_options::AttachError::NoDriver);
+    }
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty()) << "the attach connection is removed again";
 }
 
 // The main window's side: after the dialog its port boxes follow the link mode and its host box

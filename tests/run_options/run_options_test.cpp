@@ -1,6 +1,6 @@
 // The run options without a window: the enable rules, values from a hand-edited Orvex.ini, the
 // host table's add/edit/post/cancel/delete sequences over a real SQLite UseData.mdb, and the SQL
-// Server attach up to where a server would answer.
+// Server attach without a configured server.
 #include "platform/access_database.h"
 #include "shell/run_options/run_options.h"
 
@@ -159,17 +159,6 @@ TEST(SqlServerAttach, FilesAndFailuresBeforeAnyServer)
     const auto none = attachRecordDatabase("  ", files);
     ASSERT_FALSE(none.has_value());
     EXPECT_EQ(none.error().kind, AttachError::NotConfigured);
-
-    // A data source that no ODBC set-up knows: the driver's refusal comes back as the reason.
-    const auto unknown = attachRecordDatabase("DSN=zemlor-no-such-source", files);
-    ASSERT_FALSE(unknown.has_value());
-    if (QSqlDatabase::isDriverAvailable("QODBC")) {
-        EXPECT_EQ(unknown.error().kind, AttachError::Connect);
-        EXPECT_FALSE(unknown.error().detail.isEmpty());
-    } else {
-        EXPECT_EQ(unknown.error().kind, AttachError::NoDriver);
-    }
-    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty()) << "the attach connection is removed again";
 }
 
 } // namespace
