@@ -238,6 +238,9 @@ void TUSB_HIDFrm::warning(const QString &caption, const QString &text)
 
 bool TUSB_HIDFrm::unpackProgress(uint64_t total, uint64_t done)
 {
+    const bool finished = total == 0 || done >= total;
+    if (!unpacking_ && finished)
+        return true;
     if (!unpacking_) {
         unpacking_ = new QProgressDialog(main_->chinese() ? QStringLiteral("解压工程文件 。。。") : QStringLiteral("Unpacking the project ..."),
                                          QString(), 0, 1000, main_);
@@ -246,7 +249,7 @@ bool TUSB_HIDFrm::unpackProgress(uint64_t total, uint64_t done)
         unpacking_->setAutoClose(false);
         unpacking_->show();
     }
-    if (total == 0 || done >= total) {
+    if (finished) {
         delete unpacking_;
         unpacking_ = nullptr;
         return true;
