@@ -26,9 +26,9 @@ QString freeWorkbookPath(const QString &where)
 // damaged workbook for the desktop to open.
 void save(const Workbook &book, const QString &path)
 {
-    const QString part = path + QStringLiteral(".part");
-    if (!writeXlsx(book.sheet(), part) || !QFile::rename(part, path)) {
-        QFile::remove(part);
+    const QString writing = path + QStringLiteral(".writing");
+    if (!writeXlsx(book.sheet(), writing) || !QFile::rename(writing, path)) {
+        QFile::remove(writing);
         throw AutomationError("cannot write " + path.toStdString());
     }
 }
@@ -62,7 +62,7 @@ StreamedSheet &Application::addStreamedWorkbook()
 {
     // A name of its own until it is shown: BookN is taken only then, as for the others.
     const QString path = QDir(folder_).filePath(
-        QStringLiteral(".streamed-%1-%2.xlsx.part").arg(QCoreApplication::applicationPid()).arg(streamed_.size() + 1));
+        QStringLiteral(".streamed-%1-%2.xlsx.writing").arg(QCoreApplication::applicationPid()).arg(streamed_.size() + 1));
     streamed_.push_back(std::make_unique<StreamedSheet>(path));
     return *streamed_.back();
 }

@@ -209,7 +209,7 @@ TEST_F(ExcelFiles, AStreamedSheetHoldsWhatAWholeOneDoes)
     EXPECT_EQ(streamed["merges"].toArray(), QJsonArray{"A1:C1"});
     QStringList left = QDir(workbookFolder()).entryList(QDir::Files | QDir::Hidden);
     left.sort();
-    EXPECT_EQ(left, (QStringList{"Book1.xlsx", "Book2.xlsx"})) << "no part files stay behind";
+    EXPECT_EQ(left, (QStringList{"Book1.xlsx", "Book2.xlsx"})) << "no unfinished files stay behind";
 }
 
 TEST_F(ExcelFiles, AStreamedSheetRefusesWhatItCannotWriteAnyMore)
