@@ -40,13 +40,13 @@ struct StreamedSheet::Impl {
     int lastRuleRow = 0;
     bool closed = false;
 
+    // The row being filled still takes formats; the rows before it are in the file.
     void refuseWritten(int row, const char *what) const
     {
         if (closed)
             throw AutomationError("the workbook is closed");
-        if (row < current || (row == current && what == nullptr))
-            throw AutomationError("row " + std::to_string(row) + " is already written" +
-                                  (what ? std::string(": ") + what : std::string()));
+        if (row < current)
+            throw AutomationError("row " + std::to_string(row) + " is already written: " + what);
     }
 
     void addRule(const QString &range, std::function<void(CellFormat &)> change)
