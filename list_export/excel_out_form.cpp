@@ -16,7 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -93,10 +92,6 @@ void TExcelOutFrm::buildControls()
     color01_ = named<QComboBox>(panel3_, "Color01");
     color02_ = named<QComboBox>(panel3_, "Color02");
     comboBox1_ = named<QComboBox>(panel3_, "ComboBox1");
-    // Color02 lies where Color01 lies: whichever is visible covers the other.
-    auto *colorLists = new QStackedLayout;
-    colorLists->addWidget(color01_);
-    colorLists->addWidget(color02_);
     grid->addWidget(label2_, 0, 0);
     grid->addWidget(edit1_, 0, 1, 1, 3);
     grid->addWidget(label1_, 1, 0);
@@ -106,7 +101,10 @@ void TExcelOutFrm::buildControls()
     grid->addWidget(spinEdit2_, 2, 1);
     grid->addWidget(panel2_, 2, 2);
     grid->addWidget(label4_, 3, 0);
-    grid->addLayout(colorLists, 3, 1);
+    // Color02 lies where Color01 lies, beside its label: the one shown takes the cell. (A stacked
+    // layout placed only its current list, and the other one, shown, sat at the panel's corner.)
+    grid->addWidget(color01_, 3, 1);
+    grid->addWidget(color02_, 3, 1);
     grid->addWidget(comboBox1_, 3, 2);
     bitBtnOK_ = named<QPushButton>(this, "BitBtnOK");
     bitBtnOK_->setStyleSheet(QStringLiteral("color: red;"));
@@ -265,6 +263,9 @@ void TExcelOutFrm::WriteExcel(const QString &path, const QString &title, const E
         platform::showMessage(this, kErrorCaption, kExcelMissingText, platform::MsgIcon::Warning);
     else if (result.outcome == ExcelOutcome::Failed)
         platform::showMessage(this, kErrorCaption, kExportFailedText, platform::MsgIcon::Error);
+    else if (result.outcome == ExcelOutcome::Shown && result.excel && !result.excel->unopenedFiles().empty())
+        platform::showMessage(this, kHintCaption, kUnopenedText + result.excel->unopenedFiles().back(),
+                              platform::MsgIcon::Information);
 }
 
 } // namespace folivo

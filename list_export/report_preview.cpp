@@ -1,6 +1,7 @@
 #include "list_export/report_preview.h"
 
 #include "list_export/report/page_steps.h"
+#include "platform/message_box.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -117,19 +118,32 @@ void ReportPreview::goToPage(int page)
         pageBox_->setText(QString::number(viewer_->currentPage()));
 }
 
-void ReportPreview::paintPages(QPrinter *printer)
+std::optional<QString> ReportPreview::paintPages(QPrinter *printer)
 {
     if (!pages_.count || !pages_.page)
-        return;
+        return QStringLiteral("no pages");
     setLetterPage(*printer);
-    QPainter painter(printer);
+    QPainter painter;
+    if (!painter.begin(printer))
+        return printer->outputFileName().isEmpty() ? QStringLiteral("the printer cannot start a job")
+                                                   : QStringLiteral("cannot write ") + printer->outputFileName();
     const double dotsPerMm = printer->resolution() / 25.4;
     const int count = pages_.count();
     for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            printer->newPage();
+        if (i > 0 && !printer->newPage()) {
+            painter.end();
+            return QStringLiteral("the printer refused page %1").arg(i + 1);
+        }
         paintReportPage(painter, pages_.page(i), dotsPerMm);
     }
+    if (!painter.end() || printer->printerState() == QPrinter::Error)
+        return QStringLiteral("the print job failed");
+    return std::nullopt;
+}
+
+std::optional<QString> ReportPreview::printTo(QPrinter &printer)
+{
+    return paintPages(&printer);
 }
 
 void ReportPreview::printReport()
@@ -137,8 +151,11 @@ void ReportPreview::printReport()
     QPrinter printer(QPrinter::HighResolution);
     setLetterPage(printer);
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        paintPages(&printer);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (const auto failure = paintPages(&printer))
+        platform::showMessage(this, QStringLiteral("Print Report"), QStringLiteral("打印失败: ") + *failure,
+                              platform::MsgIcon::Warning);
 }
 
 } // namespace folivo

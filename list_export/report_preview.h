@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QPrintPreviewWidget;
@@ -31,11 +32,14 @@ public:
     void setPages(PreviewPages pages);
     int currentPage() const;
     void goToPage(int page);
+    // Every page into one job on the printer, as the print button does after its dialog; the
+    // reason when the job failed.
+    std::optional<QString> printTo(QPrinter &printer);
 
 private:
     void addZoomButtons();
     void addPageButtons();
-    void paintPages(QPrinter *printer);
+    std::optional<QString> paintPages(QPrinter *printer);
     void printReport();
     QToolButton *button(const char *name, const QString &text);
 

@@ -92,7 +92,13 @@ void AdapterSearch::analyse(const QString &text)
             separator();
             report(QStringLiteral("HMI不存在，请检查数据线是否接好！"), QStringLiteral("Please check data line is connected!"));
         } else if (!main_->state().TcpLinkMade) {
+            // The search goes on by itself; the status says so instead of standing on the
+            // search's first words.
+            main_->showStatus(main_->say(QStringLiteral(" 未找到HMI网卡，继续查找 。。。"),
+                                         QStringLiteral(" No HMI adapter found, searching again...")));
             main_->timer(5)->start();
+        } else {
+            main_->showStatus(main_->say(QStringLiteral(" 未找到HMI网卡"), QStringLiteral(" No HMI adapter found")));
         }
         return;
     }
@@ -109,6 +115,10 @@ void AdapterSearch::analyse(const QString &text)
             main_->timer(2)->start();
         return;
     }
+    // Without the panel's own connection there is nothing to give an address to: a guessed
+    // connection would take the address from another adapter.
+    if (finding.adapterNumber == kNoAdapterNumber)
+        return;
     report(QStringLiteral("IP未设置,现在进行自动设置。。。"), QStringLiteral("IP not set, now automatically set..."));
     main_->timer(4)->setProperty("tag", finding.adapterNumber);
     main_->timer(4)->start();
@@ -119,14 +129,15 @@ void AdapterSearch::startAddressCommand(int adapterNumber)
     const QString name = connectionName(main_->networkCardWindow()->AdapterNamePrefix, adapterNumber);
     // The connection's name came out of the adapter report: it travels as one argument and no
     // shell ever reads it.
-    const QStringList arguments = platform::setAddressArguments(name, adapterAddress(adapterNumber), QLatin1String(kPanelMask));
+    const platform::AddressCommand command =
+        platform::setAddressCommand(name, adapterAddress(adapterNumber), QLatin1String(kPanelMask));
     if (addressProcess_.state() != QProcess::NotRunning) {
         addressProcess_.kill();
         addressProcess_.waitForFinished(1000);
     }
     addressProcess_.setProcessChannelMode(QProcess::MergedChannels);
     addressProcess_.setStandardOutputFile(outputFile(), QIODevice::Truncate);
-    addressProcess_.start(platform::addressCommand(), arguments);
+    addressProcess_.start(command.program, command.arguments);
 }
 
 void AdapterSearch::Timer4Timer()
@@ -141,24 +152,34 @@ void AdapterSearch::Timer4Timer()
     QProgressBar *bar = main_->progressBar();
     bar->setMaximum(500);
     int round = 0;
-    for (; round < kAddressRounds - 1; ++round) {
-        QThread::msleep(100);
+    for (; round < kAddressRounds - 1 && addressProcess_.state() != QProcess::NotRunning; ++round) {
+        addressProcess_.waitForFinished(100);
         bar->setValue(round % 500);
         QCoreApplication::processEvents();
-        const auto output = readOutput();
-        if (!output)
-            continue;
-        if (!reportText(*output).isEmpty())
-            report(QStringLiteral("设置IP成功！"), QStringLiteral("Set IP to succeed!"));
-        break;
     }
-    if (round < kAddressRounds - 1)
+    if (addressProcess_.state() != QProcess::NotRunning) {
+        addressProcess_.kill();
+        addressProcess_.waitForFinished(1000);
+    }
+    // Only the command's exit status says whether the address was set: "ip" prints why it
+    // refused, so output alone is no success.
+    const std::optional<QString> failure = addressFailure();
+    if (!failure) {
+        report(QStringLiteral("设置IP成功！"), QStringLiteral("Set IP to succeed!"));
         report(QStringLiteral("设置IP完毕！"), QStringLiteral("Set IP to complete!"));
-    else
-        report(QStringLiteral("设置IP失败！"), QStringLiteral("Set IP failed!"));
+    } else {
+        report(QStringLiteral("设置IP失败！") + *failure, QStringLiteral("Set IP failed!") + *failure);
+    }
     bar->setValue(0);
     if (!main_->state().TcpLinkMade)
         main_->timer(5)->start();
+}
+
+std::optional<QString> AdapterSearch::addressFailure() const
+{
+    const QString said = readOutput().value_or(QString()).trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    return addressOutcome(addressProcess_.error() == QProcess::FailedToStart, addressProcess_.exitStatus() == QProcess::CrashExit,
+                          addressProcess_.exitCode(), said, main_->chinese());
 }
 
 } // namespace morvane

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <optional>
+
 namespace morvane {
 
 class TMainForm;
@@ -27,6 +29,8 @@ private:
     void separator();
     void analyse(const QString &text);
     void startAddressCommand(int adapterNumber);
+    // Why the set-up command failed, when it did.
+    std::optional<QString> addressFailure() const;
 
     TMainForm *main_;
     QProcess addressProcess_;

@@ -94,8 +94,9 @@ private:
 
     // The Download command's steps.
     std::optional<std::vector<uint8_t>> loadArchive();
-    bool connectPanel(uint16_t port);
-    void connectFailed();
+    // The system's reason when the panel could not be reached.
+    std::optional<QString> connectPanel(uint16_t port);
+    void connectFailed(const QString &reason);
     void startReader(std::vector<uint8_t> archive);
     void watchdogExpired();
     bool hidPanelPresent() const;

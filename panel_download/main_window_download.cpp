@@ -57,6 +57,10 @@ void TMainForm::BitBtn1Click()
         startHidDownload();
         return;
     }
+    if (USB_HIDFrm->HidOpenFailure) {
+        showStatus(*USB_HIDFrm->HidOpenFailure);
+        return;
+    }
     auto archive = loadArchive();
     if (!archive)
         return;
@@ -76,8 +80,8 @@ void TMainForm::BitBtn1Click()
     statusBar()->repaint();
     BitBtn1->setEnabled(false);
     state_.WatchdogSeconds = 10;
-    if (!connectPanel(*port)) {
-        connectFailed();
+    if (const auto failure = connectPanel(*port)) {
+        connectFailed(*failure);
         return;
     }
     Timer5->stop();
@@ -99,7 +103,7 @@ std::optional<std::vector<uint8_t>> TMainForm::loadArchive()
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-bool TMainForm::connectPanel(uint16_t port)
+std::optional<QString> TMainForm::connectPanel(uint16_t port)
 {
     if (IdTCPClient1 && IdTCPClient1->isOpen()) {
         IdTCPClient1->shutdown();
@@ -108,15 +112,17 @@ bool TMainForm::connectPanel(uint16_t port)
     IdTCPClient1.reset();
     auto client = link_client::LinkSocket::connectTo(ComboBox1->currentText().toStdString(), port, kConnectTimeout);
     if (!client)
-        return false;
+        return QStringLiteral("%1:%2 %3").arg(ComboBox1->currentText()).arg(port).arg(QString::fromStdString(client.error().text));
     IdTCPClient1 = *client;
     state_.WatchdogSeconds = 20;
     state_.TcpLinkMade = true;
-    return true;
+    return std::nullopt;
 }
 
-void TMainForm::connectFailed()
+void TMainForm::connectFailed(const QString &reason)
 {
+    // Every attempt says how it ended; the search for the adapter that may follow says its own.
+    networkCardWindow()->log(say(QStringLiteral("连接失败: "), QStringLiteral("Connection failed: ")) + reason);
     BitBtn1->setEnabled(true);
     ++state_.ConnectFailures;
     switch (afterConnectFailure(state_.ConnectFailures, state_.TcpLinkMade)) {
@@ -130,7 +136,8 @@ void TMainForm::connectFailed()
         Timer5->start();
         [[fallthrough]];
     case AfterConnectFailure::Retry:
-        showStatus(say(QStringLiteral(" 本端口未配置，自动参数配置中..."), QStringLiteral(" Port not configured, automatic configuration... ")));
+        showStatus(say(QStringLiteral(" 本端口未配置，自动参数配置中..."), QStringLiteral(" Port not configured, automatic configuration... "))
+                   + reason);
         return;
     }
 }

@@ -5,29 +5,29 @@
 
 #include <QFile>
 
-#include <string_view>
-
 namespace morvane {
 
-std::vector<uint8_t> builtInRuntimeImage()
+using tcp_download::RuntimeImageProblem;
+
+tcp_download::RuntimeImage runtimeImageFrom(const QString &path)
 {
-    // The panels' runtime is built elsewhere; this stands in for the image the release carries.
-    constexpr std::string_view image = "QUENOR-RUNTIME-IMAGE V5.75\r\n"
-                                       "This build carries no panel runtime. Put the real image at "
-                                       "F:\\MyDocuments\\Quenor.BIN to upgrade old panels.\r\n";
-    return std::vector<uint8_t>(image.begin(), image.end());
+    QFile file(path);
+    if (!file.exists())
+        return std::unexpected(RuntimeImageProblem::Missing);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(RuntimeImageProblem::Unreadable);
+    const auto size = static_cast<uint64_t>(file.size());
+    if (size < kMinRuntimeImageSize || size > link_frames::kMaxAnnouncedFileSize)
+        return std::unexpected(RuntimeImageProblem::Implausible);
+    const QByteArray bytes = file.read(static_cast<qint64>(size));
+    if (static_cast<uint64_t>(bytes.size()) != size)
+        return std::unexpected(RuntimeImageProblem::Unreadable);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-std::vector<uint8_t> runtimeImage()
+tcp_download::RuntimeImage runtimeImage()
 {
-    QFile file(platform::windowsPath(QString::fromLatin1(kRuntimeOverridePath)));
-    if (file.exists() && file.open(QIODevice::ReadOnly)
-        && static_cast<uint64_t>(file.size()) <= link_frames::kMaxAnnouncedFileSize) {
-        const QByteArray bytes = file.read(static_cast<qint64>(link_frames::kMaxAnnouncedFileSize));
-        if (bytes.size() == file.size())
-            return std::vector<uint8_t>(bytes.begin(), bytes.end());
-    }
-    return builtInRuntimeImage();
+    return runtimeImageFrom(platform::windowsPath(QString::fromLatin1(kRuntimeOverridePath)));
 }
 
 } // namespace morvane

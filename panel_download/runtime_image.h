@@ -1,19 +1,23 @@
-// The panel runtime image that Morvane carries for old panels, and its override file.
+// The panel runtime image that Morvane sends to old panels: the file the user puts in place.
 #pragma once
+
+#include "panel_download/tcp_download/panel_dialogue.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <vector>
 
 namespace morvane {
 
-// A file here is sent in place of the built-in image.
+// The image file; this build carries no runtime of its own.
 inline constexpr auto kRuntimeOverridePath = "F:\\MyDocuments\\Quenor.BIN";
 
-// The override file when it exists and can be read whole (no larger than any panel accepts),
-// otherwise the built-in image.
-std::vector<uint8_t> runtimeImage();
-std::vector<uint8_t> builtInRuntimeImage();
+// A panel runtime is a program of several hundred kilobytes; anything below this is a stray file
+// (a note, an empty placeholder), and nothing above what a panel takes in one transfer fits.
+inline constexpr uint64_t kMinRuntimeImageSize = 16 * 1024;
+
+// The image file, read whole, when it is there and of a plausible size.
+tcp_download::RuntimeImage runtimeImage();
+tcp_download::RuntimeImage runtimeImageFrom(const QString &path);
 
 } // namespace morvane

@@ -10,10 +10,13 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <cerrno>
 
 namespace morvane {
 
@@ -63,6 +66,17 @@ void TUSB_HIDFrm::FormCreate()
     shared_.HidReplyText.clear();
 }
 
+QString openFailureText(bool chinese, const QString &path, const platform::HidError &error)
+{
+    // Without the right to the node the fix is the udev rule the README installs.
+    const bool denied = error.code == EACCES || error.code == EPERM;
+    if (chinese)
+        return QStringLiteral(" HMI USB设备 %1 无法打开: %2%3").arg(path, error.message,
+                                                                  denied ? QStringLiteral("（请安装udev规则）") : QString());
+    return QStringLiteral(" HMI USB device %1 cannot be opened: %2%3").arg(path, error.message,
+                                                                         denied ? QStringLiteral(" (install the udev rule)") : QString());
+}
+
 void TUSB_HIDFrm::watchDevices()
 {
     // The device list is not rebuilt under a running download; the next look catches up.
@@ -89,6 +103,7 @@ void TUSB_HIDFrm::HidCtlDeviceChange()
         DevListBox->addItem(device.productString);
     const auto panel = hid_download::findPanel(devices);
     HidPanelPresent = false;
+    HidOpenFailure.reset();
     if (panel)
         selectPanel(devices[*panel]);
 }
@@ -96,12 +111,16 @@ void TUSB_HIDFrm::HidCtlDeviceChange()
 void TUSB_HIDFrm::selectPanel(const platform::HidDeviceInfo &device)
 {
     auto opened = platform::HidDevice::open(device);
-    if (opened)
-        HidPanelDevice.emplace(std::move(*opened));
-    if (!HidPanelDevice) {
-        addLogLine(QStringLiteral("OPEN ERROR: ") + device.path);
+    if (!opened) {
+        // The panel is there but cannot be used: say why in the status bar rather than let the
+        // next Download quietly try TCP instead.
+        const platform::HidError &error = opened.error();
+        addLogLine(QStringLiteral("OPEN ERROR: %1: %2 (%3)").arg(device.path, error.message).arg(error.code, 0, 16));
+        HidOpenFailure = openFailureText(main_->chinese(), device.path, error);
+        main_->showStatus(*HidOpenFailure);
         return;
     }
+    HidPanelDevice.emplace(std::move(*opened));
     notifier_ = new QSocketNotifier(HidPanelDevice->descriptor(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { HidDeviceData(); });
     HidPanelPresent = true;
@@ -215,6 +234,29 @@ void TUSB_HIDFrm::startCloseTimer() { main_->timer(3)->start(); }
 void TUSB_HIDFrm::warning(const QString &caption, const QString &text)
 {
     platform::showMessage(main_, caption, text, platform::MsgIcon::Warning);
+}
+
+bool TUSB_HIDFrm::unpackProgress(uint64_t total, uint64_t done)
+{
+    const bool finished = total == 0 || done >= total;
+    if (!unpacking_ && finished)
+        return true;
+    if (!unpacking_) {
+        unpacking_ = new QProgressDialog(main_->chinese() ? QStringLiteral("解压工程文件 。。。") : QStringLiteral("Unpacking the project ..."),
+                                         QString(), 0, 1000, main_);
+        unpacking_->setWindowTitle(QStringLiteral("Morvane"));
+        unpacking_->setMinimumDuration(0);
+        unpacking_->setAutoClose(false);
+        unpacking_->show();
+    }
+    if (finished) {
+        delete unpacking_;
+        unpacking_ = nullptr;
+        return true;
+    }
+    unpacking_->setValue(static_cast<int>(done * 1000 / total));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return true;
 }
 
 size_t TUSB_HIDFrm::outputReportLength() const { return HidPanelDevice ? HidPanelDevice->info().lengths.output : 0; }

@@ -11,6 +11,7 @@
 
 class QListWidget;
 class QPlainTextEdit;
+class QProgressDialog;
 class QSocketNotifier;
 
 namespace morvane {
@@ -28,6 +29,9 @@ public:
     void HMI_N329xx_Updating();
 
     bool HidPanelPresent = false;
+    // Set while a panel is attached whose device node could not be opened: what the status bar
+    // said. The Download command then repeats it instead of trying TCP.
+    std::optional<QString> HidOpenFailure;
     QString logText() const;
 
 private:
@@ -53,6 +57,7 @@ private:
     void enableDownload() override;
     void startCloseTimer() override;
     void warning(const QString &caption, const QString &text) override;
+    bool unpackProgress(uint64_t total, uint64_t done) override;
     // HidLink
     size_t outputReportLength() const override;
     std::optional<platform::HidError> write(std::span<const uint8_t> report) override;
@@ -67,6 +72,10 @@ private:
     QStringList lastDevices_;
     bool downloading_ = false;
     bool activityOn_ = false;
+    QProgressDialog *unpacking_ = nullptr;
 };
+
+// The status bar's text when the panel's device node cannot be opened.
+QString openFailureText(bool chinese, const QString &path, const platform::HidError &error);
 
 } // namespace morvane

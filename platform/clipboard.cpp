@@ -61,6 +61,21 @@ QString clipboardText()
     return QString::fromUtf8(file.readAll());
 }
 
+QByteArray clipboardTextBytes()
+{
+    if (!headless()) {
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        if (!mime)
+            return {};
+        const QByteArray utf8 = mime->data(QStringLiteral("text/plain;charset=utf-8"));
+        return utf8.isEmpty() ? mime->data(QStringLiteral("text/plain")) : utf8;
+    }
+    QFile file(textFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
 void setClipboardImage(const QImage &image)
 {
     if (!headless()) {

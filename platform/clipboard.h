@@ -9,6 +9,8 @@ namespace platform {
 
 void setClipboardText(const QString &text);
 QString clipboardText();
+// The text's bytes as they were put there (UTF-8), undecoded: a reader can refuse what is no text.
+QByteArray clipboardTextBytes();
 void setClipboardImage(const QImage &image);
 QImage clipboardImage();
 void clearClipboard();

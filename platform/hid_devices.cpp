@@ -77,12 +77,12 @@ std::vector<HidDeviceInfo> enumerateHidDevices()
     return devices;
 }
 
-std::optional<HidDevice> HidDevice::open(const HidDeviceInfo &info)
+std::expected<HidDevice, HidError> HidDevice::open(const HidDeviceInfo &info)
 {
     const QByteArray path = QFile::encodeName(info.path);
     const int fd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return std::unexpected(HidError{QString::fromLocal8Bit(std::strerror(errno)), errno});
     return HidDevice(fd, info);
 }
 

@@ -30,7 +30,9 @@ std::vector<HidDeviceInfo> enumerateHidDevices();
 
 class HidDevice {
 public:
-    static std::optional<HidDevice> open(const HidDeviceInfo &info);
+    // The system's reason when the node cannot be opened: on Debian /dev/hidraw* belongs to root
+    // unless a udev rule gives the desktop user access.
+    static std::expected<HidDevice, HidError> open(const HidDeviceInfo &info);
     ~HidDevice();
     HidDevice(HidDevice &&other) noexcept;
     HidDevice &operator=(HidDevice &&) = delete;

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace platform {
 
@@ -95,22 +97,60 @@ bool writeAdapterReport(const QString &outputFile)
     return file.open(QIODevice::WriteOnly) && file.write(adapterReport().toUtf8()) >= 0 && file.commit();
 }
 
-QStringList setAddressArguments(const QString &connectionName, const QString &address, const QString &mask)
+QString interfaceOf(const QString &connectionName)
 {
-    QString device = connectionName;
     const QList<QNetworkInterface> wired = wiredInterfaces();
     for (qsizetype i = 0; i < wired.size(); ++i) {
         if (connectionNameOf(i) == connectionName)
-            device = wired[i].name();
+            return wired[i].name();
     }
-    return {QStringLiteral("addr"), QStringLiteral("replace"), address + QLatin1Char('/') + QString::number(prefixLength(mask)),
-            QStringLiteral("dev"), device};
+    return connectionName;
 }
 
-QString addressCommand()
+QStringList managedDevices(const QString &nmcliStatus)
 {
+    QStringList managed;
+    for (const QString &line : nmcliStatus.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // Terse output escapes a colon inside a field as "\:"; device names hold none.
+        const qsizetype colon = line.lastIndexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            continue;
+        const QString state = line.mid(colon + 1).trimmed();
+        if (state != QStringLiteral("unmanaged"))
+            managed << line.left(colon);
+    }
+    return managed;
+}
+
+AddressCommand addressCommandFor(const QString &device, const QString &address, const QString &mask,
+                                 const QStringList &managed)
+{
+    const QString withBits = address + QLatin1Char('/') + QString::number(prefixLength(mask));
+    if (managed.contains(device))
+        return {QStringLiteral("nmcli"),
+                {QStringLiteral("device"), QStringLiteral("modify"), device, QStringLiteral("ipv4.method"),
+                 QStringLiteral("manual"), QStringLiteral("ipv4.addresses"), withBits}};
+    return {QStringLiteral("ip"), {QStringLiteral("addr"), QStringLiteral("replace"), withBits, QStringLiteral("dev"), device}};
+}
+
+AddressCommand setAddressCommand(const QString &connectionName, const QString &address, const QString &mask)
+{
+    QStringList managed;
+    if (!QStandardPaths::findExecutable(QStringLiteral("nmcli")).isEmpty()) {
+        QProcess nmcli;
+        nmcli.start(QStringLiteral("nmcli"), {QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("DEVICE,STATE"),
+                                              QStringLiteral("device"), QStringLiteral("status")});
+        // NetworkManager not running: nmcli fails, and ip is all there is.
+        if (nmcli.waitForFinished(3000) && nmcli.exitStatus() == QProcess::NormalExit && nmcli.exitCode() == 0)
+            managed = managedDevices(QString::fromUtf8(nmcli.readAllStandardOutput()));
+        else
+            nmcli.kill();
+    }
+    AddressCommand command = addressCommandFor(interfaceOf(connectionName), address, mask, managed);
     const QString override = qEnvironmentVariable("ZEMLOR_ADDRESS_COMMAND");
-    return override.isEmpty() ? QStringLiteral("ip") : override;
+    if (!override.isEmpty())
+        command.program = override;
+    return command;
 }
 
 } // namespace platform

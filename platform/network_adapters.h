@@ -15,12 +15,29 @@ QString adapterReport();
 // Writes the report to outputFile, as "ipconfig /all >" the file did. False when it cannot.
 bool writeAdapterReport(const QString &outputFile);
 
-// The argument list that gives the connection its address: "ip addr replace <address>/<bits> dev
-// <interface>", the interface found by the connection's name in adapterReport(), or the name
-// itself when no interface has it.
-QStringList setAddressArguments(const QString &connectionName, const QString &address, const QString &mask);
+// The Linux interface behind a connection name of adapterReport(); the name itself when no
+// interface has it (the command then fails and says so).
+QString interfaceOf(const QString &connectionName);
 
-// The program that runs them: "ip", or the one $ZEMLOR_ADDRESS_COMMAND names.
-QString addressCommand();
+// The devices NetworkManager manages, from "nmcli -t -f DEVICE,STATE device status": every device
+// it lists that is not "unmanaged".
+QStringList managedDevices(const QString &nmcliStatus);
+
+struct AddressCommand {
+    QString program;
+    QStringList arguments;
+    bool operator==(const AddressCommand &) const = default;
+};
+
+// What gives the device its address. A desktop user may change a device NetworkManager manages
+// through polkit, so such a device goes through "nmcli device modify" (which NetworkManager would
+// otherwise undo anyway); any other through "ip addr replace", which needs the right to change
+// addresses.
+AddressCommand addressCommandFor(const QString &device, const QString &address, const QString &mask,
+                                 const QStringList &managed);
+
+// The command for the connection on this machine: NetworkManager asked when nmcli is installed;
+// $ZEMLOR_ADDRESS_COMMAND replaces the program (with the same arguments) for tests.
+AddressCommand setAddressCommand(const QString &connectionName, const QString &address, const QString &mask);
 
 } // namespace platform

@@ -11,10 +11,11 @@ int main(int argc, char *argv[])
     platform::catchTerminationSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Folivo"));
-    // The request is read once and the clipboard cleared, whatever it held.
-    const QString text = platform::clipboardText();
+    // The request is read once and the clipboard cleared, whatever it held. Its bytes go to the
+    // parser undecoded, so that text which is not valid UTF-8 is refused, not repaired.
+    const QByteArray bytes = platform::clipboardTextBytes();
     platform::setClipboardText(QString());
-    auto request = records::parseExportRequest(text);
+    auto request = records::parseExportRequest(bytes);
     if (!request)
         return 0;
     // Qt's own print and file dialogs speak the request's caption language.

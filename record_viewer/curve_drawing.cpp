@@ -2,6 +2,7 @@
 #include "record_viewer/colour_field.h"
 #include "record_viewer/colour_popup.h"
 #include "record_viewer/curve_window.h"
+#include "platform/message_box.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -104,7 +106,7 @@ void TLSCurrentFrm::LSQx_Draw()
     if (building_ || !chartShown_)
         return;
     const ChartSettings s = readSettings();
-    pageSize_ = takePageSize(pageSizeFor(s), scrollBar_->maximum(), pageSize_);
+    pageSize_ = takePageSize(pageSizeFor(s), scrollBar_->maximum());
     scrollBar_->setPageStep(std::max(1, pageSize_));
     if (s.width + s.height != lastSize_) {
         lastSize_ = s.width + s.height;
@@ -178,41 +180,84 @@ void TLSCurrentFrm::BitBtn1Click()
     dialog.exec();
 }
 
+QPrinter *TLSCurrentFrm::readyPrinter()
+{
+    if (printer_ && printer_->isValid())
+        return printer_.get();
+    const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
+    if (!standard.isNull()) {
+        printer_ = std::make_unique<QPrinter>(standard, QPrinter::HighResolution);
+        return printer_.get();
+    }
+    // No printer was set up and the desktop names none: ask, rather than print into nothing.
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer_.get(), this);
+    if (dialog.exec() != QDialog::Accepted) {
+        printer_.reset();
+        return nullptr;
+    }
+    return printer_.get();
+}
+
 void TLSCurrentFrm::BitBtn2Click()
 {
     if (!chartShown_)
         return;
-    if (!printer_)
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer_->setPageOrientation(QPageLayout::Landscape);
+    QPrinter *printer = readyPrinter();
+    if (!printer)
+        return;
+    if (const auto failure = printRange(*printer)) {
+        const bool chinese = viewer_.language() == Language::Chinese;
+        platform::showMessage(this, chinese ? QStringLiteral("打印") : QStringLiteral("Print"),
+                              (chinese ? QStringLiteral("打印失败: ") : QStringLiteral("Printing failed: ")) + *failure,
+                              platform::MsgIcon::Warning);
+    }
+}
+
+std::optional<QString> TLSCurrentFrm::printRange(QPrinter &printer)
+{
+    if (!chartShown_)
+        return QStringLiteral("no curves shown");
+    printer.setPageOrientation(QPageLayout::Landscape);
     const int keep = scrollBar_->value();
     const QSize size = this->size();
     panel_->hide();
     scrollBar_->hide();
     setFixedSize(size.width(), size.height() - kPanelHeight);
     scrollBar_->setValue(firstPrintPosition(start_->value(), start_->minimum(), pageSize_));
-    printPages(*printer_);
+    const auto failure = printPages(printer);
     setFixedSize(size);
     scrollBar_->setValue(keep);
     panel_->show();
     scrollBar_->show();
+    return failure;
 }
 
-// One print job per page: the client area's picture, scaled onto the landscape page.
-void TLSCurrentFrm::printPages(QPrinter &printer)
+// All pages in one print job, a page each: the client area's picture, scaled onto the landscape
+// page. One job per page left a print to a file with its last page only.
+std::optional<QString> TLSCurrentFrm::printPages(QPrinter &printer)
 {
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return printer.outputFileName().isEmpty() ? QStringLiteral("the printer cannot start a job")
+                                                  : QStringLiteral("cannot write ") + printer.outputFileName();
     for (int page = 0; page < pages_; ++page) {
+        if (page > 0 && !printer.newPage()) {
+            painter.end();
+            return QStringLiteral("the printer refused page %1").arg(page + 1);
+        }
         LSQx_Draw();
-        QPainter painter;
-        if (!painter.begin(&printer))
-            return;
         const QRect target = painter.viewport();
         const double scale = std::min(double(target.width()) / width(), double(target.height()) / height());
+        painter.save();
         painter.scale(scale, scale);
         render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        painter.end();
+        painter.restore();
         scrollBar_->setValue(scrollBar_->value() + pageSize_);
     }
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        return QStringLiteral("the print job failed");
+    return std::nullopt;
 }
 
 void TLSCurrentFrm::OrganBackColClick(ColourField *field)

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -51,6 +52,8 @@ public:
     void Print_Page();
     void BitBtn1Click();
     void BitBtn2Click();
+    // The print range's pages into one print job on the printer; the reason when it failed.
+    std::optional<QString> printRange(QPrinter &printer);
     void OrganBackColClick(ColourField *field);
 
 protected:
@@ -89,7 +92,10 @@ private:
     QSpinBox *spin(QWidget *parent, const char *name, int min, int max, int value);
     ColourField *colourField(QWidget *parent, const char *name, uint32_t colour);
     void paintChart(const ChartPlan &plan, const ChartSettings &s);
-    void printPages(QPrinter &printer);
+    std::optional<QString> printPages(QPrinter &printer);
+    // The printer set up before, else the desktop's default one, else the one the user picks;
+    // nothing when the user cancels.
+    QPrinter *readyPrinter();
 
     const RecordViewer &viewer_;
     TMyColorFrm *colourPopup_ = nullptr;

@@ -6,7 +6,7 @@ namespace folivo {
 
 namespace {
 
-using outside::excel::Worksheet;
+using Worksheet = outside::excel::StreamedSheet;
 using outside::excel::xlCenter;
 
 struct SheetPlan {
@@ -59,6 +59,7 @@ void writeRow(Worksheet &sheet, int row, const ListRow &cells, const RecordList 
         sheet.setValue(row, column, cells[static_cast<size_t>(column - 1)]);
 }
 
+// Given before the data rows: the sheet goes to its file row by row.
 void finish(Worksheet &sheet, const SheetPlan &plan, int lastRow)
 {
     const QString framed = QStringLiteral("A2:%1%2").arg(plan.last).arg(lastRow);
@@ -72,17 +73,17 @@ void finish(Worksheet &sheet, const SheetPlan &plan, int lastRow)
 void exportInto(outside::excel::Application &excel, const SheetPlan &plan, const JobCopy &copy, const FolivoJob &job,
                 const QString &title, const ListProgress &progress)
 {
-    Worksheet &sheet = excel.addWorkbook().worksheets(1);
+    Worksheet &sheet = excel.addStreamedWorkbook();
     writeTitle(sheet, plan, title);
     writeHeader(sheet, plan);
     const ListRead read = readJobCopy(copy, job.request.recordKind, {progress.started, {}});
     const RecordList &records = read.records;
+    finish(sheet, plan, static_cast<int>(records.size()) + 2);
     for (size_t k = 0; k < records.size(); ++k) {
         if (progress.advanced)
             progress.advanced(k + 1);
         writeRow(sheet, static_cast<int>(k) + 3, records.row(k), records, static_cast<int>(plan.columns.size()));
     }
-    finish(sheet, plan, static_cast<int>(records.size()) + 2);
     excel.setVisible(true);
 }
 

@@ -36,5 +36,8 @@ ExcelExport WriteExcel(const FolivoJob &job, const QString &path, const QString 
 inline const QString kExcelMissingText = QStringLiteral("未发现系统中安装了Microsoft Excel，在使用该功能前，请先将其安装！");
 inline const QString kExportFailedText = QStringLiteral("将数据导出到Excel失败！请稍候再试！");
 inline const QString kErrorCaption = QStringLiteral("错误");
+// Written but not opened by the desktop: where the file lies.
+inline const QString kUnopenedText = QStringLiteral("无法打开导出的工作簿，文件保存在：");
+inline const QString kHintCaption = QStringLiteral("提示");
 
 } // namespace folivo

@@ -11,7 +11,9 @@ namespace folivo {
 struct JobOptions {
     QString title;        // Edit1
     DialogState state;    // sizes, colours and the three lists
-    bool perColumnColor() const { return state.color02 > 0; }   // Color02 anything but "single colour"
+    // Color02 anything but its first item, "single colour": no choice at all (-1, as an English
+    // request leaves the refilled list) is not the first item either.
+    bool perColumnColor() const { return state.color02 != 0; }
 };
 
 // One job: the parsed request and the dialog's values.

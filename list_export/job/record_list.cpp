@@ -3,7 +3,9 @@
 #include "records/record_file/record_file_reader.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace folivo {
 
@@ -112,11 +114,27 @@ std::optional<JobCopy> JobCopy::make(const QString &recordFile)
 {
     if (recordFile.isEmpty() || !QFileInfo(recordFile).isFile())
         return std::nullopt;
-    const QString copy = jobCopyPath(recordFile);
-    QFile::copy(recordFile, copy);
-    if (!QFileInfo(copy).isFile())
+    // A name of the job's own, made fresh: a ".Temp" left by a crashed job (or planted by
+    // someone else) is never read in place of the record file, nor overwritten.
+    const QString stem = jobCopyPath(recordFile).chopped(5);
+    QTemporaryFile copy(stem + QStringLiteral(".XXXXXX.Temp"));
+    copy.setAutoRemove(false);
+    if (!copy.open()) {
+        copy.setFileTemplate(QDir::temp().filePath(QFileInfo(stem).fileName() + QStringLiteral(".XXXXXX.Temp")));
+        if (!copy.open())
+            return std::nullopt;
+    }
+    JobCopy job(copy.fileName());
+    QFile source(recordFile);
+    if (!source.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return JobCopy(copy);
+    // Copied whole or not at all: a short copy would read as fewer records than the file holds.
+    for (QByteArray chunk; !(chunk = source.read(1 << 16)).isEmpty();)
+        if (copy.write(chunk) != chunk.size())
+            return std::nullopt;
+    if (source.error() != QFileDevice::NoError || !copy.flush())
+        return std::nullopt;
+    return job;
 }
 
 JobCopy::JobCopy(JobCopy &&other) noexcept : path_(std::move(other.path_))

@@ -41,6 +41,25 @@ double columnLeft(const std::vector<ListColumn> &columns, size_t k)
     return 10.85 + 0.254 * units;
 }
 
+std::vector<double> columnLefts(const std::vector<ListColumn> &columns, const RecordList &records, int dataSize)
+{
+    const TextWidths widths(QStringLiteral("宋体"), dataSize);
+    const size_t count = std::min<size_t>(columns.size(), kCaptionLabels);
+    std::vector<double> widest(count);
+    for (size_t k = 0; k < count; ++k)
+        widest[k] = widths.of(captionText(columns[k].caption));
+    for (size_t i = 0; i < records.size(); ++i) {
+        const ListRow row = records.row(i);
+        for (size_t k = 0; k < count && k < kDataTexts; ++k)
+            widest[k] = std::max(widest[k], widths.of(row[k]));
+    }
+    std::vector<double> lefts;
+    for (size_t k = 0; k < count; ++k)
+        lefts.push_back(k == 0 ? columnLeft(columns, 0)
+                               : std::max(columnLeft(columns, k), lefts[k - 1] + widest[k - 1] + kColumnGap));
+    return lefts;
+}
+
 int32_t columnTextColor(const ListReportSettings &settings, const ListColumn &column)
 {
     if (!settings.perColumnColor)
@@ -63,7 +82,8 @@ QString footerText(const QString &title, const QDateTime &at)
 }
 
 ListReport::ListReport(ListReportSettings settings, RecordList records)
-    : settings_(std::move(settings)), records_(std::move(records))
+    : settings_(std::move(settings)), records_(std::move(records)),
+      lefts_(columnLefts(settings_.columns, records_, settings_.dataSize))
 {
 }
 
@@ -103,7 +123,7 @@ void ListReport::addHeader(ReportPage &page) const
     const auto &columns = settings_.columns;
     for (size_t k = 0; k < columns.size() && k < kCaptionLabels; ++k)
         page.texts.push_back({QStringLiteral("ListN%1").arg(k + 1), captionText(columns[k].caption),
-                              at(columnLeft(columns, k), kHeaderTop + kCaptionTop), QStringLiteral("宋体"),
+                              at(lefts_[k], kHeaderTop + kCaptionTop), QStringLiteral("宋体"),
                               settings_.dataSize, columnTextColor(settings_, columns[k])});
     page.bars.push_back({QStringLiteral("ppShape1"),
                          QRectF(at(kBarLeft, kHeaderTop + kHeaderBarTop), QSizeF(kBarWidth, kBarHeight)), kBlue});
@@ -113,7 +133,7 @@ void ListReport::addRow(ReportPage &page, const ListRow &row, double top) const
 {
     const auto &columns = settings_.columns;
     for (size_t k = 0; k < columns.size() && k < kDataTexts; ++k)
-        page.texts.push_back({QStringLiteral("ppDBN%1").arg(k + 1), row[k], at(columnLeft(columns, k), top + kDataTop),
+        page.texts.push_back({QStringLiteral("ppDBN%1").arg(k + 1), row[k], at(lefts_[k], top + kDataTop),
                               QStringLiteral("宋体"), settings_.dataSize, columnTextColor(settings_, columns[k])});
 }
 

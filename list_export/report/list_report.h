@@ -28,6 +28,14 @@ struct ListReportSettings {
 // Left of column k (0-based) from the band's edge, in mm: 10.85 mm, then one width unit 0.254 mm.
 double columnLeft(const std::vector<ListColumn> &columns, size_t k);
 
+// The space kept between the widest text of a column and the next column.
+inline constexpr double kColumnGap = 2.54;
+
+// The lefts the columns print at: each where its width places it, but never nearer to the
+// column before than that column's widest text (caption or value, in the report font) and the
+// gap, so that long values cannot run into the next column.
+std::vector<double> columnLefts(const std::vector<ListColumn> &columns, const RecordList &records, int dataSize);
+
 // In per-column colour a white column would vanish on paper: it prints black.
 int32_t columnTextColor(const ListReportSettings &settings, const ListColumn &column);
 
@@ -55,6 +63,7 @@ private:
 
     ListReportSettings settings_;
     RecordList records_;
+    std::vector<double> lefts_;   // per column, from columnLefts
 };
 
 } // namespace folivo

@@ -3,6 +3,7 @@
 #include "list_export/report/report_colors.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -54,6 +55,27 @@ const ReportText *ReportPage::text(const QString &name) const
 const ReportPicture *ReportPage::picture(const QString &name) const
 {
     return findNamed(pictures, name);
+}
+
+// Measured at a large pixel size and scaled, as paintText sizes its fonts in pixels per mm.
+constexpr int kReferencePixels = 400;
+
+struct TextWidths::Metrics {
+    QFontMetricsF metrics;
+};
+
+TextWidths::TextWidths(const QString &family, int pointSize) : scale_(pointSize * kMmPerPoint / kReferencePixels)
+{
+    QFont font(family);
+    font.setPixelSize(kReferencePixels);
+    metrics_ = std::make_unique<Metrics>(Metrics{QFontMetricsF(font)});
+}
+
+TextWidths::~TextWidths() = default;
+
+double TextWidths::of(const QString &text) const
+{
+    return metrics_->metrics.horizontalAdvance(text) * scale_;
 }
 
 double lineHeight(int pointSize)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -53,6 +54,19 @@ struct ReportPage {
 
 // Text height in mm of one line of the font size: 4.826 mm for 12 pt, as the designs size it.
 double lineHeight(int pointSize);
+
+// The widths in mm texts take in one family and point size, as the page draws them.
+class TextWidths {
+public:
+    TextWidths(const QString &family, int pointSize);
+    ~TextWidths();
+    double of(const QString &text) const;
+
+private:
+    struct Metrics;
+    std::unique_ptr<Metrics> metrics_;
+    double scale_;
+};
 
 // A picture "sized by its picture": its pixels at its own resolution (96 dpi when it names none).
 QSizeF pictureSize(const QImage &image);

@@ -3,9 +3,10 @@
 #include "platform/machine_root.h"
 #include "platform/programs.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace outside::excel {
 
@@ -21,15 +22,15 @@ QString freeWorkbookPath(const QString &where)
     }
 }
 
+// Written beside its final name and moved there whole, so that a failed write leaves no
+// damaged workbook for the desktop to open.
 void save(const Workbook &book, const QString &path)
 {
-    const auto bytes = xlsxBytes(book.sheet());
-    QSaveFile file(path);
-    if (!bytes || !file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char *>(bytes->data()), static_cast<qint64>(bytes->size())) !=
-            static_cast<qint64>(bytes->size()) ||
-        !file.commit())
+    const QString writing = path + QStringLiteral(".writing");
+    if (!writeXlsx(book.sheet(), writing) || !QFile::rename(writing, path)) {
+        QFile::remove(writing);
         throw AutomationError("cannot write " + path.toStdString());
+    }
 }
 
 } // namespace
@@ -57,6 +58,15 @@ Workbook &Application::addWorkbook()
     return *workbooks_.back();
 }
 
+StreamedSheet &Application::addStreamedWorkbook()
+{
+    // A name of its own until it is shown: BookN is taken only then, as for the others.
+    const QString path = QDir(folder_).filePath(
+        QStringLiteral(".streamed-%1-%2.xlsx.writing").arg(QCoreApplication::applicationPid()).arg(streamed_.size() + 1));
+    streamed_.push_back(std::make_unique<StreamedSheet>(path));
+    return *streamed_.back();
+}
+
 void Application::setVisible(bool visible)
 {
     if (!visible)
@@ -65,7 +75,20 @@ void Application::setVisible(bool visible)
         const QString path = freeWorkbookPath(folder_);
         save(*workbooks_[shown_], path);
         shownFiles_.push_back(path);
-        platform::shellOpen(path);
+        if (!platform::shellOpen(path))
+            unopenedFiles_.push_back(path);
+    }
+    for (; streamedShown_ < streamed_.size(); ++streamedShown_) {
+        StreamedSheet &sheet = *streamed_[streamedShown_];
+        sheet.close();
+        const QString path = freeWorkbookPath(folder_);
+        if (!QFile::rename(sheet.path(), path)) {
+            QFile::remove(sheet.path());
+            throw AutomationError("cannot write " + path.toStdString());
+        }
+        shownFiles_.push_back(path);
+        if (!platform::shellOpen(path))
+            unopenedFiles_.push_back(path);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "outside/excel/excel.h"
+#include "outside/excel/xlsx_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,6 +28,10 @@ std::optional<std::pair<int, int>> parseCorner(std::string_view text)
     return std::pair{row, column};
 }
 
+} // namespace
+
+namespace detail {
+
 void checkCell(int row, int column)
 {
     if (row < 1 || row > kMostRows || column < 1 || column > kMostColumns)
@@ -39,7 +44,27 @@ void checkFontSize(int size)
         throw AutomationError("font size " + std::to_string(size));
 }
 
-} // namespace
+void checkRowHeight(double points)
+{
+    if (!(points >= 0 && points <= kMostPoints))
+        throw AutomationError("row height " + std::to_string(points));
+}
+
+void checkColumnWidth(double width)
+{
+    if (!(width >= 0 && width <= 255))
+        throw AutomationError("column width " + std::to_string(width));
+}
+
+void checkText(const QString &value)
+{
+    if (value.size() > kMostCellCharacters)
+        throw AutomationError("a text of " + std::to_string(value.size()) + " characters");
+}
+
+} // namespace detail
+
+using namespace detail;
 
 bool CellFormat::operator<(const CellFormat &other) const
 {
@@ -134,8 +159,7 @@ void Worksheet::setFontSize(const QString &range, int size)
 void Worksheet::setRowHeight(int row, double points)
 {
     checkCell(row, 1);
-    if (!(points >= 0 && points <= kMostPoints))
-        throw AutomationError("row height " + std::to_string(points));
+    checkRowHeight(points);
     rowHeights_[row] = points;
 }
 
@@ -151,6 +175,7 @@ void Worksheet::setRowFontSize(int row, int size)
 
 void Worksheet::setValue(int row, int column, const QString &value)
 {
+    checkText(value);
     at(row, column).value = value;
 }
 
@@ -173,8 +198,7 @@ void Worksheet::setCellFontColor(int row, int column, int32_t color)
 void Worksheet::setColumnWidth(int row, int column, double width)
 {
     checkCell(row, column);
-    if (width < 0 || width > 255)
-        throw AutomationError("column width " + std::to_string(width));
+    checkColumnWidth(width);
     columnWidths_[column] = width;
 }
 

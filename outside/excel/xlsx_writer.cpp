@@ -1,20 +1,51 @@
-// The .xlsx members of one worksheet, zipped with libarchive into memory.
-#include "outside/excel/excel.h"
+// Worksheets into .xlsx files through libxlsxwriter.
+#include "outside/excel/xlsx_file.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include <xlsxwriter.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <set>
-#include <string>
 
-namespace outside::excel {
+namespace outside::excel::detail {
 
 namespace {
 
-// XML 1.0 cannot hold most control characters, nor a lone surrogate: they are left out.
-QString xmlText(const QString &text)
+uint8_t horizontalOf(int value)
+{
+    switch (value) {
+    case xlCenter: return LXW_ALIGN_CENTER;
+    case -4131: return LXW_ALIGN_LEFT;
+    case -4152: return LXW_ALIGN_RIGHT;
+    default: return LXW_ALIGN_NONE;
+    }
+}
+
+uint8_t verticalOf(int value)
+{
+    switch (value) {
+    case xlCenter: return LXW_ALIGN_VERTICAL_CENTER;
+    case -4160: return LXW_ALIGN_VERTICAL_TOP;
+    case -4107: return LXW_ALIGN_VERTICAL_BOTTOM;
+    default: return LXW_ALIGN_NONE;
+    }
+}
+
+// Platform colours are 0x00BBGGRR; the library takes 0xRRGGBB, with black apart from "unset".
+lxw_color_t libraryColor(int32_t color)
+{
+    const auto v = static_cast<uint32_t>(color);
+    const uint32_t rgb = (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
+    return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb;
+}
+
+} // namespace
+
+QString xmlSafe(const QString &text)
 {
     QString out;
     out.reserve(text.size());
@@ -28,131 +59,129 @@ QString xmlText(const QString &text)
         if (c.isSurrogate() || (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') ||
             c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
             continue;
-        switch (c.unicode()) {
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
-        case u'"': out += QStringLiteral("&quot;"); break;
-        default: out += c;
-        }
+        out += c;
     }
     return out;
 }
 
-QString argb(int32_t color)
-{
-    const auto v = static_cast<uint32_t>(color);
-    return QStringLiteral("FF%1%2%3")
-        .arg(v & 0xFF, 2, 16, QChar(u'0'))
-        .arg(v >> 8 & 0xFF, 2, 16, QChar(u'0'))
-        .arg(v >> 16 & 0xFF, 2, 16, QChar(u'0'))
-        .toUpper();
-}
-
-QString alignmentName(int value)
-{
-    switch (value) {
-    case xlCenter: return QStringLiteral("center");
-    case -4131: return QStringLiteral("left");
-    case -4152: return QStringLiteral("right");
-    case -4160: return QStringLiteral("top");
-    case -4107: return QStringLiteral("bottom");
-    default: return {};
-    }
-}
-
-QString reference(int row, int column)
-{
-    return columnName(column) + QString::number(row);
-}
-
-// Excel takes a text assigned to a cell that reads as a decimal number as that number. One with
-// leading zeros ("0004") stays a text, so that no digits the text showed are lost.
 bool isNumber(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]{1,15})?$"));
     return number.match(text).hasMatch();
 }
 
-struct Styles {
-    std::map<CellFormat, int> formats{{CellFormat{}, 0}};
-    int of(const CellFormat &format) { return formats.try_emplace(format, static_cast<int>(formats.size())).first->second; }
-};
-
-QString fontXml(const CellFormat &f)
+std::unique_ptr<XlsxFile> XlsxFile::create(const QString &path, Memory memory)
 {
-    QString xml = QStringLiteral("<font>");
+    std::unique_ptr<XlsxFile> file(new XlsxFile);
+    // The library's row files go beside the workbook, not to a /tmp that may live in memory.
+    file->tmpdir_ = QFile::encodeName(QFileInfo(path).absolutePath());
+    lxw_workbook_options options{};
+    options.constant_memory = memory == Memory::RowByRow ? LXW_TRUE : LXW_FALSE;
+    options.tmpdir = file->tmpdir_.data();
+    file->book_ = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    if (!file->book_)
+        return nullptr;
+    file->sheet_ = workbook_add_worksheet(file->book_, nullptr);
+    if (!file->sheet_)
+        return nullptr;
+    return file;
+}
+
+XlsxFile::~XlsxFile()
+{
+    if (book_)
+        workbook_close(book_);
+}
+
+void XlsxFile::check(int result, const char *what)
+{
+    if (result != LXW_NO_ERROR && error_.isEmpty())
+        error_ = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(result))));
+}
+
+lxw_format *XlsxFile::formatOf(const CellFormat &f)
+{
+    if (f == CellFormat{})
+        return nullptr;
+    const auto known = formats_.find(f);
+    if (known != formats_.end())
+        return known->second;
+    lxw_format *format = workbook_add_format(book_);
+    if (f.fontName)
+        format_set_font_name(format, f.fontName->toUtf8().constData());
+    if (f.fontSize)
+        format_set_font_size(format, *f.fontSize);
     if (f.bold.value_or(false))
-        xml += QStringLiteral("<b/>");
-    xml += QStringLiteral("<sz val=\"%1\"/>").arg(f.fontSize.value_or(11));
+        format_set_bold(format);
     if (f.fontColor)
-        xml += QStringLiteral("<color rgb=\"%1\"/>").arg(argb(*f.fontColor));
-    xml += QStringLiteral("<name val=\"%1\"/></font>").arg(xmlText(f.fontName.value_or(QStringLiteral("Calibri"))));
-    return xml;
+        format_set_font_color(format, libraryColor(*f.fontColor));
+    if (const uint8_t h = horizontalOf(f.horizontal.value_or(0)); h != LXW_ALIGN_NONE)
+        format_set_align(format, h);
+    if (const uint8_t v = verticalOf(f.vertical.value_or(0)); v != LXW_ALIGN_NONE)
+        format_set_align(format, v);
+    if (f.framed)
+        format_set_border(format, LXW_BORDER_THIN);
+    formats_.emplace(f, format);
+    return format;
 }
 
-QString xfXml(const CellFormat &f, int index)
+void XlsxFile::writeRow(int row, std::optional<double> height, const std::vector<std::pair<int, Cell>> &cells,
+                        const std::vector<CellRange> &merges)
 {
-    QString xml = QStringLiteral("<xf numFmtId=\"0\" fontId=\"%1\" fillId=\"0\" borderId=\"%2\" applyFont=\"1\"")
-                      .arg(index)
-                      .arg(f.framed ? 1 : 0);
-    const QString h = alignmentName(f.horizontal.value_or(0)), v = alignmentName(f.vertical.value_or(0));
-    if (h.isEmpty() && v.isEmpty())
-        return xml + QStringLiteral("/>");
-    xml += QStringLiteral(" applyAlignment=\"1\"><alignment");
-    if (!h.isEmpty())
-        xml += QStringLiteral(" horizontal=\"%1\"").arg(h);
-    if (!v.isEmpty())
-        xml += QStringLiteral(" vertical=\"%1\"").arg(v);
-    return xml + QStringLiteral("/></xf>");
-}
-
-QString stylesXml(const Styles &styles)
-{
-    std::vector<const CellFormat *> ordered(styles.formats.size());
-    for (const auto &[format, index] : styles.formats)
-        ordered[static_cast<size_t>(index)] = &format;
-    QString fonts, xfs;
-    for (size_t i = 0; i < ordered.size(); ++i) {
-        fonts += fontXml(*ordered[i]);
-        xfs += xfXml(*ordered[i], static_cast<int>(i));
+    const auto r = static_cast<lxw_row_t>(row - 1);
+    if (height)
+        check(worksheet_set_row(sheet_, r, *height, nullptr), "row height");
+    // The merge first: it writes blanks over its cells, which the cells below then fill.
+    for (const CellRange &m : merges) {
+        // A merge of one cell changes nothing, and the library refuses it.
+        if (m.firstColumn == m.lastColumn && m.firstRow == m.lastRow)
+            continue;
+        const Cell *first = nullptr;
+        for (const auto &[column, cell] : cells)
+            if (column == m.firstColumn)
+                first = &cell;
+        check(worksheet_merge_range(sheet_, r, static_cast<lxw_col_t>(m.firstColumn - 1), static_cast<lxw_row_t>(m.lastRow - 1),
+                                    static_cast<lxw_col_t>(m.lastColumn - 1), "", first ? formatOf(first->format) : nullptr),
+              "merge");
     }
-    const QString side = QStringLiteral("<%1 style=\"thin\"><color auto=\"1\"/></%1>");
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                          "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                          "<fonts count=\"%1\">%2</fonts>"
-                          "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
-                          "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
-                          "<borders count=\"2\"><border><left/><right/><top/><bottom/><diagonal/></border>"
-                          "<border>%3%4%5%6<diagonal/></border></borders>"
-                          "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-                          "<cellXfs count=\"%1\">%7</cellXfs></styleSheet>")
-        .arg(ordered.size())
-        .arg(fonts, side.arg(QStringLiteral("left")), side.arg(QStringLiteral("right")),
-             side.arg(QStringLiteral("top")), side.arg(QStringLiteral("bottom")), xfs);
-}
-
-QString cellXml(int row, int column, const Cell &cell, Styles &styles)
-{
-    const QString head = QStringLiteral("<c r=\"%1\" s=\"%2\"").arg(reference(row, column)).arg(styles.of(cell.format));
-    if (cell.value.isEmpty())
-        return head + QStringLiteral("/>");
-    if (isNumber(cell.value))
-        return head + QStringLiteral("><v>%1</v></c>").arg(cell.value);
-    return head + QStringLiteral(" t=\"inlineStr\"><is><t xml:space=\"preserve\">%1</t></is></c>").arg(xmlText(cell.value));
-}
-
-QString sheetXml(const Worksheet &sheet, Styles &styles)
-{
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">");
-    if (!sheet.columnWidths().empty()) {
-        xml += QStringLiteral("<cols>");
-        for (const auto &[column, width] : sheet.columnWidths())
-            xml += QStringLiteral("<col min=\"%1\" max=\"%1\" width=\"%2\" customWidth=\"1\"/>").arg(column).arg(width);
-        xml += QStringLiteral("</cols>");
+    for (const auto &[column, cell] : cells) {
+        const auto c = static_cast<lxw_col_t>(column - 1);
+        lxw_format *format = formatOf(cell.format);
+        if (cell.value.isEmpty()) {
+            if (format)
+                check(worksheet_write_blank(sheet_, r, c, format), "blank cell");
+        } else if (isNumber(cell.value)) {
+            check(worksheet_write_number(sheet_, r, c, cell.value.toDouble(), format), "number");
+        } else {
+            check(worksheet_write_string(sheet_, r, c, xmlSafe(cell.value).toUtf8().constData(), format), "text");
+        }
     }
-    xml += QStringLiteral("<sheetData>");
+}
+
+void XlsxFile::setColumnWidth(int column, double width)
+{
+    const auto c = static_cast<lxw_col_t>(column - 1);
+    check(worksheet_set_column(sheet_, c, c, width, nullptr), "column width");
+}
+
+bool XlsxFile::close()
+{
+    lxw_workbook *book = std::exchange(book_, nullptr);
+    check(workbook_close(book), "workbook");
+    return error_.isEmpty();
+}
+
+} // namespace outside::excel::detail
+
+namespace outside::excel {
+
+bool writeXlsx(const Worksheet &sheet, const QString &path)
+{
+    auto file = detail::XlsxFile::create(path, detail::Memory::WholeSheet);
+    if (!file)
+        return false;
+    for (const auto &[column, width] : sheet.columnWidths())
+        file->setColumnWidth(column, width);
     // A row keeps its height also when no cell of it was touched.
     std::set<int> rows;
     for (const auto &[place, cell] : sheet.cells())
@@ -161,98 +190,36 @@ QString sheetXml(const Worksheet &sheet, Styles &styles)
         rows.insert(row);
     auto cell = sheet.cells().begin();
     for (const int row : rows) {
-        xml += QStringLiteral("<row r=\"%1\"").arg(row);
-        const auto height = sheet.rowHeights().find(row);
-        if (height != sheet.rowHeights().end())
-            xml += QStringLiteral(" ht=\"%1\" customHeight=\"1\"").arg(height->second);
-        xml += QStringLiteral(">");
+        std::vector<std::pair<int, Cell>> cells;
         for (; cell != sheet.cells().end() && cell->first.first == row; ++cell)
-            xml += cellXml(row, cell->first.second, cell->second, styles);
-        xml += QStringLiteral("</row>");
+            cells.emplace_back(cell->first.second, cell->second);
+        std::vector<CellRange> merges;
+        for (const CellRange &m : sheet.merges())
+            if (m.firstRow == row)
+                merges.push_back(m);
+        const auto height = sheet.rowHeights().find(row);
+        file->writeRow(row, height == sheet.rowHeights().end() ? std::nullopt : std::optional(height->second), cells, merges);
     }
-    xml += QStringLiteral("</sheetData>");
-    if (!sheet.merges().empty()) {
-        xml += QStringLiteral("<mergeCells count=\"%1\">").arg(sheet.merges().size());
-        for (const CellRange &r : sheet.merges())
-            xml += QStringLiteral("<mergeCell ref=\"%1:%2\"/>")
-                       .arg(reference(r.firstRow, r.firstColumn), reference(r.lastRow, r.lastColumn));
-        xml += QStringLiteral("</mergeCells>");
-    }
-    return xml + QStringLiteral("</worksheet>");
+    // Merges over rows without a cell still go into the sheet.
+    for (const CellRange &m : sheet.merges())
+        if (!rows.contains(m.firstRow))
+            file->writeRow(m.firstRow, std::nullopt, {}, {m});
+    return file->close();
 }
-
-const char kContentTypes[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-    "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-    "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-    "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
-    "</Types>";
-const char kRootRels[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
-    "</Relationships>";
-const char kWorkbook[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-    "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-const char kWorkbookRels[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
-    "</Relationships>";
-
-la_ssize_t appendBytes(struct archive *, void *out, const void *data, size_t size)
-{
-    auto *bytes = static_cast<std::vector<uint8_t> *>(out);
-    const auto *begin = static_cast<const uint8_t *>(data);
-    bytes->insert(bytes->end(), begin, begin + size);
-    return static_cast<la_ssize_t>(size);
-}
-
-bool addMember(struct archive *zip, const char *name, const QByteArray &bytes)
-{
-    struct archive_entry *entry = archive_entry_new();
-    archive_entry_set_pathname(entry, name);
-    archive_entry_set_size(entry, bytes.size());
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
-    bool ok = archive_write_header(zip, entry) == ARCHIVE_OK;
-    ok = ok && archive_write_data(zip, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
-    archive_entry_free(entry);
-    return ok;
-}
-
-} // namespace
 
 std::optional<std::vector<uint8_t>> xlsxBytes(const Worksheet &sheet)
 {
-    Styles styles;
-    const QByteArray sheetXmlBytes = sheetXml(sheet, styles).toUtf8();
-    const std::pair<const char *, QByteArray> members[] = {
-        {"[Content_Types].xml", QByteArray(kContentTypes)},
-        {"_rels/.rels", QByteArray(kRootRels)},
-        {"xl/workbook.xml", QByteArray(kWorkbook)},
-        {"xl/_rels/workbook.xml.rels", QByteArray(kWorkbookRels)},
-        {"xl/styles.xml", stylesXml(styles).toUtf8()},
-        {"xl/worksheets/sheet1.xml", sheetXmlBytes},
-    };
-    std::vector<uint8_t> bytes;
-    struct archive *zip = archive_write_new();
-    bool ok = archive_write_set_format_zip(zip) == ARCHIVE_OK &&
-              archive_write_open(zip, &bytes, nullptr, appendBytes, nullptr) == ARCHIVE_OK;
-    for (const auto &[name, content] : members)
-        ok = ok && addMember(zip, name, content);
-    ok = archive_write_close(zip) == ARCHIVE_OK && ok;
-    archive_write_free(zip);
-    if (!ok)
+    QTemporaryDir folder;
+    if (!folder.isValid())
         return std::nullopt;
-    return bytes;
+    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
+    if (!writeXlsx(sheet, path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 } // namespace outside::excel

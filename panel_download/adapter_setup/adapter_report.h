@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 namespace adapter_setup {
 
 // The descriptions the panel's adapter goes by.
@@ -20,15 +23,30 @@ inline constexpr int kNoAdapterNumber = 10;
 // The report as the log shows it, without the blanks and line breaks it starts with.
 QString reportText(const QString &fileText);
 
+// One adapter of the report: its heading line ("以太网适配器 本地连接 3:") names the connection,
+// the indented lines below it up to the next heading describe it.
+struct AdapterBlock {
+    QString connection;   // "本地连接 3"
+    QString body;         // the block's lines, heading included
+};
+
+std::vector<AdapterBlock> adapterBlocks(const QString &text);
+
 struct AdapterFinding {
     bool panelAdapter = false;        // one of the descriptions is in the report
     QString prefix;                   // the wired adapters' name prefix after this report
+    // The block that holds the panel's description, when its connection is prefix + 2..9.
     int adapterNumber = kNoAdapterNumber;
-    bool addressReady = false;        // the report shows an address of the panel's network
+    QString connection;
+    bool addressReady = false;        // that block shows an address of the panel's network
     bool prefixWithoutPanel = false;  // no panel adapter, but the known prefix is there: a cable problem
 };
 
 AdapterFinding analyseAdapterReport(const QString &text, const QString &currentPrefix);
+
+// The outcome of the address set-up by its exit: nothing when it succeeded, else the reason
+// shown after "设置IP失败！", with the first line the command said.
+std::optional<QString> addressOutcome(bool failedToStart, bool crashed, int exitCode, const QString &said, bool chinese);
 
 QString connectionName(const QString &prefix, int adapterNumber);
 QString adapterAddress(int adapterNumber);

@@ -6,7 +6,6 @@
 #include "shell/helpers/clear_folder.h"
 #include "shell/link_frames/file_announcement.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -38,6 +37,22 @@ std::optional<size_t> findPanel(const std::vector<platform::HidDeviceInfo> &devi
     return std::nullopt;
 }
 
+void sortForPanel(QStringList &names)
+{
+    std::ranges::sort(names, [](const QString &a, const QString &b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a.compare(b, Qt::CaseSensitive) < 0;
+    });
+}
+
+bool leftOutInModeOff(const QString &name)
+{
+    if (name.compare(QLatin1String("GIF7.bin"), Qt::CaseInsensitive) == 0)
+        return true;
+    return name.size() == 5 && name[0] >= u'0' && name[0] <= u'9'
+        && name.mid(1).compare(QLatin1String(".bmp"), Qt::CaseInsensitive) == 0;
+}
+
 HidUpdater::HidUpdater(HidLink &link, HidWindow &window, HidShared &shared, HidDownloadSetup setup)
     : link_(link), window_(window), shared_(shared), setup_(std::move(setup))
 {
@@ -58,6 +73,9 @@ void HidUpdater::writeReport(const std::optional<std::vector<uint8_t>> &report)
 bool HidUpdater::HMI_N329xx_Updating()
 {
     window_.status(say(QStringLiteral(" 开始命令 。。。"), QStringLiteral(" Start command ...")));
+    // Each download starts afresh: an abort of the last one (a timed-out panel, a failed write)
+    // must not stop this one before its first file.
+    *shared_.downloadAborted = false;
     writeReport(hidStartCommand(link_.outputReportLength(), setup_.timeSync, setup_.clock()));
     shared_.watchdogSeconds->store(100);
     window_.clearLog();
@@ -71,10 +89,8 @@ bool HidUpdater::HMI_N329xx_Updating()
     const bool staged = stageProject(mode);
     bool sent = false;
     if (staged) {
-        QStringList files = QDir(setup_.stagingFolder).entryList(QDir::Files | QDir::NoDotAndDotDot);
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::ranges::sort(files, [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+        QStringList files = QDir(setup_.stagingFolder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+        sortForPanel(files);
         window_.sleep(500ms);
         window_.setProgress(100, 0);
         sent = sendFiles(files);
@@ -92,7 +108,8 @@ PanelMode HidUpdater::waitForMode()
     for (; steps < kModeWaitSteps; ++steps) {
         if (shared_.HidReplyReceived)
             mode = panelMode(shared_.HidReplyText);
-        if (mode != PanelMode::None)
+        // The watchdog's expiry (it sets the abort) ends the wait: nothing can come of it.
+        if (mode != PanelMode::None || *shared_.downloadAborted)
             break;
         window_.waitStep();
     }
@@ -106,20 +123,29 @@ bool HidUpdater::stageProject(PanelMode mode)
         window_.warning(QStringLiteral("Update"), QStringLiteral("找不到文件 ！"));
         return false;
     }
-    if (shell::SevenZipExtract({}, setup_.archive, QStringLiteral("*.*"), setup_.stagingFolder, shell::KeepPaths::Yes,
-                               shell::Recurse::Yes) != 0) {
+    shell::SevenZipOwner owner;
+    owner.progress = [this](uint64_t total, uint64_t done) { return window_.unpackProgress(total, done); };
+    const int unpacked = shell::SevenZipExtract(owner, setup_.archive, QStringLiteral("*.*"), setup_.stagingFolder,
+                                                shell::KeepPaths::Yes, shell::Recurse::Yes);
+    window_.unpackProgress(1, 1);
+    if (unpacked != 0) {
         window_.warning(QStringLiteral("Update"), QStringLiteral("打开文件失败 ！"));
         return false;
     }
     const QDir staging(setup_.stagingFolder);
     if (mode == PanelMode::On) {
-        for (int i = 0; i < kWidgetPictureCount; ++i)
-            writeFile(staging.filePath(QString::fromStdString(widgetPictureName(i))), widgetPicture(i));
+        for (int i = 0; i < kWidgetPictureCount; ++i) {
+            // A picture missing from the staging folder would leave the panel's widgets blank.
+            if (!writeFile(staging.filePath(QString::fromStdString(widgetPictureName(i))), widgetPicture(i))) {
+                window_.warning(QStringLiteral("Update"), QStringLiteral("写入文件失败 ！"));
+                return false;
+            }
+        }
         return true;
     }
-    for (int i = 0; i <= 9; ++i)
-        QFile::remove(staging.filePath(QStringLiteral("%1.bmp").arg(i)));
-    QFile::remove(staging.filePath(QStringLiteral("GIF7.bin")));
+    for (const QString &name : staging.entryList(QDir::Files | QDir::NoDotAndDotDot))
+        if (leftOutInModeOff(name))
+            QFile::remove(staging.filePath(name));
     window_.sleep(500ms);
     return true;
 }
@@ -147,6 +173,9 @@ bool HidUpdater::sendFiles(const QStringList &files)
         window_.appendToLog(QStringLiteral("SAV: +%1").arg(waited));
         window_.addLogLine(QString());
     }
+    // A failed write of the last file ends the loop as its end would: the watchdog reports it.
+    if (*shared_.downloadAborted)
+        return false;
     window_.status(say(QStringLiteral(" 更新成功 ！"), QStringLiteral(" Update success!")));
     window_.enableDownload();
     window_.setProgress(100, 0);

@@ -42,6 +42,9 @@ public:
     virtual void enableDownload() = 0;
     virtual void startCloseTimer() = 0;
     virtual void warning(const QString &caption, const QString &text) = 0;
+    // The archive progress window while the project unpacks: total and done bytes; shown from
+    // the first call, closed with done == total. False aborts the unpacking.
+    virtual bool unpackProgress(uint64_t total, uint64_t done) = 0;
 };
 
 // What the download shares with the windows and the watchdog.
@@ -67,6 +70,14 @@ inline constexpr auto kPanelProductString = "VELNO_HMI_";
 
 // The first device, in enumeration order, whose product string is exactly the panel's.
 std::optional<size_t> findPanel(const std::vector<platform::HidDeviceInfo> &devices);
+
+// The order the panel takes the files in: by name without regard to case, the same under every
+// desktop locale; names that differ only in case (possible here, not on the panel's side) keep
+// a fixed order among themselves.
+void sortForPanel(QStringList &names);
+
+// Mode OFF leaves these out, matched without regard to case as the archive's members are.
+bool leftOutInModeOff(const QString &name);
 
 // Steps of the wait for the panel's mode.
 inline constexpr int kModeWaitSteps = 3001;

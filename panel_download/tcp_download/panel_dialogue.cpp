@@ -57,6 +57,15 @@ bool PanelDialogue::handleVersion()
         return SendTimeSync();
     case VersionGate::UpgradeRuntime: {
         RuntimeUpgrade = true;
+        upgradeImage_.reset();
+        // The image is looked at before the panel is told to start: without one fit to send,
+        // the panel is left as it is rather than handed something that is not a runtime.
+        auto image = services_.runtimeImage ? services_.runtimeImage() : std::unexpected(RuntimeImageProblem::Missing);
+        if (!image) {
+            refuseUpgrade(image.error());
+            return true;
+        }
+        upgradeImage_ = std::move(*image);
         const std::string number = std::to_string(*version);
         show(" Quenor版本过低: V" + number + " 现在升级！", " Quenor Low version: V" + number + " Now upgrade!");
         return SendTimeSync();
@@ -67,6 +76,24 @@ bool PanelDialogue::handleVersion()
         return true;
     }
     return true;
+}
+
+void PanelDialogue::refuseUpgrade(RuntimeImageProblem problem)
+{
+    switch (problem) {
+    case RuntimeImageProblem::Missing:
+        show(" 没有Quenor升级文件 F:\\MyDocuments\\Quenor.BIN，不能升级！",
+             " No Quenor image at F:\\MyDocuments\\Quenor.BIN, cannot upgrade!");
+        break;
+    case RuntimeImageProblem::Unreadable:
+        show(" Quenor升级文件读取失败，不能升级！", " Quenor image cannot be read, cannot upgrade!");
+        break;
+    case RuntimeImageProblem::Implausible:
+        show(" Quenor升级文件大小不对，不是Quenor运行程序，不能升级！",
+             " Quenor image has a wrong size, not a Quenor runtime, cannot upgrade!");
+        break;
+    }
+    toWindow(EnableDownload{});
 }
 
 bool PanelDialogue::handleProgress()
@@ -142,7 +169,11 @@ bool PanelDialogue::announce()
 {
     std::string_view name = choices_.fileName;
     if (RuntimeUpgrade) {
-        SendStream = services_.runtimeImage();
+        // A file request after a refused upgrade gets nothing: neither the project, which the
+        // old runtime cannot take, nor an image that is not one.
+        if (!upgradeImage_)
+            return false;
+        SendStream = *upgradeImage_;
         position_ = 0;
         if (!services_.pause(1000ms))
             return false;

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,10 +35,19 @@ struct DownloadChoices {
     int64_t progressMaximum = 100;        // what the Download command gave the bar
 };
 
+// Why no runtime image can go to a panel that needs one.
+enum class RuntimeImageProblem : uint8_t {
+    Missing,       // no image file at all: the program carries no runtime of its own
+    Unreadable,    // the file is there but cannot be read whole
+    Implausible,   // too small or too large to be a panel runtime
+};
+
+using RuntimeImage = std::expected<std::vector<uint8_t>, RuntimeImageProblem>;
+
 struct DialogueServices {
     std::function<void(WindowChange)> toWindow;
     // The runtime image, loaded only when a panel needs it.
-    std::function<std::vector<uint8_t>()> runtimeImage;
+    std::function<RuntimeImage()> runtimeImage;
     std::function<LocalTime()> clock;
     // Waits on the reader's thread; false when the reader is being stopped meanwhile.
     std::function<bool(std::chrono::milliseconds)> pause;
@@ -63,6 +74,7 @@ public:
 
 private:
     bool handleVersion();
+    void refuseUpgrade(RuntimeImageProblem problem);
     bool handleProgress();
     bool handleFileRequest();
     bool SendTimeSync();
@@ -85,6 +97,8 @@ private:
     std::vector<uint8_t> SendStream;
     size_t position_ = 0;                 // SendStream's read position
     bool RuntimeUpgrade = false;
+    // Loaded when the version asks for an upgrade; empty when it was refused.
+    std::optional<std::vector<uint8_t>> upgradeImage_;
     int64_t BytesSent = 0;
     bool TransferDone = false;
     int64_t progressMaximum_ = 100;       // what the bar was last given, as the bar clamps to it

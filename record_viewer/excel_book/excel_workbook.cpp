@@ -28,7 +28,7 @@ bool ExcelWorkbook::onSheet(Call call)
 
 bool ExcelWorkbook::addWorkbook()
 {
-    return attempt([&] { sheet_ = &excel_->addWorkbook().worksheets(1); });
+    return attempt([&] { sheet_ = &excel_->addStreamedWorkbook(); });
 }
 
 bool ExcelWorkbook::setRowHeight(int row, int height)
@@ -72,6 +72,13 @@ bool ExcelWorkbook::setAlignment(const QString &range, int horizontal, int verti
 bool ExcelWorkbook::show()
 {
     return sheet_ && attempt([&] { excel_->setVisible(true); });
+}
+
+std::optional<QString> ExcelWorkbook::unopenedFile() const
+{
+    if (excel_->unopenedFiles().empty())
+        return std::nullopt;
+    return excel_->unopenedFiles().back();
 }
 
 QString viewerWorkbookFolder()

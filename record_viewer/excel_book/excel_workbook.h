@@ -1,5 +1,6 @@
 // The viewer's workbook interface over the Excel stand-in: each call goes to the first sheet of
-// the workbook added, and a call the application refuses answers false.
+// the workbook added, which is written to its file row by row, and a call the application
+// refuses answers false.
 #pragma once
 
 #include "outside/excel/excel.h"
@@ -24,6 +25,7 @@ public:
     bool setBorderLineStyle(const QString &range, int style) override;
     bool setAlignment(const QString &range, int horizontal, int vertical) override;
     bool show() override;
+    std::optional<QString> unopenedFile() const override;
 
     const outside::excel::Application &application() const { return *excel_; }
 
@@ -33,7 +35,7 @@ private:
     bool onSheet(Call call);
 
     std::unique_ptr<outside::excel::Application> excel_;
-    outside::excel::Worksheet *sheet_ = nullptr;
+    outside::excel::StreamedSheet *sheet_ = nullptr;
 };
 
 // <machine root>/run/Dabrin: the viewer's workbooks lie apart from the lists' ones.

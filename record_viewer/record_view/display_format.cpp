@@ -82,12 +82,14 @@ QString singleText(float value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0.0");
+    // One conversion of the single's exact value: rounding to seven digits first and to six
+    // decimals then moved the last digit of values near a rounding edge (12.345675 showed
+    // 12.345680).
+    const auto exact = static_cast<double>(value);
+    if (std::fabs(exact) >= 9999999.5)
+        return exponentText(exact);
     char text[64];
-    std::snprintf(text, sizeof text, "%.6e", static_cast<double>(value));
-    const double seven = std::strtod(text, nullptr);   // rounded to seven significant digits
-    if (std::fabs(seven) >= 1e7)
-        return exponentText(seven);
-    std::snprintf(text, sizeof text, "%.6f", seven);
+    std::snprintf(text, sizeof text, "%.6f", exact);
     QString s = QString::fromLatin1(text);
     if (s.startsWith(QLatin1Char('-')) && s.mid(1) == QStringLiteral("0.000000"))
         s.remove(0, 1);
@@ -101,6 +103,15 @@ std::optional<uint16_t> wordFromText(const QString &text)
     if (!ok || n < -32768 || n > 65535)
         return std::nullopt;
     return static_cast<uint16_t>(n);
+}
+
+std::optional<int64_t> valueFromText(const QString &text)
+{
+    bool ok = false;
+    const qlonglong n = text.trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return n;
 }
 
 } // namespace dabrin

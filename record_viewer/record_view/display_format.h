@@ -29,12 +29,14 @@ int valueColumnCount(DisplayFormat format);
 // The value texts of one record: words singly, or pairs whose second word is the high half.
 QStringList formatWords(const RecordWords &words, DisplayFormat format);
 
-// An IEEE single in fixed notation with 6 decimals and 7 significant digits; "0.0" for what has
-// no fixed form (not a number, infinities).
+// An IEEE single in fixed notation with 6 decimals, past seven integer digits in exponent form;
+// "0.0" for what has no fixed form (not a number, infinities).
 QString singleText(float value);
 
 // A value as the SQLite record tables store it, decimal text, to its 16-bit word; nullopt when
 // the text is no integer.
 std::optional<uint16_t> wordFromText(const QString &text);
+// Any decimal integer an SQLite column holds; nothing when the text is no number.
+std::optional<int64_t> valueFromText(const QString &text);
 
 } // namespace dabrin

@@ -44,6 +44,13 @@ bool formatTable(WorkbookWriter &book, const QString &last, int rows)
 
 } // namespace
 
+ViewerMessage unopenedBox(Language language, const QString &file)
+{
+    if (language == Language::Chinese)
+        return {QStringLiteral("提示"), QStringLiteral("无法打开导出的工作簿，文件保存在：") + file};
+    return {QStringLiteral("Hint"), QStringLiteral("The exported workbook could not be opened; it is saved at: ") + file};
+}
+
 QString lastColumnLetter(int gridColumns)
 {
     return QString(QChar(gridColumns + 63));
@@ -52,8 +59,9 @@ QString lastColumnLetter(int gridColumns)
 std::optional<ViewerMessage> exportGrid(const RecordGrid &grid, Language language, const WorkbookOpener &open,
                                         const ExportProgress &progress)
 {
-    // Two rows is also how the window's grid stands emptied, so a single record reads as none.
-    if (grid.rowCount() <= 2)
+    // Two rows is also how the window's grid stands emptied: what tells the two apart is whether
+    // a record was loaded into them.
+    if (grid.rowCount() <= 2 && grid.records() < 1)
         return box(language, "没有可用数据导出 ！", "No data is available for export!");
     auto book = open ? open() : nullptr;
     if (!book)
@@ -61,11 +69,16 @@ std::optional<ViewerMessage> exportGrid(const RecordGrid &grid, Language languag
                    "No Excel was installed in the system. Please install it before using this function！");
     const int rows = grid.rowCount() - 1;
     const QString last = lastColumnLetter(grid.columnCount());
-    const bool done = book->addWorkbook() && formatTitleRow(*book, last) && writeCells(*book, grid, rows, progress)
-        && formatTable(*book, last, rows) && book->show();
+    // The table's formats are given before its rows: the workbook goes to its file row by row,
+    // so that a grid of any length is written in the memory of one row.
+    const bool done = book->addWorkbook() && formatTitleRow(*book, last) && formatTable(*book, last, rows)
+        && writeCells(*book, grid, rows, progress) && book->show();
     if (!done)
         return box(language, "数据导出到Excel时，发生意外失败。请稍候再试！",
                    "exported failure occurred. Please try again later！");
+    // Written but not opened: without the file's place the export would look lost.
+    if (const auto file = book->unopenedFile())
+        return unopenedBox(language, *file);
     return std::nullopt;
 }
 

@@ -18,6 +18,9 @@ inline constexpr int kDarkGreen = 32768;
 // The sheet's column letter of the grid's last column (grid column 0 is not exported).
 QString lastColumnLetter(int gridColumns);
 
+// The box that tells where a workbook lies that the desktop could not open.
+ViewerMessage unopenedBox(Language language, const QString &file);
+
 // Told r = 1..n before row r is written.
 using ExportProgress = std::function<void(int row, int rows)>;
 

@@ -50,11 +50,25 @@ QString dataIdTitle(Language language)
     return language == Language::Chinese ? QStringLiteral("数据ID") : QStringLiteral("Data ID");
 }
 
+QString defaultColumnTitle(int column, Language language)
+{
+    const bool zh = language == Language::Chinese;
+    if (column == 1)
+        return zh ? QStringLiteral("日期") : QStringLiteral("Date");
+    if (column == 2)
+        return zh ? QStringLiteral("时间") : QStringLiteral("Time");
+    return (zh ? QStringLiteral("数据%1") : QStringLiteral("Data%1")).arg(column - 2);
+}
+
 void setTitleRow(RecordGrid &grid, const ColumnTitles &titles, Language language)
 {
+    // Titles nobody has edited yet are empty; the grid and the workbook made from it show what
+    // the column holds instead of a blank head.
     const size_t base = language == Language::Chinese ? 0 : 12;
-    for (int c = 1; c <= 12 && c < grid.columnCount(); ++c)
-        grid.setCell(c, 0, titles[base + static_cast<size_t>(c) - 1]);
+    for (int c = 1; c <= 12 && c < grid.columnCount(); ++c) {
+        const QString &title = titles[base + static_cast<size_t>(c) - 1];
+        grid.setCell(c, 0, title.isEmpty() ? defaultColumnTitle(c, language) : title);
+    }
 }
 
 void setBufferLayout(RecordGrid &grid, DisplayFormat format, const ColumnTitles &titles, Language language)

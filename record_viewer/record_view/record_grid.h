@@ -54,7 +54,10 @@ private:
 // Column count, widths and title row of the record-buffer layout of a format.
 void setBufferLayout(RecordGrid &grid, DisplayFormat format, const ColumnTitles &titles, Language language);
 void setAlarmLayout(RecordGrid &grid, Language language);
-// Titles 1..12 of the language into the fixed row, as far as the grid has columns.
+// Grid column 1 "日期", 2 "时间", then "数据1".. (English "Date", "Time", "Data1"..).
+QString defaultColumnTitle(int column, Language language);
+// Titles 1..12 of the language into the fixed row, as far as the grid has columns; an empty
+// title shows the column's default one.
 void setTitleRow(RecordGrid &grid, const ColumnTitles &titles, Language language);
 
 QString dataIdTitle(Language language);

@@ -179,7 +179,9 @@ void RecordViewer::applyLanguage(Language language)
 {
     language_ = language;
     showPath_ = false;
-    counter_ = grid_.rowCount() == 2 ? 0 : grid_.rowCount() - 1;
+    // The records the grid holds, not its rows: one record also leaves two rows, as an emptied
+    // grid does, and still is one.
+    counter_ = grid_.records();
     bufferIndex_ = 0;
 }
 

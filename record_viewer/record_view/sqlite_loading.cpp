@@ -72,15 +72,25 @@ QStringList bufferFields()
 std::optional<QStringList> bufferRow(const QSqlQuery &query, const std::vector<int> &at, DisplayFormat format)
 {
     RecordWords words{};
+    std::array<int64_t, kRecordWords> values{};
     for (int k = 0; k < kRecordWords; ++k) {
-        const auto word = wordFromText(query.value(at[3 + static_cast<size_t>(k)]).toString());
-        if (!word)
+        const auto value = valueFromText(query.value(at[3 + static_cast<size_t>(k)]).toString());
+        if (!value)
             return std::nullopt;
-        words[static_cast<size_t>(k)] = *word;
+        values[static_cast<size_t>(k)] = *value;
+        // The 32-bit formats join the words a panel register holds: the low 16 bits.
+        words[static_cast<size_t>(k)] = static_cast<uint16_t>(*value);
     }
     QStringList row{QString::number(query.value(at[0]).toLongLong()), query.value(at[1]).toString(),
                     query.value(at[2]).toString()};
-    row << formatWords(words, format);
+    QStringList texts = formatWords(words, format);
+    // A panel may store a value wider than a register; the 16-bit formats show it as stored
+    // rather than refuse the table.
+    if (!isWide(format))
+        for (int k = 0; k < kRecordWords; ++k)
+            if (const int64_t v = values[static_cast<size_t>(k)]; v < -32768 || v > 65535)
+                texts[k] = QString::number(v);
+    row << texts;
     return row;
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace dabrin {
 
@@ -25,6 +26,8 @@ public:
     virtual bool setAlignment(const QString &range, int horizontal, int vertical) = 0;
     // Leaves the workbook open and unsaved before the user.
     virtual bool show() = 0;
+    // After show: the file the desktop could not open, which the user must be told of.
+    virtual std::optional<QString> unopenedFile() const { return std::nullopt; }
 };
 
 // Starts the workbook program; empty when it is not installed.

@@ -39,8 +39,14 @@ void readColumns(ParsedExportRequest &request)
         return;
     for (int i = 1; i <= n && has(2 * i + 5); ++i)
         request.columns.push_back({hexField(request.line(2 * i + 4), 6), hexField(request.line(2 * i + 5), 4), {}});
-    for (int i = 1; i <= static_cast<int>(request.columns.size()) && has(2 * request.columnCount + 5 + i); ++i)
-        request.columns[static_cast<size_t>(i - 1)].caption = request.line(2 * request.columnCount + 5 + i);
+    // The captions' lines follow the pairs of all ColumnCount columns; a count near the largest
+    // int would overflow in int, so the line number is reckoned in 64 bits.
+    for (int i = 1; i <= static_cast<int>(request.columns.size()); ++i) {
+        const int64_t captionLine = 2 * static_cast<int64_t>(request.columnCount) + 5 + i;
+        if (captionLine > request.lines.size())
+            break;
+        request.columns[static_cast<size_t>(i - 1)].caption = request.line(static_cast<int>(captionLine));
+    }
 }
 
 void readListJob(ParsedExportRequest &request, const RecordPathCheck &check)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -162,6 +163,102 @@ TEST_F(ExcelFiles, EachApplicationWritesIntoItsFolder)
     blocker.close();
     EXPECT_FALSE(createApplicationIn(blocker.fileName())) << "counts as not installed";
     EXPECT_FALSE(createApplicationIn(QString()));
+}
+
+TEST_F(ExcelFiles, AStreamedSheetHoldsWhatAWholeOneDoes)
+{
+    // The same calls, in the order a streamed sheet takes them, into both kinds of workbook: the
+    // files must read back alike, frames on cells never written included.
+    const auto fill = [](auto &sheet) {
+        sheet.merge("A1:C1");
+        sheet.setFontName("A1:C1", QStringLiteral("楷体_GB2312"));
+        sheet.setRowHeight(1, 30);
+        sheet.setValue(1, 1, QStringLiteral("Title"));
+        sheet.setCellBold(1, 1, true);
+        sheet.setCellFontSize(1, 1, 20);
+        sheet.setRowFontSize(2, 14);
+        sheet.setBorders("A2:C5", xlContinuous);
+        sheet.setHorizontalAlignment("A2:C5", xlCenter);
+        sheet.setFontColor("A3:C5", 0x0000FF);
+        sheet.setValue(2, 1, QStringLiteral("Time"));
+        sheet.setCellFontColor(2, 1, 0x00FF00);
+        sheet.setColumnWidth(2, 1, 20);
+        sheet.setValue(3, 1, QStringLiteral("2024-03-07/09:05:00"));
+        sheet.setValue(3, 2, QStringLiteral("42"));
+        sheet.setValue(5, 3, QStringLiteral("last"));   // row 4 holds only frames
+    };
+    auto excel = createApplication();
+    ASSERT_TRUE(excel);
+    fill(excel->addWorkbook().worksheets(1));
+    fill(excel->addStreamedWorkbook());
+    excel->setVisible(true);
+    ASSERT_EQ(excel->shownFiles().size(), 2u);
+    EXPECT_EQ(QFileInfo(excel->shownFiles()[1]).fileName(), QStringLiteral("Book2.xlsx"));
+    const QJsonObject whole = testing_support::readXlsx(excel->shownFiles()[0]);
+    const QJsonObject streamed = testing_support::readXlsx(excel->shownFiles()[1]);
+    EXPECT_EQ(streamed["cells"], whole["cells"]);
+    EXPECT_EQ(streamed["heights"], whole["heights"]);
+    EXPECT_EQ(streamed["widths"], whole["widths"]);
+    EXPECT_EQ(streamed["merges"], whole["merges"]);
+    const QJsonObject cells = streamed["cells"].toObject();
+    EXPECT_TRUE(cells["B4"].toObject()["framed"].toBool()) << "a frame on a cell no value reached";
+    EXPECT_EQ(cells["A2"].toObject()["font"].toObject()["color"].toString(), "FF00FF00") << "the cell's own colour";
+    EXPECT_EQ(cells["B3"].toObject()["font"].toObject()["color"].toString(), "FFFF0000");
+    EXPECT_EQ(cells["B2"].toObject()["font"].toObject()["size"].toDouble(), 14) << "the row's font size";
+    EXPECT_EQ(streamed["widths"].toObject()["1"].toDouble(), 20);
+    EXPECT_EQ(streamed["merges"].toArray(), QJsonArray{"A1:C1"});
+    QStringList left = QDir(workbookFolder()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"Book1.xlsx", "Book2.xlsx"})) << "no unfinished files stay behind";
+}
+
+TEST_F(ExcelFiles, AStreamedSheetRefusesWhatItCannotWriteAnyMore)
+{
+    auto excel = createApplication();
+    ASSERT_TRUE(excel);
+    StreamedSheet &sheet = excel->addStreamedWorkbook();
+    sheet.setValue(1, 1, QStringLiteral("a"));
+    sheet.setValue(3, 1, QStringLiteral("b"));   // row 1 goes to the file
+    const struct {
+        const char *name;
+        std::function<void(StreamedSheet &)> call;
+        bool refused;
+    } cases[] = {
+        {"a cell of a row already written", [](StreamedSheet &s) { s.setValue(1, 2, "x"); }, true},
+        {"a range's format over a written row", [](StreamedSheet &s) { s.setBorders("A1:B4", xlContinuous); }, true},
+        {"a height of a written row", [](StreamedSheet &s) { s.setRowHeight(2, 20); }, true},
+        {"a merge over rows", [](StreamedSheet &s) { s.merge("A5:B6"); }, true},
+        {"a range from the row being filled", [](StreamedSheet &s) { s.setBorders("A3:B4", xlContinuous); }, false},
+        {"another cell of the row being filled", [](StreamedSheet &s) { s.setValue(3, 2, "c"); }, false},
+        {"a text longer than a cell holds", [](StreamedSheet &s) { s.setValue(4, 1, QString(kMostCellCharacters + 1, u'x')); }, true},
+        {"a column width at any time", [](StreamedSheet &s) { s.setColumnWidth(9, 1, 12); }, false},
+    };
+    for (const auto &c : cases) {
+        bool refused = false;
+        try {
+            c.call(sheet);
+        } catch (const AutomationError &) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, c.refused) << c.name;
+    }
+    excel->setVisible(true);
+    const QJsonObject cells = testing_support::readXlsx(excel->shownFiles().front())["cells"].toObject();
+    EXPECT_EQ(cells["A1"].toObject()["value"].toString(), "a");
+    EXPECT_EQ(cells["B3"].toObject()["value"].toString(), "c");
+    EXPECT_TRUE(cells["B4"].toObject()["framed"].toBool()) << "the accepted frame reaches the rows after";
+    EXPECT_FALSE(cells.contains("B1")) << "the refused cell was not written";
+    EXPECT_THROW(sheet.setValue(10, 1, "late"), AutomationError) << "a shown workbook is closed";
+}
+
+TEST_F(ExcelFiles, AStreamedWorkbookNeverShownLeavesNoFile)
+{
+    {
+        auto excel = createApplication();
+        ASSERT_TRUE(excel);
+        excel->addStreamedWorkbook().setValue(1, 1, QStringLiteral("x"));
+    }
+    EXPECT_TRUE(QDir(workbookFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 } // namespace

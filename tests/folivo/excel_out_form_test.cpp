@@ -8,14 +8,19 @@
 #include "list_export/print_page_form.h"
 #include "records/export_request/screen_image.h"
 #include "platform/registry.h"
+#include "tests/support/pdf_pages.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
+
+#include <memory>
 
 namespace folivo {
 namespace {
@@ -62,6 +67,26 @@ TEST_F(FolivoForm, ShowsTheJobAndStoredSettingsThenStoresThemOnClose)
                                                  platform::RegistryKey::Create::No);
     EXPECT_EQ(key->readInteger("DataFontsize"), 30);
     EXPECT_EQ(key->readInteger("SingleModel"), 2);
+}
+
+TEST_F(FolivoForm, TheColourListSitsBesideItsLabelInBothLanguages)
+{
+    for (const char *mode : {"E0", "E1"}) {
+        SCOPED_TRACE(mode);
+        TExcelOutFrm form(parse(QStringLiteral("OPExport#%1\r\nList\r\n1\r\n/nowhere/B.db\r\n0\r\n").arg(QLatin1String(mode))));
+        form.show();
+        const QWidget *label = control<QLabel>(form, "Label4");
+        const QWidget *list = control<QComboBox>(form, "Color02");
+        const QRect l(label->mapTo(&form, QPoint()), label->size());
+        const QRect c(list->mapTo(&form, QPoint()), list->size());
+        EXPECT_GE(c.left(), l.right()) << "right of 表头颜色, not over it";
+        EXPECT_TRUE(c.top() < l.bottom() && l.top() < c.bottom()) << "on its row";
+        for (const char *other : {"Label2", "Label1", "Label3", "Edit1", "SpinEdit1", "SpinEdit2"}) {
+            const QWidget *w = form.findChild<QWidget *>(QString::fromLatin1(other));
+            ASSERT_NE(w, nullptr) << other;
+            EXPECT_FALSE(QRect(w->mapTo(&form, QPoint()), w->size()).intersects(c)) << other;
+        }
+    }
 }
 
 TEST_F(FolivoForm, AKeyThatCannotBeMadeIsReportedAndNothingIsStored)
@@ -148,6 +173,50 @@ TEST_F(FolivoForm, ScreenPrintPreviewTakesTheScreenImage)
     EXPECT_EQ(picture->image.pixelColor(0, 0), QColor(232, 232, 232));
     EXPECT_EQ(preview.page().text("ppLabel1")->text, "主画面打印");
     preview.close();
+}
+
+TEST_F(FolivoForm, BothPreviewsPrintToAPdfFile)
+{
+    const auto pdfPrinter = [&](const char *name) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path(name));
+        return printer;
+    };
+    {
+        SCOPED_TRACE("the list print");
+        const QString file = writeFile("Buffer2.db", bufferFileBytes({12345, 2, 3}));
+        TExcelOutFrm form(parse("OPExport#P1\r\nTankList\r\n2\r\n" + file + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"
+                                "0000FF\r\n0036\r\nLevel\r\n"));
+        TPrintFrm preview(form);
+        preview.show();
+        const auto printer = pdfPrinter("list.pdf");
+        ASSERT_EQ(preview.printTo(*printer), std::nullopt);
+        EXPECT_EQ(testing_support::pdfPageCount(printer->outputFileName()), 1);
+        const QString text = testing_support::pdfText(printer->outputFileName());
+        EXPECT_TRUE(text.contains(QStringLiteral("TankList Print"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("12345"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral(":0012345"))) << "the value stands apart from the time";
+        // The blue bars of header and footer.
+        EXPECT_GT(testing_support::pixelsNear(testing_support::pdfPage(printer->outputFileName(), 1), qRgb(0, 0, 255)), 20);
+        preview.close();
+    }
+    {
+        SCOPED_TRACE("the screen print");
+        QImage screen(800, 600, QImage::Format_RGB32);
+        screen.fill(Qt::black);
+        ASSERT_TRUE(records::saveScreenImage(screen));
+        TExcelOutFrm form(parse("OPExport#B0\r\nMainScreen\r\n800\r\n600"));
+        TPrintPageFrm preview(form);
+        preview.show();
+        const auto printer = pdfPrinter("screen.pdf");
+        ASSERT_EQ(preview.printTo(*printer), std::nullopt);
+        EXPECT_EQ(testing_support::pdfPageCount(printer->outputFileName()), 1);
+        EXPECT_TRUE(testing_support::pdfText(printer->outputFileName()).contains(QStringLiteral("MainScreen")));
+        EXPECT_GT(testing_support::pixelsNear(testing_support::pdfPage(printer->outputFileName(), 1), qRgb(0, 0, 0), 80), 2000)
+            << "the dark screen picture is drawn";
+        preview.close();
+    }
 }
 
 TEST_F(FolivoForm, ExcelExportMessages)

@@ -4,7 +4,9 @@
 
 #include "list_export/job/dialog_settings.h"
 #include "list_export/job/dialog_setup.h"
+#include "list_export/job/job_options.h"
 #include "list_export/job/record_list.h"
+#include "records/export_request/export_request_parse.h"
 #include "platform/registry.h"
 
 #include <QDir>
@@ -234,12 +236,77 @@ TEST_F(FolivoRecordList, FilesThatGiveNoRecords)
     EXPECT_EQ(readRecordList(QString(), 0).outcome, ListReadOutcome::NoRecordFile);
 }
 
+TEST_F(FolivoRecordList, AStaleTempCopyIsNeitherReadNorOverwritten)
+{
+    // A crashed job left Buffer1.Temp holding three records; the file now holds one.
+    const QString stale = writeFile("Buffer1.Temp", bufferFileBytes({7, 8, 9}));
+    const QString file = writeFile("Buffer1.db", bufferFileBytes({100}));
+    const ListRead first = readRecordList(file, 0);
+    ASSERT_EQ(first.outcome, ListReadOutcome::Read);
+    ASSERT_EQ(first.records.size(), 1u) << "the current record file, not the stale copy";
+    EXPECT_EQ(first.records.row(0)[1], "100");
+    // A second job after the file grew reads the new records again: every copy is fresh.
+    writeFile("Buffer1.db", bufferFileBytes({100, 200}));
+    EXPECT_EQ(readRecordList(file, 0).records.size(), 2u);
+    QFile planted(stale);
+    ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(planted.readAll().size(), static_cast<qsizetype>(bufferFileBytes({7, 8, 9}).size())) << "left as it was";
+    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList({"*.Temp"}, QDir::Files), QStringList{"Buffer1.Temp"})
+        << "the job's own copies are gone";
+}
+
 TEST(FolivoRecordListNames, JobCopyAndCaptionSuffix)
 {
     EXPECT_EQ(jobCopyPath("/r/data/Buffer3.db"), "/r/data/Buffer3.Temp");
     EXPECT_EQ(jobCopyPath("/r/a.b/Buffer3_20240307.db"), "/r/a.b/Buffer3_20240307.Temp");
     EXPECT_EQ(recordCountSuffix(0), " - [0]");
     EXPECT_EQ(recordCountSuffix(1234), " - [1234]");
+}
+
+} // namespace
+} // namespace folivo
+
+namespace folivo {
+namespace {
+
+TEST(FolivoRequestColumns, TheLargestColumnCountFindsNoCaptionLines)
+{
+    // Kind 2 puts the captions after the pairs of every column the count names: for the largest
+    // count that line lies far past the request, and reckoning it must not overflow.
+    for (const char *count : {"2147483647", "-2147483648", "1073741824"}) {
+        SCOPED_TRACE(count);
+        const QString text = QStringLiteral("OPExport#E0\r\nT\r\n%1\r\n/r/Buffer1.db\r\n2\r\n0000FF\r\n0064\r\nCaption\r\n")
+                                 .arg(QLatin1String(count));
+        const auto parsed = records::parseExportRequest(text, [](const QString &) { return true; });
+        ASSERT_TRUE(parsed.has_value());
+        for (const auto &column : parsed->columns)
+            EXPECT_TRUE(column.caption.isEmpty());
+    }
+}
+
+} // namespace
+} // namespace folivo
+
+namespace folivo {
+namespace {
+
+TEST(FolivoJobOptions, ColumnColoursForAnythingButTheFirstItem)
+{
+    struct Case {
+        const char *name;
+        int color02;
+        bool perColumn;
+    } cases[] = {
+        {"single colour, the first item", 0, false},
+        {"colour, the second item", 1, true},
+        {"no choice, as an English request leaves the list", -1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        JobOptions options;
+        options.state.color02 = c.color02;
+        EXPECT_EQ(options.perColumnColor(), c.perColumn);
+    }
 }
 
 } // namespace

@@ -4,12 +4,29 @@
 #include "list_export/report/list_report.h"
 #include "outside/excel/excel.h"
 
+#include <QGuiApplication>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+namespace {
+
+// The report lays its columns out by the texts' widths in the report font, which needs fonts.
+void startFonts()
+{
+    static int argc = 1;
+    static char name[] = "folivo_list_fuzz";
+    static char *argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    startFonts();
     // Some five hundred records at most: one input stays well under a second.
     if (size < 1 || size > 16 * 1024)
         return 0;

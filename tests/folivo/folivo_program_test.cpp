@@ -25,7 +25,9 @@ protected:
 
 TEST_F(FolivoProgram, WhatIsNoRequestEndsTheProgramAtOnce)
 {
-    const QByteArray texts[] = {"", "hello", "OPExpor#P0\r\nT\r\n", "\xff\xfe"};
+    const QByteArray texts[] = {"", "hello", "OPExpor#P0\r\nT\r\n", "\xff\xfe",
+                                // A request whose title is not valid UTF-8 is no request either.
+                                "OPExport#E0\r\nT\xff\xfeitle\r\n1\r\n/nowhere/Buffer1.db\r\n0\r\n"};
     for (const QByteArray &text : texts) {
         putOnClipboard(text);
         QProcess *folivo = launch("Folivo", {}, programEnvironment());

@@ -44,9 +44,10 @@ std::vector<ListColumn> columnsOf(int count)
 
 TEST(FolivoListReport, ColumnsStartAtTheSumOfTheWidthsBeforeThem)
 {
-    const ListReport report(settingsWith({{"Time", 100, 0}, {" V1", 150, 0}, {"\tV2", 120, 0}}), bufferRecords(1));
+    // Widths that hold their texts (the date and time takes about 40 mm at 12 pt).
+    const ListReport report(settingsWith({{"Time", 200, 0}, {" V1", 150, 0}, {"\tV2", 120, 0}}), bufferRecords(1));
     const ReportPage page = report.page(0);
-    const double expected[] = {10.85, 36.25, 74.35};
+    const double expected[] = {10.85, 61.65, 99.75};
     for (int k = 1; k <= 3; ++k) {
         const ReportText *caption = page.text(QStringLiteral("ListN%1").arg(k));
         const ReportText *data = page.text(QStringLiteral("ppDBN%1").arg(k));
@@ -59,6 +60,34 @@ TEST(FolivoListReport, ColumnsStartAtTheSumOfTheWidthsBeforeThem)
     EXPECT_EQ(page.text("ListN2")->text, "V1");   // leading blanks and control characters go
     EXPECT_EQ(page.text("ListN3")->text, "V2");
     EXPECT_EQ(page.text("ListN4"), nullptr);
+}
+
+TEST(FolivoListReport, LongValuesNeverRunIntoTheNextColumn)
+{
+    // Widths of 40 units (10 mm) hold neither "2024-03-07/09:05:00" nor five digits at 12 pt,
+    // nor at a larger data size: each column starts past the widest text before it.
+    for (const int dataSize : {12, 20}) {
+        SCOPED_TRACE(dataSize);
+        ListReportSettings settings = settingsWith(columnsOf(4));
+        settings.dataSize = dataSize;
+        settings.columns[2].caption = QStringLiteral("A caption far longer than its column");
+        const RecordList records = bufferRecords(3);
+        const ListReport report(settings, records);
+        const ReportPage page = report.page(0);
+        const TextWidths widths(QStringLiteral("宋体"), dataSize);
+        for (int k = 1; k < 4; ++k) {
+            const double nextLeft = page.text(QStringLiteral("ppDBN%1").arg(k + 1))->topLeft.x();
+            for (const ReportText &text : page.texts) {
+                const bool inColumn = text.name == QStringLiteral("ppDBN%1").arg(k) || text.name == QStringLiteral("ListN%1").arg(k);
+                if (inColumn) {
+                    EXPECT_LT(text.topLeft.x() + widths.of(text.text), nextLeft)
+                        << text.name.toStdString() << " " << text.text.toStdString();
+                }
+            }
+        }
+        // Wide enough columns stay where their widths put them.
+        EXPECT_NEAR(page.text("ppDBN1")->topLeft.x(), kMargin + 10.85, 1e-9);
+    }
 }
 
 TEST(FolivoListReport, ColourModes)
@@ -182,7 +211,9 @@ TEST(FolivoListReport, SettingsFromTheJob)
     EXPECT_EQ(settings.titleSize, 24);
     EXPECT_EQ(settings.dataColor, 0x456);
     EXPECT_EQ(settings.footer, "Tank  2024/3/7  9:05:00");
-    job.options.state.color02 = -1;   // no choice is not colour mode
+    job.options.state.color02 = -1;   // no choice, as English requests leave it, is not the first item
+    EXPECT_TRUE(listReportSettings(job, QImage(), QDateTime()).perColumnColor);
+    job.options.state.color02 = 0;
     EXPECT_FALSE(listReportSettings(job, QImage(), QDateTime()).perColumnColor);
 }
 

@@ -1,5 +1,6 @@
 // Reading the system's adapter report for the panel's USB network adapter.
 #include "panel_download/adapter_setup/adapter_report.h"
+#include "platform/network_adapters.h"
 
 #include <gtest/gtest.h>
 
@@ -53,4 +54,94 @@ TEST(AdapterReport, TextAndNames)
     EXPECT_EQ(reportText(QStringLiteral(" \r\n")), QString());
     EXPECT_EQ(connectionName(QStringLiteral("本地连接 "), 3), QStringLiteral("本地连接 3"));
     EXPECT_EQ(adapterAddress(3), QStringLiteral("222.222.222.3"));
+}
+
+TEST(AdapterReport, TheBlockWithTheDescriptionIsThePanels)
+{
+    // Two wired adapters before the panel's: the position sum once fell on 本地连接 2, whose
+    // heading comes before the panel's description too.
+    const QString twoAdapters = QStringLiteral(
+        "Windows IP 配置\r\n\r\n"
+        "以太网适配器 本地连接 2:\r\n   描述. . . : Intel(R) Ethernet\r\n   IPv4 地址 . : 222.222.222.9\r\n\r\n"
+        "以太网适配器 本地连接 5:\r\n   描述. . . : Remote NDIS based Internet Sharing Device\r\n   物理地址. : 02-00-00-00-00-01\r\n");
+    struct Case {
+        const char *name;
+        QString text;
+        int number;
+        QString connection;
+        bool ready;
+    } cases[] = {
+        {"the panel's own block, not the first numbered one", twoAdapters, 5, "本地连接 5", false},
+        {"another adapter's address in the panel's network is not the panel's", twoAdapters, 5, "本地连接 5", false},
+        {"the address in the panel's block", twoAdapters + panelAddress, 5, "本地连接 5", true},
+        {"a description outside every block gives no adapter",
+         QStringLiteral("HMI RNDIS\r\n以太网适配器 本地连接 2:\r\n   描述 : Realtek\r\n"), kNoAdapterNumber, "", false},
+        {"a panel block whose connection is not numbered 2..9",
+         QStringLiteral("以太网适配器 本地连接 12:\r\n   描述 : HMI RNDIS\r\n"), kNoAdapterNumber, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const AdapterFinding f = analyseAdapterReport(c.text, {});
+        EXPECT_TRUE(f.panelAdapter);
+        EXPECT_EQ(f.adapterNumber, c.number);
+        EXPECT_EQ(f.connection, c.connection);
+        EXPECT_EQ(f.addressReady, c.ready);
+    }
+}
+
+TEST(AdapterReport, Blocks)
+{
+    const auto blocks = adapterBlocks(QStringLiteral("Windows IP 配置\r\n\r\n以太网适配器 以太网 2:\r\n   描述 : a\r\n"
+                                                     "Ethernet adapter Ethernet 3:\r\n   Description : b\r\n"));
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].connection, QStringLiteral("以太网 2"));
+    EXPECT_TRUE(blocks[0].body.contains(QStringLiteral("描述 : a")));
+    EXPECT_FALSE(blocks[0].body.contains(QStringLiteral("Description")));
+    EXPECT_EQ(blocks[1].connection, QStringLiteral("Ethernet 3"));
+}
+
+TEST(AddressSetUp, CommandByWhoManagesTheDevice)
+{
+    const QStringList managed = platform::managedDevices(QStringLiteral("enp3s0:connected\nusb0:disconnected\nlo:unmanaged\n"
+                                                                        "docker0:connected (externally)\n"));
+    EXPECT_EQ(managed, (QStringList{"enp3s0", "usb0", "docker0"}));
+    struct Case {
+        const char *name;
+        QString device;
+        platform::AddressCommand command;
+    } cases[] = {
+        {"NetworkManager's device through nmcli", "usb0",
+         {"nmcli", {"device", "modify", "usb0", "ipv4.method", "manual", "ipv4.addresses", "222.222.222.5/24"}}},
+        {"a device it does not manage through ip", "lo", {"ip", {"addr", "replace", "222.222.222.5/24", "dev", "lo"}}},
+        {"a device it does not list through ip", "usb1", {"ip", {"addr", "replace", "222.222.222.5/24", "dev", "usb1"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::addressCommandFor(c.device, "222.222.222.5", "255.255.255.0", managed), c.command);
+    }
+}
+
+TEST(AddressSetUp, OutcomeIsTheExitStatus)
+{
+    struct Case {
+        const char *name;
+        bool failedToStart, crashed;
+        int exitCode;
+        QString said;
+        std::optional<QString> reason;
+    } cases[] = {
+        {"exit 0 is success, whatever it printed", false, false, 0, "Warning: something", std::nullopt},
+        {"ip without the right", false, false, 2, "RTNETLINK answers: Operation not permitted",
+         " RTNETLINK answers: Operation not permitted (no right to change adapter addresses)"},
+        {"nmcli refused by polkit", false, false, 1, "Error: Not authorized to control networking.",
+         " Error: Not authorized to control networking. (no right to change adapter addresses)"},
+        {"a failure that says nothing", false, false, 1, "", " exit code 1"},
+        {"no such device", false, false, 1, "Cannot find device \"usb9\"", " Cannot find device \"usb9\""},
+        {"the command is missing", true, false, 0, "", " the set-up command could not be started"},
+        {"the command was stopped", false, true, 0, "", " the set-up command was stopped"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(addressOutcome(c.failedToStart, c.crashed, c.exitCode, c.said, false), c.reason);
+    }
 }

@@ -89,6 +89,31 @@ TEST_F(AdapterWindow, PanelWithoutAddressGetsOneAndTheSearchRunsAgain)
     EXPECT_EQ(QString::fromUtf8(output.readAll()).trimmed(), QStringLiteral("addr replace 222.222.222.3/24 dev 本地连接 3"));
 }
 
+TEST_F(AdapterWindow, AFailingSetUpIsReportedWithItsReason)
+{
+    // As "ip" answers a desktop user: a text, and a failing exit status.
+    const QString tool = root_.path() + "/refusing-ip";
+    {
+        QFile script(tool);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho 'RTNETLINK answers: Operation not permitted' >&2\nexit 2\n");
+    }
+    QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("ZEMLOR_ADDRESS_COMMAND", tool.toUtf8());
+    report(panelOn3);
+    TMainForm form;
+    form.timer(5)->stop();
+    form.adapterSearch()->Timer5Timer();
+    ASSERT_TRUE(form.timer(4)->isActive());
+    form.adapterSearch()->Timer4Timer();
+    const QString status = form.statusText(0);
+    EXPECT_TRUE(status.startsWith(QStringLiteral("设置IP失败！"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("Operation not permitted"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("没有修改网卡地址的权限"))) << status.toStdString();
+    EXPECT_FALSE(form.networkCardWindow()->logText().contains(QStringLiteral("设置IP成功！")));
+    EXPECT_TRUE(form.timer(5)->isActive()) << "the search still runs again";
+}
+
 TEST_F(AdapterWindow, ReadyAdapterPointsTheDownloadAtThePanel)
 {
     report(panelOn3 + QStringLiteral("   IPv4 地址 : 222.222.222.3\r\n"));
@@ -119,6 +144,7 @@ TEST_F(AdapterWindow, SearchRepeatsOrStopsWithoutThePanel)
     form.timer(5)->stop();
     form.adapterSearch()->Timer5Timer();
     EXPECT_TRUE(form.timer(5)->isActive()) << "no prefix known: the search repeats";
+    EXPECT_EQ(form.statusText(0), QStringLiteral(" 未找到HMI网卡，继续查找 。。。")) << "and says so";
     form.timer(5)->stop();
     form.state().TcpLinkMade = true;
     form.adapterSearch()->Timer5Timer();

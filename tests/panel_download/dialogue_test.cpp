@@ -75,7 +75,7 @@ struct DialogueRun {
     bool upgrade = false;
 };
 
-DialogueRun run(Bytes input, DownloadChoices choices = {}, Bytes stream = {}, Bytes runtime = Bytes(10, 0xAB))
+DialogueRun run(Bytes input, DownloadChoices choices = {}, Bytes stream = {}, RuntimeImage runtime = Bytes(10, 0xAB))
 {
     DialogueRun result;
     std::atomic<int> watchdog{3};
@@ -310,6 +310,30 @@ TEST(PanelDialogue, RuntimeUpgrade)
         const DialogueRun r = run(join({version(574), fileRequest(), chunk(200), chunk(200)}), english(), {}, runtime);
         EXPECT_TRUE(only<WarningBox>(r.changes).empty());
         EXPECT_NE(statuses(r).back(), " Quenor update success!");
+    }
+}
+
+TEST(PanelDialogue, UpgradeWithoutAFitImageIsRefused)
+{
+    struct Case {
+        const char *name;
+        RuntimeImageProblem problem;
+        std::string shown;
+    } cases[] = {
+        {"no image file", RuntimeImageProblem::Missing, " No Quenor image at F:\\MyDocuments\\Quenor.BIN, cannot upgrade!"},
+        {"an image that cannot be read", RuntimeImageProblem::Unreadable, " Quenor image cannot be read, cannot upgrade!"},
+        {"an image of a wrong size", RuntimeImageProblem::Implausible,
+         " Quenor image has a wrong size, not a Quenor runtime, cannot upgrade!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A panel that asks for a file anyway gets neither the project nor anything else.
+        const DialogueRun r = run(join({version(574), fileRequest(), chunk(10)}), english(), patterned(10),
+                                  std::unexpected(c.problem));
+        EXPECT_TRUE(r.writes.empty());
+        EXPECT_EQ(statuses(r), std::vector<std::string>{c.shown});
+        EXPECT_EQ(only<EnableDownload>(r.changes).size(), 1u);
+        EXPECT_TRUE(only<WarningBox>(r.changes).empty());
     }
 }
 

@@ -2,6 +2,7 @@
 // reaction to failed connections and the settings in the registry.
 #include "panel_download/download_window/download_target.h"
 #include "panel_download/download_window/morvane_settings.h"
+#include "panel_download/runtime_image.h"
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <optional>
 
 using namespace morvane;
 
@@ -119,4 +122,38 @@ TEST_F(SettingsTest, KeyIsCreatedOnceAndWrittenOnlyWhenItExists)
     EXPECT_EQ(v.ip, QStringLiteral("192.168.1.9"));
     EXPECT_EQ(v.linkMode, 1);
     EXPECT_EQ(v.english, true);
+}
+
+TEST(RuntimeImageFile, OnlyAPlausibleImageIsSent)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString &name, qsizetype size) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(QByteArray(size, 'Q')), size);
+        return file.fileName();
+    };
+    struct Case {
+        const char *name;
+        QString path;
+        std::optional<tcp_download::RuntimeImageProblem> problem;
+    } cases[] = {
+        {"no file", dir.filePath(QStringLiteral("absent.BIN")), tcp_download::RuntimeImageProblem::Missing},
+        {"an empty file", write(QStringLiteral("empty.BIN"), 0), tcp_download::RuntimeImageProblem::Implausible},
+        {"a short note", write(QStringLiteral("note.BIN"), 150), tcp_download::RuntimeImageProblem::Implausible},
+        {"a folder in its place", dir.path(), tcp_download::RuntimeImageProblem::Unreadable},
+        {"an image of runtime size", write(QStringLiteral("Quenor.BIN"), 300 * 1024), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = morvane::runtimeImageFrom(c.path);
+        if (c.problem) {
+            ASSERT_FALSE(image.has_value());
+            EXPECT_EQ(image.error(), *c.problem);
+        } else {
+            ASSERT_TRUE(image.has_value());
+            EXPECT_EQ(image->size(), 300u * 1024);
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // Morvane's main window: start-up from the registry, the Download command against a fake panel
 // on loopback, failed connections and the watchdog.
 #include "panel_download/main_window.h"
+#include "panel_download/network_card_window.h"
 #include "panel_download/usb_hid_window.h"
 #include "panel_download/download_window/morvane_settings.h"
 #include "platform/registry.h"
@@ -199,7 +200,10 @@ TEST_F(DownloadWindow, ThreeFailedConnectionsEndInTheMessage)
         EXPECT_TRUE(form.downloadEnabled());
         EXPECT_EQ(form.state().ConnectFailures, attempt);
         if (attempt < 3) {
-            EXPECT_EQ(form.statusText(0), QStringLiteral(" Port not configured, automatic configuration... "));
+            // The attempt says how it ended: the address it tried and the system's reason.
+            EXPECT_TRUE(form.statusText(0).startsWith(QStringLiteral(" Port not configured, automatic configuration... ")));
+            EXPECT_TRUE(form.statusText(0).contains(QStringLiteral(":%1").arg(closedPort))) << form.statusText(0).toStdString();
+            EXPECT_TRUE(form.networkCardWindow()->logText().contains(QStringLiteral("Connection failed: "))) << "and so does its log";
             EXPECT_TRUE(form.timer(5)->isActive()) << "no connection yet: the adapter search runs";
             form.timer(5)->stop();
             EXPECT_FALSE(messages().contains("No terminal found"));

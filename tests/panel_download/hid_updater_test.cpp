@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -83,6 +84,8 @@ public:
     void waitStep() override
     {
         ++waitSteps;
+        if (expireWatchdogAtStep == waitSteps && aborted)
+            *aborted = true;
         handleEvent();
     }
     void handleEvent() override
@@ -99,12 +102,22 @@ public:
     void enableDownload() override { enabled = true; }
     void startCloseTimer() override { closing = true; }
     void warning(const QString &caption, const QString &text) override { warnings.push_back(caption + ": " + text); }
+    bool unpackProgress(uint64_t total, uint64_t done) override
+    {
+        unpackShown = unpackShown || done < total;
+        unpackClosed = done >= total;
+        return true;
+    }
 
     QStringList statuses, warnings;
     std::vector<int> positions;
     QString log;
     int waitSteps = 0, toggles = 0;
     bool activityReset = false, enabled = false, closing = false;
+    bool unpackShown = false, unpackClosed = false;
+    // The watchdog's expiry, as Timer1 does it while the download waits for events.
+    int expireWatchdogAtStep = 0;
+    bool *aborted = nullptr;
 
 private:
     FakePanel &panel_;
@@ -275,12 +288,75 @@ TEST_F(HidDownload, WriteErrorStopsBeforeTheNextFile)
     EXPECT_FALSE(window_.enabled);
 }
 
-TEST_F(HidDownload, AnEarlierAbortStopsBeforeTheFirstFile)
+TEST_F(HidDownload, AnEarlierAbortDoesNotStopTheNextDownload)
 {
     writeArchive({{"a.bin", {1}}});
+    panel_.mode = "_Initialize_OFF_";
+    // Left by a timed-out download before: the new one starts afresh.
     aborted_ = true;
+    EXPECT_TRUE(run());
+    EXPECT_EQ(sentNames(), std::vector<std::string>{"a.bin"});
+}
+
+TEST_F(HidDownload, AFailedLastFileIsNoSuccess)
+{
+    writeArchive({{"a.bin", patterned(10, 1)}, {"b.bin", patterned(10, 2)}});
+    panel_.mode = "_Initialize_OFF_";
+    // 1 the start command, 2 and 3 a.bin's header and data, 4 b.bin's header, 5 its data.
+    panel_.failAtWrite = 5;
     EXPECT_FALSE(run());
+    EXPECT_EQ(sentNames(), (std::vector<std::string>{"a.bin", "b.bin"}));
+    EXPECT_FALSE(window_.statuses.contains(QStringLiteral(" 更新成功 ！")));
+    EXPECT_FALSE(window_.enabled) << "the watchdog reports the failure";
+    EXPECT_FALSE(window_.closing);
+    EXPECT_TRUE(QDir(setup_.stagingFolder).isEmpty());
+}
+
+TEST_F(HidDownload, TheWatchdogEndsTheModeWait)
+{
+    writeArchive({{"GUI.bin", {1}}});
+    panel_.mode = "";
+    window_.aborted = &aborted_;
+    window_.expireWatchdogAtStep = 7;
+    EXPECT_FALSE(run());
+    EXPECT_EQ(window_.waitSteps, 7) << "no further steps once the watchdog has given up";
+    EXPECT_TRUE(window_.log.endsWith(QStringLiteral(">> 7 : 0")));
     EXPECT_TRUE(panel_.files.empty());
+}
+
+TEST_F(HidDownload, TheArchiveProgressIsShownWhileUnpacking)
+{
+    writeArchive({{"GUI.bin", patterned(200000, 1)}});
+    panel_.mode = "_Initialize_OFF_";
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(window_.unpackShown);
+    EXPECT_TRUE(window_.unpackClosed);
+}
+
+TEST_F(HidDownload, ModeOffMatchesTheLeftOutFilesWithoutRegardToCase)
+{
+    writeArchive({{"GUI.bin", {1}}, {"3.BMP", {2}}, {"gif7.BIN", {3}}, {"10.bmp", {4}}, {"3.bmp.bak", {5}}});
+    panel_.mode = "_Initialize_OFF_";
+    ASSERT_TRUE(run());
+    EXPECT_EQ(sentNames(), (std::vector<std::string>{"10.bmp", "3.bmp.bak", "GUI.bin"}));
+}
+
+TEST(HidFileOrder, ByNameWithoutRegardToCaseUnderEveryLocale)
+{
+    const QLocale before;
+    struct Case {
+        const char *locale;
+    } cases[] = {{"C"}, {"en_US"}, {"zh_CN"}, {"de_DE"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        // A collator ignores the underscore and sorts "a10" after "a2" in some locales; the
+        // panel's order does neither.
+        QStringList names = {"b.bin", "Z.bin", "a2.bin", "_x.bin", "A.bin", "a10.bin", "K1.bmp", "k0.bmp"};
+        sortForPanel(names);
+        EXPECT_EQ(names, (QStringList{"_x.bin", "A.bin", "a10.bin", "a2.bin", "b.bin", "k0.bmp", "K1.bmp", "Z.bin"}));
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(HidDownload, MissingAcknowledgementIsNoError)

@@ -30,17 +30,27 @@ RecordGrid countingGrid(int records)
     return recordGrid(0, values);
 }
 
+// The axis's own maximum and minimum count only while no curve is in use.
+ChartSettings axisOnly()
+{
+    ChartSettings s;
+    for (CurveSettings &curve : s.curves)
+        curve.mode = CurveMode::NotUsed;
+    return s;
+}
+
 TEST(CurvePlot, LabelColumnAndPageSizeOfTheDefaults)
 {
     const ChartSettings s;
     EXPECT_EQ(labelLength(s), 6);
     EXPECT_EQ(labelColumnWidth(s), 50);
     EXPECT_EQ(pageSizeFor(s), 85);
-    EXPECT_EQ(takePageSize(85, 86 - 1, 0), 85) << "86 records take the page size";
-    EXPECT_EQ(takePageSize(85, 50 - 1, 0), 0) << "50 records as the first file leave it at 0";
-    EXPECT_EQ(takePageSize(85, 49, 40), 40) << "a smaller file keeps the page size taken before";
+    EXPECT_EQ(takePageSize(85, 86 - 1), 85) << "86 records take the page size";
+    EXPECT_EQ(takePageSize(85, 50 - 1), 49) << "50 records as the first file show all of them";
+    EXPECT_EQ(takePageSize(85, 10 - 1), 9) << "a file of 10 records draws its curves";
+    EXPECT_EQ(takePageSize(85, 0), 0) << "one record draws no line";
 
-    ChartSettings negative;
+    ChartSettings negative = axisOnly();
     negative.yMin = -5;
     negative.decimals = 0;
     negative.yFont = 1;
@@ -51,9 +61,40 @@ TEST(CurvePlot, LabelColumnAndPageSizeOfTheDefaults)
     EXPECT_EQ(pageSizeFor(negative), 90);
 }
 
+TEST(CurvePlot, TheAxisReadsTheFirstUsedCurvesScale)
+{
+    struct Case {
+        const char *name;
+        int64_t full, zero;
+        int decimals;
+        std::vector<QString> labels;
+        int length;   // characters of the label column
+    } cases[] = {
+        {"full scale 2000 and zero 0", 2000, 0, 0, {"2000", "1500", "1000", "500", "0"}, 4},
+        {"the same with one decimal", 2000, 0, 1, {"200.0", "150.0", "100.0", "50.0", "0.0"}, 5},
+        {"a zero below 0", 1000, -1000, 0, {"1000", "500", "0", "-500", "-1000"}, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartSettings s = axisOnly();
+        s.decimals = c.decimals;
+        // Curve 1 unused: the axis follows curve 2, the first in use, not the axis's 10000 and 1.
+        s.curves[1].mode = CurveMode::Polyline;
+        s.curves[1].full = c.full;
+        s.curves[1].zero = c.zero;
+        s.curves[2].mode = CurveMode::Dots;
+        s.curves[2].full = 99999;
+        std::vector<QString> texts;
+        for (const ChartText &label : yLabels(s))
+            texts.push_back(label.text);
+        EXPECT_EQ(texts, c.labels);
+        EXPECT_EQ(labelLength(s), c.length);
+    }
+}
+
 TEST(CurvePlot, FiveDefaultLabelsTopToBottom)
 {
-    const ChartSettings s;
+    const ChartSettings s = axisOnly();
     const auto labels = yLabels(s);
     ASSERT_EQ(labels.size(), 5u);
     const char *texts[] = {"1000.0", "750.0", "500.0", "250.1", "0.1"};

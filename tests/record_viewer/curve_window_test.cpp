@@ -3,11 +3,13 @@
 #include "record_viewer/colour_field.h"
 #include "record_viewer/colour_popup.h"
 #include "record_viewer/curve_window.h"
+#include "tests/support/pdf_pages.h"
 #include "viewer_files.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -73,6 +75,58 @@ TEST_F(CurveWindowTest, NoChartWithoutARecordBufferAndEnglishCaptions)
               QStringLiteral("No Curve Data Available, Please Open The Database!"));
     EXPECT_EQ(window.findChild<QComboBox *>(QStringLiteral("ComboBoxU2"))->currentText(), QStringLiteral("Dot"));
     EXPECT_EQ(window.findChild<QComboBox *>(QStringLiteral("ComboBoxLW3"))->itemText(5), QStringLiteral("6p"));
+}
+
+TEST_F(CurveWindowTest, TenRecordsAsTheFirstFileDrawAndPrint)
+{
+    // Fewer records than a page holds: the page size is the records less one, not 0.
+    std::vector<records::BufferRecord> rows;
+    for (uint32_t i = 0; i < 10; ++i)
+        rows.push_back(testing::bufferRecord(i, {25000, 0, 0}));
+    RecordViewer viewer;
+    ASSERT_EQ(viewer.open(write(QStringLiteral("Buffer1.db"), testing::bufferFileBytes(rows))), std::nullopt);
+    TLSCurrentFrm window(viewer);
+    window.show();
+    ASSERT_TRUE(window.chartShown());
+    EXPECT_EQ(window.pageSize(), 9);
+    EXPECT_EQ(at(window.chart(), 55, 159), 0xFF0000u) << "curve 1 is drawn";
+    EXPECT_EQ(window.pages(), 1);
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir_.filePath(QStringLiteral("ten.pdf")));
+    ASSERT_EQ(window.printRange(printer), std::nullopt);
+    EXPECT_EQ(testing_support::pdfPageCount(printer.outputFileName()), 1);
+    EXPECT_GT(testing_support::pixelsNear(testing_support::pdfPage(printer.outputFileName(), 1, 100), qRgb(200, 0, 0), 100), 20)
+        << "the red curve is on the page";
+}
+
+TEST_F(CurveWindowTest, APrintOfThreePagesIsOneFileOfThreePages)
+{
+    std::vector<records::BufferRecord> rows;
+    for (uint32_t i = 0; i < 200; ++i)
+        rows.push_back(testing::bufferRecord(1000 + i, {static_cast<uint16_t>(i * 200), 0, 0}));
+    RecordViewer viewer;
+    ASSERT_EQ(viewer.open(write(QStringLiteral("Buffer1.db"), testing::bufferFileBytes(rows))), std::nullopt);
+    TLSCurrentFrm window(viewer);
+    window.show();
+    ASSERT_TRUE(window.chartShown());
+    EXPECT_EQ(window.pages(), 3) << "records 1000 to 1199 at 85 a page";
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir_.filePath(QStringLiteral("curves.pdf")));
+    ASSERT_EQ(window.printRange(printer), std::nullopt);
+    EXPECT_EQ(testing_support::pdfPageCount(printer.outputFileName()), 3);
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_GT(testing_support::pixelsNear(testing_support::pdfPage(printer.outputFileName(), page, 100), qRgb(200, 0, 0), 100), 20)
+            << "page " << page;
+    EXPECT_EQ(window.size(), QSize(906, 360 + 147 + 26)) << "the settings panel comes back after printing";
+
+    QPrinter unwritable(QPrinter::ScreenResolution);
+    unwritable.setOutputFormat(QPrinter::PdfFormat);
+    unwritable.setOutputFileName(dir_.filePath(QStringLiteral("no/such/folder/curves.pdf")));
+    const auto failure = window.printRange(unwritable);
+    ASSERT_TRUE(failure.has_value()) << "a failed print is no success";
+    EXPECT_TRUE(failure->contains(QStringLiteral("curves.pdf")));
 }
 
 TEST(ColourPopup, AnswersOfItsButtons)

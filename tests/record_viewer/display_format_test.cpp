@@ -40,7 +40,7 @@ TEST(DisplayFormat, WordsAndPairsInEveryFormat)
         EXPECT_EQ(formatWords(c.words, c.format), c.expected) << c.name;
 }
 
-TEST(DisplayFormat, SingleTextKeepsSevenDigitsAndSixDecimals)
+TEST(DisplayFormat, SingleTextIsOneConversionWithSixDecimals)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
@@ -48,7 +48,9 @@ TEST(DisplayFormat, SingleTextKeepsSevenDigitsAndSixDecimals)
         float value;
         const char *expected;
     } cases[] = {
-        {"digits past the seventh are rounded away", 123.456789f, "123.456800"},
+        {"the single's own digits to six decimals", 123.456789f, "123.456787"},
+        {"a sixth decimal at a rounding edge is rounded once", 12.345675f, "12.345675"},
+        {"a half in the seventh digit rounds up once", 0.1234565f, "0.123457"},
         {"a tenth is no longer than its seven digits", 0.1f, "0.100000"},
         {"seven integer digits stay fixed", 1234567.0f, "1234567.000000"},
         {"eight integer digits go to an exponent", 12345678.0f, "1.234568E+007"},

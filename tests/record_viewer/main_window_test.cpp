@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, LanguageSwitchTitleEditorAndSettingsAtClose)
         window.findChild<QAction *>(QStringLiteral("N3"))->trigger();
         EXPECT_FALSE(window.chinese());
         EXPECT_EQ(child<QPushButton>(window, "BitBtn1")->text(), QStringLiteral("Open"));
-        EXPECT_EQ(child<QPushButton>(window, "BitBtn5")->text(), QStringLiteral("Sum Data:0"));
+        EXPECT_EQ(child<QPushButton>(window, "BitBtn5")->text(), QStringLiteral("Sum Data:1")) << "one record counts as one";
         EXPECT_EQ(child<QComboBox>(window, "BufferName")->itemText(11), QStringLiteral("Reco#12"));
 
         window.StringGrid1DblClick();

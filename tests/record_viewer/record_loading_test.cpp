@@ -105,7 +105,9 @@ TEST_F(RecordLoading, BinaryBufferCellsAndTitles)
     ASSERT_EQ(viewer.open(path), std::nullopt);
     const RecordGrid &grid = viewer.grid();
     EXPECT_EQ(grid.columnCount(), 13);
-    EXPECT_EQ(row(grid, 0).mid(0, 4), (QStringList{"数据ID", "日期", "", "压力"}));
+    // Titles nobody edited show what their column holds, so that the grid and its workbook
+    // carry a head for every column.
+    EXPECT_EQ(row(grid, 0).mid(0, 5), (QStringList{"数据ID", "日期", "时间", "压力", "数据2"}));
     EXPECT_EQ(row(grid, 1), (QStringList{"7", "2024-01-31", "08:05:09", "1", "32768", "65535", "3", "4", "5", "6",
                                          "7", "8", "9"}));
     EXPECT_EQ(grid.columnWidth(0), 60);
@@ -216,7 +218,7 @@ TEST_F(RecordLoading, ClearAndLanguageSwitch)
     ASSERT_EQ(viewer.open(write(QStringLiteral("B.db"), bufferFileBytes({bufferRecord(0, {})}))), std::nullopt);
     EXPECT_EQ(viewer.counter(), 1);
     viewer.applyLanguage(Language::English);
-    EXPECT_EQ(viewer.counterText(), QStringLiteral("Sum Data:0")) << "one record leaves two rows, read as empty";
+    EXPECT_EQ(viewer.counterText(), QStringLiteral("Sum Data:1")) << "one record leaves two rows and still counts";
     EXPECT_EQ(viewer.caption(), QStringLiteral("HMI Database Browser V1.66"));
     EXPECT_EQ(viewer.bufferNames().front(), QStringLiteral("Reco#1"));
 

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace dabrin {
 namespace {
 
@@ -72,7 +74,7 @@ TEST_F(ViewerSettingsTest, NoSavingWithoutTheKeyAndAKeyThatCannotBeMade)
 }
 
 // Records every call as one line; fails the call named in failAt.
-class RecordingWorkbook final : public WorkbookWriter {
+class RecordingWorkbook : public WorkbookWriter {
 public:
     explicit RecordingWorkbook(QStringList &calls, QString failAt = {}) : calls_(calls), failAt_(std::move(failAt)) {}
     bool addWorkbook() override { return log(QStringLiteral("add")); }
@@ -116,10 +118,10 @@ TEST(GridExport, AlarmTableLeavesTheRecordNumberOut)
     EXPECT_EQ(message, std::nullopt);
     EXPECT_EQ(calls, (QStringList{
         "add", "height 1 18", "size A1:C1 11", "font A1:C1 黑体",
+        "border A1:C3 1", "align A1:C3 -4108 -4108", "color A2:C3 32768", "size A2:C3 10",
         "cell 1,1 报警时间", "cell 1,2 报警编号", "cell 1,3 报警内容",
         "cell 2,1 2024-01-31/08:05:09", "cell 2,2 3", "cell 2,3 门开",
-        "cell 3,1 2024-01-31/08:05:10", "cell 3,2 4", "cell 3,3 油压低",
-        "border A1:C3 1", "align A1:C3 -4108 -4108", "color A2:C3 32768", "size A2:C3 10", "show"}));
+        "cell 3,1 2024-01-31/08:05:10", "cell 3,2 4", "cell 3,3 油压低", "show"}));
     EXPECT_EQ(progress, (std::vector<int>{12, 22}));
 }
 
@@ -140,7 +142,7 @@ TEST(GridExport, LastColumnOfEachLayout)
 
 TEST(GridExport, TheThreeBoxes)
 {
-    const RecordGrid one = gridOf({{"数据ID", "a"}, {"1", "x"}});
+    const RecordGrid empty = gridOf({{"数据ID", "a"}, {"", ""}});
     const RecordGrid two = gridOf({{"数据ID", "a"}, {"1", "x"}, {"2", "y"}});
     QStringList calls;
     const WorkbookOpener none = [] { return std::unique_ptr<WorkbookWriter>(); };
@@ -152,8 +154,8 @@ TEST(GridExport, TheThreeBoxes)
         const char *caption;
         const char *text;
     } cases[] = {
-        {"one record reads as no data", one, Language::Chinese, none, "错误", "没有可用数据导出 ！"},
-        {"no data, English", one, Language::English, none, "Error", "No data is available for export!"},
+        {"an emptied grid has no data", empty, Language::Chinese, none, "错误", "没有可用数据导出 ！"},
+        {"no data, English", empty, Language::English, none, "Error", "No data is available for export!"},
         {"no workbook program", two, Language::Chinese, none, "错误",
          "未发现系统中安装了Microsoft Excel，在使用该功能前，请先将其安装！"},
         {"no opener at all", two, Language::English, {}, "Error",
@@ -175,6 +177,39 @@ TEST(GridExport, TheThreeBoxes)
     calls.clear();
     exportGrid(two, Language::Chinese, [&] { return std::make_unique<RecordingWorkbook>(calls, "cell 2,"); });
     EXPECT_EQ(calls.last(), QStringLiteral("cell 2,1 x")) << "nothing is written after a failed call";
+}
+
+TEST(GridExport, OneRecordIsExported)
+{
+    RecordGrid one = gridOf({{"数据ID", "a"}, {"1", "x"}});
+    one.setRecords(1);
+    QStringList calls;
+    ASSERT_EQ(exportGrid(one, Language::English, [&] { return std::make_unique<RecordingWorkbook>(calls); }), std::nullopt);
+    EXPECT_TRUE(calls.contains("cell 1,1 a"));
+    EXPECT_TRUE(calls.contains("cell 2,1 x"));
+    EXPECT_TRUE(calls.contains("border A1:A2 1"));
+    EXPECT_EQ(calls.last(), "show");
+}
+
+TEST(GridExport, AWorkbookTheDesktopCannotOpenIsToldWithItsPlace)
+{
+    // The desktop had no program for .xlsx: the file is there, and the user must learn where.
+    class Unopened : public RecordingWorkbook {
+    public:
+        using RecordingWorkbook::RecordingWorkbook;
+        std::optional<QString> unopenedFile() const override { return QStringLiteral("/root/run/Dabrin/Book3.xlsx"); }
+    };
+    const RecordGrid two = gridOf({{"数据ID", "a"}, {"1", "x"}, {"2", "y"}});
+    QStringList calls;
+    for (const auto &[language, caption, text] :
+         {std::tuple{Language::Chinese, "提示", "无法打开导出的工作簿，文件保存在：/root/run/Dabrin/Book3.xlsx"},
+          std::tuple{Language::English, "Hint", "The exported workbook could not be opened; it is saved at: /root/run/Dabrin/Book3.xlsx"}}) {
+        const auto message = exportGrid(two, language, [&] { return std::make_unique<Unopened>(calls); });
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->caption, QString::fromUtf8(caption));
+        EXPECT_EQ(message->text, QString::fromUtf8(text));
+    }
+    EXPECT_EQ(calls.last(), "show") << "the workbook was written whole first";
 }
 
 using TitleHandBack = testing::ViewerFiles;

@@ -62,6 +62,32 @@ TEST_F(SqliteLoading, BufferTablesInEveryFormat)
     }
 }
 
+TEST_F(SqliteLoading, ValuesWiderThanARegisterAreShown)
+{
+    RecordViewer viewer;
+    ASSERT_EQ(viewer.open(sqlite(QStringLiteral("wide.db"), bufferTable(1) + QStringLiteral(
+        "INSERT INTO Buffer1 VALUES (1, 'd', 't', '70000', '65536', '-40000', '1', '2', '3', '4', '5', '6', '7');\n"))),
+              std::nullopt);
+    EXPECT_EQ(viewer.counter(), 1);
+    const struct {
+        DisplayFormat format;
+        int column;
+        const char *text;
+    } cases[] = {
+        {DisplayFormat::Unsigned16, 3, "70000"},
+        {DisplayFormat::Unsigned16, 4, "65536"},
+        {DisplayFormat::Unsigned16, 5, "-40000"},
+        {DisplayFormat::Unsigned16, 6, "1"},
+        {DisplayFormat::Signed16, 3, "70000"},
+        // The 32-bit formats join the registers' low words: 70000 is 0x11170, 65536 is 0x10000.
+        {DisplayFormat::Hex32, 3, "00001170"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(viewer.changeFormat(int(c.format)), std::nullopt) << c.text;
+        EXPECT_EQ(viewer.grid().cell(c.column, 1), QString::fromLatin1(c.text)) << c.text;
+    }
+}
+
 TEST_F(SqliteLoading, EmptyMissingAndBrokenBufferTables)
 {
     const struct {

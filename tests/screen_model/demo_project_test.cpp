@@ -60,6 +60,7 @@ TEST(DemoProject, StartScreenShowsTheMovingRegistersAndASetPoint)
 {
     const pb::ProjectPackage package = pb::DemoProject();
     EXPECT_FALSE(outside::sendsUnasked(package.project.header.link1.protocol)) << "link 1's PLC must answer reads";
+    EXPECT_EQ(package.project.header.link1.dataBits, 2) << "data bits item 2 is 8, as a Modbus RTU device takes";
     const auto motions = demoScriptMotions();
     ASSERT_FALSE(motions.empty()) << "scripts/demo.sh exports no readable ZEMLOR_PLC1_MOTION";
 

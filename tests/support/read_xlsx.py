@@ -1,6 +1,6 @@
 """Reads back a workbook as the Excel stand-in wrote it, after checking its package: prints its
-cells, merges, row heights and column widths as JSON, with each cell's value and the font, frame
-and alignment of its style."""
+cells, merges, row heights and column widths as JSON, with each cell's value (inline, shared or
+formula text, or number) and the font, frame and alignment of its style."""
 import json
 import sys
 import xml.etree.ElementTree as ET
@@ -37,12 +37,26 @@ def styles(book):
 PACKAGE = ["[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels"]
 
 
+def shown_width(stored):
+    """A column's width in characters as a spreadsheet shows it: the file stores it with the
+    cell's padding of 5 pixels at a digit width of 7 pixels (the default font)."""
+    return int((stored * 7 - 5) / 7 * 100 + 0.5) / 100
+
+
+def shared_strings(book):
+    if "xl/sharedStrings.xml" not in book.namelist():
+        return []
+    root = ET.fromstring(book.read("xl/sharedStrings.xml"))
+    return ["".join(t.text or "" for t in si.iter("{%s}t" % NS["m"])) for si in root.findall("m:si", NS)]
+
+
 def main():
     book = zipfile.ZipFile(sys.argv[1])
     assert book.testzip() is None, "a damaged member"
     for member in PACKAGE:
         ET.fromstring(book.read(member))
     style = styles(book)
+    strings = shared_strings(book)
     sheet = ET.fromstring(book.read("xl/worksheets/sheet1.xml"))
     cells, heights = {}, {}
     for row in sheet.find("m:sheetData", NS):
@@ -52,13 +66,17 @@ def main():
             value = None
             if cell.get("t") == "inlineStr":
                 value = cell.find("m:is/m:t", NS).text or ""
+            elif cell.get("t") == "s":
+                value = strings[int(cell.find("m:v", NS).text)]
+            elif cell.get("t") == "str":
+                value = cell.find("m:v", NS).text or ""
             elif cell.find("m:v", NS) is not None:
                 value = float(cell.find("m:v", NS).text)
             entry = dict(style[int(cell.get("s", "0"))])
             entry["value"] = value
             cells[cell.get("r")] = entry
     cols = sheet.find("m:cols", NS)
-    widths = {col.get("min"): float(col.get("width")) for col in cols} if cols is not None else {}
+    widths = {col.get("min"): shown_width(float(col.get("width"))) for col in cols} if cols is not None else {}
     merges = sheet.find("m:mergeCells", NS)
     print(json.dumps({
         "cells": cells,

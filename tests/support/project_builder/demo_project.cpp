@@ -147,7 +147,8 @@ ProjectPackage DemoProject()
     project.header.screenModel = 5;            // 800 x 480
     project.header.startLanguage = 0;
     // "Modbus RTU Slave": the PLC answers the reads the server polls.
-    project.header.link1 = {.stationId = 1, .baudIndex = 3, .timeout = 20, .protocol = 14};
+    // Data bits item 2 is 8, the only size a Modbus RTU device takes (0 would be 6).
+    project.header.link1 = {.stationId = 1, .baudIndex = 3, .timeout = 20, .dataBits = 2, .protocol = 14};
     project.header.superPassword = "Demo2024";
     project.header.hotColor = 0x00C0FF;
     project.header.alarmMode = 1;
