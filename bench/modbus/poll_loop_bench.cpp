@@ -2,7 +2,7 @@
 // paced line, in one run: both read the same block from a libmodbus device as fast as they can,
 // each for the same time, turn about. The ratio is the poller's polls per second over the C
 // master's; the wire limit is what the line allows with no gap at all.
-#include "bench/support/paced_line.h"
+#include "tests/support/paced_line.h"
 #include "comm_server/link_pollers/com_link1.h"
 #include "comm_server/link_pollers/polling_link.h"
 #include "comm_server/server_core/server_context.h"
@@ -85,7 +85,7 @@ private:
 };
 
 struct Rig {
-    bench_support::PacedLine line{kBaud};
+    test_support::PacedLine line{kBaud};
     std::optional<modbus_peers::MachineRoot> root;
     std::unique_ptr<Device> device;
     std::string failure;

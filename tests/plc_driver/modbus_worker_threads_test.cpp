@@ -3,6 +3,10 @@
 // threads only, so that it runs under ThreadSanitizer.
 #include "outside/plc_driver/modbus/kept_writes.h"
 #include "outside/plc_driver/modbus/modbus_master.h"
+#include "outside/plc_driver/modbus/modbus_slave.h"
+#include "tests/support/paced_line.h"
+
+#include <modbus/modbus.h>
 
 #include <gtest/gtest.h>
 
@@ -101,7 +105,6 @@ struct MemoryDevice : ModbusTransport {
 struct Script {
     MemoryDevice *device;
     ModbusMasterBackend master;
-    int expectedCalls = 0;
 
     explicit Script(std::unique_ptr<MemoryDevice> line)
         : device(line.get()), master(std::move(line), "memory device")
@@ -121,30 +124,40 @@ struct Script {
             } else if (step == "refuse") {
                 device->set(false, true);
             } else if (step == "r") {
+                const int before = calls();
                 master.requestWords(100, 2, 3);
-                if (!settle())
+                if (!settle(before))
                     return false;
             } else if (step.starts_with("w ")) {
                 const auto equals = step.find('=');
                 const int address = std::stoi(step.substr(2, equals - 2));
                 const uint16_t value[] = {static_cast<uint16_t>(std::stoi(step.substr(equals + 1)))};
-                if (!master.writeWords(value, address, 16) || !settle())
+                const int before = calls();
+                if (!master.writeWords(value, address, 16) || !settle(before))
                     return false;
             }
         }
         return true;
     }
 
-    // Everything the worker had to do is done: the device has stopped being called.
-    bool settle()
+    int calls()
     {
+        std::lock_guard lock(device->mutex);
+        return device->calls;
+    }
+
+    // Everything the step gave the worker is done: the device was called for it, and then no more.
+    bool settle(int before)
+    {
+        if (!device->waitForCalls(before + 1))
+            return false;
         int seen = -1;
         for (int i = 0; i < 500; ++i) {
-            std::this_thread::sleep_for(2ms);
-            std::lock_guard lock(device->mutex);
-            if (device->calls == seen)
+            std::this_thread::sleep_for(5ms);
+            const int now = calls();
+            if (now == seen)
                 return true;
-            seen = device->calls;
+            seen = now;
         }
         return false;
     }
@@ -246,4 +259,68 @@ TEST(KeptWrites, ResentBlocksJoinNeighboursUpToOneModbusWrite)
     EXPECT_EQ(kept.size(), KeptWrites::kLimit);
 }
 
+// The panel as RTU slave: its worker receives a libmodbus master's requests on one end of a line
+// while the poller's thread (here a plain one) takes them and answers the reads. Every write
+// reaches the poller as one block, every read is answered with what the poller gave.
+TEST(ModbusSlaveWorker, RequestsReachThePollersThreadAndItsAnswersGoBack)
+{
+    test_support::PacedLine line(10'000'000);   // as good as unpaced
+    ASSERT_TRUE(line.ok());
+    modbus_t *device = modbus_new_rtu(line.deviceDevice().c_str(), 115200, 'N', 8, 1);
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(modbus_connect(device), 0);
+    ModbusSlaveBackend slave(device, "panel as slave");
+    slave.setStation(3);
+    std::atomic<int> announced{0};
+    slave.setReplyReady([&] { ++announced; });
+
+    modbus_t *master = modbus_new_rtu(line.masterDevice().c_str(), 115200, 'N', 8, 1);
+    ASSERT_NE(master, nullptr);
+    ASSERT_EQ(modbus_connect(master), 0);
+    std::atomic<bool> polling{true};
+    std::mutex mutex;
+    std::vector<std::vector<uint16_t>> written;
+    std::thread poller([&] {
+        std::array<uint16_t, ModbusSlaveBackend::kBlockWords> block{};
+        while (polling) {
+            if (!slave.takeWords(block)) {
+                std::this_thread::sleep_for(200us);
+                continue;
+            }
+            const uint16_t function = block[0], count = block[1], address = block[2];
+            if (function == static_cast<uint16_t>(MasterFunction::ReadHolding)) {
+                std::vector<uint16_t> answer(count);
+                for (uint16_t i = 0; i < count; ++i)
+                    answer[i] = static_cast<uint16_t>(address + i + 1000);
+                slave.writeWords(answer, function, 170);
+            } else {
+                std::lock_guard lock(mutex);
+                written.emplace_back(block.begin(), block.begin() + 3 + (function == 1 ? count : 1));
+            }
+        }
+    });
+
+    modbus_set_slave(master, 3);
+    modbus_set_response_timeout(master, 2, 0);
+    for (uint16_t round = 0; round < 20; ++round) {
+        const uint16_t values[] = {round, static_cast<uint16_t>(round + 1)};
+        EXPECT_EQ(modbus_write_registers(master, 40 + round, 2, values), 2) << round << ": " << modbus_strerror(errno);
+        std::array<uint16_t, 4> read{};
+        EXPECT_EQ(modbus_read_registers(master, 10 + round, 4, read.data()), 4) << round << ": " << modbus_strerror(errno);
+        EXPECT_EQ(read[0], 1010 + round) << round;
+        EXPECT_EQ(read[3], 1013 + round) << round;
+    }
+    polling = false;
+    poller.join();
+    modbus_close(master);
+    modbus_free(master);
+
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(written.size(), 20u);
+    EXPECT_EQ(written[5], (std::vector<uint16_t>{1, 2, 45, 5, 6}));
+    EXPECT_GE(announced.load(), 40) << "the poller is told of each request at once";
+    slave.setReplyReady({});
+}
+
 } // namespace
+

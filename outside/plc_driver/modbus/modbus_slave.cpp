@@ -60,8 +60,12 @@ ModbusSlaveBackend::~ModbusSlaveBackend()
 
 void ModbusSlaveBackend::setStation(int station)
 {
-    std::lock_guard lock(mutex_);
-    station_ = station;
+    {
+        std::lock_guard lock(mutex_);
+        station_ = station;
+        stationSet_ = true;
+    }
+    wake_.notify_all();
 }
 
 bool ModbusSlaveBackend::stopping()
@@ -75,6 +79,12 @@ void ModbusSlaveBackend::run()
     std::vector<uint8_t> request(MODBUS_RTU_MAX_ADU_LENGTH);
     // Short indication waits let the worker see that the link closes.
     modbus_set_indication_timeout(ctx_, 0, 100000);
+    // A request taken as another station's would make libmodbus take the next frame for that
+    // station's reply and lose step with the master: nothing is read before the station is known.
+    {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || stationSet_; });
+    }
     while (!stopping()) {
         {
             std::lock_guard lock(mutex_);
@@ -139,6 +149,8 @@ void ModbusSlaveBackend::answerRead(const uint8_t *request, int length, MasterFu
         answer_.reset();
         awaited_ = code;
         blocks_.push_back({code, static_cast<uint16_t>(count), static_cast<uint16_t>(address)});
+        if (replyReady_)
+            replyReady_();
         wake_.wait_for(lock, kAnswerWait, [this] { return stopping_ || answer_.has_value(); });
         awaited_.reset();
         values = std::move(answer_);
@@ -214,7 +226,7 @@ bool ModbusSlaveBackend::post(std::vector<std::vector<uint16_t>> blocks)
         return false;
     for (auto &b : blocks)
         blocks_.push_back(std::move(b));
-    // A read of the master waits for the poller's answer: the poller is told at once.
+    // The poller is told at once rather than on its next tick.
     if (replyReady_)
         replyReady_();
     return true;

@@ -65,6 +65,7 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     int station_ = 1;
+    bool stationSet_ = false;
     std::deque<std::vector<uint16_t>> blocks_;
     // The read waiting for its answer: its function, and the answer once it came.
     std::optional<uint16_t> awaited_;

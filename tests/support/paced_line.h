@@ -1,7 +1,7 @@
 // A serial line between two pseudo-terminals that passes bytes no faster than a real line of the
 // given baud rate would (ten bit times a byte, each direction on its own), so that a Modbus
 // exchange over it costs what it costs on the wire. The far ends are /dev/pts devices that a
-// master and a device open like serial ports.
+// master and a device open like serial ports. Used by the Modbus tests and benchmarks alike.
 #pragma once
 
 #include <poll.h>
@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace bench_support {
+namespace test_support {
 
 class PacedLine {
 public:
@@ -124,4 +124,4 @@ private:
     std::thread relay_;
 };
 
-} // namespace bench_support
+} // namespace test_support
