@@ -129,13 +129,5 @@ void ShowSimulatedKeyPad(bool visible)
         forms().SimulateKerFrm->setVisible(visible);
 }
 
-QString ConnectedHost()
-{
-    return {};
-}
-
-void TMainForm::ApplyLanguageMenus() {}
-
-void TMainForm::ShowPanelDecorations() {}
 
 } // namespace orvex
