@@ -6,6 +6,7 @@
 #include "screen_runtime/screen_window/display.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 
 namespace {
 
@@ -103,7 +104,9 @@ TEST_F(ScreenImages, UnwritablePlaceIsReported)
     saveAs(path);
     action("N17")->trigger();
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_TRUE(messages().contains("The screen image could not be saved: " + path)) << messages().toStdString();
+    // The dialog answers with the absolute path, the test folder may be relative.
+    EXPECT_TRUE(messages().contains(QRegularExpression("The screen image could not be saved: /.*/missing-folder/shot.bmp \\(")))
+        << messages().toStdString();
 }
 
 } // namespace

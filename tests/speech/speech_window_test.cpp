@@ -15,6 +15,7 @@
 #include "shell/registers/system_registers.h"
 #include "tests/support/project_builder/project_builder.h"
 
+#include <QFile>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +32,7 @@ constexpr uint8_t kVolumeUp = 12;
 
 class SpeechWindow : public ::testing::Test {
 protected:
+    static pb::Head at(uint16_t left) { return {.left = left, .top = 10, .width = 40, .height = 20}; }
     void start(int voices)
     {
         ASSERT_TRUE(dir_.isValid());
@@ -49,7 +51,13 @@ protected:
             .number = 1,
             .elements = {pb::FunctionKeyElement{.head = first, .caption1 = "Start", .caption2 = "Go"},
                          pb::FunctionKeyElement{.head = second, .flags = kSystemFunctionFlag, .systemFunction = kVolumeUp,
-                                                .caption1 = "Louder"}}}};
+                                                .caption1 = "Louder"},
+                         // The three questions of the system functions: send message 7, clear
+                         // record buffer 1, shut off.
+                         pb::FunctionKeyElement{.head = at(110), .flags = kSystemFunctionFlag, .systemFunction = 0,
+                                                .functionNumber = 7, .caption1 = "Send", .caption2 = "Send"},
+                         pb::FunctionKeyElement{.head = at(160), .flags = kSystemFunctionFlag, .systemFunction = 18},
+                         pb::FunctionKeyElement{.head = at(210), .flags = kSystemFunctionFlag, .systemFunction = 30}}}};
         orvex::LoadedProject &loaded = orvex::loadedProject();
         loaded.image = pb::LoadedImage(project);
         loaded.header = project::parseProjectHeader(loaded.image).value();
@@ -130,6 +138,29 @@ TEST_F(SpeechWindow, ExitReleasesTheEngine)
     EXPECT_EQ(fake_speech::record().released, 0);
     form->close();
     EXPECT_EQ(fake_speech::record().released, 1);
+}
+
+// The questions break their lines with a real line break, which the message box shows as such.
+TEST_F(SpeechWindow, SystemFunctionQuestionsBreakTheirLines)
+{
+    start(0);
+    showWindow();
+    const struct {
+        const char *name;
+        int slot;
+        const char *text;
+    } cases[] = {
+        {"send message", 2, "Send message ID:7\\nThe system performs <Send> operation！\\nYou sure?"},
+        {"clear record buffer", 3, "Record buffer #1Clear\\nDelete content cannot be restored, you sure?"},
+        {"shut off, last as it closes the window", 4, "Shut off\\nAre you sure?"},
+    };
+    for (const auto &c : cases) {
+        releaseKey(c.slot);
+        QFile log(dir_.path() + "/messages.log");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << c.name;
+        const QString text = QString::fromUtf8(log.readAll());
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.text))) << c.name << ": " << text.toStdString();
+    }
 }
 
 } // namespace
