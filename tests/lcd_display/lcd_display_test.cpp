@@ -88,14 +88,21 @@ TEST(LcdDisplay, ColourChangeRebuildsTheDigits)
     EXPECT_EQ(lcd.digitBitmap(8).pixelColor(10, 8), QColor(Qt::white));
 }
 
+// What a two-digit control of the given width paints for the value.
+QImage paintedTwoDigits(TLcdDisplay &lcd, int width, int value)
+{
+    lcd.resize(width, 36);
+    lcd.setNumDigits(2);
+    lcd.setValue(value);
+    QImage shot(lcd.size(), QImage::Format_RGB32);
+    lcd.render(&shot);
+    return shot;
+}
+
 TEST(LcdDisplay, PaintCentresEachDigitInItsCell)
 {
     TLcdDisplay lcd;
-    lcd.resize(168, 36);
-    lcd.setNumDigits(2);
-    lcd.setValue(7);
-    QImage shot(lcd.size(), QImage::Format_RGB32);
-    lcd.render(&shot);
+    const QImage shot = paintedTwoDigits(lcd, 168, 7);
     // Cells of 84 pixels: digits at x = 32 and 116, y = 3.
     const QPoint zeroMiddle(32 + 10, 3 + 15);
     const QPoint sevenTop(116 + 10, 3 + 2);
@@ -110,11 +117,7 @@ TEST(LcdDisplay, PaintCentresEachDigitInItsCell)
 TEST(LcdDisplay, ValueWithMoreDigitsDrawsItsFirstOnes)
 {
     TLcdDisplay lcd;
-    lcd.resize(40, 36);
-    lcd.setNumDigits(2);
-    lcd.setValue(189);
-    QImage shot(lcd.size(), QImage::Format_RGB32);
-    lcd.render(&shot);
+    const QImage shot = paintedTwoDigits(lcd, 40, 189);
     // "18": the first cell shows 1 (top dark), the second 8 (middle lit).
     EXPECT_EQ(shot.pixelColor(0 + 10, 3 + 2), lcd.LightOffColor());
     EXPECT_EQ(shot.pixelColor(20 + 10, 3 + 15), lcd.LightOnColor());
