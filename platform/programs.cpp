@@ -84,7 +84,24 @@ bool setAutostartCommand(const QString &name, const QString &command)
 
 bool removeAutostartCommand(const QString &name)
 {
-    return QFile::remove(autostartFile(name));
+    // Nothing to remove is what was asked for.
+    const QString path = autostartFile(name);
+    return QFile::remove(path) || !QFileInfo::exists(path);
+}
+
+QString desktopExecQuote(const QString &path)
+{
+    QString quoted;
+    for (const QChar c : path) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    // A literal percent sign is doubled, as field codes start with one; the file's string escape
+    // then doubles every backslash once more.
+    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 void requestPowerOff()

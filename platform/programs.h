@@ -22,6 +22,10 @@ bool shellOpen(const QString &target);
 std::optional<QString> autostartCommand(const QString &name);
 bool setAutostartCommand(const QString &name, const QString &command);
 bool removeAutostartCommand(const QString &name);
+// A program path as one argument of a desktop entry's Exec line, as it is written in the file:
+// quoted, with the characters the Exec rules reserve escaped, so that a path with spaces or
+// quotes starts the right file.
+QString desktopExecQuote(const QString &path);
 
 // Powers the machine off only when ZEMLOR_ALLOW_POWEROFF is 1; otherwise the request is appended
 // to <root>/run/poweroff.log, so that no test or demo can switch a machine off.

@@ -1,13 +1,42 @@
-// Stand-in for OPSound.dll, the text-to-speech library: no speech engine is wired up, so it
-// reports no voice device and every call is harmless.
+// Stand-in for OPSound.dll, the speech library: the three calls Orvex makes, over a speech engine
+// that is the desktop's text-to-speech (Qt TextToSpeech) unless a test puts its own in place.
 #pragma once
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace outside {
 
+// What the three calls need of an engine. Voices are counted once, when the engine is made.
+class SpeechEngine {
+public:
+    virtual ~SpeechEngine() = default;
+    virtual int voiceCount() const = 0;
+    // Volume 0.0..1.0. A text that comes while another is spoken replaces it, so a burst of key
+    // presses ends with the last key heard, not a queue of stale ones.
+    virtual void say(const QString &text, double volume) = 0;
+};
+
+using SpeechEngineFactory = std::function<std::unique_ptr<SpeechEngine>()>;
+
+// The engine that the next SmartRead_GetVoiceDeviceNum makes; an empty factory restores the
+// desktop's engine. An engine already made stays until SmartRead_Close.
+void setSpeechEngineFactory(SpeechEngineFactory factory);
+
+// The desktop's engine: the first Qt speech engine that comes up ready with at least one voice,
+// or none (0 voices). Setting ZEMLOR_SPEECH_ENGINE=none keeps the test runs from loading any.
+std::unique_ptr<SpeechEngine> makeDesktopSpeechEngine();
+
+// The number of voices of the engine, made on the first call after start or a close; 0 when there
+// is no engine, which the caller takes as speech off.
 int SmartRead_GetVoiceDeviceNum();
-int SmartRead_Speak(const QString &text, int a, int b, int c, int volume, int d, int e, int f);
+// Speaks the text with volume 0..100 (clamped); the other arguments are the caller's fixed
+// choices of the library's voice, rate and flags and change nothing here. 0 when the text went to
+// the engine, -1 when there is none or the text is empty.
+int SmartRead_Speak(const QString &text, int voice, int rate, int pitch, int volume, int flags, int device, int reserved);
+// Releases the engine; a later SmartRead_GetVoiceDeviceNum makes a new one.
 void SmartRead_Close();
 
 } // namespace outside

@@ -87,6 +87,8 @@ public:
     bool WndProc(const platform::WindowMessageEvent &message);
 
     bool connected() const;
+    // The close handler's disconnect: the receiver ends and the disconnect is a recent event.
+    void closeLink() { disconnect(); }
     const QString &host() const { return host_; }
     int32_t lastBlockEnd() const { return state_.lastBlockEnd; }
     void setLastBlockEnd(int32_t end) { state_.lastBlockEnd = end; }

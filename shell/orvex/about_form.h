@@ -16,6 +16,9 @@ public:
     void markInstance(int number);
     int tag() const { return tag_; }
     void setAppInfo(const QString &email, const QString &homePage, const QString &auxMark, const QString &company);
+    // The contact and home-page labels' actions, also the help menu's.
+    void contactClicked();
+    void homePageClicked();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -24,9 +27,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void contactClicked();
-    void homePageClicked();
-
     QLabel *Label1;
     QLabel *ContactLabel;
     QLabel *HomePageLabel;

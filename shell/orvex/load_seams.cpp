@@ -137,13 +137,5 @@ void ShowSimulatedKeyPad(bool visible)
         forms().SimulateKerFrm->setVisible(visible);
 }
 
-QString ConnectedHost()
-{
-    return {};
-}
-
-void TMainForm::ApplyLanguageMenus() {}
-
-void TMainForm::ShowPanelDecorations() {}
 
 } // namespace orvex

@@ -96,6 +96,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setUpPeriodicWork();
     FormCreate();
     link_ = std::make_unique<MainFormLink>(*this);
+    watchFrameEvents();
 }
 
 TMainForm::~TMainForm() = default;
@@ -111,12 +112,10 @@ void TMainForm::buildMenus()
         mainMenus_ << menu;
     }
     QMenu *system = mainMenus_[0];
-    QAction *exitAction = system->addAction(QStringLiteral("退出(&X)"));
-    exitAction->setObjectName(QStringLiteral("N3"));
-    connect(exitAction, &QAction::triggered, this, &QWidget::close);
     QAction *events = system->addAction(QStringLiteral("最近发生事件(&R)"));
     events->setObjectName(QStringLiteral("N20"));
     events->setShortcut(QKeySequence(Qt::Key_F6));
+    addAction(events);
     connect(events, &QAction::triggered, this, [] { forms().OccurrenceFrm->show(); });
 
     QMenu *settingsMenu = mainMenus_[3];
@@ -244,7 +243,13 @@ void TMainForm::FormCreate()
     buildToolBars();
     buildPrintCommands();
     buildUserCommands();
+    buildCommands();
+    buildVolumePanel();
     buildStatusBar();
+    buildClock();
+    // "Current" for a settings file without Backdrop: the colour the window has.
+    const QColor window = palette().color(QPalette::Window);
+    backdrop_ = window.red() | (window.green() << 8) | (window.blue() << 16);
 
     resize(Panel1->width() + 14, Panel1->height() + 14);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -356,7 +361,7 @@ void TMainForm::applySettings()
     simulateKerTag_ = settings_.simulateKer;
     if (forms().SimulateKerFrm != nullptr)
         forms().SimulateKerFrm->setTag(simulateKerTag_);
-    backdrop_ = settings_.backdrop;
+    setBackdrop(settings_.backdrop);
 }
 
 void TMainForm::FormShow()
@@ -421,14 +426,12 @@ void TMainForm::Timer1Timer()
         Panel1->setVisible(false);
         if (g.mode() == StartMode::Client)
             ComboBox1->setFixedWidth(490);
-        if (FullShow->isChecked() && g.mode() == StartMode::Panel)
-            setWindowFlag(Qt::FramelessWindowHint, true);
-        showMaximized();
-        for (QMenu *menu : mainMenus_)
-            menu->menuAction()->setVisible(true);
-        ToolBar0->setVisible(T1->isChecked());
-        ToolBar1->setVisible(N8->isChecked());
-        statusBar()->setVisible(true);
+        // Full-screen display covers the desktop's task bar as long as the window is shown.
+        if (FullShow->isChecked())
+            showFullScreen();
+        else
+            showMaximized();
+        showCommandSurface();
         break;
     default:
         return;
@@ -538,7 +541,13 @@ bool TMainForm::FormClose()
         && !platform::askYesNo(this, QStringLiteral("Orvex"), uiText(QStringLiteral("是否退出程序 ？"), QStringLiteral("Exit or not ？"))))
         return false;
     closing_ = true;
+    // The screen window goes and the link is closed before anything is saved, so that neither a
+    // refresh nor a received block changes the registers while they are written.
+    FreeScreenWindow();
+    if (isFullScreen())
+        showNormal();
     outside::SmartRead_Close();
+    disconnectLink();
 
     collectSettings();
     platform::IniFile ini(platform::programFolder() + QStringLiteral("Orvex.ini"));
@@ -561,6 +570,8 @@ bool TMainForm::FormClose()
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (frameEventFilter(watched, event))
+        return true;
     if ((watched == pStatus2 || watched == Label2) && event->type() == QEvent::MouseButtonPress) {
         forms().OccurrenceFrm->show();
         return true;

@@ -1,15 +1,21 @@
 // Orvex's main window: start-up, the start timer's branches, and the close handler.
 #pragma once
 
+#include "platform/outside_programs.h"
 #include "shell/archive/seven_zip_extract.h"
 #include "shell/orvex/orvex_settings.h"
 #include "shell/run_options/run_options.h"
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPoint>
 #include <QTimer>
 
+#include <array>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -21,10 +27,12 @@ class QPushButton;
 class QScrollArea;
 class QSlider;
 class QToolBar;
+class QToolButton;
 class QFrame;
 
 namespace platform {
 class AccessDatabase;
+class TRzMarqueeStatus;
 class WindowMessageEvent;
 }
 
@@ -34,6 +42,11 @@ class TOPDisplay;
 struct ScreenChangeState;
 struct FunctionKeyCall;
 class MainFormLink;
+class TLcdDisplay;
+struct OutsideItem;
+
+// The project language after `current` for a project of 2 + extraLanguageCount languages.
+int NextLanguage(int current, int extraLanguageCount);
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -110,6 +123,28 @@ public:
     void applyRunOptions(const run_options::RunOptions &options);
     QString connectedHostName() const;
 
+    // The command surface (main_form_commands.cpp). Guarded commands go on only for a logged-in
+    // user; otherwise the user reads why.
+    bool RequireLogin();
+    void SetProjectLanguage(int language);   // a language item: $8200, the menus, a redraw
+    void NextProjectLanguage();              // LangBut and system function 14
+    // Starts the item's Linux counterpart; a failure becomes a recent event.
+    bool StartOutsideProgram(platform::OutsideProgram program);
+    void PageSetupClick();
+    // The host the link connected to while it is connected, else empty.
+    QString connectedHost() const;
+
+    // The screen image (main_form_images.cpp): scheme A from the desktop, scheme B drawn by the
+    // screen window itself. Null when no screen is shown or the image cannot be taken.
+    enum class ImageScheme { FromScreen, FromWindow };
+    QImage ScreenImage(ImageScheme scheme) const;
+    void ExportScreenImage(ImageScheme scheme);
+    void CopyScreenImage(ImageScheme scheme);
+
+    // The screen area's colour, a Windows colour value (red in the low byte), saved as Backdrop.
+    int backdrop() const;
+    void setBackdrop(int colour);
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -141,6 +176,28 @@ private:
     void buildUserCommands();
     void connectLanguageItems();
     void printScreenDirectly(const QImage &screen);
+    void buildCommands();
+    void buildStandardButtons(QAction *lookup, QAction *labels, QAction *options, QAction *memo);
+    void addOutsideCommand(QMenu *menu, const OutsideItem &item);
+    std::optional<platform::ProgramCommand> outsideCommand(platform::OutsideProgram program) const;
+    void updateOutsideItems();
+    void N11Click(bool checked);
+    void setFontOptimised(bool on);
+    void applyBarStates();
+    void showCommandSurface();
+    void disconnectLink();
+    void FreeScreenWindow();
+    QImage takeScreenImage(ImageScheme scheme);
+    // The frame around the screen (main_form_panel.cpp).
+    void buildClock();
+    void buildVolumePanel();
+    void showVolumePanel();
+    void VolumeAdjChange(int position);
+    void showClock();
+    QString marqueeText() const;
+    void chooseBackdrop();
+    void watchFrameEvents();
+    bool frameEventFilter(QObject *watched, QEvent *event);
     // Screen change, function keys and periodic work (main_form_periodic.cpp, main_form_keys.cpp).
     void setUpPeriodicWork();
     void WndProc(const platform::WindowMessageEvent &message);
@@ -189,6 +246,21 @@ private:
     QAction *SpeedButton5 = nullptr; // its button; the hint tells which it does
     QAction *Chinese1 = nullptr;
     QAction *English1 = nullptr;
+    QAction *N3 = nullptr;           // Connect
+    QAction *LangBut = nullptr;
+    QMenu *N28 = nullptr;            // the project languages
+    std::array<QAction *, 4> languageItems_{};
+    std::vector<std::pair<QAction *, platform::OutsideProgram>> outsideItems_;
+    bool surfaceShown_ = false;      // panel and client mode, once the start timer has run
+    // Simulation mode's frame.
+    QMenu *PopupMenu1 = nullptr;
+    std::array<QToolButton *, 3> roundButtons_{};
+    platform::TRzMarqueeStatus *marquee_ = nullptr;
+    bool simulationPanel_ = false;
+    bool blinkPhase_ = false;
+    bool dragging_ = false;
+    QPoint dragOffset_;
+    std::array<TLcdDisplay *, 6> clock_{};
     int simulateKerTag_ = 0;
     int backdrop_ = 0;
     std::unique_ptr<platform::AccessDatabase> userData_;

@@ -17,6 +17,7 @@
 #include "shell/orvex/orvex_images.h"
 #include "shell/registers/system_registers.h"
 
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include <algorithm>
@@ -70,7 +71,7 @@ void TMainForm::FunKeyManage(int functionNumber)
                                    platform::fromCodePage(model.ElementTable.Text2[s].view())};
         const periodic::FunctionKey &key = call.key;
         Globals &g = globals();
-        // The key's caption is spoken here once speech is wired up.
+        Out_Speak(call.text1);
 
         switch (periodic::CheckAccess(key, g.startMode, g.currentAccessLevel, keyRegisters())) {
         case periodic::Access::ControllerStateRefuses:
@@ -115,9 +116,9 @@ void TMainForm::SystemFunction(const FunctionKeyCall &call)
         }
         if (number > kBackFunction)
             return;
-        const QString text = uiText(QStringLiteral("发送消息 ID:%1\r系统会执行 <").arg(number) + call.text1 + QStringLiteral("> 操作！\r您确定吗 ？"),
-                                    QStringLiteral("Send message ID:%1\rThe system performs <").arg(number) + call.text2
-                                        + QStringLiteral("> operation！\rYou sure?"));
+        const QString text = uiText(QStringLiteral("发送消息 ID:%1\n系统会执行 <").arg(number) + call.text1 + QStringLiteral("> 操作！\n您确定吗 ？"),
+                                    QStringLiteral("Send message ID:%1\nThe system performs <").arg(number) + call.text2
+                                        + QStringLiteral("> operation！\nYou sure?"));
         if (!askWarning(this, text))
             return;
         if (alarmTableClearsOn(number) && forms().AnnalBufferFrm != nullptr)
@@ -138,36 +139,35 @@ void TMainForm::SystemFunction(const FunctionKeyCall &call)
         return;
     case 12:
     case 13: {
-        VolumeAdj->setValue(std::clamp(VolumeAdj->value() + (code == 12 ? 1 : -1), 0, 10));
+        {
+            // The bar's own change handler would announce the step a second time.
+            const QSignalBlocker quiet(VolumeAdj);
+            VolumeAdj->setValue(std::clamp(VolumeAdj->value() + (code == 12 ? 1 : -1), 0, 10));
+        }
         const int percent = VolumeAdj->value() * 10;
         wordImage().write(registers::kInternalArea, registers::kSpeechVolume, static_cast<uint16_t>(percent));
-        // Spoken once speech is wired up.
         VolumeAdj->setToolTip(QStringLiteral("Set to %1%").arg(percent));
+        Out_Speak(VolumeAdj->toolTip());
         return;
     }
-    case 14: {
-        int language = wordImage().read(registers::kInternalArea, registers::kProjectLanguage) + 1;
-        if (language > loadedProject().header.extraLanguageCount + 1)
-            language = 0;
-        wordImage().write(registers::kInternalArea, registers::kProjectLanguage, static_cast<uint16_t>(language));
-        PageRefresh();
+    case 14:
+        NextProjectLanguage();
         return;
-    }
     case 17:
-        platform::shellOpen(QStringLiteral("calc.exe"));
+        StartOutsideProgram(platform::OutsideProgram::Calculator);
         return;
     case 18: case 19: case 20: case 21: case 22: case 23:
     case 24: case 25: case 26: case 27: case 28: case 29: {
         const int buffer = code - 17;
-        const QString text = uiText(QStringLiteral("记录缓冲区#%1清除\r删除的内容不能被恢复,您确定吗 ？").arg(buffer),
-                                    QStringLiteral("Record buffer #%1Clear\rDelete content cannot be restored, you sure?").arg(buffer));
+        const QString text = uiText(QStringLiteral("记录缓冲区#%1清除\n删除的内容不能被恢复,您确定吗 ？").arg(buffer),
+                                    QStringLiteral("Record buffer #%1Clear\nDelete content cannot be restored, you sure?").arg(buffer));
         if (askWarning(this, text) && forms().AnnalBufferFrm != nullptr)
             forms().AnnalBufferFrm->AnnalsBuffer_Append(static_cast<uint8_t>(buffer | records::kClearFirst));
         return;
     }
     case 30:
         // The main window's own question follows.
-        if (askWarning(this, QStringLiteral("Shut off\rAre you sure?")))
+        if (askWarning(this, QStringLiteral("Shut off\nAre you sure?")))
             close();
         return;
     case 31:

@@ -277,6 +277,12 @@ TOPDisplay *TMainForm::CurrentDisplay() const
     return screens_->CurrentDisplay.data();
 }
 
+void TMainForm::FreeScreenWindow()
+{
+    freeDisplay(screens_->CurrentDisplay);
+    screens_->CurrentDisplay = nullptr;
+}
+
 void TMainForm::PageRefresh()
 {
     try {
@@ -390,8 +396,7 @@ void TMainForm::Timer1sec()
     QRandomGenerator *random = QRandomGenerator::global();
     periodic::WriteClockRegisters(wordImage(), localNow(), static_cast<uint16_t>(random->bounded(10000)),
                                   static_cast<uint16_t>(random->bounded(10000)));
-    // The round menu buttons, the marquee and the tool bar's seven-segment clock follow the
-    // clock here once they exist.
+    showClock();
 }
 
 void TMainForm::Timer100msTimer()

@@ -15,6 +15,10 @@ int main(int argc, char **argv)
     // Tests never need a display, and test discovery runs without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Window tests make many main windows; loading a desktop speech engine for each costs a second
+    // and may start a speech service. The speech tests put a fake engine in its place.
+    if (qEnvironmentVariableIsEmpty("ZEMLOR_SPEECH_ENGINE"))
+        qputenv("ZEMLOR_SPEECH_ENGINE", "none");
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

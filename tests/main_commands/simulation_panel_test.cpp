@@ -1,0 +1,121 @@
+// Simulation mode's frame: the three round menu buttons with the popup of the same commands, the
+// marquee clock, the backdrop colour chosen by a double-click and saved, and dragging the window.
+#include "platform/ini_file.h"
+#include "platform/machine_root.h"
+#include "platform/marquee_status.h"
+#include "shell/orvex/forms.h"
+#include "shell/orvex/main_form.h"
+#include "shell/orvex/orvex_globals.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SimulationPanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("ZEMLOR_ROOT", dir_.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (dir_.path() + "/config").toUtf8());
+        qputenv("ZEMLOR_MESSAGE_LOG", (dir_.path() + "/messages.log").toUtf8());
+        orvex::createForms(1);
+        form = orvex::forms().MainForm;
+        orvex::globals().chineseUI = false;
+        // None of the three modes: the start timer neither loads nor connects.
+        orvex::globals().startMode = 3;
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        orvex::globals().startMode = 0;
+        form->menuBar()->setVisible(false);
+        form->ShowPanelDecorations();
+    }
+    void TearDown() override
+    {
+        orvex::destroyForms();
+        orvex::globals().startMode = 1;
+        for (const char *name : {"ZEMLOR_ROOT", "XDG_CONFIG_HOME", "ZEMLOR_MESSAGE_LOG"})
+            qunsetenv(name);
+    }
+
+    QToolButton *roundButton(int n) const { return form->findChild<QToolButton *>(QStringLiteral("RoundButton%1").arg(n)); }
+
+    QTemporaryDir dir_;
+    orvex::TMainForm *form = nullptr;
+};
+
+TEST_F(SimulationPanel, RoundButtonsOfferTheMenuBarsCommands)
+{
+    auto *popup = form->findChild<QMenu *>("PopupMenu1");
+    ASSERT_NE(popup, nullptr);
+    QStringList offered;
+    for (QAction *entry : popup->actions()) {
+        ASSERT_NE(entry->menu(), nullptr);
+        EXPECT_TRUE(entry->isVisible());
+        offered << entry->menu()->objectName();
+    }
+    EXPECT_EQ(offered, (QStringList{"F1", "F2", "F3", "F4", "F5", "N30"}));
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_NE(roundButton(n), nullptr);
+        EXPECT_TRUE(roundButton(n)->isVisible()) << n;
+    }
+    QTimer::singleShot(0, popup, [popup] { popup->close(); });
+    roundButton(2)->click();
+    EXPECT_TRUE(QTest::qWaitFor([popup] { return !popup->isVisible(); }, 2000));
+}
+
+TEST_F(SimulationPanel, ClockTickBlinksTheButtonsAndShowsTheTimeInTheMarquee)
+{
+    auto *marquee = form->findChild<platform::TRzMarqueeStatus *>("RzMarqueeStatus1");
+    ASSERT_NE(marquee, nullptr);
+    EXPECT_TRUE(marquee->Caption().startsWith("Zemlor For NET V5.75  Now: ")) << marquee->Caption().toStdString();
+    const qint64 before = roundButton(1)->icon().cacheKey();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return roundButton(1)->icon().cacheKey() != before; }, 2500));
+}
+
+TEST_F(SimulationPanel, DoubleClickChoosesTheBackdropWhichIsSaved)
+{
+    QTimer::singleShot(0, form, [] {
+        if (auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget())) {
+            dialog->setCurrentColor(QColor(0x10, 0x20, 0x30));
+            dialog->accept();
+        }
+    });
+    QWidget *area = form->centralWidget();
+    QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(form->backdrop(), 0x302010) << "a Windows colour value, red in the low byte";
+    EXPECT_EQ(area->palette().color(QPalette::Window), QColor(0x10, 0x20, 0x30));
+    form->close();
+    const platform::IniFile ini(platform::programFolder() + "Orvex.ini");
+    EXPECT_EQ(ini.readInteger("Configure", "Backdrop", -1), 0x302010);
+}
+
+TEST_F(SimulationPanel, DraggingTheScreenAreaMovesTheWindow)
+{
+    QWidget *area = form->centralWidget();
+    const QPoint start = form->pos();
+    const QPoint grab(3, 3);
+    const auto send = [area](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, area->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(area, &event);
+    };
+    send(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    send(QEvent::MouseMove, grab + QPoint(40, 25), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grab + QPoint(40, 25), Qt::NoButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->pos() == start + QPoint(40, 25); }, 2000))
+        << form->pos().x() << "," << form->pos().y();
+}
+
+} // namespace
