@@ -121,7 +121,6 @@ public:
     // port boxes enabled by the link mode and the host box reloaded with its text kept.
     run_options::RunOptions runOptions() const;
     void applyRunOptions(const run_options::RunOptions &options);
-    QString connectedHostName() const;
 
     // The command surface (main_form_commands.cpp). Guarded commands go on only for a logged-in
     // user; otherwise the user reads why.

@@ -30,7 +30,7 @@ public:
     QString connectedHost() const override
     {
         const TMainForm *form = forms().MainForm;
-        return form != nullptr ? form->connectedHostName() : QString();
+        return form != nullptr ? form->connectedHost() : QString();
     }
 };
 
@@ -79,13 +79,6 @@ void TMainForm::applyRunOptions(const run_options::RunOptions &options)
     while (hosts.next())
         ComboBox1->addItem(hosts.value(0).toString());
     ComboBox1->setEditText(text);
-}
-
-QString TMainForm::connectedHostName() const
-{
-    if (!link_ || !link_->client().connected())
-        return QString();
-    return link_->client().host();
 }
 
 } // namespace orvex
