@@ -32,8 +32,11 @@ void setNumber(ShortString<20> &into, uint32_t value)
 void clearModel(ScreenModel &model)
 {
     model.ElementTable.Kind.fill(ekNone);
-    for (auto &entry : model.TextTable.entries)
-        entry.clear();
+    for (int slot = kFirstListSlot; slot < kSlotCount; ++slot) {
+        if (model.TextRegionsWritten.test(static_cast<size_t>(slot)))
+            TextRegion(model.TextTable, slot).clear();
+    }
+    model.TextRegionsWritten.reset();
 }
 
 void applyHead(ScreenModel &model, const ScreenHead &head)
@@ -89,6 +92,8 @@ bool readElement(ScreenModel &model, FieldReader &in, int kind, int slot, const 
     // armed state), and a stale value there shows the wrong state for good.
     ElementFields element;
     TextRegion texts = keep ? TextRegion(model.TextTable, slot) : TextRegion{};
+    if (keep && texts.size() > 0)
+        model.TextRegionsWritten.set(static_cast<size_t>(slot));
     element.Kind = static_cast<uint8_t>(kind);
     KindContext context{in, element, texts, settings, static_cast<uint8_t>(kind)};
     reader(context);

@@ -6,6 +6,7 @@
 #include "screen_model/text_table.h"
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -25,6 +26,9 @@ struct ScreenModel {
     // CurrentSlot for the element it is working on.
     int CurrentSlot = 0;
     int ListSlot = kFirstListSlot;
+    // The slots whose text regions the last decode wrote: the only ones the next decode clears,
+    // since nothing else writes the text table.
+    std::bitset<kSlotCount> TextRegionsWritten;
 };
 
 // The instance Orvex shows; tests and tools make their own.

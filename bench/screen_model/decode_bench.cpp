@@ -1,5 +1,5 @@
-// Decoding a full screen on a screen change: 255 elements of mixed kinds, and the marker scan
-// through a project image of 5 MiB.
+// Decoding a screen on a screen change: 16, 64 or 255 elements of mixed kinds, and the marker
+// scan through a project image of 5 MiB.
 #include "screen_model/project_constants.h"
 #include "screen_model/screen_model.h"
 #include "tests/support/project_builder/project_builder.h"
@@ -13,22 +13,22 @@ namespace {
 
 namespace pb = project_builder;
 
-// 255 elements, the kinds 1..46 over and over: about 55 list elements, the rest ordinary.
-pb::Screen mixedScreen(uint8_t number)
+// The kinds 1..46 over and over: of 255 elements about 55 list elements, the rest ordinary.
+pb::Screen mixedScreen(uint8_t number, size_t elements = 255)
 {
     const auto kinds = pb::OneOfEachKind();
     pb::Screen screen{.number = number, .title = "Mixed;Gemischt"};
-    while (screen.elements.size() < 255)
+    while (screen.elements.size() < elements)
         screen.elements.push_back(kinds[screen.elements.size() % kinds.size()]);
     return screen;
 }
 
-void decode(benchmark::State &state, const std::vector<uint8_t> &image, int screen)
+void decode(benchmark::State &state, const std::vector<uint8_t> &image, int screen, int elements = 255)
 {
     const auto model = std::make_unique<screen_model::ScreenModel>();
     const auto settings = screen_model::SettingsFromHeader(image);
     const auto first = screen_model::DecodeScreen(*model, image, screen, settings);
-    if (!first || first->elementsRead != 255 || first->cutShort) {
+    if (!first || first->elementsRead != elements || first->cutShort) {
         state.SkipWithError("the benchmark screen does not decode whole");
         return;
     }
@@ -39,14 +39,16 @@ void decode(benchmark::State &state, const std::vector<uint8_t> &image, int scre
     }
 }
 
+// Arguments: the elements of the screen, and the extra languages its records carry.
 void BM_DecodeMixedScreen(benchmark::State &state)
 {
+    const auto elements = static_cast<int>(state.range(0));
     pb::Project project;
-    project.extraLanguageCount = static_cast<uint8_t>(state.range(0));
-    project.screens = {mixedScreen(1)};
-    decode(state, pb::LoadedImage(project), 1);
+    project.extraLanguageCount = static_cast<uint8_t>(state.range(1));
+    project.screens = {mixedScreen(1, static_cast<size_t>(elements))};
+    decode(state, pb::LoadedImage(project), 1, elements);
 }
-BENCHMARK(BM_DecodeMixedScreen)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeMixedScreen)->ArgsProduct({{16, 64, 255}, {0, 2}})->Unit(benchmark::kMicrosecond);
 
 // The screen wanted lies at the end of a full-size image: every screen change scans it all.
 void BM_DecodeLastScreenOfFullImage(benchmark::State &state)

@@ -1,6 +1,6 @@
-// One refresh pass over a full screen of 255 value elements, as the 100 ms timer runs it: with
-// nothing changed (the usual pass), with every element changed, and the pass that also builds
-// the read scheme.
+// One refresh pass over a screen of 16, 64 or 255 value elements, as the 100 ms timer runs it:
+// with nothing changed (the usual pass), with every element changed, and the pass that also
+// builds the read scheme.
 #include "screen_model/element_kinds.h"
 #include "screen_model/screen_model.h"
 #include "screen_runtime/refresh/refresh_pass.h"
@@ -27,13 +27,13 @@ struct CountingSink final : screen_refresh::RefreshSink {
 };
 
 // The kinds that read registers, each bound to registers of its own (four words per slot).
-void fillScreen(ScreenModel &model, screen_refresh::ControlTable &controls)
+void fillScreen(ScreenModel &model, screen_refresh::ControlTable &controls, int elements)
 {
     constexpr ElementKind kinds[] = {ekRegister, ekLamp, ekDText, ekChText, ekBmp, ekRectangle, ekMonogram,
                                      ekMeter, ekDrawLED, ekHand, ekTrackBar, ekDropDownBox, ekBitManipulation,
                                      ekRegister};
     ElementTable &e = model.ElementTable;
-    for (int slot = 0; slot < 255; ++slot) {
+    for (int slot = 0; slot < elements; ++slot) {
         const auto s = static_cast<size_t>(slot);
         const ElementKind kind = kinds[s % std::size(kinds)];
         e.Kind[s] = kind;
@@ -48,9 +48,9 @@ void fillScreen(ScreenModel &model, screen_refresh::ControlTable &controls)
 
 class RefreshFixture {
 public:
-    RefreshFixture()
+    explicit RefreshFixture(int elements)
     {
-        fillScreen(*model, controls);
+        fillScreen(*model, controls, elements);
         setRegisters(1);
     }
 
@@ -78,19 +78,19 @@ public:
 
 void BM_PassNothingChanged(benchmark::State &state)
 {
-    RefreshFixture f;
+    RefreshFixture f(static_cast<int>(state.range(0)));
     f.run();
     f.sink.renders = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(f.run());
     state.counters["renders"] = static_cast<double>(f.sink.renders);
 }
-BENCHMARK(BM_PassNothingChanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassNothingChanged)->Arg(16)->Arg(64)->Arg(255)->Unit(benchmark::kMicrosecond);
 
 // The register writes of each round (about a thousand words and bits) are timed with the pass.
 void BM_PassAllChanged(benchmark::State &state)
 {
-    RefreshFixture f;
+    RefreshFixture f(static_cast<int>(state.range(0)));
     uint16_t value = 1;
     for (auto _ : state) {
         f.setRegisters(++value);
@@ -98,11 +98,11 @@ void BM_PassAllChanged(benchmark::State &state)
     }
     state.counters["renders/pass"] = benchmark::Counter(static_cast<double>(f.sink.renders), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PassAllChanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassAllChanged)->Arg(16)->Arg(64)->Arg(255)->Unit(benchmark::kMicrosecond);
 
 void BM_PassBuildingTheReadScheme(benchmark::State &state)
 {
-    RefreshFixture f;
+    RefreshFixture f(static_cast<int>(state.range(0)));
     f.run();
     for (auto _ : state) {
         f.pass.ReadSchemePending = true;
@@ -110,7 +110,7 @@ void BM_PassBuildingTheReadScheme(benchmark::State &state)
     }
     state.counters["entries"] = static_cast<double>(f.pass.scheme.ReadSchemeList1().size());
 }
-BENCHMARK(BM_PassBuildingTheReadScheme)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassBuildingTheReadScheme)->Arg(16)->Arg(64)->Arg(255)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -32,9 +32,14 @@ uint32_t ScaleColor(uint32_t color, double factor)
     return result;
 }
 
-uint32_t KeyColourApart(uint32_t foreground, uint32_t background, std::initializer_list<uint32_t> drawn)
+uint32_t KeyCandidate(uint32_t foreground, uint32_t background)
 {
-    uint32_t key = foreground != 0 ? ~foreground & kWhite : background == kWhite ? ~background & kWhite : kWhite;
+    return foreground != 0 ? ~foreground & kWhite : background == kWhite ? ~background & kWhite : kWhite;
+}
+
+uint32_t KeyColourApart(uint32_t candidate, std::initializer_list<uint32_t> drawn)
+{
+    uint32_t key = candidate & kWhite;
     const auto isDrawn = [&](uint32_t colour) {
         for (uint32_t d : drawn)
             if ((d & kWhite) == colour)

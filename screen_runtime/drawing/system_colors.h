@@ -19,10 +19,11 @@ uint32_t SystemColorValue(SystemColor color);
 // Red, green and blue each multiplied by factor, rounded and clamped to 0..255.
 uint32_t ScaleColor(uint32_t color, double factor);
 
-// The transparent key of an element drawn on a keyed image (lamps, scales, ellipses): the
-// inverse of the foreground, or with a black foreground the inverse of a white background, else
-// white; and when that is a colour the element draws, the next colour up that it does not draw,
-// so that no drawn pixel turns see-through.
-uint32_t KeyColourApart(uint32_t foreground, uint32_t background, std::initializer_list<uint32_t> drawn);
+// The key that lamps, scales and ellipses start from: the inverse of the foreground, or with a
+// black foreground the inverse of a white background, else white.
+uint32_t KeyCandidate(uint32_t foreground, uint32_t background);
+// The candidate as the transparent key of a keyed image, unless the element draws that colour:
+// then the next colour up that it does not draw, so that no drawn pixel turns see-through.
+uint32_t KeyColourApart(uint32_t candidate, std::initializer_list<uint32_t> drawn);
 
 } // namespace drawing

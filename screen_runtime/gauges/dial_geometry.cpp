@@ -226,8 +226,12 @@ StepPlan PlanHand(const screen_model::ElementTable &e, size_t s, int width, int 
 {
     StepPlan plan;
     plan.draws = true;
-    plan.transparentKey = drawing::kBlack;
-    plan.steps.emplace_back(Box{{0, 0, width, height}, drawing::kBlack, std::nullopt});
+    // Black, unless the pointer is drawn in it: a black pointer would vanish.
+    const auto pointer = static_cast<uint32_t>(e.BackColor[s]);
+    const uint32_t key = drawing::KeyColourApart(
+        drawing::kBlack, {pointer, drawing::ScaleColor(pointer, 0.5), drawing::ScaleColor(pointer, 0.7)});
+    plan.transparentKey = key;
+    plan.steps.emplace_back(Box{{0, 0, width, height}, key, std::nullopt});
     const int64_t minimum = e.Param2[s];
     const int64_t maximum = e.Param1[s];
     if (maximum == minimum)
@@ -319,7 +323,11 @@ StepPlan PlanFan(screen_model::ElementTable &e, size_t s, int width, int height,
         return plan;
     e.Text1[s].assign(plan.cache);
     plan.draws = true;
-    plan.transparentKey = drawing::kWhite;
+    // White, unless the arc, its ring or its ticks are drawn in it.
+    const uint32_t key = drawing::KeyColourApart(
+        drawing::kWhite, {static_cast<uint32_t>(e.ForeColor[s]), static_cast<uint32_t>(e.BackColor[s]),
+                          colourField(e, s, 1), colourField(e, s, 7), colourField(e, s, 13)});
+    plan.transparentKey = key;
 
     const int W = width;
     const int G = W / 2;
@@ -327,7 +335,7 @@ StepPlan PlanFan(screen_model::ElementTable &e, size_t s, int width, int height,
     const double cx = G;
     const double cy = G - o;
     const auto at = [&](double degrees, double k) { return DialPoint(cx, cy, G, degrees, k); };
-    plan.steps.emplace_back(Box{{0, 0, W, height}, drawing::kWhite, drawing::kWhite});
+    plan.steps.emplace_back(Box{{0, 0, W, height}, key, key});
     const double inner = std::max(0.88 - e.Param4[s] * 0.01, 0.0);
 
     if (hexField(e, s, 21, 1) != 0) {

@@ -34,8 +34,8 @@ StepPlan keyedPlan(const screen_model::ElementTable &e, size_t s, int W, int H, 
 {
     StepPlan plan;
     plan.draws = true;
-    const uint32_t key =
-        drawing::KeyColourApart(static_cast<uint32_t>(e.ForeColor[s]), static_cast<uint32_t>(e.BackColor[s]), drawn);
+    const uint32_t key = drawing::KeyColourApart(
+        drawing::KeyCandidate(static_cast<uint32_t>(e.ForeColor[s]), static_cast<uint32_t>(e.BackColor[s])), drawn);
     plan.transparentKey = key;
     plan.steps.emplace_back(Box{{0, 0, W, H}, key, key});
     return plan;

@@ -180,7 +180,7 @@ void TOPDisplay::setUpImage(TTntImage *image, int slot, int kind)
         const auto fore = static_cast<uint32_t>(e.ForeColor[s]);
         const auto back = static_cast<uint32_t>(e.BackColor[s]);
         // A lamp is drawn in both colours, off and on.
-        const uint32_t key = drawing::KeyColourApart(fore, back, {fore, back});
+        const uint32_t key = drawing::KeyColourApart(drawing::KeyCandidate(fore, back), {fore, back});
         image->Transparent = true;
         image->TransparentColor = image->BrushColor = image->PenColor = ColorOfProject(key);
         image->Picture().fill(image->BrushColor);

@@ -8,6 +8,7 @@
 #include "screen_model/screen_model.h"
 #include "screen_runtime/notepad/notepad_edit.h"
 #include "screen_runtime/notepad/notepad_file.h"
+#include "screen_runtime/notepad/rtf_text.h"
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/display_host.h"
 #include "screen_runtime/screen_window/notepad_box.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 
 namespace orvex {
@@ -100,6 +102,21 @@ void setBorder(TNotepadBox *box, uint16_t style)
         box->setFrameStyle(QFrame::Box | QFrame::Plain);
     else
         box->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+}
+
+// The runs of a loaded .rtf file in their styles; marked modified as a typed text would be.
+void showRichText(TNotepadBox *box, const std::vector<notepad::RtfRun> &runs)
+{
+    box->clear();
+    QTextCursor cursor(box->document());
+    for (const notepad::RtfRun &run : runs) {
+        QTextCharFormat format;
+        format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+        format.setFontItalic(run.italic);
+        format.setFontUnderline(run.underline);
+        cursor.insertText(run.text, format);
+    }
+    box->document()->setModified(true);
 }
 
 bool isEnter(int key)
@@ -286,6 +303,13 @@ void TOPDisplay::ItemUndoClick(int tag)
         const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("加载文件"), {}, dialogFilter());
         if (chosen.isEmpty())
             return;
+        if (notepad::IsRtfFileName(chosen)) {
+            if (const auto runs = notepad::LoadRtfFile(chosen))
+                showRichText(box, *runs);
+            else
+                host_.recentEvent(runs.error().text);
+            break;
+        }
         if (auto text = notepad::LoadNotepadFile(chosen)) {
             box->setPlainText(*text);
             // Kept when the box loses the focus, as a typed text would be.

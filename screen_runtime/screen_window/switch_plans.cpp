@@ -123,8 +123,10 @@ void planFileButton(BitButtonDrawing &d, const ElementTable &e, size_t s, std::s
         d.file = hexFromEnd(rest, 2, 2);
         text = libraryCaption(caption1, caption2, setting, memo);
     }
+    // The picture files are keyed on white: a white caption is drawn a step off it to stay seen.
+    const QColor caption = d.fontColour == QColor(255, 255, 255) ? QColor(254, 255, 255) : d.fontColour;
     if (text)
-        d.boxText = BoxText{std::move(*text), boxAlignment(e.Style[s]), d.fontColour};
+        d.boxText = BoxText{std::move(*text), boxAlignment(e.Style[s]), caption};
 }
 
 // The text table item of a list element; none when the slot owns no such entry.

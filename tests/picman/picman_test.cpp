@@ -24,18 +24,22 @@ QSet<QRgb> colours(const QImage &image)
     return seen;
 }
 
+// Anti-aliased text, whose edges blend into whatever lies under it.
+void drawBlueText(QImage &image)
+{
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(Qt::blue);
+    QFont font;
+    font.setPixelSize(18);
+    painter.setFont(font);
+    painter.drawText(QPoint(2, 18), QStringLiteral("Ag8%"));
+}
+
 TEST(PicMan, ThinColorLeavesOnlyTheTwoColoursOfAntialiasedText)
 {
     QImage image = filled(Qt::white, 80, 24);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setPen(Qt::blue);
-        QFont font;
-        font.setPixelSize(18);
-        painter.setFont(font);
-        painter.drawText(QPoint(2, 18), QStringLiteral("Ag8%"));
-    }
+    drawBlueText(image);
     outside::pThinColor(image, filled(Qt::white, 80, 24), Qt::blue);
     const QSet<QRgb> seen = colours(image);
     EXPECT_TRUE(seen.contains(QColor(Qt::white).rgb()));
@@ -50,15 +54,7 @@ TEST(PicMan, ThinColorTouchesOnlyThePixelsOfTheTextJustDrawn)
     QImage image = filled(Qt::white, 80, 24);
     outside::pGradientFill(image, 2, Qt::red, Qt::white, 0, 0, 80, 24);
     const QImage before = image.copy();
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setPen(Qt::blue);
-        QFont font;
-        font.setPixelSize(18);
-        painter.setFont(font);
-        painter.drawText(QPoint(2, 18), QStringLiteral("Ag8%"));
-    }
+    drawBlueText(image);
     const QImage drawn = image.copy();
     outside::pThinColor(image, before, Qt::blue);
     int text = 0;

@@ -124,5 +124,101 @@ TEST_F(ScreenSequence, ScreenAfterAnotherShowsWhatItShowsFirst)
     }
 }
 
+// Each kind in black on white and in white on black: its picture must keep some pixels in sight,
+// and where it draws its foreground colour, some of those too.
+TEST(ElementVisibility, NoKindKeysItsOwnDrawingOutOfSight)
+{
+    QWidget hostPanel;
+    hostPanel.resize(1024, 768);
+    const std::vector<pb::Element> every = pb::OneOfEachKind();
+    struct Colours {
+        const char *name;
+        uint32_t fore, back;
+    };
+    const Colours pairs[] = {{"black on white", 0x000000, 0xFFFFFF}, {"white on black", 0xFFFFFF, 0x000000}};
+    for (const Colours &colours : pairs) {
+        for (const pb::Element &record : every) {
+            FakeHost host;
+            // Something to show for the picture kinds, and values inside every sample range.
+            host.placeholder_ = QImage(6, 6, QImage::Format_RGB32);
+            host.placeholder_.fill(QColor(0, 128, 0));
+            for (int a = 0; a < 64; ++a)
+                host.words_->write(0, a, 50);
+            pb::Project project;
+            project.screens = {pb::Screen{.number = 1, .elements = {record}}};
+            const auto image = pb::LoadedImage(project);
+            ASSERT_TRUE(DecodeScreen(host.model(), image, 1, SettingsFromHeader(image)).has_value());
+            int slot = 0;
+            while (slot < kSlotCount && host.model().ElementTable.Kind[static_cast<size_t>(slot)] == ekNone)
+                ++slot;
+            if (slot == kSlotCount)
+                continue;
+            const auto s = static_cast<size_t>(slot);
+            const int kind = host.model().ElementTable.Kind[s];
+            SCOPED_TRACE(std::string(colours.name) + ", kind " + std::to_string(kind));
+            ElementTable &e = host.model().ElementTable;
+            e.ForeColor[s] = static_cast<int32_t>(colours.fore);
+            e.BackColor[s] = static_cast<int32_t>(colours.back);
+            // Records of the sample without a size of their own get one to draw in, and the
+            // gauges whose sample draws nothing a range to draw.
+            if (e.Width[s] < 8 || e.Height[s] < 8) {
+                e.Width[s] = 40;
+                e.Height[s] = 20;
+            }
+            switch (kind) {
+            case ekScale:
+                e.Address[s] = 3;                       // three major ticks
+                e.Flags[s] = 0;                         // and the baseline
+                break;
+            case ekHand:
+                e.Param1[s] = 100;                      // a range of 0..100
+                break;
+            case ekFan:
+                e.Param1[s] = 100;                      // 0..100 over a half circle
+                e.Param3[s] = 0;
+                e.Style[s] = 180;
+                e.Width[s] = e.Height[s] = 40;          // the whole circle inside
+                e.Param4[s] = 20;                       // a ring of some width
+                break;
+            default:
+                break;
+            }
+            const auto display = std::make_unique<TOPDisplay>(&hostPanel);
+            for (int pass = 0; pass < 3; ++pass)
+                display->Timer1Timer();
+            const orvex::TTntImage *element = display->ElementImage(slot);
+            if (element == nullptr)
+                continue;
+            const QImage &picture = element->Picture();
+            // The pointer is drawn in the element's background colour, every other kind in its
+            // foreground colour.
+            const uint32_t drawnIn = kind == ekHand ? colours.back : colours.fore;
+            const QRgb fore = orvex::ColorOfProject(drawnIn).rgb() & RGB_MASK;
+            const QRgb key = element->TransparentColor.rgb() & RGB_MASK;
+            const auto keyedOut = [&](QRgb pixel) { return element->Transparent && (pixel & RGB_MASK) == key; };
+            int foreground = 0;
+            int foregroundShown = 0;
+            int shown = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QRgb pixel = picture.pixel(x, y);
+                    const bool out = keyedOut(pixel) || qAlpha(pixel) == 0;
+                    shown += out ? 0 : 1;
+                    if ((pixel & RGB_MASK) == fore && qAlpha(pixel) != 0) {
+                        ++foreground;
+                        foregroundShown += out ? 0 : 1;
+                    }
+                }
+            EXPECT_GT(shown, 0) << "the whole element is see-through: " << picture.width() << "x" << picture.height()
+                                << (element->Transparent ? " keyed on " : " opaque ") << std::hex << key;
+            // The pipe elbow moves a white pipe off white itself, and the bit button a white
+            // caption on its picture files: their exact white is the pictures' own key.
+            if (foreground > 0 && kind != ekConduit && kind != ekBitManipulation) {
+                EXPECT_GT(foregroundShown, 0) << "its foreground is the key colour";
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace screen_window_test

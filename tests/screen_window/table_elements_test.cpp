@@ -134,6 +134,25 @@ TEST_F(TableElements, CountUpdatesKeepTheCurrentRowAndTheSelection)
     }
 }
 
+// Report style with grid lines: the lines between rows and columns are drawn in the grid colour.
+TEST_F(TableElements, RowsAndColumnsAreRuledOff)
+{
+    decode({recordTable()});
+    const auto display = create();
+    ElementListView *view = list(*display, 0);
+    ASSERT_NE(view, nullptr);
+    view->SetItemCount(3);
+    display->show();
+    const QImage shown = view->viewport()->grab().toImage();
+    const QRgb grid = view->palette().color(QPalette::Mid).rgb();
+    const QRect firstRow = view->visualRect(view->model()->index(0, 0));
+    ASSERT_TRUE(firstRow.isValid());
+    EXPECT_EQ(shown.pixel(firstRow.center().x(), firstRow.bottom()), grid) << "under the first row";
+    const int columnEdge = view->columnViewportPosition(1) + view->columnWidth(1) - 1;
+    EXPECT_EQ(shown.pixel(columnEdge, firstRow.center().y()), grid) << "right of the second column";
+    EXPECT_NE(shown.pixel(columnEdge - 3, firstRow.center().y() - 2), grid) << "inside a cell";
+}
+
 TEST_F(TableElements, ASeventhRecordTableTakesRecordTableNumberZeroAgain)
 {
     decode(std::vector<pb::Element>(7, recordTable()));

@@ -1,0 +1,41 @@
+// The text of an .rtf file the operator loads into a notepad: its paragraphs and the bold,
+// italic and underlined runs, without the markup. Only what a notepad shows is kept.
+#pragma once
+
+#include "screen_runtime/notepad/notepad_file.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <expected>
+#include <vector>
+
+namespace notepad {
+
+struct RtfRun {
+    QString text;          // line breaks as "\n"
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool operator==(const RtfRun &) const = default;
+};
+
+struct RtfFault {
+    size_t offset;         // where in the file
+    QString text;
+};
+
+// Groups nest at most this deep; a deeper file is refused rather than followed.
+inline constexpr int kMaxRtfDepth = 200;
+
+// Text bytes and \'hh escapes are in the system code page, \uN characters in UTF-16.
+std::expected<std::vector<RtfRun>, RtfFault> ReadRtfText(const QByteArray &bytes);
+
+// The file read as ReadRtfText reads it, at most kMaxFileBytes; the fault names the file.
+std::expected<std::vector<RtfRun>, FileFault> LoadRtfFile(const QString &path);
+
+// A file name that the load command reads as rich text.
+bool IsRtfFileName(const QString &name);
+
+} // namespace notepad
