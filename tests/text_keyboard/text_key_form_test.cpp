@@ -6,7 +6,12 @@
 #include "screen_runtime/text_keyboard_form/text_key_frm.h"
 #include "shell/registers/register_images.h"
 
+#include "platform/code_page.h"
+#include "tests/support/forms/keys_whole.h"
+
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,11 +33,12 @@ public:
     registers::WordImage &words() override { return *words_; }
     bool chineseUI() override { return true; }
     void speak(const QString &text) override { spoken << text; }
-    std::string pinyinCandidates(std::string_view) override { return {}; }
+    std::vector<std::string> pinyinCandidates(std::string_view) override { return candidates; }
 
     std::unique_ptr<ScreenModel> model_ = std::make_unique<ScreenModel>();
     std::unique_ptr<registers::WordImage> words_ = std::make_unique<registers::WordImage>();
     QStringList spoken;
+    std::vector<std::string> candidates;
 };
 
 constexpr int kSlot = 5;
@@ -167,6 +173,102 @@ TEST_F(TextKeyFormTest, InputMethodPanel)
     EXPECT_TRUE(log().isEmpty());
     EXPECT_FALSE(form->funOpenIME(QStringLiteral("Cangjie")));
     EXPECT_TRUE(log().contains(QStringLiteral("text=指定的\"Cangjie\"输入法不存在"))) << log().toStdString();
+}
+
+TEST_F(TextKeyFormTest, MaskedEntryShowsStarsAndSpeaksNothing)
+{
+    // The pinyin page: its letters would show in the caption, its candidates would be spoken.
+    site.candidates = {platform::toCodePage(QStringLiteral("密"))};
+    QString shownTitle;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    QTimer::singleShot(0, form.get(), [&] {
+        echo = form->Edit1->echoMode();
+        click(key(13));                                  // "a" on the lower-case page
+        QTest::keyClicks(form->Edit1, QStringLiteral("7"));
+        click(form->ButtonNext);
+        click(form->ButtonNext);
+        click(form->ButtonNext);
+        click(key(11 + ('m' - 'a')));
+        shownTitle = form->windowTitle();
+        click(key(1));                                   // the candidate
+        click(form->BitBtnOK);
+    });
+    const QString typed = form->EditFreeText(QString(), TTextKeyFrm::Echo::Masked);
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(typed, QStringLiteral("a7密"));
+    EXPECT_FALSE(shownTitle.contains(QLatin1Char('m'))) << shownTitle.toStdString();
+    EXPECT_TRUE(shownTitle.endsWith(QLatin1Char('*'))) << shownTitle.toStdString();
+    EXPECT_TRUE(site.spoken.isEmpty()) << site.spoken.join(QLatin1Char(',')).toStdString();
+
+    // The next plain entry is plain again, and speaks.
+    QTimer::singleShot(0, form.get(), [&] {
+        echo = form->Edit1->echoMode();
+        click(form->BitBtnOK);
+    });
+    form->EditFreeText(QStringLiteral("host"));
+    EXPECT_EQ(echo, QLineEdit::Normal);
+}
+
+TEST_F(TextKeyFormTest, PcKeyboardSpellsPinyinAndPicksCandidates)
+{
+    site.candidates = {platform::toCodePage(QStringLiteral("中国")), platform::toCodePage(QStringLiteral("中"))};
+    form->setTag(-1);
+    form->setHint(QString());
+    form->show();
+    for (int i = 0; i < 3; ++i)
+        click(form->ButtonNext);
+    ASSERT_EQ(form->keyboard().page(), 4);
+    QTest::keyClicks(form->Edit1, QStringLiteral("zhong"));
+    EXPECT_EQ(form->keyboard().pinyin(), "zhong");
+    EXPECT_EQ(form->Edit1->text(), QString()) << "spelt letters are not typed into the entry";
+    QTest::keyClick(form->Edit1, Qt::Key_Backspace);
+    EXPECT_EQ(form->keyboard().pinyin(), "zhon") << "backspace takes back a letter first";
+    QTest::keyClick(form->Edit1, Qt::Key_1);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("中国"));
+    QTest::keyClick(form->Edit1, Qt::Key_1);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("中国1")) << "with no letters spelt a digit is typed";
+    QTest::keyClick(form->Edit1, Qt::Key_Backspace);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("中国"));
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    EXPECT_EQ(form->Hint(), QStringLiteral("中国"));
+}
+
+TEST_F(TextKeyFormTest, FirstTypedKeyReplacesAnElementsText)
+{
+    form->setProperty("Tag", kSlot);
+    form->show();
+    ASSERT_EQ(form->Edit1->text(), QStringLiteral("ok"));
+    QTest::keyClicks(form->Edit1, QStringLiteral("4."));
+    QTest::keyClick(form->Edit1, Qt::Key_Minus);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("4.-"));
+    QTest::keyClick(form->Edit1, Qt::Key_Enter);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(site.words_->read(3, 30), 0x2E34);
+}
+
+TEST(TextKeyFormLayout, EveryKeyIsWholeOnEveryPageAtDesktopFonts)
+{
+    const QFont before = QApplication::font();
+    for (const int points : forms_check::kDesktopPointSizes) {
+        SCOPED_TRACE(points);
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        TestSite site;
+        site.candidates = {platform::toCodePage(QStringLiteral("温度计")), platform::toCodePage(QStringLiteral("电"))};
+        TTextKeyFrm form(site, nullptr);
+        form.show();
+        for (int page = 1; page <= 4; ++page) {
+            SCOPED_TRACE(page);
+            forms_check::ExpectKeysWhole(form);
+            form.ButtonNext->click();
+        }
+        form.Buttons[11 + ('w' - 'a') - 1]->click();   // candidates of three characters on the pinyin page
+        forms_check::ExpectKeysWhole(form);
+        form.BitBtn3->click();
+        forms_check::ExpectKeysWhole(form);
+    }
+    QApplication::setFont(before);
 }
 
 } // namespace
