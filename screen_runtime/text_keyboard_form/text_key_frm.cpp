@@ -381,8 +381,15 @@ bool TTextKeyFrm::funOpenIME(const QString &name)
     switch (text_keyboard::ChooseInputMethod(name, platform::installedInputMethods())) {
     case text_keyboard::InputMethodChoice::NoChoice:
         return false;
-    case text_keyboard::InputMethodChoice::Installed:
-        return platform::activateInputMethod(name);
+    case text_keyboard::InputMethodChoice::Installed: {
+        QString why;
+        if (platform::activateInputMethod(name, &why))
+            return true;
+        platform::showMessage(this, QStringLiteral("Orvex"),
+                              (site_.chineseUI() ? QStringLiteral("输入法无法启动: ") : QStringLiteral("The input method cannot be started: ")) + why,
+                              platform::MsgIcon::Warning);
+        return false;
+    }
     case text_keyboard::InputMethodChoice::NotInstalled:
         platform::showMessage(this, QStringLiteral("Orvex"), text_keyboard::NotInstalledText(name, site_.chineseUI()),
                               platform::MsgIcon::Warning);

@@ -7,10 +7,13 @@
 #include "shell/registers/register_images.h"
 
 #include "platform/code_page.h"
+#include "platform/input_methods.h"
+#include "tests/support/dbus_peers/private_bus.h"
 #include "tests/support/forms/keys_whole.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -49,7 +52,8 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         qputenv("ZEMLOR_MESSAGE_LOG", (dir_.path() + "/messages.log").toUtf8());
-        qputenv("ZEMLOR_INPUT_METHODS", "Pinyin,Wubi");
+        // No desktop input method is reached unless a test gives its own bus.
+        platform::setInputMethodRoute({.sessionAddress = QStringLiteral("unix:path=/nonexistent/bus")});
         form = std::make_unique<TTextKeyFrm>(site, nullptr);
         ElementTable &e = site.model_->ElementTable;
         e.Kind[kSlot] = ekChText;
@@ -62,7 +66,6 @@ protected:
     {
         form.reset();
         qunsetenv("ZEMLOR_MESSAGE_LOG");
-        qunsetenv("ZEMLOR_INPUT_METHODS");
     }
     QString log() const
     {
@@ -158,21 +161,47 @@ TEST_F(TextKeyFormTest, FreeTextComesBackThroughHintAndCancelKeepsIt)
     EXPECT_EQ(form->Hint(), QStringLiteral("host2"));
 }
 
-TEST_F(TextKeyFormTest, InputMethodPanel)
+TEST_F(TextKeyFormTest, InputMethodPanelWithoutADesktopInputMethodSaysSo)
 {
-    EXPECT_EQ(form->ComboBox1->count(), 2);
-    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("Pinyin"));
     form->show();
-    EXPECT_FALSE(form->Panel1->isVisible());
     click(form->BitBtn3);
     EXPECT_TRUE(form->Panel1->isVisible());
+    EXPECT_EQ(form->ComboBox1->count(), 0);
+    EXPECT_TRUE(form->InputMethodState->isVisibleTo(form.get()));
+    EXPECT_EQ(form->InputMethodState->text(), QStringLiteral("桌面没有运行输入法"));
+    EXPECT_FALSE(form->Button39->isEnabled());
+    EXPECT_FALSE(form->funOpenIME(QStringLiteral("Pinyin")));
+    EXPECT_TRUE(log().isEmpty()) << "no input method installed is no choice";
+}
+
+TEST_F(TextKeyFormTest, InputMethodPanelListsAndSwitchesTheDesktopsIBus)
+{
+    if (const auto missing = dbus_peers::missingBusTools())
+        GTEST_SKIP() << missing->toStdString();
+    dbus_peers::PrivateBus bus;
+    dbus_peers::FakeService ibus;
+    ASSERT_TRUE(ibus.start(bus, QStringLiteral(ZEMLOR_SOURCE_DIR "/tests/text_keyboard/peers/fake_input_methods.py"), {"ibus"}))
+        << ibus.errors().toStdString();
+    platform::setInputMethodRoute({.sessionAddress = bus.address()});
+    form->show();
+    click(form->BitBtn3);
+    ASSERT_EQ(form->ComboBox1->count(), 2) << "keyboard layouts are no input methods";
+    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("Intelligent Pinyin"));
+    EXPECT_FALSE(form->InputMethodState->isVisibleTo(form.get()));
     click(form->Button39);
     EXPECT_FALSE(form->Panel1->isVisible());
+    EXPECT_EQ(ibus.nextCall(), QStringLiteral("SetGlobalEngine libpinyin"));
+    EXPECT_EQ(platform::activeInputMethod(), QStringLiteral("Intelligent Pinyin"));
     EXPECT_TRUE(form->funOpenIME(QStringLiteral("Wubi")));
+    EXPECT_EQ(ibus.nextCall(), QStringLiteral("SetGlobalEngine table:wubi-jidian86"));
     EXPECT_FALSE(form->funOpenIME(QStringLiteral(" ")));
     EXPECT_TRUE(log().isEmpty());
     EXPECT_FALSE(form->funOpenIME(QStringLiteral("Cangjie")));
     EXPECT_TRUE(log().contains(QStringLiteral("text=指定的\"Cangjie\"输入法不存在"))) << log().toStdString();
+    // Closing the keyboard gives the desktop back the engine it had before.
+    click(form->BitBtnNO);
+    EXPECT_EQ(ibus.nextCall(), QStringLiteral("SetGlobalEngine xkb:us::eng"));
+    EXPECT_TRUE(platform::activeInputMethod().isEmpty());
 }
 
 TEST_F(TextKeyFormTest, MaskedEntryShowsStarsAndSpeaksNothing)
