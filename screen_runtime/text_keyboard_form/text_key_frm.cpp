@@ -166,7 +166,8 @@ void TTextKeyFrm::buildInputMethodPanel()
         Panel1->hide();
         Edit1->setFocus();
     });
-    fillInputMethods();
+    // The desktop is asked when the operator opens the panel, not at program start: its input
+    // methods may start and end while Orvex runs, and a start never waits on D-Bus.
 }
 
 void TTextKeyFrm::fillInputMethods()
