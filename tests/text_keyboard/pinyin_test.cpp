@@ -11,6 +11,10 @@
 #include <cstring>
 #include <string>
 
+// Berkeley DB under libpinyin keeps a few buffers past pinyin_fini; they are the library's, not
+// ours, and the sanitizer build is told so.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libdb-5.3.so\n"; }
+
 namespace {
 
 QString text(const std::string &gbk) { return platform::fromCodePage(gbk); }
