@@ -1,49 +1,116 @@
 #include "platform/system_clock.h"
 
-#include "platform/machine_root.h"
-
 #include <QDate>
 #include <QDateTime>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
 #include <QFile>
 #include <QTime>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 namespace platform {
 
 namespace {
 
-void logRequest(const QDateTime &time)
+constexpr int kCapSysTime = 25;   // the bit of CAP_SYS_TIME in /proc/self/status's CapEff
+
+std::expected<QDateTime, ClockFailure> momentOf(const LocalDateTime &t)
 {
-    QFile log(runtimeFolder() + QStringLiteral("clock.log"));
-    if (log.open(QIODevice::Append | QIODevice::WriteOnly))
-        log.write((QStringLiteral("set local time ") + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char('\n')).toUtf8());
+    const QDate date(t.year, t.month, t.day);
+    const QTime clock(t.hour, t.minute, t.second, t.millisecond);
+    const QDateTime time(date, clock);
+    // The system clock call took 1601..30827; QDate takes more.
+    if (!date.isValid() || !clock.isValid() || t.year < 1601 || t.year > 30827 || !time.isValid()
+        || time.time() != clock)
+        return std::unexpected(ClockFailure{ClockRefusal::NoSuchMoment, QString()});
+    return time;
 }
 
-bool setMachineClock(const QDateTime &time)
+QDBusConnection busFor(const ClockRoute &route)
+{
+    if (route.busAddress.isEmpty())
+        return QDBusConnection::systemBus();
+    static std::atomic<int> count{0};
+    return QDBusConnection::connectToBus(route.busAddress, QStringLiteral("zemlor-clock-%1").arg(++count));
+}
+
+// systemd-timedated's SetTime: microseconds since the epoch, absolute, and interactive so that
+// polkit may ask the desktop user for a password.
+std::expected<void, ClockFailure> askTimedated(const QDateTime &time, const ClockRoute &route)
+{
+    QDBusConnection bus = busFor(route);
+    const auto disconnect = [&] {
+        if (!route.busAddress.isEmpty())
+            QDBusConnection::disconnectFromBus(bus.name());
+    };
+    if (!bus.isConnected()) {
+        const QString why = bus.lastError().message();
+        disconnect();
+        return std::unexpected(ClockFailure{ClockRefusal::Unreachable, why});
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.timedate1"),
+                                                       QStringLiteral("/org/freedesktop/timedate1"),
+                                                       QStringLiteral("org.freedesktop.timedate1"), QStringLiteral("SetTime"));
+    call.setInteractiveAuthorizationAllowed(true);
+    call << static_cast<qlonglong>(time.toMSecsSinceEpoch() * 1000) << false << true;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, route.replyMs);
+    disconnect();
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return {};
+    const QString name = reply.errorName();
+    const bool absent = name == QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")
+                        || name == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
+    return std::unexpected(ClockFailure{absent ? ClockRefusal::Unreachable : ClockRefusal::Refused,
+                                        reply.errorMessage().isEmpty() ? name : reply.errorMessage()});
+}
+
+std::expected<void, ClockFailure> setItself(const QDateTime &time)
 {
     const qint64 ms = time.toMSecsSinceEpoch();
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(ms / 1000);
     ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
-    return clock_settime(CLOCK_REALTIME, &ts) == 0;
+    if (clock_settime(CLOCK_REALTIME, &ts) == 0)
+        return {};
+    return std::unexpected(ClockFailure{ClockRefusal::Refused, QString::fromLocal8Bit(std::strerror(errno))});
 }
 
 } // namespace
 
-bool setLocalTime(const LocalDateTime &t)
+bool holdsClockCapability()
 {
-    const QDate date(t.year, t.month, t.day);
-    const QTime clock(t.hour, t.minute, t.second, t.millisecond);
-    if (!date.isValid() || !clock.isValid() || t.year < 1601 || t.year > 30827)
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
         return false;
-    const QDateTime time(date, clock);
-    if (!time.isValid())
-        return false;   // a local time skipped by a daylight-saving change
-    if (qEnvironmentVariable("ZEMLOR_ALLOW_SETCLOCK") == QStringLiteral("1"))
-        return setMachineClock(time);
-    logRequest(time);
-    return true;
+    while (!status.atEnd()) {
+        const QByteArray line = status.readLine(4096);
+        if (!line.startsWith("CapEff:"))
+            continue;
+        bool ok = false;
+        const qulonglong effective = line.mid(7).trimmed().toULongLong(&ok, 16);
+        return ok && (effective >> kCapSysTime & 1u) != 0;
+    }
+    return false;
+}
+
+std::expected<void, ClockFailure> setLocalTime(const LocalDateTime &t, const ClockRoute &route)
+{
+    const auto time = momentOf(t);
+    if (!time)
+        return std::unexpected(time.error());
+    const auto asked = askTimedated(*time, route);
+    if (asked)
+        return {};
+    // Without timedated to ask (no systemd, no system bus) a program that was given the
+    // capability sets the clock itself; a refusal by the system stands.
+    if (asked.error().refusal == ClockRefusal::Unreachable && route.useCapability && holdsClockCapability())
+        return setItself(*time);
+    return asked;
 }
 
 } // namespace platform

@@ -1,5 +1,11 @@
-// Setting the PC's local time, as the date and time entry asks for it.
+// Setting the PC's local time, as the date and time entry asks for it: through systemd-timedated
+// on the system bus (polkit decides who may), or the process's own clock call when it holds the
+// capability to set the clock.
 #pragma once
+
+#include <QString>
+
+#include <expected>
 
 namespace platform {
 
@@ -13,10 +19,29 @@ struct LocalDateTime {
     int millisecond = 0;
 };
 
-// Refuses a time that names no real moment (31 February, hour 24), as the system call did. The
-// machine's clock is set only when ZEMLOR_ALLOW_SETCLOCK is 1 (and the process may set it);
-// otherwise an accepted request is appended to <root>/run/clock.log, so that no test or demo
-// moves a machine's clock.
-bool setLocalTime(const LocalDateTime &time);
+enum class ClockRefusal {
+    NoSuchMoment,   // 31 February, hour 24, a local time a daylight-saving change skips
+    Refused,        // the system said no: polkit, automatic time sync, a failed call
+    Unreachable,    // no timedated to ask and no capability to set the clock
+};
+
+struct ClockFailure {
+    ClockRefusal refusal = ClockRefusal::Refused;
+    QString detail;   // the system's own words, for the operator and the recent events
+};
+
+// Where a clock change goes. The product asks timedated on the system bus and, when that cannot
+// be done, sets the clock itself if it may. Tests name a private bus with a fake timedated on it
+// and never let the process touch the machine's clock.
+struct ClockRoute {
+    QString busAddress;            // empty: the system bus
+    bool useCapability = true;     // clock_settime, without timedated, when the process holds CAP_SYS_TIME
+    int replyMs = 30000;           // polkit may ask the user first
+};
+
+std::expected<void, ClockFailure> setLocalTime(const LocalDateTime &time, const ClockRoute &route = {});
+
+// True when the process may set the clock itself (CAP_SYS_TIME in its effective set).
+bool holdsClockCapability();
 
 } // namespace platform

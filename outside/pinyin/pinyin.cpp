@@ -2,129 +2,150 @@
 
 #include "platform/code_page.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstring>
-#include <string>
-#include <string_view>
+#include <pinyin.h>
+
+#include <QString>
+
+#include <mutex>
 
 namespace outside {
 
 namespace {
 
 constexpr size_t kLettersRead = 64;
+// The longest input the engine is given: a phrase of a dozen syllables is more than an
+// operator types on a key page, and it bounds the engine's work per key.
+constexpr size_t kMaxLetters = 48;
 
-struct Syllable {
-    std::string_view letters;
-    std::string_view characters;   // UTF-8, most common first
+#ifndef ZEMLOR_PINYIN_DATA
+#define ZEMLOR_PINYIN_DATA "/usr/lib/x86_64-linux-gnu/libpinyin/data"
+#endif
+
+// One dictionary for the process: loading it takes tens of milliseconds, far too long per key.
+// libpinyin's instance is not safe across threads, so every lookup holds the lock.
+class Engine {
+public:
+    Engine()
+    {
+        // No user folder: what the operator picks is not learnt, so candidates stay the same
+        // from one day to the next and nothing is written beside the program.
+        context_ = pinyin_init(ZEMLOR_PINYIN_DATA, nullptr);
+        if (context_ == nullptr) {
+            problem_ = "the pinyin dictionary in " ZEMLOR_PINYIN_DATA " could not be loaded";
+            return;
+        }
+        // Incomplete syllables give candidates while the operator is still typing ("zh").
+        pinyin_set_options(context_, PINYIN_INCOMPLETE | USE_DIVIDED_TABLE | USE_RESPLIT_TABLE);
+        instance_ = pinyin_alloc_instance(context_);
+        if (instance_ == nullptr)
+            problem_ = "the pinyin engine could not be started";
+    }
+    ~Engine()
+    {
+        if (instance_ != nullptr)
+            pinyin_free_instance(instance_);
+        if (context_ != nullptr)
+            pinyin_fini(context_);
+    }
+    Engine(const Engine &) = delete;
+    Engine &operator=(const Engine &) = delete;
+
+    std::vector<std::string> lookUp(const std::string &letters)
+    {
+        std::vector<std::string> out;
+        if (instance_ == nullptr || letters.empty())
+            return out;
+        const std::lock_guard lock(mutex_);
+        pinyin_reset(instance_);
+        const size_t parsed = pinyin_parse_more_full_pinyins(instance_, letters.c_str());
+        // Letters that spell no syllable at all ("q" alone parses, "v" does not) give nothing.
+        if (parsed == 0 || !pinyin_guess_candidates(instance_, 0, SORT_BY_PHRASE_LENGTH_AND_PINYIN_LENGTH_AND_FREQUENCY))
+            return out;
+        guint count = 0;
+        pinyin_get_n_candidate(instance_, &count);
+        for (guint i = 0; i < count && out.size() < kMaxCandidates; ++i) {
+            lookup_candidate_t *candidate = nullptr;
+            const gchar *text = nullptr;
+            if (!pinyin_get_candidate(instance_, i, &candidate) || !pinyin_get_candidate_string(instance_, candidate, &text)
+                || text == nullptr)
+                continue;
+            if (std::string gbk = inCodePage(text); !gbk.empty())
+                out.push_back(std::move(gbk));
+        }
+        return out;
+    }
+
+    const std::string &problem() const { return problem_; }
+
+private:
+    // A candidate the registers cannot hold (outside GBK) would reach the PLC as "?".
+    static std::string inCodePage(const char *utf8)
+    {
+        const QString text = QString::fromUtf8(utf8);
+        if (text.isEmpty())
+            return {};
+        std::string bytes = platform::toCodePage(text);
+        if (platform::fromCodePage(bytes) != text)
+            return {};
+        return bytes;
+    }
+
+    pinyin_context_t *context_ = nullptr;
+    pinyin_instance_t *instance_ = nullptr;
+    std::string problem_;
+    std::mutex mutex_;
 };
 
-// The syllables an operator is most likely to need on a machine: numbers, units, states, words of
-// production. Every character is in GBK.
-constexpr Syllable kSyllables[] = {
-    {"a", "啊阿"},
-    {"an", "安按暗岸案"},
-    {"ba", "八把吧爸拔"},
-    {"bai", "白百摆败拜"},
-    {"ban", "半办班板般版搬"},
-    {"bao", "保报包宝抱薄"},
-    {"bei", "被北备背倍杯"},
-    {"ben", "本奔"},
-    {"bi", "比笔必闭毕币"},
-    {"bian", "变边编便遍"},
-    {"biao", "表标"},
-    {"bu", "不部步布补"},
-    {"cai", "才材采菜"},
-    {"ce", "测策侧册"},
-    {"chang", "长常场厂唱"},
-    {"che", "车彻"},
-    {"cheng", "成程城称承"},
-    {"chu", "出处初除储"},
-    {"da", "大打达答"},
-    {"dai", "带代待袋"},
-    {"dan", "单但蛋担"},
-    {"dao", "到道导刀倒"},
-    {"de", "的得德"},
-    {"deng", "等灯登"},
-    {"di", "地第低底递"},
-    {"dian", "电点店典"},
-    {"ding", "定顶订"},
-    {"dong", "动东冬懂"},
-    {"du", "度读独"},
-    {"duan", "段断短端"},
-    {"er", "二而儿耳"},
-    {"fa", "发法阀"},
-    {"fang", "方放房防"},
-    {"fen", "分份粉"},
-    {"feng", "风封峰"},
-    {"gao", "高告"},
-    {"ge", "个各格"},
-    {"gong", "工公功供共"},
-    {"guan", "关管观"},
-    {"hao", "号好"},
-    {"he", "和合河何"},
-    {"hou", "后候厚"},
-    {"ji", "机及级计记即"},
-    {"jian", "件间检见建简"},
-    {"kai", "开凯"},
-    {"kong", "控空孔"},
-    {"liang", "量两亮"},
-    {"ling", "零令"},
-    {"liu", "六流留"},
-    {"ma", "吗妈马码"},
-    {"men", "们门"},
-    {"mi", "米密"},
-    {"miao", "秒"},
-    {"nian", "年念"},
-    {"pin", "品频"},
-    {"qi", "七起气器其期"},
-    {"san", "三散"},
-    {"shang", "上商"},
-    {"she", "设社"},
-    {"shi", "是时十事实使式"},
-    {"shu", "数输书"},
-    {"si", "四"},
-    {"su", "速"},
-    {"ting", "停听"},
-    {"wen", "温文问"},
-    {"wu", "五无物"},
-    {"xia", "下夏"},
-    {"xian", "线显限"},
-    {"xiang", "向项"},
-    {"ya", "压"},
-    {"yi", "一已以"},
-    {"yue", "月"},
-    {"zhi", "值只"},
-    {"zhong", "中种重众终钟忠衷肿仲"},
-    {"zhuang", "状装"},
-    {"zi", "自字"},
-};
+Engine &engine()
+{
+    static Engine one;
+    return one;
+}
 
-std::string lettersOf(const char *letters)
+std::string lettersOf(std::string_view letters)
 {
     std::string key;
-    if (letters == nullptr)
-        return key;
-    for (size_t i = 0; i < kLettersRead && letters[i] != '\0'; ++i) {
-        const auto c = static_cast<unsigned char>(letters[i]);
-        if (c != ' ')
-            key += static_cast<char>(std::tolower(c));
+    for (const char raw : letters.substr(0, kLettersRead)) {
+        const char c = static_cast<char>(raw >= 'A' && raw <= 'Z' ? raw - 'A' + 'a' : raw);
+        if (c == '\0')
+            break;
+        if (c == ' ')
+            continue;
+        if (c < 'a' || c > 'z' || key.size() >= kMaxLetters)
+            break;
+        key += c;
     }
     return key;
 }
 
+std::string_view boundedArgument(const char *letters)
+{
+    if (letters == nullptr)
+        return {};
+    size_t n = 0;
+    while (n < kLettersRead && letters[n] != '\0')
+        ++n;
+    // Without its zero within the bytes read, the argument is not the library's to guess at.
+    if (n == kLettersRead)
+        return {};
+    return {letters, n};
+}
+
 } // namespace
+
+std::vector<std::string> PinyinCandidates(std::string_view letters) { return engine().lookUp(lettersOf(letters)); }
 
 const char *GetPyIndex(const char *letters)
 {
     thread_local std::string result;
     result.clear();
-    const std::string key = lettersOf(letters);
-    const auto found = std::find_if(std::begin(kSyllables), std::end(kSyllables),
-                                    [&](const Syllable &s) { return s.letters == key; });
-    if (found != std::end(kSyllables))
-        result = platform::toCodePage(QString::fromUtf8(found->characters.data(), static_cast<qsizetype>(found->characters.size())));
+    for (const std::string &candidate : PinyinCandidates(boundedArgument(letters))) {
+        if (candidate.size() == 2)
+            result += candidate;
+    }
     return result.c_str();
 }
+
+std::string PinyinEngineProblem() { return engine().problem(); }
 
 } // namespace outside

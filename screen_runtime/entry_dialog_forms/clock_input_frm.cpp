@@ -2,6 +2,7 @@
 
 #include "screen_model/screen_model.h"
 #include "screen_runtime/entry_dialog_forms/entry_dialog_site.h"
+#include "platform/message_box.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
 
 #include <QEvent>
@@ -108,8 +109,15 @@ void TClockInputFrm::OkClick()
 {
     if (kind_) {
         const std::array<int, 3> fields{Spins[0]->value(), Spins[1]->value(), Spins[2]->value()};
-        // The system refuses a day the month lacks; the dialog closes all the same.
-        site_.setLocalTime(clock_entry::ConfirmedTime(*kind_, readOnShow_, fields));
+        const auto set = site_.setLocalTime(clock_entry::ConfirmedTime(*kind_, readOnShow_, fields));
+        if (!set) {
+            // The operator reads why and may correct the entry or cancel; closing would say the
+            // clock was set.
+            const QString text = clock_entry::ClockFailureText(set.error(), site_.chineseUI());
+            site_.recentEvent(text);
+            platform::showMessage(this, QStringLiteral("Orvex"), text, platform::MsgIcon::Warning);
+            return;
+        }
     }
     accept();
 }

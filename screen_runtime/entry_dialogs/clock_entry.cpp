@@ -45,4 +45,20 @@ platform::LocalDateTime ConfirmedTime(ClockKind kind, const platform::LocalDateT
     return t;
 }
 
+QString ClockFailureText(const platform::ClockFailure &failure, bool chineseUI)
+{
+    switch (failure.refusal) {
+    case platform::ClockRefusal::NoSuchMoment:
+        return chineseUI ? QStringLiteral("设置时间失败: 该日期时间不存在") : QStringLiteral("The time was not set: no such date and time");
+    case platform::ClockRefusal::Unreachable:
+        return (chineseUI ? QStringLiteral("设置时间失败: 无法联系系统时间服务 (timedated) ")
+                          : QStringLiteral("The time was not set: the system time service (timedated) cannot be reached "))
+               + failure.detail;
+    case platform::ClockRefusal::Refused:
+        break;
+    }
+    return (chineseUI ? QStringLiteral("设置时间失败: 系统拒绝 ") : QStringLiteral("The time was not set: the system refused "))
+           + failure.detail;
+}
+
 } // namespace clock_entry

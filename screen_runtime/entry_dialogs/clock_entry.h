@@ -31,4 +31,7 @@ std::array<Field, 3> FieldsFor(ClockKind kind, const platform::LocalDateTime &no
 platform::LocalDateTime ConfirmedTime(ClockKind kind, const platform::LocalDateTime &readOnShow,
                                       const std::array<int, 3> &fields);
 
+// What the operator and the recent events read when the clock was not set.
+QString ClockFailureText(const platform::ClockFailure &failure, bool chineseUI);
+
 } // namespace clock_entry

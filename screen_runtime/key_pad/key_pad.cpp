@@ -47,9 +47,9 @@ bool SwitchForKey(const std::array<uint8_t, 40> &screenKeyTable, int code, Scree
     return true;
 }
 
-QPoint PadPlace(Layout layout, const MainWindowPlace &main, QSize desktop)
+QPoint PadPlace(Layout layout, const MainWindowPlace &main, QSize desktop, QSize padSize)
 {
-    const QSize pad = layout == Layout::Horizontal ? kHorizontalSize : kVerticalSize;
+    const QSize pad = padSize.isValid() ? padSize : layout == Layout::Horizontal ? kHorizontalSize : kVerticalSize;
     const QRect &m = main.frame;
     if (main.simulation) {
         return layout == Layout::Horizontal ? QPoint(m.left() + 30, m.top() + m.height() + 6)

@@ -41,8 +41,9 @@ struct MainWindowPlace {
     bool simulation = false;   // start mode 0: the window imitates the panel
 };
 
-// Where the pad's top left goes for the layout, on a desktop of that size.
-QPoint PadPlace(Layout layout, const MainWindowPlace &main, QSize desktop);
+// Where the pad's top left goes for the layout, on a desktop of that size; the pad is the size the
+// layout was drawn with unless the form grew it for its captions.
+QPoint PadPlace(Layout layout, const MainWindowPlace &main, QSize desktop, QSize padSize = QSize());
 // In simulation mode the main window follows a dragged pad: its new top left.
 QPoint MainWindowFollowing(Layout layout, QPoint padPlace, QSize mainSize);
 

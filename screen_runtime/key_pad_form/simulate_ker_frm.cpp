@@ -1,10 +1,13 @@
 #include "screen_runtime/key_pad_form/simulate_ker_frm.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace orvex {
 
@@ -40,11 +43,18 @@ QFrame *TSimulateKerFrm::buildPanel(const char *name, QSize size, int columns,
 {
     auto *panel = new QFrame(this);
     panel->setObjectName(QLatin1String(name));
-    panel->setFixedSize(size);
     panel->setToolTip(QStringLiteral("双击改变布局"));
     panel->installEventFilter(this);
     const int rows = (key_pad::kKeyCount + columns - 1) / columns;
-    const int w = size.width() / columns, h = size.height() / rows;
+    // Every key is as large as the widest caption needs at the desktop's font ("PC连接"), never
+    // smaller than the pad was drawn with.
+    int w = size.width() / columns, h = size.height() / rows;
+    const QFontMetrics metrics(font());
+    for (int code = 1; code <= key_pad::kKeyCount; ++code) {
+        w = std::max(w, metrics.horizontalAdvance(key_pad::KeyCaption(code)) + 14);
+        h = std::max(h, metrics.height() + 10);
+    }
+    panel->setFixedSize(std::max(size.width(), w * columns), std::max(size.height(), h * rows));
     for (int code = 1; code <= key_pad::kKeyCount; ++code) {
         auto *key = new QPushButton(key_pad::KeyCaption(code), panel);
         key->setObjectName(QStringLiteral("%1Key%2").arg(QLatin1String(name)).arg(code));
@@ -88,7 +98,7 @@ void TSimulateKerFrm::showEvent(QShowEvent *event)
 
 void TSimulateKerFrm::FormShow()
 {
-    move(key_pad::PadPlace(layout(), site_.mainWindowPlace(), desktopSize()));
+    move(key_pad::PadPlace(layout(), site_.mainWindowPlace(), desktopSize(), size()));
 }
 
 void TSimulateKerFrm::FormDblClick()

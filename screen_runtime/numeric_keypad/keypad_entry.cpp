@@ -100,6 +100,10 @@ EntryResult EvaluateEntry(std::string_view entry, const KeypadElement &element, 
     const bool negative = entry.starts_with('-');
     if (negative)
         entry.remove_prefix(1);
+    // An entry without a digit (left empty after a refusal, or a lone sign) is no value: writing
+    // it as 0 would send a set point the operator never typed.
+    if (!hasDigit(entry))
+        return {EntryVerdict::NotANumber, 0};
     int64_t value = 0;
     if (const EntryResult early = magnitude(entry, element.decimals, value); early.verdict != EntryVerdict::Accepted)
         return early;

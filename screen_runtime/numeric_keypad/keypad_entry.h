@@ -50,8 +50,8 @@ struct EntryResult {
 };
 
 // The entry is taken in 64 bits and checked against the range, and against what a 16-bit format
-// can hold, before it is narrowed, so that a long entry never wraps into the range. With decimals
-// an entry without digits counts as 0.
+// can hold, before it is narrowed, so that a long entry never wraps into the range. An entry
+// without digits is no number, with decimals or without.
 EntryResult EvaluateEntry(std::string_view entry, const KeypadElement &element, const Limits &limits);
 
 // Stores an accepted value in the element's format; false when it would reach past the area.

@@ -5,10 +5,15 @@
 #include "screen_runtime/numeric_keypad/decimal_text.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
 
+#include "screen_runtime/entry_dialogs/panel_place.h"
+
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -36,12 +41,16 @@ numeric_keypad::KeypadElement keypadElement(const screen_model::ElementTable &e,
     return k;
 }
 
-QPushButton *keyButton(QWidget *parent, const QString &caption, const char *name, QRect place)
+QPushButton *keyButton(QWidget *parent, const QString &caption, const char *name)
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
-    button->setGeometry(place);
     button->setAutoDefault(false);
+    // The size the form was drawn with, or what the caption needs at a larger font.
+    button->setMinimumSize(entry_dialogs::KeySize(QSize(72, 44), button->fontMetrics().size(Qt::TextShowMnemonic, caption)));
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Keys typed on the PC keyboard reach the form, never a focused button.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -53,15 +62,17 @@ TNumericKeyFrm::TNumericKeyFrm(KeypadSite &site, QWidget *parent) : QDialog(pare
     setProperty("formClass", QStringLiteral("TNumericKeyFrm"));
     setWindowTitle(QStringLiteral("请输入:"));
     setModal(true);
-    setFixedSize(kWidth, kHeight);
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     setPalette(grey);
     setAutoFillBackground(true);
 
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 4, 10, 6);
+    column->setSpacing(4);
+
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(0, 4, kWidth, 20);
     Label1->setAlignment(Qt::AlignCenter);
     QFont bold = Label1->font();
     bold.setBold(true);
@@ -69,37 +80,53 @@ TNumericKeyFrm::TNumericKeyFrm(KeypadSite &site, QWidget *parent) : QDialog(pare
     QPalette red = Label1->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label1->setPalette(red);
+    column->addWidget(Label1);
 
     INstr_Show = new QLabel(this);
     INstr_Show->setObjectName(QStringLiteral("INstr_Show"));
-    INstr_Show->setGeometry(10, 28, kWidth - 20, 36);
+    INstr_Show->setMinimumHeight(36);
     INstr_Show->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     INstr_Show->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     INstr_Show->setAutoFillBackground(true);
+    column->addWidget(INstr_Show);
 
-    buildButtons();
+    column->addLayout(buildButtons());
+    // The keys take the room their captions need at the desktop's font, never less than the
+    // form was drawn with.
+    const QSize needed = column->totalMinimumSize();
+    setFixedSize(std::max(kWidth, needed.width()), std::max(kHeight, needed.height()));
     placeOnScreen();
 }
 
-void TNumericKeyFrm::buildButtons()
+QGridLayout *TNumericKeyFrm::buildButtons()
 {
-    // Four columns of keys under the entry: digits 7 8 9 / 4 5 6 / 1 2 3 / 0 . -, the edit and
-    // closing keys on the right.
-    constexpr int w = 72, h = 44, gap = 6, left = 10, top = 72;
-    const auto at = [&](int column, int row) { return QRect(left + column * (w + gap), top + row * (h + gap), w, h); };
+    // Digits 7 8 9 / 4 5 6 / 1 2 3 / 0 . - in three columns, the edit and closing keys in the
+    // fourth, one cell each so that no key ever lies over another.
+    auto *grid = new QGridLayout;
+    grid->setSpacing(6);
     static const char *const names[10] = {"Digit0", "Digit1", "Digit2", "Digit3", "Digit4",
                                           "Digit5", "Digit6", "Digit7", "Digit8", "Digit9"};
+    const auto put = [&](QPushButton *button, int row, int column) { grid->addWidget(button, row, column); };
     for (int d = 0; d < 10; ++d) {
-        const QRect place = d == 0 ? at(0, 3) : at((d - 1) % 3, 2 - (d - 1) / 3);
-        Digits[d] = keyButton(this, QString::number(d), names[d], place);
+        Digits[d] = keyButton(this, QString::number(d), names[d]);
+        if (d == 0)
+            put(Digits[d], 3, 0);
+        else
+            put(Digits[d], 2 - (d - 1) / 3, (d - 1) % 3);
         connect(Digits[d], &QPushButton::clicked, this, [this, d] { DigitClick(d); });
     }
-    Button3 = keyButton(this, QStringLiteral("."), "Button3", at(1, 3));
-    Button10 = keyButton(this, QStringLiteral("-"), "Button10", at(2, 3));
-    Button5 = keyButton(this, QStringLiteral("删除"), "Button5", QRect(at(3, 0).topLeft(), QSize(w, h / 2 + 10)));
-    Button11 = keyButton(this, QStringLiteral("清空"), "Button11", QRect(at(3, 0).topLeft() + QPoint(0, h / 2 + 14), QSize(w, h / 2 + 10)));
-    Button14 = keyButton(this, QStringLiteral("取消"), "Button14", at(3, 1));
-    Button8 = keyButton(this, QStringLiteral("确定"), "Button8", at(3, 2).united(at(3, 3)));
+    Button3 = keyButton(this, QStringLiteral("."), "Button3");
+    Button10 = keyButton(this, QStringLiteral("-"), "Button10");
+    Button5 = keyButton(this, QStringLiteral("删除"), "Button5");
+    Button11 = keyButton(this, QStringLiteral("清空"), "Button11");
+    Button14 = keyButton(this, QStringLiteral("取消"), "Button14");
+    Button8 = keyButton(this, QStringLiteral("确定"), "Button8");
+    put(Button3, 3, 1);
+    put(Button10, 3, 2);
+    put(Button5, 0, 3);
+    put(Button11, 1, 3);
+    put(Button14, 2, 3);
+    put(Button8, 3, 3);
     Button8->setDefault(true);
     connect(Button3, &QPushButton::clicked, this, &TNumericKeyFrm::PointClick);
     connect(Button10, &QPushButton::clicked, this, &TNumericKeyFrm::MinusClick);
@@ -107,6 +134,7 @@ void TNumericKeyFrm::buildButtons()
     connect(Button11, &QPushButton::clicked, this, &TNumericKeyFrm::ClearClick);
     connect(Button8, &QPushButton::clicked, this, &TNumericKeyFrm::OkClick);
     connect(Button14, &QPushButton::clicked, this, &QDialog::reject);
+    return grid;
 }
 
 void TNumericKeyFrm::placeOnScreen()
@@ -114,8 +142,55 @@ void TNumericKeyFrm::placeOnScreen()
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;
-    const QRect area = screen->geometry();
-    move((area.width() - width()) / 2, (area.height() - height()) / 2 - 100);
+    first_ = entry_dialogs::CentredPlace(size(), screen->geometry());
+    move(first_);
+}
+
+void TNumericKeyFrm::placeOffField()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect field = property(entry_dialogs::kFieldProperty).toRect();
+    if (screen != nullptr)
+        move(entry_dialogs::PlaceOffField(size(), first_, field, screen->availableGeometry()));
+}
+
+void TNumericKeyFrm::keyPressEvent(QKeyEvent *event)
+{
+    // The PC keyboard types what the keys do; a key the element does not allow (a point without
+    // decimals, a sign on an unsigned value) is as dead as its button.
+    const auto pressIfEnabled = [](QPushButton *button) {
+        if (button->isEnabled())
+            button->click();
+    };
+    const int key = event->key();
+    if (key >= Qt::Key_0 && key <= Qt::Key_9 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        DigitClick(key - Qt::Key_0);
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Period:
+    case Qt::Key_Comma:
+        pressIfEnabled(Button3);
+        return;
+    case Qt::Key_Minus:
+        pressIfEnabled(Button10);
+        return;
+    case Qt::Key_Backspace:
+        DeleteClick();
+        return;
+    case Qt::Key_Delete:
+        ClearClick();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OkClick();
+        return;
+    case Qt::Key_Escape:
+        reject();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
 }
 
 QString TNumericKeyFrm::FormatDecimal(const QString &text, int decimals)
@@ -146,7 +221,7 @@ void TNumericKeyFrm::FormShow()
     INstrShow(QString::fromStdString(numeric_keypad::CurrentValueText(site_.words(), site_.protocols(), element_)));
     limits_ = numeric_keypad::ReadLimits(site_.words(), element_);
     Label1->setText(QString::fromStdString(numeric_keypad::RangeText(limits_, element_.decimals)));
-    Button8->setFocus();
+    placeOffField();
 }
 
 void TNumericKeyFrm::startEntry()

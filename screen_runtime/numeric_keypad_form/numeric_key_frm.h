@@ -5,8 +5,10 @@
 #include "screen_runtime/numeric_keypad/keypad_entry.h"
 
 #include <QDialog>
+#include <QPoint>
 #include <QString>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 
@@ -61,10 +63,13 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void buildButtons();
+    QGridLayout *buildButtons();
     void placeOnScreen();
+    // Moves the keypad off the field it edits, given by the opener as entry_dialogs::kFieldProperty.
+    void placeOffField();
     void FormShow();
     void DigitClick(int digit);
     void PointClick();
@@ -84,6 +89,7 @@ private:
     QString entry_;
     numeric_keypad::KeypadElement element_;
     numeric_keypad::Limits limits_;
+    QPoint first_;   // where the form stands when no field is in the way
 };
 
 } // namespace orvex

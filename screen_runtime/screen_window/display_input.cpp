@@ -6,6 +6,7 @@
 #include "platform/window_messages.h"
 #include "screen_model/element_kinds.h"
 #include "screen_model/screen_model.h"
+#include "screen_runtime/entry_dialogs/panel_place.h"
 #include "screen_runtime/operator_input/element_writes.h"
 #include "screen_runtime/operator_input/input_checks.h"
 #include "screen_runtime/operator_input/input_hints.h"
@@ -244,6 +245,9 @@ void TOPDisplay::editInPanel(int slot, InputPanel which)
     if (QDialog *panel = host_.inputPanel(which)) {
         if (which == InputPanel::TextKey)
             panel->setProperty("Tag", slot);
+        // The panel keeps clear of the field the operator is typing into.
+        if (const TTntImage *image = ElementImage(slot))
+            panel->setProperty(entry_dialogs::kFieldProperty, QRect(image->mapToGlobal(QPoint(0, 0)), image->size()));
         host_.model().CurrentSlot = slot;
         panel->exec();
     }

@@ -9,9 +9,15 @@ namespace text_keyboard {
 
 namespace {
 
-constexpr int kCandidateBytes = 2 * kCandidateKeys;   // one candidate page
-
 } // namespace
+
+std::vector<std::string> SplitCharacters(std::string_view bytes)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i + 2 <= bytes.size(); i += 2)
+        out.emplace_back(bytes.substr(i, 2));
+    return out;
+}
 
 int CodePageLength(const QString &text) { return static_cast<int>(platform::toCodePage(text).size()); }
 
@@ -67,11 +73,10 @@ QString Keyboard::candidateCaption(int button) const
 {
     if (button < 1 || button > kCandidateKeys)
         return QString();
-    const size_t first = static_cast<size_t>(candidatePage_) * kCandidateBytes + 2 * static_cast<size_t>(button - 1);
-    // A string that ends inside a character has no candidate there.
-    if (first + 2 > candidates_.size())
+    const size_t index = static_cast<size_t>(candidatePage_) * kCandidateKeys + static_cast<size_t>(button - 1);
+    if (index >= candidates_.size())
         return QString();
-    return platform::fromCodePage(std::string_view(candidates_).substr(first, 2));
+    return platform::fromCodePage(candidates_[index]);
 }
 
 QString Keyboard::shownCaption(int button) const
@@ -83,7 +88,10 @@ QString Keyboard::shownCaption(int button) const
 
 void Keyboard::lookUp()
 {
-    candidates_ = lookup_ ? lookup_(pinyin_ + "     ") : std::string();
+    candidates_ = lookup_ ? lookup_(pinyin_ + "     ") : std::vector<std::string>();
+    // Thirty pages are more than an operator turns through; the rest is never offered.
+    if (candidates_.size() > kMaxCandidates)
+        candidates_.resize(kMaxCandidates);
     candidatePage_ = 0;
 }
 
@@ -100,10 +108,10 @@ QString Keyboard::typeLetter(int button)
 QString Keyboard::turnCandidates(int step)
 {
     pinyin_.clear();
-    const int length = static_cast<int>(candidates_.size());
-    // The last page is the one that holds the last candidate, so a string of whole pages never
+    const int count = static_cast<int>(candidates_.size());
+    // The last page is the one that holds the last candidate, so a list of whole pages never
     // turns to an empty one.
-    const int lastPage = length > 0 ? (length - 1) / kCandidateBytes : 0;
+    const int lastPage = count > 0 ? (count - 1) / kCandidateKeys : 0;
     if (step < 0) {
         if (candidatePage_ > 0)
             --candidatePage_;

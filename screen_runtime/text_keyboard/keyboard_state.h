@@ -7,11 +7,17 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text_keyboard {
 
-// The pinyin library's lookup: letters followed by five spaces in, 2-byte GBK characters out.
-using PinyinLookup = std::function<std::string(std::string_view)>;
+// The pinyin library's lookup: letters followed by five spaces in, the candidates out, each one
+// GBK character or a word of several, in the order they are offered.
+using PinyinLookup = std::function<std::vector<std::string>(std::string_view)>;
+
+// The library's answer as the old call gave it, 2-byte GBK characters end to end, as candidates;
+// a last byte that is no whole character is dropped.
+std::vector<std::string> SplitCharacters(std::string_view bytes);
 
 // An entry's length counts the bytes it takes in the project code page, as the registers hold it.
 int CodePageLength(const QString &text);
@@ -23,6 +29,7 @@ class Keyboard {
 public:
     static constexpr int kFreeTextLength = 100;
     static constexpr size_t kPinyinLetters = 6;
+    static constexpr size_t kMaxCandidates = 240;
 
     explicit Keyboard(PinyinLookup lookup);
 
@@ -51,7 +58,7 @@ public:
     int maxLength() const { return maxLength_; }
     bool fresh() const { return fresh_; }
     std::string_view pinyin() const { return pinyin_; }
-    std::string_view candidates() const { return candidates_; }
+    const std::vector<std::string> &candidates() const { return candidates_; }
     int candidatePage() const { return candidatePage_; }
     QString caption(bool chineseUI) const;
     // The caption of candidate button 1..8 on the current candidate page; empty past the end.
@@ -73,7 +80,7 @@ private:
     int maxLength_ = kFreeTextLength;
     bool fresh_ = true;
     std::string pinyin_;
-    std::string candidates_;
+    std::vector<std::string> candidates_;
     int candidatePage_ = 0;
 };
 

@@ -8,14 +8,22 @@
 #include "screen_runtime/text_keyboard/input_method.h"
 #include "screen_runtime/text_keyboard/key_pages.h"
 
+#include "screen_runtime/entry_dialogs/panel_place.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvex {
 
@@ -23,14 +31,16 @@ namespace {
 
 constexpr int kWidth = 597;
 constexpr int kHeight = 291;
-constexpr int kKeyWidth = 55, kKeyHeight = 40, kKeyStep = 58, kRowStep = 44;
-constexpr int kLeft = 10, kKeysTop = 50;
+constexpr int kKeyWidth = 55, kKeyHeight = 40, kKeyStep = 58;
+constexpr int kLeft = 10;
 
-QPushButton *keyButton(QWidget *parent, const QString &caption, const QString &name, QRect place)
+QPushButton *keyButton(QWidget *parent, const QString &caption, const QString &name, QSize drawn)
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    button->setGeometry(place);
+    // The size the form was drawn with, or what the caption needs at a larger font.
+    button->setMinimumSize(entry_dialogs::KeySize(drawn, button->fontMetrics().size(Qt::TextShowMnemonic, caption)));
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     button->setAutoDefault(false);
     // The entry keeps the focus and its caret while keys are pressed.
     button->setFocusPolicy(Qt::NoFocus);
@@ -53,48 +63,73 @@ TTextKeyFrm::TTextKeyFrm(TextKeySite &site, QWidget *parent)
     setProperty("formClass", QStringLiteral("TTextKeyFrm"));
     setWindowTitle(QStringLiteral("请输入:    [大写]"));
     setModal(true);
-    setFixedSize(kWidth, kHeight);
 
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(kLeft, 8, kLeft, 8);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(kLeft, 8, kWidth - 2 * kLeft, 34);
+    Edit1->setMinimumHeight(34);
     Edit1->installEventFilter(this);
     connect(Edit1, &QLineEdit::textEdited, this, &TTextKeyFrm::Edit1Change);
+    column->addWidget(Edit1);
 
-    buildKeys();
+    column->addLayout(buildKeys());
+    column->addLayout(buildCommandKeys());
+    const QSize needed = column->totalMinimumSize();
+    setFixedSize(std::max(kWidth, needed.width()), std::max(kHeight, needed.height()));
     buildInputMethodPanel();
     placeOnScreen();
 }
 
-void TTextKeyFrm::buildKeys()
+QGridLayout *TTextKeyFrm::buildKeys()
 {
+    // Ten keys a row; the space key takes the last two places of the fourth row. Every caption a
+    // page gives a button is measured, so that no page's key is cut at the desktop's font.
+    auto *grid = new QGridLayout;
+    grid->setSpacing(kKeyStep - kKeyWidth);
     for (int n = 1; n <= text_keyboard::kKeyCount; ++n) {
-        const int row = (n - 1) / 10, column = (n - 1) % 10;
-        const QRect place(kLeft + column * kKeyStep, kKeysTop + row * kRowStep, kKeyWidth, kKeyHeight);
-        QPushButton *button = keyButton(this, shownOnButton(text_keyboard::KeyCaption(1, n)), QStringLiteral("Button%1").arg(n), place);
+        QPushButton *button = keyButton(this, shownOnButton(text_keyboard::KeyCaption(1, n)), QStringLiteral("Button%1").arg(n),
+                                        QSize(kKeyWidth, kKeyHeight));
+        for (int page = text_keyboard::kLowerCase; page <= text_keyboard::kPinyin; ++page) {
+            const QSize needed = entry_dialogs::KeySize(button->minimumSize(), button->fontMetrics().size(0, text_keyboard::KeyCaption(page, n)));
+            button->setMinimumSize(needed);
+        }
+        // A candidate button shows a word of up to three characters.
+        if (n <= text_keyboard::kCandidateKeys)
+            button->setMinimumSize(entry_dialogs::KeySize(button->minimumSize(), button->fontMetrics().size(0, QStringLiteral("中文字"))));
         button->setProperty("Tag", text_keyboard::IsLetterButton(n) ? -1 : 0);
         connect(button, &QPushButton::clicked, this, [this, n] { ButtonClick(n); });
         Buttons[static_cast<size_t>(n - 1)] = button;
+        grid->addWidget(button, (n - 1) / 10, (n - 1) % 10);
     }
-    Blankey = keyButton(this, QStringLiteral(" "), QStringLiteral("Blankey"),
-                        QRect(kLeft + 8 * kKeyStep, kKeysTop + 3 * kRowStep, kKeyWidth + kKeyStep, kKeyHeight));
+    Blankey = keyButton(this, QStringLiteral(" "), QStringLiteral("Blankey"), QSize(kKeyWidth + kKeyStep, kKeyHeight));
     Blankey->setToolTip(QStringLiteral("空格"));
     connect(Blankey, &QPushButton::clicked, this, &TTextKeyFrm::BlankeyClick);
+    grid->addWidget(Blankey, 3, 8, 1, 2);
+    return grid;
+}
 
-    constexpr int top = kKeysTop + 4 * kRowStep + 8, w = 90, h = 48, step = 97;
-    BitBtn1 = keyButton(this, QStringLiteral("删除"), QStringLiteral("BitBtn1"), QRect(kLeft, top, w, h));
-    BitBtn2 = keyButton(this, QStringLiteral("清空"), QStringLiteral("BitBtn2"), QRect(kLeft + step, top, w, h));
-    ButtonNext = keyButton(this, QStringLiteral(">>"), QStringLiteral("ButtonNext"), QRect(kLeft + 2 * step, top, w, h));
-    BitBtn3 = keyButton(this, QStringLiteral("..."), QStringLiteral("BitBtn3"), QRect(kLeft + 3 * step, top, w, h));
+QHBoxLayout *TTextKeyFrm::buildCommandKeys()
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(7);
+    const QSize drawn(90, 48);
+    BitBtn1 = keyButton(this, QStringLiteral("删除"), QStringLiteral("BitBtn1"), drawn);
+    BitBtn2 = keyButton(this, QStringLiteral("清空"), QStringLiteral("BitBtn2"), drawn);
+    ButtonNext = keyButton(this, QStringLiteral(">>"), QStringLiteral("ButtonNext"), drawn);
+    BitBtn3 = keyButton(this, QStringLiteral("..."), QStringLiteral("BitBtn3"), drawn);
     BitBtn3->setToolTip(QStringLiteral("选择输入法"));
-    BitBtnOK = keyButton(this, QStringLiteral("确定"), QStringLiteral("BitBtnOK"), QRect(kLeft + 4 * step, top, w, h));
+    BitBtnOK = keyButton(this, QStringLiteral("确定"), QStringLiteral("BitBtnOK"), drawn);
     BitBtnOK->setToolTip(QStringLiteral("输入"));
-    BitBtnNO = keyButton(this, QStringLiteral("取消"), QStringLiteral("BitBtnNO"), QRect(kLeft + 5 * step, top, w, h));
+    BitBtnNO = keyButton(this, QStringLiteral("取消"), QStringLiteral("BitBtnNO"), drawn);
+    for (QPushButton *button : {BitBtn1, BitBtn2, ButtonNext, BitBtn3, BitBtnOK, BitBtnNO})
+        row->addWidget(button);
     connect(BitBtn1, &QPushButton::clicked, this, &TTextKeyFrm::DeleteClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TTextKeyFrm::ClearClick);
     connect(ButtonNext, &QPushButton::clicked, this, &TTextKeyFrm::NextClick);
     connect(BitBtnOK, &QPushButton::clicked, this, &TTextKeyFrm::OkClick);
     connect(BitBtnNO, &QPushButton::clicked, this, &QDialog::reject);
+    return row;
 }
 
 void TTextKeyFrm::buildInputMethodPanel()
@@ -103,17 +138,23 @@ void TTextKeyFrm::buildInputMethodPanel()
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setAutoFillBackground(true);
-    Panel1->setGeometry(150, 70, 300, 110);
     Panel1->hide();
+    auto *column = new QVBoxLayout(Panel1);
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(10, 10, 280, 30);
-    ComboBox1->addItems(platform::installedInputMethods());
-    if (ComboBox1->count() > 0)
-        ComboBox1->setCurrentIndex(0);
-    Button39 = keyButton(Panel1, QStringLiteral("启动输入法"), QStringLiteral("Button39"), QRect(10, 56, 135, 40));
-    Button40 = keyButton(Panel1, QStringLiteral("关闭输入法"), QStringLiteral("Button40"), QRect(155, 56, 135, 40));
-    connect(BitBtn3, &QPushButton::clicked, Panel1, &QWidget::show);
+    ComboBox1->setMinimumSize(280, 30);
+    column->addWidget(ComboBox1);
+    InputMethodState = new QLabel(Panel1);
+    InputMethodState->setObjectName(QStringLiteral("InputMethodState"));
+    InputMethodState->setWordWrap(true);
+    column->addWidget(InputMethodState);
+    auto *row = new QHBoxLayout;
+    Button39 = keyButton(Panel1, QStringLiteral("启动输入法"), QStringLiteral("Button39"), QSize(135, 40));
+    Button40 = keyButton(Panel1, QStringLiteral("关闭输入法"), QStringLiteral("Button40"), QSize(135, 40));
+    row->addWidget(Button39);
+    row->addWidget(Button40);
+    column->addLayout(row);
+    connect(BitBtn3, &QPushButton::clicked, this, &TTextKeyFrm::showInputMethods);
     connect(Button39, &QPushButton::clicked, this, [this] {
         funOpenIME(ComboBox1->currentText());
         Panel1->hide();
@@ -125,6 +166,30 @@ void TTextKeyFrm::buildInputMethodPanel()
         Panel1->hide();
         Edit1->setFocus();
     });
+    // The desktop is asked when the operator opens the panel, not at program start: its input
+    // methods may start and end while Orvex runs, and a start never waits on D-Bus.
+}
+
+void TTextKeyFrm::fillInputMethods()
+{
+    ComboBox1->clear();
+    ComboBox1->addItems(platform::installedInputMethods());
+    if (ComboBox1->count() > 0)
+        ComboBox1->setCurrentIndex(0);
+    InputMethodState->setVisible(ComboBox1->count() == 0);
+    InputMethodState->setText(site_.chineseUI() ? QStringLiteral("桌面没有运行输入法")
+                                                : QStringLiteral("The desktop runs no input method"));
+    Button39->setEnabled(ComboBox1->count() > 0);
+    Panel1->resize(Panel1->sizeHint());
+    Panel1->move((width() - Panel1->width()) / 2, (height() - Panel1->height()) / 2);
+}
+
+void TTextKeyFrm::showInputMethods()
+{
+    // The desktop's input methods may have started or ended since the keyboard was last shown.
+    fillInputMethods();
+    Panel1->show();
+    Panel1->raise();
 }
 
 void TTextKeyFrm::placeOnScreen()
@@ -132,15 +197,26 @@ void TTextKeyFrm::placeOnScreen()
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;
-    const QRect area = screen->geometry();
-    move((area.width() - width()) / 2, (area.height() - height()) / 2 - 100);
+    first_ = entry_dialogs::CentredPlace(size(), screen->geometry());
+    move(first_);
 }
 
-QString TTextKeyFrm::EditFreeText(const QString &text)
+void TTextKeyFrm::placeOffField()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect field = property(entry_dialogs::kFieldProperty).toRect();
+    setProperty(entry_dialogs::kFieldProperty, QVariant());
+    if (screen != nullptr)
+        move(entry_dialogs::PlaceOffField(size(), first_, field, screen->availableGeometry()));
+}
+
+QString TTextKeyFrm::EditFreeText(const QString &text, Echo echo)
 {
     setTag(-1);
     setHint(text);
+    masked_ = echo == Echo::Masked;
     exec();
+    masked_ = false;
     return Hint();
 }
 
@@ -163,8 +239,14 @@ void TTextKeyFrm::FormShow()
         keyboard_.startFreeText(hint_);
         enableKeys(false);
     }
+    Edit1->setEchoMode(masked_ ? QLineEdit::Password : QLineEdit::Normal);
     showState();
     Edit1->setFocus();
+    // The first key typed on the PC keyboard replaces an element's text, as the first key
+    // pressed on the form does.
+    if (element)
+        Edit1->selectAll();
+    placeOffField();
 }
 
 void TTextKeyFrm::enableKeys(bool lettersOnly)
@@ -177,7 +259,11 @@ void TTextKeyFrm::enableKeys(bool lettersOnly)
 
 void TTextKeyFrm::showState()
 {
-    setWindowTitle(keyboard_.caption(site_.chineseUI()));
+    // A masked entry's pinyin letters are its characters: the caption shows as many stars.
+    if (masked_ && !keyboard_.pinyin().empty())
+        setWindowTitle(text_keyboard::PinyinCaption(std::string(keyboard_.pinyin().size(), '*'), site_.chineseUI()));
+    else
+        setWindowTitle(keyboard_.caption(site_.chineseUI()));
     for (int n = 1; n <= text_keyboard::kKeyCount; ++n)
         Buttons[static_cast<size_t>(n - 1)]->setText(shownOnButton(keyboard_.shownCaption(n)));
     ButtonNext->setProperty("Tag", keyboard_.page());
@@ -195,8 +281,7 @@ void TTextKeyFrm::keyStep(Step step)
         keyboard_.setCaret(Edit1->cursorPosition());
         const QString spoken = step();
         showState();
-        if (!spoken.isEmpty())
-            site_.speak(spoken);
+        say(spoken);
     } catch (const std::exception &) {
     }
 }
@@ -216,10 +301,55 @@ void TTextKeyFrm::Edit1Change(const QString &text)
     }
 }
 
+void TTextKeyFrm::say(const QString &text)
+{
+    // A password's keys, and what it adds up to, are heard by nobody.
+    if (!masked_ && !text.isEmpty())
+        site_.speak(text);
+}
+
+bool TTextKeyFrm::pinyinKey(const QKeyEvent &event)
+{
+    if (keyboard_.page() != text_keyboard::kPinyin || (event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != 0)
+        return false;
+    const int key = event.key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        ButtonClick(11 + (key - Qt::Key_A));
+        return true;
+    }
+    if (keyboard_.pinyin().empty())
+        return false;
+    // While letters are being spelt, the digits choose among the candidates shown and the page
+    // keys turn them, as on the form.
+    if (key >= Qt::Key_1 && key < Qt::Key_1 + text_keyboard::kCandidateKeys) {
+        ButtonClick(1 + (key - Qt::Key_1));
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_Backspace:
+        DeleteClick();
+        return true;
+    case Qt::Key_PageUp:
+        ButtonClick(text_keyboard::kPreviousCandidates);
+        return true;
+    case Qt::Key_PageDown:
+        ButtonClick(text_keyboard::kNextCandidates);
+        return true;
+    case Qt::Key_Space:
+        ButtonClick(1);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TTextKeyFrm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
+        const auto &keyEvent = *static_cast<QKeyEvent *>(event);
+        const int key = keyEvent.key();
+        if (pinyinKey(keyEvent))
+            return true;
         keyboard_.touchEntry();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             OkClick();
@@ -242,7 +372,7 @@ void TTextKeyFrm::OkClick()
         hint_ = keyboard_.entry();
     } else {
         text_keyboard::StoreEntry(site_.words(), site_.model().ElementTable, slot_, keyboard_.entry());
-        site_.speak(QStringLiteral("您输入了:") + keyboard_.entry());
+        say(QStringLiteral("您输入了:") + keyboard_.entry());
     }
     accept();
 }
@@ -252,8 +382,15 @@ bool TTextKeyFrm::funOpenIME(const QString &name)
     switch (text_keyboard::ChooseInputMethod(name, platform::installedInputMethods())) {
     case text_keyboard::InputMethodChoice::NoChoice:
         return false;
-    case text_keyboard::InputMethodChoice::Installed:
-        return platform::activateInputMethod(name);
+    case text_keyboard::InputMethodChoice::Installed: {
+        QString why;
+        if (platform::activateInputMethod(name, &why))
+            return true;
+        platform::showMessage(this, QStringLiteral("Orvex"),
+                              (site_.chineseUI() ? QStringLiteral("输入法无法启动: ") : QStringLiteral("The input method cannot be started: ")) + why,
+                              platform::MsgIcon::Warning);
+        return false;
+    }
     case text_keyboard::InputMethodChoice::NotInstalled:
         platform::showMessage(this, QStringLiteral("Orvex"), text_keyboard::NotInstalledText(name, site_.chineseUI()),
                               platform::MsgIcon::Warning);

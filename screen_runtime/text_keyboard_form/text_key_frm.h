@@ -5,13 +5,19 @@
 #include "screen_runtime/text_keyboard/keyboard_state.h"
 
 #include <QDialog>
+#include <QPoint>
 #include <QString>
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
+class QKeyEvent;
+class QLabel;
 class QFrame;
 class QLineEdit;
 class QPushButton;
@@ -32,8 +38,8 @@ public:
     virtual registers::WordImage &words() = 0;
     virtual bool chineseUI() = 0;
     virtual void speak(const QString &text) = 0;
-    // GetPyIndex of the pinyin library, its result copied.
-    virtual std::string pinyinCandidates(std::string_view letters) = 0;
+    // The pinyin library's candidates for the letters, words among them.
+    virtual std::vector<std::string> pinyinCandidates(std::string_view letters) = 0;
 
 protected:
     ~TextKeySite() = default;
@@ -53,9 +59,12 @@ public:
     const QString &Hint() const { return hint_; }
     void setHint(const QString &hint) { hint_ = hint; }
 
+    // A password is typed masked: its entry shows stars and no key of it is spoken.
+    enum class Echo { Plain, Masked };
     // Free text for a dialog's edit: shows the keyboard modally and gives the text back, the
     // old one when the operator cancels.
-    QString EditFreeText(const QString &text);
+    QString EditFreeText(const QString &text, Echo echo = Echo::Plain);
+    bool masked() const { return masked_; }
 
     const text_keyboard::Keyboard &keyboard() const { return keyboard_; }
 
@@ -70,6 +79,7 @@ public:
     QPushButton *BitBtn3 = nullptr;     // input methods
     QFrame *Panel1 = nullptr;
     QComboBox *ComboBox1 = nullptr;
+    QLabel *InputMethodState = nullptr;   // says so when the desktop runs no input method
     QPushButton *Button39 = nullptr;    // switch the input method on
     QPushButton *Button40 = nullptr;    // and off
 
@@ -82,9 +92,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildKeys();
+    QGridLayout *buildKeys();
+    QHBoxLayout *buildCommandKeys();
     void buildInputMethodPanel();
+    void fillInputMethods();
+    void showInputMethods();
     void placeOnScreen();
+    // Moves the keyboard off the field it edits, given by the opener as entry_dialogs::kFieldProperty.
+    void placeOffField();
+    // The pinyin page's keys typed on the PC keyboard; false for a key the entry line takes.
+    bool pinyinKey(const QKeyEvent &event);
+    void say(const QString &text);
     void FormShow();
     void ButtonClick(int button);
     void BlankeyClick();
@@ -105,6 +123,8 @@ private:
     int tag_ = -1;
     int slot_ = -1;   // the element of this showing; -1 for free text
     QString hint_;
+    bool masked_ = false;
+    QPoint first_;   // where the form stands when no field is in the way
 };
 
 } // namespace orvex

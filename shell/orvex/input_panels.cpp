@@ -12,6 +12,7 @@
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
+#include "shell/orvex/recent_events.h"
 #include "shell/registers/system_registers.h"
 
 #include <QDateTime>
@@ -50,10 +51,9 @@ public:
     registers::WordImage &words() override { return wordImage(); }
     bool chineseUI() override { return globals().chineseUI; }
     void speak(const QString &text) override { speakOnMainForm(text); }
-    std::string pinyinCandidates(std::string_view letters) override
+    std::vector<std::string> pinyinCandidates(std::string_view letters) override
     {
-        const std::string argument(letters);
-        return outside::GetPyIndex(argument.c_str());
+        return outside::PinyinCandidates(letters);
     }
 };
 
@@ -73,7 +73,11 @@ public:
         return {t.date().year(), t.date().month(), t.date().day(),
                 t.time().hour(), t.time().minute(), t.time().second(), t.time().msec()};
     }
-    bool setLocalTime(const platform::LocalDateTime &time) override { return platform::setLocalTime(time); }
+    std::expected<void, platform::ClockFailure> setLocalTime(const platform::LocalDateTime &time) override
+    {
+        return platform::setLocalTime(time);
+    }
+    void recentEvent(const QString &text) override { addRecentEvent(text); }
     bool softKeyboard() override { return forms().MainForm != nullptr && forms().MainForm->softKeyChecked(); }
     QString editFreeText(const QString &text) override
     {

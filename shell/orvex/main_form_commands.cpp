@@ -17,6 +17,10 @@
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
 #include "shell/orvex/recent_events.h"
+#include "shell/orvex/run_options_form.h"
+#include "shell/orvex/source_extraction_form.h"
+#include "shell/orvex/tsc_ctrl_form.h"
+#include "shell/orvex/xls_mdb_form.h"
 #include "shell/registers/system_registers.h"
 
 #include <QAction>

@@ -110,7 +110,10 @@ void TMainForm::SystemFunction(const FunctionKeyCall &call)
     switch (code) {
     case 0: {
         if (number == kBackFunction) {
-            std::swap(g.CurrentScreen, g.PreviousScreen);
+            periodic::ScreenNumbers screens{g.CurrentScreen, g.PreviousScreen};
+            periodic::GoBack(screens, g.backHistory);
+            g.CurrentScreen = screens.CurrentScreen;
+            g.PreviousScreen = screens.PreviousScreen;
             PageRefresh();
             return;
         }

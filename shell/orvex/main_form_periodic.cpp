@@ -308,6 +308,7 @@ void TMainForm::PageRefresh()
             g.CurrentScreen = g.PreviousScreen;
             return;
         }
+        periodic::NoteShown(g.backHistory, g.CurrentScreen);
         if (decoded->cutShort)
             addRecentEvent(screenText(g.CurrentScreen, QStringLiteral("不完整: "), QStringLiteral("is incomplete: "))
                            + QString::fromStdString(decoded->cutShort->text));

@@ -1,6 +1,8 @@
 // Orvex's process-wide values: they live for the whole process, as the rest of the program expects.
 #pragma once
 
+#include "shell/periodic/back_screen.h"
+
 #include <QImage>
 #include <QString>
 
@@ -26,6 +28,7 @@ struct Globals {
     bool forcedClose = false;
     int32_t CurrentScreen = 0;      // the shown screen; above 240 built-in
     int32_t PreviousScreen = 0;
+    periodic::BackHistory backHistory;   // where 返回 on a built-in screen goes
     int32_t voiceDeviceCount = 0;
     QString DbBuckupText;           // the table description the database backup form works on
 

@@ -56,7 +56,9 @@ protected:
         const OrvexForms &f = forms();
         if (f.MainForm == nullptr || f.TextKeyFrm == nullptr || !f.MainForm->softKeyChecked())
             return false;
-        field_->setText(f.TextKeyFrm->EditFreeText(field_->text()));
+        // A password field is typed masked: stars on the keyboard and no key spoken.
+        const auto echo = field_->echoMode() == QLineEdit::Normal ? TTextKeyFrm::Echo::Plain : TTextKeyFrm::Echo::Masked;
+        field_->setText(f.TextKeyFrm->EditFreeText(field_->text(), echo));
         field_->selectAll();
         if (done_)
             done_();

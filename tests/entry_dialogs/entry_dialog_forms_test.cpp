@@ -9,7 +9,9 @@
 #include "screen_runtime/screen_window/runtime_globals.h"
 #include "shell/project/project_header.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -34,11 +36,14 @@ public:
     const project::ProjectHeader &header() override { return header_; }
     QStringList languageMemo(int number) override { return number == 3 ? QStringList{"三号"} : QStringList(); }
     platform::LocalDateTime now() override { return clock; }
-    bool setLocalTime(const platform::LocalDateTime &time) override
+    std::expected<void, platform::ClockFailure> setLocalTime(const platform::LocalDateTime &time) override
     {
         set.push_back(time);
-        return accept;
+        if (accept)
+            return {};
+        return std::unexpected(platform::ClockFailure{platform::ClockRefusal::Refused, QStringLiteral("Access denied")});
     }
+    void recentEvent(const QString &text) override { events << text; }
     bool softKeyboard() override { return softKey; }
     QString editFreeText(const QString &text) override
     {
@@ -55,6 +60,7 @@ public:
     bool softKey = false;
     QStringList asked;
     QString keyboardAnswer;
+    QStringList events;
 };
 
 TEST(ClockInputForm, TimeEntrySetsTheClockWithTheDateReadOnShow)
@@ -74,7 +80,18 @@ TEST(ClockInputForm, TimeEntrySetsTheClockWithTheDateReadOnShow)
     form.Spins[1]->setValue(15);
     form.Spins[2]->setValue(0);
     site.model_->CurrentSlot = 77;
-    site.accept = false;   // the system refuses: the dialog closes all the same
+    QTemporaryDir dir;
+    qputenv("ZEMLOR_MESSAGE_LOG", (dir.path() + "/messages.log").toUtf8());
+    site.accept = false;
+    QTest::mouseClick(form.BitBtnOK, Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible()) << "a refused clock change does not close as if it worked";
+    EXPECT_EQ(site.events, QStringList{QStringLiteral("设置时间失败: 系统拒绝 Access denied")});
+    QFile messages(dir.path() + "/messages.log");
+    ASSERT_TRUE(messages.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(messages.readAll()).contains(QStringLiteral("系统拒绝 Access denied")));
+    qunsetenv("ZEMLOR_MESSAGE_LOG");
+    site.accept = true;
+    site.set.clear();
     QTest::mouseClick(form.BitBtnOK, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
     ASSERT_EQ(site.set.size(), 1u);

@@ -3,16 +3,20 @@
 #include "../platform/machine_root_fixture.h"
 
 #include "platform/code_page.h"
+#include "tests/support/dbus_peers/private_bus.h"
 #include "platform/machine_root.h"
 #include "platform/system_clock.h"
 #include "screen_model/element_kinds.h"
 #include "screen_model/text_table.h"
 #include "screen_runtime/entry_dialogs/clock_entry.h"
 #include "screen_runtime/entry_dialogs/drop_down_items.h"
+#include "screen_runtime/entry_dialogs/panel_place.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <memory>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -67,26 +71,67 @@ TEST(ClockEntry, FieldsByKindAndLanguage)
 
 class SystemClockTest : public MachineRootTest {};
 
-TEST_F(SystemClockTest, RefusesTimesThatNameNoMomentAndLogsTheOthers)
+struct ClockCase {
+    const char *name;
+    const char *mode;              // how the fake timedated answers
+    LocalDateTime time;
+    std::optional<platform::ClockRefusal> refusal;
+    bool reachesTimedated;
+};
+
+TEST_F(SystemClockTest, SetsTheTimeThroughTimedatedAndReportsEveryRefusal)
 {
-    struct Case {
-        const char *name;
-        LocalDateTime time;
-        bool accepted;
-    } const cases[] = {
-        {"31 April", {2026, 4, 31, 8, 0, 0, 0}, false},
-        {"29 February of a common year", {2026, 2, 29, 8, 0, 0, 0}, false},
-        {"29 February of a leap year", {2028, 2, 29, 8, 0, 0, 0}, true},
-        {"hour 24", {2026, 1, 1, 24, 0, 0, 0}, false},
-        {"month 0", {2026, 0, 1, 0, 0, 0, 0}, false},
-        {"a quarter past ten", {2026, 12, 31, 10, 15, 0, 0}, true},
+    if (const auto missing = dbus_peers::missingBusTools())
+        GTEST_SKIP() << missing->toStdString();
+    const ClockCase cases[] = {
+        {"a quarter past ten", "accept", {2026, 12, 31, 10, 15, 0, 0}, std::nullopt, true},
+        {"29 February of a leap year", "accept", {2028, 2, 29, 8, 0, 0, 0}, std::nullopt, true},
+        {"31 April never asks", "accept", {2026, 4, 31, 8, 0, 0, 0}, platform::ClockRefusal::NoSuchMoment, false},
+        {"29 February of a common year", "accept", {2026, 2, 29, 8, 0, 0, 0}, platform::ClockRefusal::NoSuchMoment, false},
+        {"hour 24", "accept", {2026, 1, 1, 24, 0, 0, 0}, platform::ClockRefusal::NoSuchMoment, false},
+        {"month 0", "accept", {2026, 0, 1, 0, 0, 0, 0}, platform::ClockRefusal::NoSuchMoment, false},
+        {"time sync keeps the clock", "ntp", {2026, 12, 31, 10, 15, 0, 0}, platform::ClockRefusal::Refused, true},
+        {"polkit says no", "denied", {2026, 12, 31, 10, 15, 0, 0}, platform::ClockRefusal::Refused, true},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(platform::setLocalTime(c.time), c.accepted) << c.name;
-    QFile log(platform::runtimeFolder() + QStringLiteral("clock.log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(log.readAll()),
-              QStringLiteral("set local time 2028-02-29 08:00:00.000\nset local time 2026-12-31 10:15:00.000\n"));
+    dbus_peers::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    for (const ClockCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        dbus_peers::FakeService timedated;
+        ASSERT_TRUE(timedated.start(bus, QStringLiteral(ZEMLOR_SOURCE_DIR "/tests/entry_dialogs/peers/fake_timedated.py"),
+                                    {QString::fromLatin1(c.mode)}))
+            << timedated.errors().toStdString();
+        const auto set = platform::setLocalTime(c.time, {.busAddress = bus.address(), .useCapability = false, .replyMs = 10000});
+        EXPECT_EQ(set.has_value(), !c.refusal);
+        if (c.refusal && !set) {
+            EXPECT_EQ(set.error().refusal, *c.refusal);
+            if (*c.refusal == platform::ClockRefusal::Refused) {
+                EXPECT_FALSE(set.error().detail.isEmpty()) << "the system's reason is kept";
+            }
+        }
+        if (c.reachesTimedated) {
+            const QDateTime local(QDate(c.time.year, c.time.month, c.time.day), QTime(c.time.hour, c.time.minute, c.time.second));
+            EXPECT_EQ(timedated.nextCall(), QStringLiteral("SetTime %1 0 1").arg(local.toMSecsSinceEpoch() * 1000));
+        } else {
+            EXPECT_EQ(timedated.nextCall(300), std::nullopt) << "nothing is asked for a moment that does not exist";
+        }
+    }
+}
+
+TEST_F(SystemClockTest, WithoutTimedatedTheOperatorHearsItCannotBeReached)
+{
+    if (const auto missing = dbus_peers::missingBusTools())
+        GTEST_SKIP() << missing->toStdString();
+    dbus_peers::PrivateBus bus;   // no timedated on it
+    ASSERT_FALSE(bus.address().isEmpty());
+    const auto set = platform::setLocalTime({2026, 12, 31, 10, 15, 0, 0}, {.busAddress = bus.address(), .useCapability = false});
+    ASSERT_FALSE(set.has_value());
+    EXPECT_EQ(set.error().refusal, platform::ClockRefusal::Unreachable);
+    EXPECT_TRUE(clock_entry::ClockFailureText(set.error(), false).startsWith(QStringLiteral("The time was not set")));
+    const auto nowhere = platform::setLocalTime({2026, 12, 31, 10, 15, 0, 0},
+                                                {.busAddress = QStringLiteral("unix:path=/nonexistent/bus"), .useCapability = false});
+    ASSERT_FALSE(nowhere.has_value());
+    EXPECT_EQ(nowhere.error().refusal, platform::ClockRefusal::Unreachable);
 }
 
 // A drop-down element's items as the decoder leaves them in its slot's region.
@@ -145,6 +190,42 @@ TEST_F(DropDownItemsTest, ItemCountAndRegionBounds)
     EXPECT_EQ(many[19], QStringLiteral("x"));
     EXPECT_EQ(many[20], QString()) << "past the region's items nothing of another language is listed";
     EXPECT_EQ(items(255, 2, 0), (QStringList{"", ""})) << "a slot without a region";
+}
+
+} // namespace
+
+namespace {
+
+struct PlaceCase {
+    const char *name;
+    QRect field;
+    QPoint expected;
+};
+
+TEST(PanelPlace, KeepsClearOfTheFieldWhereTheScreenHasRoom)
+{
+    const QRect screen(0, 0, 1024, 768);
+    const QSize panel(330, 264);
+    const QPoint first = entry_dialogs::CentredPlace(panel, screen);
+    ASSERT_EQ(first, QPoint(347, 152));
+    const PlaceCase cases[] = {
+        {"a field elsewhere leaves the panel where it stands", QRect(10, 700, 100, 30), first},
+        {"no field given moves nothing", QRect(), first},
+        {"a field under the panel puts it below the field", QRect(400, 200, 120, 30), QPoint(294, 234)},
+        {"no room below puts it above", QRect(400, 400, 120, 300), QPoint(294, 132)},
+        {"no room below or above puts it to the right", QRect(100, 100, 300, 600), QPoint(404, 267)},
+        {"beside the right edge it goes to the left", QRect(600, 100, 424, 600), QPoint(266, 267)},
+        {"a field the size of the screen leaves it where it stood", screen, first},
+    };
+    for (const PlaceCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint place = entry_dialogs::PlaceOffField(panel, first, c.field, screen);
+        EXPECT_EQ(place, c.expected);
+        if (place != first) {
+            EXPECT_FALSE(QRect(place, panel).intersects(c.field));
+        }
+        EXPECT_TRUE(screen.contains(QRect(place, panel)) || place == first);
+    }
 }
 
 } // namespace

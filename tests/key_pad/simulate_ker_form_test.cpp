@@ -2,6 +2,9 @@
 // turns the pad and places it anew, and in simulation mode the main window follows a drag.
 #include "screen_runtime/key_pad_form/simulate_ker_frm.h"
 
+#include "tests/support/forms/keys_whole.h"
+
+#include <QApplication>
 #include <QFrame>
 #include <QPushButton>
 #include <QTest>
@@ -39,7 +42,9 @@ TEST(SimulateKerForm, KeysLayoutAndDrag)
     site.table[25] = 9;
     orvex::TSimulateKerFrm pad(site, nullptr);
     pad.show();
-    EXPECT_EQ(pad.size(), QSize(366, 91));
+    EXPECT_EQ(pad.size(), pad.Panel1->size());
+    EXPECT_GE(pad.width(), 366);
+    EXPECT_GE(pad.height(), 91);
     EXPECT_TRUE(pad.Panel1->isVisible());
     EXPECT_FALSE(pad.Panel2->isVisible());
     EXPECT_EQ(pad.pos(), QPoint(130, 700));
@@ -58,7 +63,9 @@ TEST(SimulateKerForm, KeysLayoutAndDrag)
     EXPECT_EQ(pad.Tag(), 1);
     EXPECT_TRUE(pad.Panel2->isVisible());
     EXPECT_FALSE(pad.Panel1->isVisible());
-    EXPECT_EQ(pad.size(), QSize(125, 298));
+    EXPECT_EQ(pad.size(), pad.Panel2->size());
+    EXPECT_GE(pad.width(), 125);
+    EXPECT_GE(pad.height(), 298);
     EXPECT_EQ(pad.pos(), QPoint(920, 80)) << "to the right of the main window";
     EXPECT_EQ(pad.VerticalKeys[25]->property("Tag"), QVariant(26));
 
@@ -70,6 +77,24 @@ TEST(SimulateKerForm, KeysLayoutAndDrag)
     QCoreApplication::sendEvent(pad.Panel1, &drag);
     EXPECT_EQ(pad.pos(), QPoint(310, 820));
     EXPECT_EQ(site.place.frame.topLeft(), QPoint(310 - 30, 820 - 644 - 6)) << "the main window follows";
+}
+
+TEST(SimulateKerForm, EveryCaptionShowsWholeInBothLayoutsAtDesktopFonts)
+{
+    const QFont before = QApplication::font();
+    for (const int points : forms_check::kDesktopPointSizes) {
+        SCOPED_TRACE(points);
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        TestSite site;
+        orvex::TSimulateKerFrm pad(site, nullptr);
+        pad.show();
+        forms_check::ExpectKeysWhole(pad);
+        pad.setTag(1);
+        forms_check::ExpectKeysWhole(pad);
+    }
+    QApplication::setFont(before);
 }
 
 } // namespace

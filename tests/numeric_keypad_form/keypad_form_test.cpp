@@ -6,6 +6,9 @@
 #include "screen_runtime/screen_window/runtime_globals.h"
 #include "shell/registers/register_images.h"
 
+#include "tests/support/forms/keys_whole.h"
+
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -291,6 +294,102 @@ TEST(KeypadFormatDecimal, IsTheSharedRoutine)
     EXPECT_EQ(TNumericKeyFrm::FormatDecimal(QStringLiteral("5"), 2), QStringLiteral("0.05"));
     EXPECT_EQ(TNumericKeyFrm::FormatDecimal(QStringLiteral("-15"), 1), QStringLiteral("-1.5"));
     EXPECT_EQ(TNumericKeyFrm::FormatDecimal(QStringLiteral("7"), 0), QStringLiteral("7"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KeypadFormTest, EmptyEntryAfterARefusalWritesNothing)
+{
+    table().Param3[kSlot] = 1;   // with decimals an empty entry once counted as 0
+    table().Param1[kSlot] = 500;
+    site.words_->write(2, 100, 123);
+    open();
+    press("999");
+    ok();
+    ASSERT_TRUE(form.isVisible());
+    ASSERT_EQ(form.Entry(), QString()) << "the refusal empties the entry";
+    ok();
+    QTest::keyClick(&form, Qt::Key_Return);
+    EXPECT_TRUE(form.isVisible()) << "an empty entry is no value";
+    EXPECT_EQ(site.words_->read(2, 100), 123);
+    EXPECT_TRUE(log().contains("Set value exceeding limit!")) << log().toStdString();
+    press("4");
+    ok();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(site.words_->read(2, 100), 40);
+}
+
+struct TypedCase {
+    const char *name;
+    bool decimals;
+    bool isSigned;
+    QList<int> keys;
+    const char *entry;      // afterwards, or nullptr once the keypad has closed
+    uint16_t stored;
+};
+
+TEST_F(KeypadFormTest, PcKeyboardTypesAsTheKeysDo)
+{
+    const TypedCase cases[] = {
+        {"digits replace the shown value", false, false, {Qt::Key_4, Qt::Key_2}, "42", 77},
+        {"backspace deletes the last digit", false, false, {Qt::Key_4, Qt::Key_2, Qt::Key_Backspace}, "4", 77},
+        {"enter confirms what was typed", false, false, {Qt::Key_1, Qt::Key_9, Qt::Key_Enter}, nullptr, 19},
+        {"return confirms too", false, false, {Qt::Key_8, Qt::Key_Return}, nullptr, 8},
+        {"escape cancels", false, false, {Qt::Key_5, Qt::Key_Escape}, nullptr, 77},
+        {"a point with decimals", true, false, {Qt::Key_Period, Qt::Key_Period, Qt::Key_5, Qt::Key_Return}, nullptr, 5},
+        {"no point without decimals", false, false, {Qt::Key_1, Qt::Key_Period, Qt::Key_2}, "12", 77},
+        {"minus on a signed element", false, true, {Qt::Key_Minus, Qt::Key_3, Qt::Key_Return}, nullptr, 0xFFFD},
+        {"no minus on an unsigned one", false, false, {Qt::Key_Minus, Qt::Key_3}, "3", 77},
+    };
+    for (const TypedCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        table().Param3[kSlot] = c.decimals ? 1 : 0;
+        table().Opt2[kSlot] = c.isSigned ? 1 : 0;
+        table().Param2[kSlot] = c.isSigned ? -100 : 0;
+        site.words_->write(2, 100, 77);
+        open();
+        for (const int key : c.keys)
+            QTest::keyClick(&form, static_cast<Qt::Key>(key));
+        if (c.entry != nullptr) {
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(form.Entry(), QString::fromLatin1(c.entry));
+            form.reject();
+        } else {
+            EXPECT_FALSE(form.isVisible());
+        }
+        EXPECT_EQ(site.words_->read(2, 100), c.stored);
+    }
+}
+
+TEST_F(KeypadFormTest, StandsOffTheFieldItEdits)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect field(screen.center() - QPoint(40, 10), QSize(80, 20));
+    form.setProperty("fieldRect", field);
+    open();
+    EXPECT_FALSE(QRect(form.pos(), form.size()).intersects(field));
+    EXPECT_TRUE(screen.contains(QRect(form.pos(), form.size())));
+}
+
+TEST(KeypadFormLayout, EveryKeyIsWholeAtDesktopFonts)
+{
+    const QFont before = QApplication::font();
+    for (const int points : forms_check::kDesktopPointSizes) {
+        SCOPED_TRACE(points);
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        TestSite site;
+        TNumericKeyFrm form(site, nullptr);
+        site.model_->CurrentSlot = kSlot;
+        form.show();
+        forms_check::ExpectKeysWhole(form);
+        EXPECT_GE(form.width(), 330);
+        EXPECT_GE(form.height(), 264);
+    }
+    QApplication::setFont(before);
 }
 
 } // namespace

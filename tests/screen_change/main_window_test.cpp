@@ -1,5 +1,7 @@
 // Orvex's main window changing screens: the screen window in the screen host, the pop-up window,
 // the PLC's switch request, a function key, and the remote shutdown.
+#include "screen_model/element_kinds.h"
+#include "screen_model/screen_model.h"
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/element_image.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
@@ -12,6 +14,7 @@
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
 #include "shell/orvex/recent_events.h"
+#include "shell/loading/builtin_screens.h"
 #include "shell/registers/system_registers.h"
 #include "tests/support/project_builder/project_builder.h"
 
@@ -206,6 +209,50 @@ TEST_F(MainWindowTest, RemoteShutdownValueClosesOrvexWithoutAQuestion)
     EXPECT_EQ(orvex::wordImage().read(registers::kInternalArea, registers::kRemoteShutdown), 0);
     QFile log(messageLog());
     EXPECT_FALSE(log.exists() && log.size() > 0) << "no question was asked";
+}
+
+// The back key of the shown screen, as the screen window hands it to FunKeyManage.
+void pressBack(orvex::TMainForm &form)
+{
+    screen_model::ScreenModel &model = screen_model::OrvexScreenModel();
+    const auto &t = model.ElementTable;
+    for (int slot = 0; slot < screen_model::kFirstListSlot; ++slot) {
+        const auto s = static_cast<size_t>(slot);
+        if (t.Kind[s] == screen_model::ekFunKey && (t.Flags[s] & 0x08) != 0 && t.Param1[s] == 65530) {
+            model.CurrentSlot = slot;
+            form.FunKeyManage(65530);
+            return;
+        }
+    }
+    ADD_FAILURE() << "screen " << orvex::globals().CurrentScreen << " has no back key";
+}
+
+struct BackCase {
+    const char *name;
+    std::vector<int> route;   // the screens shown after project screen 1, in order
+    int backTo;
+};
+
+TEST_F(MainWindowTest, BackOnEveryBuiltInScreenReturnsToTheProject)
+{
+    const auto builtin = project::builtin::BuiltinScreenRecords();
+    orvex::loadedProject().image.insert(orvex::loadedProject().image.end(), builtin.begin(), builtin.end());
+    const BackCase cases[] = {
+        {"from the system menu", {255}, 1},
+        {"from the network settings opened from the menu", {255, 253}, 1},
+        {"from the user settings opened from the menu", {255, 251}, 1},
+        {"from the menu after a round through the settings", {255, 253, 255, 251, 255}, 1},
+        {"from a settings screen after another project screen", {3, 255, 253}, 3},
+    };
+    for (const BackCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        show(1);
+        for (const int screen : c.route)
+            show(screen);
+        pressBack(*form);
+        EXPECT_EQ(orvex::globals().CurrentScreen, c.backTo);
+        EXPECT_EQ(form->CurrentDisplay()->Tag(), c.backTo);
+    }
 }
 
 } // namespace

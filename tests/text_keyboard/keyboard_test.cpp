@@ -30,7 +30,7 @@ struct FakeLookup {
     {
         return [this](std::string_view letters) {
             asked.emplace_back(letters);
-            return answer;
+            return text_keyboard::SplitCharacters(answer);
         };
     }
 };

@@ -6,7 +6,15 @@
 #include "screen_runtime/text_keyboard_form/text_key_frm.h"
 #include "shell/registers/register_images.h"
 
+#include "platform/code_page.h"
+#include "platform/input_methods.h"
+#include "tests/support/dbus_peers/private_bus.h"
+#include "tests/support/forms/keys_whole.h"
+
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,11 +36,12 @@ public:
     registers::WordImage &words() override { return *words_; }
     bool chineseUI() override { return true; }
     void speak(const QString &text) override { spoken << text; }
-    std::string pinyinCandidates(std::string_view) override { return {}; }
+    std::vector<std::string> pinyinCandidates(std::string_view) override { return candidates; }
 
     std::unique_ptr<ScreenModel> model_ = std::make_unique<ScreenModel>();
     std::unique_ptr<registers::WordImage> words_ = std::make_unique<registers::WordImage>();
     QStringList spoken;
+    std::vector<std::string> candidates;
 };
 
 constexpr int kSlot = 5;
@@ -43,7 +52,8 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         qputenv("ZEMLOR_MESSAGE_LOG", (dir_.path() + "/messages.log").toUtf8());
-        qputenv("ZEMLOR_INPUT_METHODS", "Pinyin,Wubi");
+        // No desktop input method is reached unless a test gives its own bus.
+        platform::setInputMethodRoute({.sessionAddress = QStringLiteral("unix:path=/nonexistent/bus")});
         form = std::make_unique<TTextKeyFrm>(site, nullptr);
         ElementTable &e = site.model_->ElementTable;
         e.Kind[kSlot] = ekChText;
@@ -56,7 +66,6 @@ protected:
     {
         form.reset();
         qunsetenv("ZEMLOR_MESSAGE_LOG");
-        qunsetenv("ZEMLOR_INPUT_METHODS");
     }
     QString log() const
     {
@@ -152,21 +161,143 @@ TEST_F(TextKeyFormTest, FreeTextComesBackThroughHintAndCancelKeepsIt)
     EXPECT_EQ(form->Hint(), QStringLiteral("host2"));
 }
 
-TEST_F(TextKeyFormTest, InputMethodPanel)
+TEST_F(TextKeyFormTest, InputMethodPanelWithoutADesktopInputMethodSaysSo)
 {
-    EXPECT_EQ(form->ComboBox1->count(), 2);
-    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("Pinyin"));
     form->show();
-    EXPECT_FALSE(form->Panel1->isVisible());
     click(form->BitBtn3);
     EXPECT_TRUE(form->Panel1->isVisible());
+    EXPECT_EQ(form->ComboBox1->count(), 0);
+    EXPECT_TRUE(form->InputMethodState->isVisibleTo(form.get()));
+    EXPECT_EQ(form->InputMethodState->text(), QStringLiteral("桌面没有运行输入法"));
+    EXPECT_FALSE(form->Button39->isEnabled());
+    EXPECT_FALSE(form->funOpenIME(QStringLiteral("Pinyin")));
+    EXPECT_TRUE(log().isEmpty()) << "no input method installed is no choice";
+}
+
+TEST_F(TextKeyFormTest, InputMethodPanelListsAndSwitchesTheDesktopsIBus)
+{
+    if (const auto missing = dbus_peers::missingBusTools())
+        GTEST_SKIP() << missing->toStdString();
+    dbus_peers::PrivateBus bus;
+    dbus_peers::FakeService ibus;
+    ASSERT_TRUE(ibus.start(bus, QStringLiteral(ZEMLOR_SOURCE_DIR "/tests/text_keyboard/peers/fake_input_methods.py"), {"ibus"}))
+        << ibus.errors().toStdString();
+    platform::setInputMethodRoute({.sessionAddress = bus.address()});
+    form->show();
+    click(form->BitBtn3);
+    ASSERT_EQ(form->ComboBox1->count(), 2) << "keyboard layouts are no input methods";
+    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("Intelligent Pinyin"));
+    EXPECT_FALSE(form->InputMethodState->isVisibleTo(form.get()));
     click(form->Button39);
     EXPECT_FALSE(form->Panel1->isVisible());
+    EXPECT_EQ(ibus.nextCall(), QStringLiteral("SetGlobalEngine libpinyin"));
+    EXPECT_EQ(platform::activeInputMethod(), QStringLiteral("Intelligent Pinyin"));
     EXPECT_TRUE(form->funOpenIME(QStringLiteral("Wubi")));
+    EXPECT_EQ(ibus.nextCall(), QStringLiteral("SetGlobalEngine table:wubi-jidian86"));
     EXPECT_FALSE(form->funOpenIME(QStringLiteral(" ")));
     EXPECT_TRUE(log().isEmpty());
     EXPECT_FALSE(form->funOpenIME(QStringLiteral("Cangjie")));
     EXPECT_TRUE(log().contains(QStringLiteral("text=指定的\"Cangjie\"输入法不存在"))) << log().toStdString();
+    // Closing the keyboard gives the desktop back the engine it had before.
+    click(form->BitBtnNO);
+    EXPECT_EQ(ibus.nextCall(), QStringLiteral("SetGlobalEngine xkb:us::eng"));
+    EXPECT_TRUE(platform::activeInputMethod().isEmpty());
+}
+
+TEST_F(TextKeyFormTest, MaskedEntryShowsStarsAndSpeaksNothing)
+{
+    // The pinyin page: its letters would show in the caption, its candidates would be spoken.
+    site.candidates = {platform::toCodePage(QStringLiteral("密"))};
+    QString shownTitle;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    QTimer::singleShot(0, form.get(), [&] {
+        echo = form->Edit1->echoMode();
+        click(key(13));                                  // "a" on the lower-case page
+        QTest::keyClicks(form->Edit1, QStringLiteral("7"));
+        click(form->ButtonNext);
+        click(form->ButtonNext);
+        click(form->ButtonNext);
+        click(key(11 + ('m' - 'a')));
+        shownTitle = form->windowTitle();
+        click(key(1));                                   // the candidate
+        click(form->BitBtnOK);
+    });
+    const QString typed = form->EditFreeText(QString(), TTextKeyFrm::Echo::Masked);
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(typed, QStringLiteral("a7密"));
+    EXPECT_FALSE(shownTitle.contains(QLatin1Char('m'))) << shownTitle.toStdString();
+    EXPECT_TRUE(shownTitle.endsWith(QLatin1Char('*'))) << shownTitle.toStdString();
+    EXPECT_TRUE(site.spoken.isEmpty()) << site.spoken.join(QLatin1Char(',')).toStdString();
+
+    // The next plain entry is plain again, and speaks.
+    QTimer::singleShot(0, form.get(), [&] {
+        echo = form->Edit1->echoMode();
+        click(form->BitBtnOK);
+    });
+    form->EditFreeText(QStringLiteral("host"));
+    EXPECT_EQ(echo, QLineEdit::Normal);
+}
+
+TEST_F(TextKeyFormTest, PcKeyboardSpellsPinyinAndPicksCandidates)
+{
+    site.candidates = {platform::toCodePage(QStringLiteral("中国")), platform::toCodePage(QStringLiteral("中"))};
+    form->setTag(-1);
+    form->setHint(QString());
+    form->show();
+    for (int i = 0; i < 3; ++i)
+        click(form->ButtonNext);
+    ASSERT_EQ(form->keyboard().page(), 4);
+    QTest::keyClicks(form->Edit1, QStringLiteral("zhong"));
+    EXPECT_EQ(form->keyboard().pinyin(), "zhong");
+    EXPECT_EQ(form->Edit1->text(), QString()) << "spelt letters are not typed into the entry";
+    QTest::keyClick(form->Edit1, Qt::Key_Backspace);
+    EXPECT_EQ(form->keyboard().pinyin(), "zhon") << "backspace takes back a letter first";
+    QTest::keyClick(form->Edit1, Qt::Key_1);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("中国"));
+    QTest::keyClick(form->Edit1, Qt::Key_1);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("中国1")) << "with no letters spelt a digit is typed";
+    QTest::keyClick(form->Edit1, Qt::Key_Backspace);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("中国"));
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    EXPECT_EQ(form->Hint(), QStringLiteral("中国"));
+}
+
+TEST_F(TextKeyFormTest, FirstTypedKeyReplacesAnElementsText)
+{
+    form->setProperty("Tag", kSlot);
+    form->show();
+    ASSERT_EQ(form->Edit1->text(), QStringLiteral("ok"));
+    QTest::keyClicks(form->Edit1, QStringLiteral("4."));
+    QTest::keyClick(form->Edit1, Qt::Key_Minus);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("4.-"));
+    QTest::keyClick(form->Edit1, Qt::Key_Enter);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(site.words_->read(3, 30), 0x2E34);
+}
+
+TEST(TextKeyFormLayout, EveryKeyIsWholeOnEveryPageAtDesktopFonts)
+{
+    const QFont before = QApplication::font();
+    for (const int points : forms_check::kDesktopPointSizes) {
+        SCOPED_TRACE(points);
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        TestSite site;
+        site.candidates = {platform::toCodePage(QStringLiteral("温度计")), platform::toCodePage(QStringLiteral("电"))};
+        TTextKeyFrm form(site, nullptr);
+        form.show();
+        for (int page = 1; page <= 4; ++page) {
+            SCOPED_TRACE(page);
+            forms_check::ExpectKeysWhole(form);
+            form.ButtonNext->click();
+        }
+        form.Buttons[11 + ('w' - 'a') - 1]->click();   // candidates of three characters on the pinyin page
+        forms_check::ExpectKeysWhole(form);
+        form.BitBtn3->click();
+        forms_check::ExpectKeysWhole(form);
+    }
+    QApplication::setFont(before);
 }
 
 } // namespace

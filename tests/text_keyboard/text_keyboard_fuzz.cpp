@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     table->Text1[slot].assign(candidates);
     words->write(*flags >> 2 & 0xFF, *address, static_cast<uint16_t>(candidates.size() * 0x0101));
 
-    text_keyboard::Keyboard keyboard([&candidates](std::string_view) { return candidates; });
+    text_keyboard::Keyboard keyboard([&candidates](std::string_view) { return text_keyboard::SplitCharacters(candidates); });
     const auto entry = text_keyboard::EntryOf(*table, slot, *words);
     if (entry)
         keyboard.startElement(entry->text, entry->maxLength, (*head >> 1) % 5);

@@ -1,0 +1,37 @@
+// What every on-screen key of a form must be at any desktop font: whole inside the form, its
+// caption's text fitting it, and lying over no other key.
+#pragma once
+
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace forms_check {
+
+inline void ExpectKeysWhole(const QWidget &form)
+{
+    const QList<QPushButton *> keys = form.findChildren<QPushButton *>();
+    for (const QPushButton *key : keys) {
+        if (!key->isVisibleTo(&form))
+            continue;
+        SCOPED_TRACE(key->objectName().toStdString());
+        const QRect place(key->mapTo(&form, QPoint(0, 0)), key->size());
+        EXPECT_TRUE(form.rect().contains(place)) << "the key reaches past the form";
+        const QFontMetrics metrics(key->font());
+        const QString caption = QString(key->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+        EXPECT_GE(key->width(), metrics.horizontalAdvance(caption) + 8) << "the caption is cut across";
+        EXPECT_GE(key->height(), metrics.height() + 4) << "the caption is cut at its foot";
+        for (const QPushButton *other : keys) {
+            if (other == key || !other->isVisibleTo(&form) || other->parentWidget() != key->parentWidget())
+                continue;
+            EXPECT_FALSE(key->geometry().intersects(other->geometry())) << "lies over " << other->objectName().toStdString();
+        }
+    }
+}
+
+// Point sizes a Debian desktop gives its interface font, from the default to a 2x scaling.
+inline constexpr int kDesktopPointSizes[] = {9, 11, 14, 20};
+
+} // namespace forms_check
