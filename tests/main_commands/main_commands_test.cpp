@@ -10,6 +10,8 @@
 #include "shell/orvex/annal_buffer_form.h"
 #include "shell/orvex/recent_events.h"
 #include "shell/orvex/send_path.h"
+#include "shell/orvex/tsc_ctrl_form.h"
+#include "shell/orvex/xls_mdb_form.h"
 
 #include <QFrame>
 #include <QLabel>

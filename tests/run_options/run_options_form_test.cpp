@@ -254,7 +254,7 @@ TEST(RunOptionsMainWindow, PortBoxesAndHostBoxAfterTheDialog)
         EXPECT_EQ(hosts->itemText(1), "Press") << c.name;
         EXPECT_EQ(hosts->currentText(), "typed host") << c.name;
     }
-    EXPECT_TRUE(form->connectedHostName().isEmpty()) << "not connected";
+    EXPECT_TRUE(form->connectedHost().isEmpty()) << "not connected";
     destroyForms();
     for (const char *name : {"ZEMLOR_ROOT", "XDG_CONFIG_HOME", "ZEMLOR_MESSAGE_LOG"})
         qunsetenv(name);
