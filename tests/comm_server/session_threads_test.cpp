@@ -43,10 +43,11 @@ TEST(SessionAcrossThreads, FramesAreHandledWhileThePollerFillsAndSavesTheImages)
     // Another client is registered, so each start code saves the retained registers.
     context.clients.add(99, "127.0.0.1", 1, QDateTime());
 
-    RetainedSaver saver;
     std::mutex sentMutex;
     qint64 sentBytes = 0;
     QStringList logged;
+    // After what its jobs log into: the saver still saves what is left when it goes.
+    RetainedSaver saver;
     ClientSession session(
         context, ClientSession::Peer{1, "127.0.0.1", 2},
         [&](const QByteArray &out) {

@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <span>
 
+// Fontconfig keeps its caches of the fonts it was asked about until the process ends; they are the
+// library's, not ours, and the sanitizer build is told so.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 // The report lays its columns out by the texts' widths in the report font, which needs fonts.

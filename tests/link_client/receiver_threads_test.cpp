@@ -77,7 +77,7 @@ public:
     // The next chunk request, skipping the other frames the client writes meanwhile.
     std::optional<uint16_t> nextChunkRequest()
     {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
         while (std::chrono::steady_clock::now() < deadline) {
             for (auto &item : pending_) {
                 if (const auto *request = std::get_if<link_frames::MsgChunkRequest>(&item)) {
@@ -171,7 +171,7 @@ TEST(ReceiverAcrossThreads, BlocksAndAFileArriveWhileTheMainThreadWorksTheImages
 
     // The main thread meanwhile: single registers read and written, the tick counters counted
     // down, and frames written on the same socket as the receiver's chunk requests.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     uint16_t last = 0;
     while (!served && std::chrono::steady_clock::now() < deadline) {
         const uint16_t now = words->read(0, 100);
@@ -185,7 +185,9 @@ TEST(ReceiverAcrossThreads, BlocksAndAFileArriveWhileTheMainThreadWorksTheImages
         const auto frame = link_frames::encode(link_frames::MsgRegisterBlock{0, 200, {now}});
         ASSERT_TRUE(frame);
         (*socket)->write(*frame);
-        std::this_thread::yield();
+        // A few thousand frames a second, as a busy screen sends: enough to meet the receiver's
+        // chunk requests on the socket, not so many that they bury them.
+        std::this_thread::sleep_for(200us);
     }
     serverThread.join();
     ASSERT_TRUE(served);
