@@ -5,7 +5,24 @@
 #include "shell/registers/retained_file.h"
 #include "shell/registers/whole_file.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace merlo {
+
+namespace {
+
+RetainedSaver::FileStamp stampOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), static_cast<int64_t>(info.st_size),
+            static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+} // namespace
 
 RetainedSaver::RetainedSaver() : worker_([this] { run(); }) {}
 
@@ -49,7 +66,7 @@ void RetainedSaver::run()
         jobs_.pop_front();
         for (File &file : job.files) {
             const auto last = lastSaved_.find(file.path);
-            if (last != lastSaved_.end() && last->second == file.bytes)
+            if (last != lastSaved_.end() && last->second.bytes == file.bytes && last->second.stamp == stampOf(file.path))
                 continue;
             lock.unlock();
             const std::error_code error = registers::replaceFile(file.path.toStdString(), file.bytes);
@@ -62,7 +79,7 @@ void RetainedSaver::run()
             if (error) {
                 lastSaved_.erase(file.path);
             } else {
-                lastSaved_[file.path] = std::move(file.bytes);
+                lastSaved_[file.path] = Saved{std::move(file.bytes), stampOf(file.path)};
                 ++written_;
             }
         }

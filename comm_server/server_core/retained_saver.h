@@ -41,6 +41,15 @@ public:
     // How many files were written since start (tests and the benchmark).
     int written() const;
 
+    // The file on disk as the file system tells it apart: another writer's rename makes a new one.
+    struct FileStamp {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = -1;
+        int64_t modifiedNs = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
+
 private:
     struct Job {
         std::vector<File> files;
@@ -52,7 +61,13 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
-    std::map<QString, std::vector<uint8_t>> lastSaved_;
+    // What this saver last wrote to each file, and the file it made: a save of the same bytes is
+    // skipped only while nobody else (Orvex at its exit, a synchronous save) replaced that file.
+    struct Saved {
+        std::vector<uint8_t> bytes;
+        FileStamp stamp;
+    };
+    std::map<QString, Saved> lastSaved_;
     bool stopping_ = false;
     int written_ = 0;
     std::thread worker_;

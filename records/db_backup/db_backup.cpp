@@ -238,9 +238,31 @@ std::expected<uint64_t, BackupError> checkRecordFile(const fs::path &path, Recor
     return bytes / size - 1;
 }
 
-std::expected<void, BackupError> backupDatabase(const fs::path &database, const fs::path &target,
-                                                const CopyProgress &progress)
+namespace {
+
+// The database a table description names comes with the project: backup and restore both take
+// only a record file of the data folder, so a project can neither read nor replace other files.
+std::expected<void, BackupError> recordFileOfFolder(const fs::path &database, const fs::path &dataFolder)
 {
+    const fs::path folder = resolvedFolder(dataFolder);
+    // Links are resolved first, so that neither ".." nor a link can carry the copy elsewhere.
+    const fs::path place = resolvedFolder(database.parent_path());
+    if (folder.empty() || place != folder || database.extension() != ".db")
+        return refusal(BackupError::Code::OutsideFolder,
+                       database.string() + " is no record file of the data folder " + dataFolder.string());
+    std::error_code error;
+    if (fs::is_symlink(database, error) || (fs::exists(database, error) && !fs::is_regular_file(database, error)))
+        return refusal(BackupError::Code::OutsideFolder, database.string() + " is no record file");
+    return {};
+}
+
+} // namespace
+
+std::expected<void, BackupError> backupDatabase(const fs::path &database, const fs::path &target,
+                                                const fs::path &dataFolder, const CopyProgress &progress)
+{
+    if (auto inside = recordFileOfFolder(database, dataFolder); !inside)
+        return std::unexpected(inside.error());
     std::error_code error;
     if (!fs::is_regular_file(database, error))
         return refusal(BackupError::Code::NoDatabase, "no database file " + database.string());
@@ -255,15 +277,8 @@ std::expected<void, BackupError> backupDatabase(const fs::path &database, const 
 std::expected<uint64_t, BackupError> restoreDatabase(const fs::path &source, const fs::path &database,
                                                      const fs::path &dataFolder, const CopyProgress &progress)
 {
-    const fs::path folder = resolvedFolder(dataFolder);
-    // Links are resolved first, so that neither ".." nor a link can carry the restore elsewhere.
-    const fs::path place = resolvedFolder(database.parent_path());
-    if (folder.empty() || place != folder || database.extension() != ".db")
-        return refusal(BackupError::Code::OutsideFolder,
-                       database.string() + " is no record file of the data folder " + dataFolder.string());
-    std::error_code error;
-    if (fs::is_symlink(database, error) || (fs::exists(database, error) && !fs::is_regular_file(database, error)))
-        return refusal(BackupError::Code::OutsideFolder, database.string() + " is no record file");
+    if (auto inside = recordFileOfFolder(database, dataFolder); !inside)
+        return std::unexpected(inside.error());
     const RecordKind kind = recordKindOfFile(database);
     SideFile side(database);
     if (!side.valid())

@@ -45,10 +45,13 @@ using CopyProgress = std::function<void(uint64_t done, uint64_t total)>;
 // records, Alarm.db's zero header tail, and record time stamps that are dates and times.
 std::expected<uint64_t, BackupError> checkRecordFile(const std::filesystem::path &path, RecordKind kind);
 
-// Copies the database to target through a temporary file beside target, renamed over it only
-// when every byte is written and flushed: a failed backup leaves an older target as it was.
+// Copies the database, which must be a record file of dataFolder, to target through a temporary
+// file beside target, renamed over it only when every byte is written and flushed: a failed
+// backup leaves an older target as it was.
 std::expected<void, BackupError> backupDatabase(const std::filesystem::path &database,
-                                                const std::filesystem::path &target, const CopyProgress &progress = {});
+                                                const std::filesystem::path &target,
+                                                const std::filesystem::path &dataFolder,
+                                                const CopyProgress &progress = {});
 
 // Replaces the database, which must lie in dataFolder, by a copy of source when source is a
 // record file of the database's kind; the old file stays until the whole copy is in place. The

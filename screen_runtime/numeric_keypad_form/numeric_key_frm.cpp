@@ -149,7 +149,9 @@ void TNumericKeyFrm::placeOnScreen()
 void TNumericKeyFrm::placeOffField()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
+    // Taken once: a later opening that names no field must not step aside from this one.
     const QRect field = property(entry_dialogs::kFieldProperty).toRect();
+    setProperty(entry_dialogs::kFieldProperty, QVariant());
     if (screen != nullptr)
         move(entry_dialogs::PlaceOffField(size(), first_, field, screen->availableGeometry()));
 }

@@ -122,7 +122,7 @@ void TDbBuckupFrm::SpeedButton2Click()
                             uiText(QStringLiteral("存在数据库重名，是否覆盖？"),
                                    QStringLiteral("The database exists the same overwrite?"))))
         return;
-    const auto done = records::backupDatabase(fsPath(databasePath()), fsPath(target), progress());
+    const auto done = records::backupDatabase(fsPath(databasePath()), fsPath(target), fsPath(globals().dataFolder), progress());
     if (done) {
         ProgressBar1->setValue(100);
         platform::showMessage(this, uiText(QStringLiteral("备份数据"), QStringLiteral("Backup data")),

@@ -20,6 +20,7 @@
 #include "shell/orvex/run_options_form.h"
 #include "shell/orvex/source_extraction_form.h"
 #include "shell/orvex/tsc_ctrl_form.h"
+#include "shell/orvex/user_form_support.h"
 #include "shell/orvex/xls_mdb_form.h"
 #include "shell/registers/system_registers.h"
 
@@ -84,16 +85,7 @@ struct OutsideItem {
     QKeySequence key;
 };
 
-bool TMainForm::RequireLogin()
-{
-    if (!users::ranksAsNobody(globals().currentAccessLevel))
-        return true;
-    platform::showMessage(this, uiText(QStringLiteral("提示"), QStringLiteral("Hint")),
-                          uiText(QStringLiteral("管理员未成功登录,不能操作 ！"),
-                                 QStringLiteral("The administrator has not logged in, can not operate!")),
-                          platform::MsgIcon::Error);
-    return false;
-}
+bool TMainForm::RequireLogin() { return requireLogin(this); }
 
 void TMainForm::buildCommands()
 {

@@ -6,6 +6,7 @@
 #include "comm_server/server_core/retained_saver.h"
 #include "comm_server/server_core/server_context.h"
 #include "shell/link_frames/frame_builder.h"
+#include "shell/registers/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,6 +95,29 @@ TEST(SessionAcrossThreads, FramesAreHandledWhileThePollerFillsAndSavesTheImages)
     std::lock_guard lock(sentMutex);
     EXPECT_GT(sentBytes, 200 * 5000) << "every download got the archive";
     EXPECT_TRUE(logged.contains("Save: < " + dat + "Link1.Dat > Succeed"));
+}
+
+// A save of unchanged images is skipped, but not once another writer (Orvex at its exit) has
+// replaced the file: the server's registers must land again.
+TEST(RetainedSaving, UnchangedImagesAreWrittenAgainAfterAnotherWriter)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("Link1.Dat");
+    const std::vector<uint8_t> ours{1, 2, 3, 4};
+    const std::vector<uint8_t> theirs{9, 9};
+    const auto contents = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    RetainedSaver saver;
+    saver.save({{path, ours}}, {}).wait();
+    saver.save({{path, ours}}, {}).wait();
+    EXPECT_EQ(saver.written(), 1) << "the same bytes into the file this saver made";
+    ASSERT_FALSE(registers::replaceFile(path.toStdString(), theirs));
+    saver.save({{path, ours}}, {}).wait();
+    EXPECT_EQ(saver.written(), 2);
+    EXPECT_EQ(contents(), QByteArray("\x01\x02\x03\x04", 4));
 }
 
 } // namespace

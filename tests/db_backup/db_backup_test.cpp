@@ -79,7 +79,7 @@ TEST_F(BackupFiles, BackupThenRestoreRoundTripsByteForByte)
     const auto original = bytesOf(data_ / "Buffer1.db");
     const fs::path saved = root_ / "usb" / "saved.db";
     std::vector<uint64_t> progress;
-    ASSERT_TRUE(backupDatabase(data_ / "Buffer1.db", saved, [&](uint64_t done, uint64_t) { progress.push_back(done); }));
+    ASSERT_TRUE(backupDatabase(data_ / "Buffer1.db", saved, data_, [&](uint64_t done, uint64_t) { progress.push_back(done); }));
     EXPECT_EQ(bytesOf(saved), original);
     EXPECT_EQ(progress.back(), original.size());
 
@@ -90,7 +90,7 @@ TEST_F(BackupFiles, BackupThenRestoreRoundTripsByteForByte)
     ASSERT_TRUE(restored) << restored.error().text;
     EXPECT_EQ(*restored, 5u);
     EXPECT_EQ(bytesOf(data_ / "Buffer1.db"), original);
-    ASSERT_TRUE(backupDatabase(data_ / "Alarm.db", saved));
+    ASSERT_TRUE(backupDatabase(data_ / "Alarm.db", saved, data_));
     EXPECT_EQ(bytesOf(saved), bytesOf(data_ / "Alarm.db"));
     EXPECT_EQ(namesIn(data_), (std::vector<std::string>{"Alarm.db", "Buffer1.db"}));
     EXPECT_EQ(namesIn(root_ / "usb"), (std::vector<std::string>{"saved.db"}));
@@ -152,14 +152,29 @@ TEST_F(BackupFiles, FailedCopiesKeepWhatWasThere)
     const auto missingSource = restoreDatabase(root_ / "usb" / "gone.db", data_ / "Buffer1.db", data_);
     ASSERT_FALSE(missingSource);
     EXPECT_EQ(missingSource.error().code, Code::Unreadable);
-    const auto missingDatabase = backupDatabase(data_ / "Buffer7.db", root_ / "usb" / "saved.db");
+    const auto missingDatabase = backupDatabase(data_ / "Buffer7.db", root_ / "usb" / "saved.db", data_);
     ASSERT_FALSE(missingDatabase);
     EXPECT_EQ(missingDatabase.error().code, Code::NoDatabase);
-    const auto noFolder = backupDatabase(data_ / "Buffer1.db", root_ / "nowhere" / "saved.db");
+    const auto noFolder = backupDatabase(data_ / "Buffer1.db", root_ / "nowhere" / "saved.db", data_);
     ASSERT_FALSE(noFolder);
     EXPECT_EQ(noFolder.error().code, Code::Unwritable);
     EXPECT_EQ(bytesOf(data_ / "Buffer1.db"), buffer);
     EXPECT_EQ(namesIn(data_), (std::vector<std::string>{"Alarm.db", "Buffer1.db"}));
+    EXPECT_TRUE(namesIn(root_ / "usb").empty());
+}
+
+// A project's table description names the file to back up: it may not name one outside the data
+// folder, by path or through a link.
+TEST_F(BackupFiles, ABackupReadsOnlyRecordFilesOfTheDataFolder)
+{
+    std::ofstream(root_ / "secret.db") << "not for the panel";
+    fs::create_symlink(root_ / "secret.db", data_ / "Buffer3.db");
+    for (const fs::path &named : {root_ / "secret.db", data_ / ".." / "secret.db", fs::path(data_ / "Buffer3.db"),
+                                  fs::path(data_ / "notes.txt")}) {
+        const auto copied = backupDatabase(named, root_ / "usb" / "saved.db", data_);
+        ASSERT_FALSE(copied) << named;
+        EXPECT_EQ(copied.error().code, Code::OutsideFolder) << named;
+    }
     EXPECT_TRUE(namesIn(root_ / "usb").empty());
 }
 
