@@ -86,14 +86,21 @@ TEST_F(SimulationPanel, ClockTickBlinksTheButtonsAndShowsTheTimeInTheMarquee)
 
 TEST_F(SimulationPanel, DoubleClickChoosesTheBackdropWhichIsSaved)
 {
-    QTimer::singleShot(0, form, [] {
+    // The dialog is modal: it is answered from inside its own event loop, once it is there, which
+    // on a busy machine may take more than one turn of the loop.
+    QTimer chooser;
+    chooser.setInterval(10);
+    QObject::connect(&chooser, &QTimer::timeout, form, [&chooser] {
         if (auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget())) {
+            chooser.stop();
             dialog->setCurrentColor(QColor(0x10, 0x20, 0x30));
             dialog->accept();
         }
     });
+    chooser.start();
     QWidget *area = form->centralWidget();
     QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(3, 3));
+    chooser.stop();
     EXPECT_EQ(form->backdrop(), 0x302010) << "a Windows colour value, red in the low byte";
     EXPECT_EQ(area->palette().color(QPalette::Window), QColor(0x10, 0x20, 0x30));
     form->close();
