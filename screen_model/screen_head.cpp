@@ -17,27 +17,48 @@ constexpr size_t kCountBytes = 50;
 
 } // namespace
 
-std::optional<size_t> FindScreenRecord(std::span<const uint8_t> image, int screen)
+ScreenIndex::ScreenIndex(std::span<const uint8_t> image)
 {
-    if (screen < 0 || screen > 255)
-        return std::nullopt;
     // Marker and screen number must lie inside the image.
     const size_t needed = kMarkerLength + 1;
     if (image.size() < project::kHeaderSize + needed)
-        return std::nullopt;
+        return;
     const uint8_t *const begin = image.data();
     const size_t lastStart = image.size() - needed;
     size_t p = project::kHeaderSize;
     while (p <= lastStart) {
         const void *hit = std::memchr(begin + p, kMarker[0], lastStart - p + 1);
         if (hit == nullptr)
-            return std::nullopt;
+            return;
         p = static_cast<size_t>(static_cast<const uint8_t *>(hit) - begin);
-        if (std::memcmp(begin + p, kMarker, kMarkerLength) == 0 && begin[p + kMarkerLength] == screen)
-            return p;
+        if (std::memcmp(begin + p, kMarker, kMarkerLength) == 0) {
+            size_t &first = offsets_[begin[p + kMarkerLength]];
+            if (first == 0)
+                first = p;
+        }
         ++p;
     }
-    return std::nullopt;
+}
+
+std::optional<size_t> ScreenIndex::find(int screen) const
+{
+    if (screen < 0 || screen > 255)
+        return std::nullopt;
+    const size_t offset = offsets_[static_cast<size_t>(screen)];
+    if (offset == 0)
+        return std::nullopt;
+    return offset;
+}
+
+std::optional<size_t> FindScreenRecord(std::span<const uint8_t> image, int screen)
+{
+    return ScreenIndex(image).find(screen);
+}
+
+bool IsScreenRecordAt(std::span<const uint8_t> image, size_t offset, int screen)
+{
+    return offset >= project::kHeaderSize && offset < image.size() && image.size() - offset > kMarkerLength
+        && std::memcmp(image.data() + offset, kMarker, kMarkerLength) == 0 && image[offset + kMarkerLength] == screen;
 }
 
 std::expected<ScreenHead, DecodeError> ReadScreenHead(std::span<const uint8_t> image, size_t recordOffset)

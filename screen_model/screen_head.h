@@ -2,6 +2,7 @@
 // element records).
 #pragma once
 
+#include "screen_model/screen_index.h"
 #include "screen_model/screen_model.h"
 
 #include <array>
@@ -33,9 +34,11 @@ struct ScreenHead {
     size_t elementsOffset = 0;
 };
 
-// The first record of the screen from byte 128 on; project screens therefore shadow built-in
-// screens of the same number, which lie behind GUI.bin.
+// The first record of the screen, for a single look-up without an index.
 std::optional<size_t> FindScreenRecord(std::span<const uint8_t> image, int screen);
+
+// Whether a screen record of that number starts at offset.
+bool IsScreenRecordAt(std::span<const uint8_t> image, size_t offset, int screen);
 
 std::expected<ScreenHead, DecodeError> ReadScreenHead(std::span<const uint8_t> image, size_t recordOffset);
 

@@ -33,10 +33,11 @@ void clearModel(ScreenModel &model)
 {
     model.ElementTable.Kind.fill(ekNone);
     for (int slot = kFirstListSlot; slot < kSlotCount; ++slot) {
-        if (model.TextRegionsWritten.test(static_cast<size_t>(slot)))
-            TextRegion(model.TextTable, slot).clear();
+        uint8_t &written = model.TextEntriesWritten[static_cast<size_t>(slot)];
+        if (written != 0)
+            ClearRegionEntries(model.TextTable, slot, written);
+        written = 0;
     }
-    model.TextRegionsWritten.reset();
 }
 
 void applyHead(ScreenModel &model, const ScreenHead &head)
@@ -90,10 +91,11 @@ bool readElement(ScreenModel &model, FieldReader &in, int kind, int slot, const 
     // Every element starts from zeros, not from what the slot's previous tenant left: the pass
     // and the renderers read fields some records never set (a lamp's blink phase, the sound's
     // armed state), and a stale value there shows the wrong state for good.
+    // Default-initialised, not value-initialised: the fields start at 0 and the texts empty,
+    // without clearing the 140 bytes of text storage that no one reads past a text's length.
     ElementFields element;
-    TextRegion texts = keep ? TextRegion(model.TextTable, slot) : TextRegion{};
-    if (keep && texts.size() > 0)
-        model.TextRegionsWritten.set(static_cast<size_t>(slot));
+    TextRegion texts = keep ? TextRegion(model.TextTable, slot, &model.TextEntriesWritten[static_cast<size_t>(slot)])
+                            : TextRegion{};
     element.Kind = static_cast<uint8_t>(kind);
     KindContext context{in, element, texts, settings, static_cast<uint8_t>(kind)};
     reader(context);
@@ -130,13 +132,21 @@ DecodeSettings SettingsFromHeader(std::span<const uint8_t> image)
 std::expected<DecodedScreen, DecodeError> DecodeScreen(ScreenModel &model, std::span<const uint8_t> image,
                                                        int CurrentScreen, const DecodeSettings &settings)
 {
+    return DecodeScreen(model, image, ScreenIndex(image), CurrentScreen, settings);
+}
+
+std::expected<DecodedScreen, DecodeError> DecodeScreen(ScreenModel &model, std::span<const uint8_t> image,
+                                                       const ScreenIndex &screens, int CurrentScreen,
+                                                       const DecodeSettings &settings)
+{
     // Built-in screens carry no lang-3/lang-4 fields.
     DecodeSettings effective = settings;
     if (CurrentScreen > project::kLastProjectScreen)
         effective.ExtraLanguages = 0;
 
-    const auto found = FindScreenRecord(image, CurrentScreen);
-    if (!found) {
+    // An index of another image must not point the decoder into the middle of a record.
+    const auto found = screens.find(CurrentScreen);
+    if (!found || !IsScreenRecordAt(image, *found, CurrentScreen)) {
         return std::unexpected(DecodeError{DecodeFault::ScreenNotFound, image.size(),
                                            "screen " + std::to_string(CurrentScreen) + " is not in the project"});
     }

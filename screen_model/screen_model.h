@@ -2,11 +2,11 @@
 #pragma once
 
 #include "screen_model/element_table.h"
+#include "screen_model/screen_index.h"
 #include "screen_model/short_string.h"
 #include "screen_model/text_table.h"
 
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -26,9 +26,9 @@ struct ScreenModel {
     // CurrentSlot for the element it is working on.
     int CurrentSlot = 0;
     int ListSlot = kFirstListSlot;
-    // The slots whose text regions the last decode wrote: the only ones the next decode clears,
-    // since nothing else writes the text table.
-    std::bitset<kSlotCount> TextRegionsWritten;
+    // Per slot, the highest entry of its text region the last decode wrote (regions hold at
+    // most 200): the next decode clears only those, since nothing else writes the text table.
+    std::array<uint8_t, kSlotCount> TextEntriesWritten{};
 };
 
 // The instance Orvex shows; tests and tools make their own.
@@ -69,5 +69,9 @@ struct DecodedScreen {
 // are read with no lang-3/lang-4 fields whatever the settings say.
 std::expected<DecodedScreen, DecodeError> DecodeScreen(ScreenModel &model, std::span<const uint8_t> image,
                                                        int CurrentScreen, const DecodeSettings &settings);
+// The same with the index built when image was loaded: what a screen change uses.
+std::expected<DecodedScreen, DecodeError> DecodeScreen(ScreenModel &model, std::span<const uint8_t> image,
+                                                       const ScreenIndex &screens, int CurrentScreen,
+                                                       const DecodeSettings &settings);
 
 } // namespace screen_model

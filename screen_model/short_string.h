@@ -1,6 +1,7 @@
 // A string of fixed capacity with a length byte, as the element and text tables hold them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +32,7 @@ public:
     {
         const size_t room = Capacity - length_;
         const size_t n = text.size() < room ? text.size() : room;
-        for (size_t i = 0; i < n; ++i)
-            chars_[length_ + i] = text[i];
+        std::copy_n(text.data(), n, chars_.data() + length_);
         length_ = static_cast<uint8_t>(length_ + n);
     }
 
@@ -46,7 +46,9 @@ public:
 
 private:
     uint8_t length_ = 0;
-    std::array<char, Capacity> chars_{};
+    // Left uninitialised where the string is default-initialised: only the first length_
+    // characters are ever read, and a screen change makes hundreds of these.
+    std::array<char, Capacity> chars_;
 };
 
 } // namespace screen_model

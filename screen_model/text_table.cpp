@@ -21,17 +21,11 @@ RegionPlace RegionOf(int slot)
     return {kSmallRegionBlock + (slot - kSmallRegionSlot) * 40 + 1, 40, 20};
 }
 
-TextRegion::TextRegion(TextTable &table, int slot) : table_(&table), place_(RegionOf(slot))
+TextRegion::TextRegion(TextTable &table, int slot, uint8_t *extent)
+    : table_(&table), place_(RegionOf(slot)), extent_(extent)
 {
     if (place_.size == 0)
         table_ = nullptr;
-}
-
-ShortString<30> *TextRegion::entry(int relative)
-{
-    if (table_ == nullptr || relative < 1 || relative > place_.size)
-        return nullptr;
-    return &(*table_)[place_.first + relative - 1];
 }
 
 int TextRegion::itemEntry(int language, int item) const
@@ -39,18 +33,6 @@ int TextRegion::itemEntry(int language, int item) const
     if (item < 1 || item > place_.perLanguage)
         return 0;
     return language == 1 ? item : place_.perLanguage + item;
-}
-
-void TextRegion::set(int relative, std::string_view text)
-{
-    if (auto *e = entry(relative))
-        e->assign(text);
-}
-
-void TextRegion::append(int relative, std::string_view text)
-{
-    if (auto *e = entry(relative))
-        e->append(text);
 }
 
 void TextRegion::setItem(int language, int item, std::string_view text)
@@ -77,6 +59,14 @@ void TextRegion::clear()
         if (auto *e = entry(relative))
             e->clear();
     }
+}
+
+void ClearRegionEntries(TextTable &table, int slot, int count)
+{
+    const RegionPlace place = RegionOf(slot);
+    const int n = count < place.size ? count : place.size;
+    for (int i = 0; i < n; ++i)
+        table[place.first + i].clear();
 }
 
 } // namespace screen_model

@@ -4,6 +4,7 @@
 #include "screen_model/short_string.h"
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace screen_model {
@@ -34,13 +35,23 @@ class TextRegion {
 public:
     // A region that stores nothing: for an element that is read but not kept.
     TextRegion() = default;
-    TextRegion(TextTable &table, int slot);
+    // With extent, the region raises it to the highest entry it writes, so that clearing the
+    // region later can stop there.
+    TextRegion(TextTable &table, int slot, uint8_t *extent = nullptr);
 
     int perLanguage() const { return place_.perLanguage; }
     int size() const { return place_.size; }
 
-    void set(int entry, std::string_view text);
-    void append(int entry, std::string_view text);
+    void set(int entry, std::string_view text)
+    {
+        if (auto *e = written(entry))
+            e->assign(text);
+    }
+    void append(int entry, std::string_view text)
+    {
+        if (auto *e = written(entry))
+            e->append(text);
+    }
     // Item i (1-based) of language 1 or 2 of the item lists.
     void setItem(int language, int item, std::string_view text);
     void appendItem(int language, int item, std::string_view text);
@@ -50,11 +61,27 @@ public:
     void clear();
 
 private:
-    ShortString<30> *entry(int relative);
+    ShortString<30> *entry(int relative)
+    {
+        if (table_ == nullptr || relative < 1 || relative > place_.size)
+            return nullptr;
+        return &(*table_)[place_.first + relative - 1];
+    }
+    ShortString<30> *written(int relative)
+    {
+        ShortString<30> *e = entry(relative);
+        if (e != nullptr && extent_ != nullptr && relative > *extent_)
+            *extent_ = static_cast<uint8_t>(relative);
+        return e;
+    }
     int itemEntry(int language, int item) const;
 
     TextTable *table_ = nullptr;
     RegionPlace place_;
+    uint8_t *extent_ = nullptr;
 };
+
+// Empties the first count entries of the slot's region (all of them when count is larger).
+void ClearRegionEntries(TextTable &table, int slot, int count);
 
 } // namespace screen_model

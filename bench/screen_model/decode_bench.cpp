@@ -1,5 +1,5 @@
-// Decoding a screen on a screen change: 16, 64 or 255 elements of mixed kinds, and the marker
-// scan through a project image of 5 MiB.
+// Decoding a screen on a screen change: 16, 64 or 255 elements of mixed kinds, a screen at the
+// end of a project image of 5 MiB, and the index of the screens built once at load.
 #include "screen_model/project_constants.h"
 #include "screen_model/screen_model.h"
 #include "tests/support/project_builder/project_builder.h"
@@ -27,13 +27,14 @@ void decode(benchmark::State &state, const std::vector<uint8_t> &image, int scre
 {
     const auto model = std::make_unique<screen_model::ScreenModel>();
     const auto settings = screen_model::SettingsFromHeader(image);
-    const auto first = screen_model::DecodeScreen(*model, image, screen, settings);
+    const screen_model::ScreenIndex screens(image);
+    const auto first = screen_model::DecodeScreen(*model, image, screens, screen, settings);
     if (!first || first->elementsRead != elements || first->cutShort) {
         state.SkipWithError("the benchmark screen does not decode whole");
         return;
     }
     for (auto _ : state) {
-        auto result = screen_model::DecodeScreen(*model, image, screen, settings);
+        auto result = screen_model::DecodeScreen(*model, image, screens, screen, settings);
         benchmark::DoNotOptimize(result);
         benchmark::ClobberMemory();
     }
@@ -50,18 +51,35 @@ void BM_DecodeMixedScreen(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeMixedScreen)->ArgsProduct({{16, 64, 255}, {0, 2}})->Unit(benchmark::kMicrosecond);
 
-// The screen wanted lies at the end of a full-size image: every screen change scans it all.
-void BM_DecodeLastScreenOfFullImage(benchmark::State &state)
+// A full-size image whose second screen lies at its very end.
+std::vector<uint8_t> fullImage()
 {
     pb::Project project;
     project.screens = {mixedScreen(1)};
     auto image = pb::LoadedImage(project);
-    image.resize(project::kProjectImageCapacity - pb::EncodeScreen(mixedScreen(2), 0).size(), 0x11);
     const auto last = pb::EncodeScreen(mixedScreen(2), 0);
+    image.resize(project::kProjectImageCapacity - last.size(), 0x11);
     image.insert(image.end(), last.begin(), last.end());
-    decode(state, image, 2);
+    return image;
+}
+
+// The screen wanted lies at the end of the image: with the index, as fast as the first.
+void BM_DecodeLastScreenOfFullImage(benchmark::State &state)
+{
+    decode(state, fullImage(), 2);
 }
 BENCHMARK(BM_DecodeLastScreenOfFullImage)->Unit(benchmark::kMicrosecond);
+
+// What the index costs, once per project load.
+void BM_IndexScreensOfFullImage(benchmark::State &state)
+{
+    const auto image = fullImage();
+    for (auto _ : state) {
+        screen_model::ScreenIndex screens(image);
+        benchmark::DoNotOptimize(screens);
+    }
+}
+BENCHMARK(BM_IndexScreensOfFullImage)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

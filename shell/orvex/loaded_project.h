@@ -3,6 +3,7 @@
 #pragma once
 
 #include "screen_model/font_steps.h"
+#include "screen_model/screen_model.h"
 #include "shell/loading/macro_slots.h"
 #include "shell/loading/super_password.h"
 #include "shell/project/project_header.h"
@@ -17,7 +18,12 @@ namespace orvex {
 
 struct LoadedProject {
     // GUI.bin followed by the built-in screen records; at most project::kProjectImageCapacity bytes.
-    std::vector<uint8_t> image;
+    const std::vector<uint8_t> &image() const { return image_; }
+    // Where each screen's record lies and what its element records depend on: made with the
+    // image, so a screen change neither scans nor parses it.
+    const screen_model::ScreenIndex &screens() const { return screens_; }
+    const screen_model::DecodeSettings &decodeSettings() const { return decodeSettings_; }
+    void setImage(std::vector<uint8_t> image);
     project::ProjectHeader header;
     bool loaded = false;
 
@@ -36,6 +42,11 @@ struct LoadedProject {
     int AlarmTextCount = 0;
 
     project::MacroSlotFiles macros;
+
+private:
+    std::vector<uint8_t> image_;
+    screen_model::ScreenIndex screens_;
+    screen_model::DecodeSettings decodeSettings_;
 };
 
 LoadedProject &loadedProject();

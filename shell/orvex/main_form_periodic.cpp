@@ -300,8 +300,8 @@ void TMainForm::PageRefresh()
 
         const LoadedProject &project = loadedProject();
         screen_model::ScreenModel &model = screen_model::OrvexScreenModel();
-        const auto decoded = screen_model::DecodeScreen(model, project.image, g.CurrentScreen,
-                                                        screen_model::SettingsFromHeader(project.image));
+        const auto decoded = screen_model::DecodeScreen(model, project.image(), project.screens(), g.CurrentScreen,
+                                                        project.decodeSettings());
         if (!decoded) {
             addRecentEvent(screenText(g.CurrentScreen, QStringLiteral("无法显示: "), QStringLiteral("cannot be shown: "))
                            + QString::fromStdString(decoded.error().text));

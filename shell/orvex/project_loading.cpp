@@ -55,7 +55,7 @@ LoadedProject keep(project::ProjectFiles &&files)
 {
     LoadedProject p;
     p.header = files.header;
-    p.image = std::move(files.image);
+    p.setImage(std::move(files.image));
     p.loaded = true;
     p.SuperPassword = project::SuperPassword(p.header.superPassword);
     p.HotStateColor = shell::ProjectColor(p.header.hotColor);
@@ -137,7 +137,7 @@ bool ProjectLoader::readProject()
     const LoadedProject &p = loadedProject();
     qCInfo(loadLog).noquote() << QStringLiteral("project loaded: image %1 bytes, screen %2 x %3, start screen %4, "
                                                 "%5 alarm texts, Initial macro %6 instructions")
-                                     .arg(p.image.size())
+                                     .arg(p.image().size())
                                      .arg(p.screenSize.width)
                                      .arg(p.screenSize.height)
                                      .arg(p.header.startScreen)
@@ -181,7 +181,7 @@ void ProjectLoader::rememberHost()
 void ProjectLoader::sendProjectHeader()
 {
     std::array<uint8_t, 128> header{};
-    std::copy_n(loadedProject().image.begin(), header.size(), header.begin());
+    std::copy_n(loadedProject().image().begin(), header.size(), header.begin());
     const auto port = [](const QComboBox *box) { return static_cast<uint16_t>(std::max(0, box->currentIndex())); };
     SendFrame(link_frames::encode(link_frames::projectHeaderFrame(header, port(f_.ComPort1), port(f_.ComPort2))));
 }

@@ -97,8 +97,8 @@ protected:
         pb::Project project;
         project.screens = {pb::Screen{.number = 1, .elements = {pb::TextElement{}}}};
         orvex::LoadedProject &loaded = orvex::loadedProject();
-        loaded.image = pb::LoadedImage(project);
-        loaded.header = project::parseProjectHeader(loaded.image).value();
+        loaded.setImage(pb::LoadedImage(project));
+        loaded.header = project::parseProjectHeader(loaded.image()).value();
         loaded.header.extraLanguageCount = static_cast<uint8_t>(extraLanguages);
         loaded.screenSize = {480, 272};
         loaded.loaded = true;

@@ -51,8 +51,8 @@ protected:
         pb::Project project;
         project.screens = {pb::Screen{.number = 1, .title = "Main;Haupt", .elements = {pb::TextElement{}}}};
         orvex::LoadedProject &loaded = orvex::loadedProject();
-        loaded.image = pb::LoadedImage(project);
-        loaded.header = project::parseProjectHeader(loaded.image).value();
+        loaded.setImage(pb::LoadedImage(project));
+        loaded.header = project::parseProjectHeader(loaded.image()).value();
         loaded.screenSize = {480, 272};
         loaded.loaded = true;
     }

@@ -285,7 +285,7 @@ TEST_F(LoadForm, AFailedLoadAfterADownloadEndsTheProgramAndKeepsTheProjectInMemo
         writeArchive(runFolder() + "/Taverlin.vn6", loading_test::oneScreenPackage());
         form.NewConnectInitialize();
         ASSERT_TRUE(loadedProject().loaded);
-        const std::vector<uint8_t> before = loadedProject().image;
+        const std::vector<uint8_t> before = loadedProject().image();
         QDir(runFolder()).removeRecursively();
         QDir().mkpath(runFolder());
 
@@ -295,7 +295,7 @@ TEST_F(LoadForm, AFailedLoadAfterADownloadEndsTheProgramAndKeepsTheProjectInMemo
         EXPECT_TRUE(messages.contains(c.message)) << messages.toStdString();
         EXPECT_FALSE(messages.contains("Exit or not")) << "the close that follows asks nothing";
         EXPECT_EQ(globals().forcedClose, c.closes);
-        EXPECT_EQ(loadedProject().image, before) << "a failed load changes nothing of the loaded project";
+        EXPECT_EQ(loadedProject().image(), before) << "a failed load changes nothing of the loaded project";
         if (c.event) {
             EXPECT_TRUE(log("events.log").contains(c.event)) << log("events.log").toStdString();
         }

@@ -72,8 +72,8 @@ protected:
                        .elements = {pb::TextElement{}, pb::TextElement{}}},
         };
         orvex::LoadedProject &loaded = orvex::loadedProject();
-        loaded.image = pb::LoadedImage(project);
-        loaded.header = project::parseProjectHeader(loaded.image).value();
+        loaded.setImage(pb::LoadedImage(project));
+        loaded.header = project::parseProjectHeader(loaded.image()).value();
         loaded.header.screenSwitchEnable = true;
         loaded.header.screenSwitchRegister = kSwitchRegister;
         loaded.loaded = true;
@@ -236,7 +236,9 @@ struct BackCase {
 TEST_F(MainWindowTest, BackOnEveryBuiltInScreenReturnsToTheProject)
 {
     const auto builtin = project::builtin::BuiltinScreenRecords();
-    orvex::loadedProject().image.insert(orvex::loadedProject().image.end(), builtin.begin(), builtin.end());
+    std::vector<uint8_t> image = orvex::loadedProject().image();
+    image.insert(image.end(), builtin.begin(), builtin.end());
+    orvex::loadedProject().setImage(std::move(image));
     const BackCase cases[] = {
         {"from the system menu", {255}, 1},
         {"from the network settings opened from the menu", {255, 253}, 1},

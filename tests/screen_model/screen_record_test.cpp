@@ -4,9 +4,13 @@
 
 #include "screen_model/element_kinds.h"
 #include "screen_model/project_constants.h"
+#include "screen_model/screen_index.h"
 #include "tests/support/project_builder/samples.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace screen_model_test {
 namespace {
@@ -150,6 +154,56 @@ TEST(ScreenRecord, ScreenNotFoundLeavesTheModel)
         EXPECT_EQ(result.error().fault, DecodeFault::ScreenNotFound);
         EXPECT_TRUE(IsSentinel(*model, 0, 0x1111));
     }
+}
+
+// The index made at load must find for every number the record a scan from byte 128 finds:
+// the first one, also where markers overlap or stand inside another record's text.
+TEST(ScreenRecord, TheIndexFindsTheFirstRecordOfEveryNumber)
+{
+    const std::string markers = "\xEE\xEE\xEE\x11\x11\xEE\xEE\x07 \xEE\xEE\x11\x11\xEE\xEE\xEE\x11\x11\xEE\xEE\x08";
+    pb::Project project;
+    project.screens = {screenOf(3, {pb::TextElement{.text1 = markers}}), screenOf(7, {Sentinel(0x1111)}),
+                       screenOf(3, {Sentinel(0x2222)})};
+    project.builtinScreens = {screenOf(241, {Sentinel(0x3333)}), screenOf(7, {Sentinel(0x4444)})};
+    auto image = pb::LoadedImage(project);
+    // A marker whose number byte would lie past the end.
+    image.insert(image.end(), {0xEE, 0xEE, 0x11, 0x11, 0xEE, 0xEE});
+    const ScreenIndex index(image);
+    const uint8_t marker[] = {0xEE, 0xEE, 0x11, 0x11, 0xEE, 0xEE};
+    for (int screen = 0; screen < 256; ++screen) {
+        std::optional<size_t> first;
+        for (size_t p = project::kHeaderSize; p + sizeof marker < image.size() && !first; ++p) {
+            if (std::equal(marker, marker + sizeof marker, image.begin() + static_cast<std::ptrdiff_t>(p))
+                && image[p + sizeof marker] == screen)
+                first = p;
+        }
+        EXPECT_EQ(index.find(screen), first) << "screen " << screen;
+    }
+    EXPECT_TRUE(index.find(7).has_value()) << "the marker inside the text";
+    EXPECT_TRUE(index.find(8).has_value()) << "the marker overlapping it";
+    EXPECT_FALSE(index.find(256).has_value());
+    EXPECT_FALSE(ScreenIndex().find(3).has_value());
+}
+
+// An index that does not belong to the image may point anywhere in it: the decoder reads a
+// record only where one begins.
+TEST(ScreenRecord, AnIndexOfAnotherImageDecodesNothing)
+{
+    pb::Project first;
+    first.screens = {screenOf(1, {Sentinel(0x1111)}), screenOf(2, {Sentinel(0x2222)})};
+    pb::Project second;
+    second.screens = {screenOf(2, {pb::TextElement{.text1 = "a longer text first"}, Sentinel(0x3333)})};
+    const auto firstImage = pb::LoadedImage(first);
+    const auto secondImage = pb::LoadedImage(second);
+    const ScreenIndex stale(firstImage);
+    ASSERT_NE(stale.find(2), ScreenIndex(secondImage).find(2));
+
+    auto model = std::make_unique<ScreenModel>();
+    ASSERT_TRUE(DecodeScreen(*model, firstImage, stale, 1, {}).has_value());
+    const auto result = DecodeScreen(*model, secondImage, stale, 2, {});
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().fault, DecodeFault::ScreenNotFound);
+    EXPECT_TRUE(IsSentinel(*model, 0, 0x1111));
 }
 
 TEST(ScreenRecord, FirstScreenIsFoundOnlyWithTheMarkerOffsetRestored)

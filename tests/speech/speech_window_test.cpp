@@ -59,8 +59,8 @@ protected:
                          pb::FunctionKeyElement{.head = at(160), .flags = kSystemFunctionFlag, .systemFunction = 18},
                          pb::FunctionKeyElement{.head = at(210), .flags = kSystemFunctionFlag, .systemFunction = 30}}}};
         orvex::LoadedProject &loaded = orvex::loadedProject();
-        loaded.image = pb::LoadedImage(project);
-        loaded.header = project::parseProjectHeader(loaded.image).value();
+        loaded.setImage(pb::LoadedImage(project));
+        loaded.header = project::parseProjectHeader(loaded.image()).value();
         loaded.loaded = true;
     }
     void TearDown() override
