@@ -20,7 +20,7 @@ using namespace screen_model;
 struct CountingSink final : screen_refresh::RefreshSink {
     long renders = 0;
     long codes = 0;
-    const QDateTime clock = QDateTime(QDate(2024, 1, 2), QTime(10, 11, 12));
+    const int64_t clockSecond = QDateTime(QDate(2024, 1, 2), QTime(10, 11, 12)).toSecsSinceEpoch();
     void Render(int) override { ++renders; }
     void ShowControl(int, bool) override {}
     void EnableControl(int, bool) override {}
@@ -28,8 +28,15 @@ struct CountingSink final : screen_refresh::RefreshSink {
     void PlaySound(int) override {}
     void SetQRCode(int, std::string_view) override { ++codes; }
     void RefreshNotepad(int) override {}
-    std::string DateText() override { return platform::shortDateText(clock.date()).toStdString(); }
-    std::string TimeText() override { return platform::longTimeText(clock.time()).toStdString(); }
+    int64_t ClockSecond() override { return clockSecond; }
+    std::string DateText(int64_t second) override
+    {
+        return platform::shortDateText(QDateTime::fromSecsSinceEpoch(second).date()).toStdString();
+    }
+    std::string TimeText(int64_t second) override
+    {
+        return platform::longTimeText(QDateTime::fromSecsSinceEpoch(second).time()).toStdString();
+    }
 };
 
 // A trend's parameter string: "0" everywhere but the fields given (1-based position, digits).
