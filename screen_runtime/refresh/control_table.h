@@ -1,5 +1,6 @@
 // What the refresh pass keeps about each element control of a screen window: whether it exists,
-// its visibility and enabled state, and its change key (the control's Tag) or last text (its hint).
+// its visibility and enabled state, and its change key (the control's Tag) or last text (its hint)
+// with what that text was made from.
 #pragma once
 
 #include "screen_model/element_table.h"
