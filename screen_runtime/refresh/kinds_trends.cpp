@@ -6,7 +6,9 @@
 #include "shell/registers/register_images.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <string>
 
 namespace screen_refresh {
 
@@ -27,18 +29,23 @@ void blockEntries(SlotPass &p, int area, int64_t first, int64_t total)
 // Words past the end of the area read as 0, so the sum stops there.
 uint32_t sumOfWords(const SlotPass &p, int area, int64_t first, int64_t total)
 {
-    const int64_t end = std::min<int64_t>(first + total, registers::kWordsPerArea);
+    const WordSpan words = p.span(area, first, static_cast<size_t>(std::max<int64_t>(total, 0)));
     uint32_t sum = 0;
-    for (int64_t address = first; address < end; ++address)
-        sum += p.W(area, address);
+    for (size_t i = 0; i < words.inside(); ++i)
+        sum += words[i];
     return sum;
 }
 
+// The digits are written only when the sum differs from the one the hint was made from.
 void renderOnNewSum(SlotPass &p, uint32_t sum)
 {
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(sum));
-    if (p.changeHint(std::string_view(digits, 8)))
+    const std::array<uint16_t, 2> source{static_cast<uint16_t>(sum), static_cast<uint16_t>(sum >> 16)};
+    const auto digits = [sum] {
+        char text[9];
+        std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(sum));
+        return std::string(text, 8);
+    };
+    if (p.changeText(TextFrom::Sum, 8, source, digits))
         p.render();
 }
 

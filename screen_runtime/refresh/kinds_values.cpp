@@ -3,6 +3,7 @@
 #include "screen_model/element_kinds.h"
 #include "screen_runtime/drawing/value_formats.h"
 #include "screen_runtime/refresh/pass_kinds.h"
+#include "shell/helpers/helpers.h"
 
 namespace screen_refresh {
 
@@ -19,8 +20,8 @@ uint16_t low16(int32_t value) { return static_cast<uint16_t>(value); }
 // A value of one register, or of two with the high word second.
 uint32_t wordOrPair(const SlotPass &p, int area, int64_t address, bool pair)
 {
-    const uint32_t low = p.W(area, address);
-    return pair ? low + p.W(area, address + 1) * 65536u : low;
+    const WordSpan words = p.span(area, address, pair ? 2 : 1);
+    return pair ? words[0] + words[1] * 65536u : words[0];
 }
 
 void renderOnChange(SlotPass &p, uint32_t key)
@@ -29,9 +30,23 @@ void renderOnChange(SlotPass &p, uint32_t key)
         p.render();
 }
 
-void renderOnNewText(SlotPass &p, std::string_view text)
+// The string of up to maxLength characters stored two per word from the address, made from its
+// words only when they changed.
+bool changeWordsText(SlotPass &p, int area, int64_t address, uint8_t maxLength)
 {
-    if (p.changeHint(text))
+    std::array<uint16_t, 128> buffer;
+    const std::span<const uint16_t> words = p.span(area, address, (maxLength + 1u) / 2).copy(buffer);
+    return p.changeText(TextFrom::Words, maxLength, words, [&] { return shell::WordsToString(words, 0, maxLength); });
+}
+
+// The short date or long time text, made from the pass's second only when it differs from the
+// second the hint was made from.
+void renderOnNewClockText(SlotPass &p, TextFrom from)
+{
+    const auto second = static_cast<uint64_t>(p.clockSecond());
+    const std::array<uint16_t, 4> source{static_cast<uint16_t>(second), static_cast<uint16_t>(second >> 16),
+                                         static_cast<uint16_t>(second >> 32), static_cast<uint16_t>(second >> 48)};
+    if (p.changeText(from, 0, source, [&] { return from == TextFrom::Date ? p.dateText() : p.timeText(); }))
         p.render();
 }
 
@@ -149,13 +164,13 @@ void ChTextStep(SlotPass &p)
     const uint8_t length = p.e.AreaFormat[s];
     p.entry(0, a, p.e.Address[s], (length + 1) >> 1);
     ConditionEntry(p);
-    if (ConditionAllowsValue(p))
-        renderOnNewText(p, p.wordsText(a, p.e.Address[s], length));
+    if (ConditionAllowsValue(p) && changeWordsText(p, a, p.e.Address[s], length))
+        p.render();
 }
 
 void DateTimeStep(SlotPass &p)
 {
-    renderOnNewText(p, p.e.Kind[at(p)] == ekDate ? p.dateText() : p.timeText());
+    renderOnNewClockText(p, p.e.Kind[at(p)] == ekDate ? TextFrom::Date : TextFrom::Time);
 }
 
 void MonogramStep(SlotPass &p)
@@ -200,10 +215,10 @@ void DrawLEDStep(SlotPass &p)
         break;
     }
     case 1:
-        renderOnNewText(p, p.dateText());
+        renderOnNewClockText(p, TextFrom::Date);
         break;
     case 2:
-        renderOnNewText(p, p.timeText());
+        renderOnNewClockText(p, TextFrom::Time);
         break;
     default:
         break;
@@ -256,9 +271,8 @@ void QRCodeStep(SlotPass &p)
     const size_t s = at(p);
     const int a = p.e.AreaFormat[s];
     p.entry(0, a, p.e.Address[s], (p.e.Param3[s] + 1) >> 1);
-    const std::string_view code = p.wordsText(a, p.e.Address[s], static_cast<uint8_t>(p.e.Param3[s]));
-    if (p.changeHint(code))
-        p.sink.SetQRCode(p.slot, code);
+    if (changeWordsText(p, a, p.e.Address[s], static_cast<uint8_t>(p.e.Param3[s])))
+        p.sink.SetQRCode(p.slot, p.ctl.Hint);
 }
 
 } // namespace screen_refresh

@@ -3,17 +3,50 @@
 
 #include "screen_runtime/refresh/refresh_pass.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace screen_refresh {
 
-// The clock texts of one pass, asked of the sink once and only when an element shows them.
+// The clock of one pass, asked of the sink once and only when an element shows it, and its texts,
+// made only when an element's own second differs from it.
 struct PassClock {
+    std::optional<int64_t> second;
     std::optional<std::string> date;
     std::optional<std::string> time;
 };
+
+// The words of one element's range, checked against the image once. Words past the end of the
+// area read as 0, as a single register there does.
+class WordSpan {
+public:
+    WordSpan(std::span<const std::atomic<uint16_t>> cells, size_t count) : cells_(cells), count_(count) {}
+
+    uint16_t operator[](size_t i) const { return i < cells_.size() ? cells_[i].load(std::memory_order_acquire) : 0; }
+    // How many of the words lie inside the area: the rest read as 0.
+    size_t inside() const { return cells_.size(); }
+    // The range, or as much of it as out holds, copied into out.
+    std::span<const uint16_t> copy(std::span<uint16_t> out) const
+    {
+        const size_t n = std::min(count_, out.size());
+        for (size_t i = 0; i < n; ++i)
+            out[i] = (*this)[i];
+        return out.first(n);
+    }
+
+private:
+    std::span<const std::atomic<uint16_t>> cells_;
+    size_t count_;
+};
+
+// What a state text is made from; with its length it names the source a control keeps.
+enum class TextFrom : uint8_t { Words = 1, Sum, Date, Time };
 
 // One slot of one pass.
 class SlotPass {
@@ -28,14 +61,19 @@ public:
     const bool pending;   // the read scheme is being rebuilt
 
     // Registers outside the images read as 0.
-    uint16_t W(int area, int64_t address) const;
-    uint8_t B(int area, int64_t index) const;
+    WordSpan span(int area, int64_t address, size_t count) const
+    {
+        return {in_.words.cells(area, address, count), count};
+    }
+    uint16_t W(int area, int64_t address) const { return span(area, address, 1)[0]; }
+    uint8_t B(int area, int64_t index) const
+    {
+        return index >= 0 && index < in_.bits.perArea() ? in_.bits.read(area, static_cast<int>(index)) : 0;
+    }
     int32_t bitIndex(int area, int32_t address, int bit) const;
     int32_t newestAlarm() const { return in_.NewestAlarm; }
     const shell::LinkProtocols &protocols() const { return in_.protocols; }
     const registers::WordImage &words() const { return in_.words; }
-    // The string of up to maxLength characters stored two per word from the address.
-    std::string_view wordsText(int area, int64_t address, uint8_t maxLength);
 
     // Appends an entry while the scheme is being rebuilt.
     void entry(int isBit, int area, int64_t address, int64_t count);
@@ -45,8 +83,22 @@ public:
     // True when the key differs from the stored one, which then takes it.
     bool changeKey(int32_t key);
     bool changeHint(std::string_view text);
+    // True when the state text made from the source differs from the hint, which then takes it;
+    // make() is called only when the source differs from the one the hint was made from.
+    template <class Make>
+    bool changeText(TextFrom from, uint8_t length, std::span<const uint16_t> source, Make make)
+    {
+        const auto tag = static_cast<uint16_t>(static_cast<unsigned>(from) << 8 | length);
+        if (ctl.source.holds(tag, source, ctl.Hint))
+            return false;
+        const bool changed = changeHint(make());
+        ctl.source.keep(tag, source, ctl.Hint);
+        return changed;
+    }
     void render() { sink.Render(slot); }
 
+    // The pass's clock second, and its texts.
+    int64_t clockSecond();
     std::string_view dateText();
     std::string_view timeText();
     // Text1 followed by Text2: the element's parameter string.
@@ -56,7 +108,6 @@ private:
     PassInputs &in_;
     PassClock &clock_;
     std::array<char, 100> parameters_;   // filled before use: no clearing per slot
-    std::array<char, 256> text_;
 };
 
 // The bit shown by kinds 1, 3, 16, 18, 34, 43 and 45, with its entry: 0 or 1 for an image bit,

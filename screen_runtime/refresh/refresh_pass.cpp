@@ -102,20 +102,6 @@ SlotPass::SlotPass(PassInputs &in, RefreshSink &sinkRef, RefreshPass &passRef, P
 {
 }
 
-uint16_t SlotPass::W(int area, int64_t address) const
-{
-    if (address < 0 || address >= registers::kWordsPerArea)
-        return 0;
-    return in_.words.read(area, static_cast<int>(address));
-}
-
-uint8_t SlotPass::B(int area, int64_t index) const
-{
-    if (index < 0 || index >= in_.bits.perArea())
-        return 0;
-    return in_.bits.read(area, static_cast<int>(index));
-}
-
 int32_t SlotPass::bitIndex(int area, int32_t address, int bit) const
 {
     return shell::BitAddress(in_.protocols, static_cast<uint8_t>(area), address, static_cast<uint8_t>(bit));
@@ -159,30 +145,25 @@ bool SlotPass::changeHint(std::string_view text)
     return true;
 }
 
+int64_t SlotPass::clockSecond()
+{
+    if (!clock_.second)
+        clock_.second = sink.ClockSecond();
+    return *clock_.second;
+}
+
 std::string_view SlotPass::dateText()
 {
     if (!clock_.date)
-        clock_.date = sink.DateText();
+        clock_.date = sink.DateText(clockSecond());
     return *clock_.date;
 }
 
 std::string_view SlotPass::timeText()
 {
     if (!clock_.time)
-        clock_.time = sink.TimeText();
+        clock_.time = sink.TimeText(clockSecond());
     return *clock_.time;
-}
-
-std::string_view SlotPass::wordsText(int area, int64_t address, uint8_t maxLength)
-{
-    std::array<uint16_t, 128> words{};
-    const size_t count = (static_cast<size_t>(maxLength) + 1) / 2;
-    for (size_t i = 0; i < count; ++i)
-        words[i] = W(area, address + static_cast<int64_t>(i));
-    const std::string text = shell::WordsToString(std::span<const uint16_t>(words.data(), count), 0, maxLength);
-    const size_t n = std::min(text.size(), text_.size());
-    std::copy_n(text.data(), n, text_.data());
-    return {text_.data(), n};
 }
 
 std::string_view SlotPass::parameters()

@@ -31,9 +31,12 @@ public:
     virtual void SetQRCode(int slot, std::string_view code) = 0;
     // The shown notepad reloads its file when the file changed.
     virtual void RefreshNotepad(int slot) = 0;
-    // The platform clock as short date and long time text.
-    virtual std::string DateText() = 0;
-    virtual std::string TimeText() = 0;
+    // The platform clock in whole seconds since 1970, asked once in a pass that shows the clock.
+    virtual int64_t ClockSecond() = 0;
+    // That second as the platform's short date and long time text: asked only when an element's
+    // second moved on, once in a pass.
+    virtual std::string DateText(int64_t second) = 0;
+    virtual std::string TimeText(int64_t second) = 0;
 
 protected:
     ~RefreshSink() = default;

@@ -188,8 +188,9 @@ private:
     void PlaySound(int number) override;
     void SetQRCode(int slot, std::string_view code) override;
     void RefreshNotepad(int slot) override;
-    std::string DateText() override;
-    std::string TimeText() override;
+    int64_t ClockSecond() override;
+    std::string DateText(int64_t second) override;
+    std::string TimeText(int64_t second) override;
     void handOff(int slot);
 
     DisplayHost &host_;

@@ -13,10 +13,8 @@
 #include "shell/archive/member_lookup.h"
 #include "shell/project/project_header.h"
 
-#include <QDate>
-#include <QLocale>
+#include <QDateTime>
 #include <QMovie>
-#include <QTime>
 
 namespace orvex {
 
@@ -114,14 +112,19 @@ void TOPDisplay::SetQRCode(int slot, std::string_view code)
     }
 }
 
-std::string TOPDisplay::DateText()
+int64_t TOPDisplay::ClockSecond()
 {
-    return platform::shortDateText(QDate::currentDate()).toStdString();
+    return QDateTime::currentSecsSinceEpoch();
 }
 
-std::string TOPDisplay::TimeText()
+std::string TOPDisplay::DateText(int64_t second)
 {
-    return platform::longTimeText(QTime::currentTime()).toStdString();
+    return platform::shortDateText(QDateTime::fromSecsSinceEpoch(second).date()).toStdString();
+}
+
+std::string TOPDisplay::TimeText(int64_t second)
+{
+    return platform::longTimeText(QDateTime::fromSecsSinceEpoch(second).time()).toStdString();
 }
 
 void TOPDisplay::HoverHighlight(int slot)

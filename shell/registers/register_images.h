@@ -65,6 +65,16 @@ public:
 
     BlockAccess lockBlocks() { return BlockAccess(*this); }
 
+    // The registers from first on, as many of count as lie inside the area, and none when first
+    // lies outside: a reader of one element's range checks it once here, then indexes the cells.
+    std::span<const std::atomic<Value>> cells(int area, int64_t first, size_t count) const
+    {
+        if (area < 0 || area >= kAreaCount || first < 0 || first >= perArea_)
+            return {};
+        const auto room = static_cast<size_t>(perArea_ - first);
+        return {&cell(area, static_cast<int>(first)), count < room ? count : room};
+    }
+
     bool writeBlock(int area, int first, std::span<const Value> values) { return lockBlocks().writeBlock(area, first, values); }
     // Registers outside the areas read as 0.
     void readBlock(int area, int first, std::span<Value> values) const

@@ -28,6 +28,8 @@ struct RecordingSink final : screen_refresh::RefreshSink {
     std::vector<std::pair<int, std::string>> codes;
     std::string date = "2024/1/2";
     std::string time = "10:11:12";
+    int64_t second = 1704190272;   // the second the texts above were made from
+    int clockTexts = 0;            // date and time texts asked for
     std::optional<int> failingSlot;
 
     void Render(int slot) override
@@ -42,8 +44,17 @@ struct RecordingSink final : screen_refresh::RefreshSink {
     void PlaySound(int number) override { sounds.push_back(number); }
     void SetQRCode(int slot, std::string_view code) override { codes.emplace_back(slot, std::string(code)); }
     void RefreshNotepad(int) override {}
-    std::string DateText() override { return date; }
-    std::string TimeText() override { return time; }
+    int64_t ClockSecond() override { return second; }
+    std::string DateText(int64_t) override
+    {
+        ++clockTexts;
+        return date;
+    }
+    std::string TimeText(int64_t) override
+    {
+        ++clockTexts;
+        return time;
+    }
 
     void clear()
     {

@@ -18,8 +18,9 @@ struct NullSink final : screen_refresh::RefreshSink {
     void PlaySound(int) override {}
     void SetQRCode(int, std::string_view) override {}
     void RefreshNotepad(int) override {}
-    std::string DateText() override { return "1/1/2000"; }
-    std::string TimeText() override { return "00:00:00"; }
+    int64_t ClockSecond() override { return 946684800; }
+    std::string DateText(int64_t) override { return "2000/1/1"; }
+    std::string TimeText(int64_t) override { return "0:00:00"; }
 };
 
 class Input {
