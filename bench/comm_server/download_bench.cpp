@@ -1,18 +1,26 @@
 // A 5 MiB project sent by the link server in the 2048-byte chunks a client asks for, one request
 // at a time as Orvex's receiver asks, against the same requests answered by a plain blocking
-// C server over a loopback socket pair, in one run.
+// C server over a loopback socket pair, in one run: once with a blocking C client, once with
+// Orvex's own receiver thread writing the files into a run folder.
 #include "bench/support/blocking_socket.h"
 #include "bench/support/paired_timing.h"
 #include "comm_server/server_core/server_context.h"
 #include "comm_server/server_core/server_thread.h"
+#include "platform/window_messages.h"
+#include "shell/link_client/link_socket.h"
+#include "shell/link_client/tcp_receiver.h"
+#include "shell/link_frames/frame_builder.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -96,27 +104,104 @@ double plainDownload(const std::vector<char> &project)
     return ok ? seconds : -1;
 }
 
+// Stands in for Orvex's main window: takes the progress notices as the window does, so that the
+// receiver posts the next one, and tells when the download is done or the link has closed.
+class ReceiverWindow : public QObject {
+public:
+    explicit ReceiverWindow(link_client::LinkState &state) : state_(state) {}
+    bool done = false;
+    bool closed = false;
+    QEventLoop loop;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != platform::WindowMessageEvent::eventType())
+            return QObject::event(event);
+        const int message = static_cast<platform::WindowMessageEvent *>(event)->message();
+        if (message == link_client::WM_LINKPROGRESS)
+            state_.progressPosted = false;
+        done = done || message == link_client::WM_TRANSFERDONE;
+        closed = closed || message == link_client::WM_LINKCLOSED;
+        if (done || closed)
+            loop.quit();
+        return true;
+    }
+
+private:
+    link_client::LinkState &state_;
+};
+
+// Seconds for one download from the link server into Orvex's receiver thread; negative when it
+// failed, took more than a minute or brought another size.
+double receiverDownload(quint16 port, const QString &runFolder)
+{
+    auto socket = link_client::LinkSocket::connectTo("127.0.0.1", port, std::chrono::seconds(5));
+    if (!socket)
+        return -1;
+    auto words = std::make_unique<registers::WordImage>();
+    auto bits = std::make_unique<registers::BitImage>();
+    link_client::LinkState state;
+    std::atomic<bool> idle{true};
+    ReceiverWindow window(state);
+    link_client::ReceiverSetup setup;
+    setup.state = &state;
+    setup.words = words.get();
+    setup.bits = bits.get();
+    setup.receiverIdle = &idle;
+    setup.window = &window;
+    setup.runFolder = runFolder;
+    setup.recentEvent = [](const QString &) {};
+    link_client::TTCPthread receiver(std::move(setup));
+    receiver.AttachClient(*socket);
+    receiver.Resume();
+    QTimer::singleShot(std::chrono::minutes(1), &window.loop, &QEventLoop::quit);
+    const auto start = Clock::now();
+    if (!(*socket)->write(link_frames::encode(link_frames::MsgStartTransfer{})))
+        return -1;
+    window.loop.exec();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    receiver.Terminate();
+    const bool whole = QFile(runFolder + QStringLiteral("/Taverlin.vn6")).size() == kProjectBytes;
+    return window.done && whole ? seconds : -1;
+}
+
+// The project in the program folder of a server listening on a free loopback port.
+class ServedProject {
+public:
+    ServedProject() : project_(kProjectBytes, 'x'), network_(context_, 0) {}
+
+    // A text saying what failed, or empty.
+    const char *start()
+    {
+        QFile archive(root_.filePath(QStringLiteral("Taverlin.vn6")));
+        if (!archive.open(QIODevice::WriteOnly) || archive.write(project_.data(), kProjectBytes) != kProjectBytes)
+            return "no archive";
+        archive.close();
+        context_.offeredFiles.setArchive(archive.fileName());
+        return network_.start() ? nullptr : "the server did not listen";
+    }
+    quint16 port() { return network_.server().serverPort(); }
+    const std::vector<char> &bytes() const { return project_; }
+
+private:
+    QTemporaryDir root_;
+    std::vector<char> project_;
+    merlo::ServerContext context_;
+    merlo::ServerThread network_;
+};
+
 void BM_ServerDownloadAgainstPlainSocketPair(benchmark::State &state)
 {
-    QTemporaryDir root;
-    QFile archive(root.filePath(QStringLiteral("Taverlin.vn6")));
-    std::vector<char> project(kProjectBytes, 'x');
-    if (!archive.open(QIODevice::WriteOnly) || archive.write(project.data(), kProjectBytes) != kProjectBytes) {
-        state.SkipWithError("no archive");
-        return;
-    }
-    archive.close();
-    merlo::ServerContext context;
-    context.offeredFiles.setArchive(archive.fileName());
-    merlo::ServerThread network(context, 0);
-    if (!network.start()) {
-        state.SkipWithError("the server did not listen");
+    ServedProject served;
+    if (const char *failed = served.start()) {
+        state.SkipWithError(failed);
         return;
     }
     bench_support::PairedTiming timing("server", "plain");
     for (auto _ : state) {
-        const double ours = serverDownload(network.server().serverPort());
-        const double plain = plainDownload(project);
+        const double ours = serverDownload(served.port());
+        const double plain = plainDownload(served.bytes());
         if (ours < 0 || plain < 0) {
             state.SkipWithError("a download failed");
             return;
@@ -124,8 +209,30 @@ void BM_ServerDownloadAgainstPlainSocketPair(benchmark::State &state)
         timing.add(state, ours, plain);
     }
     timing.report(state);
-    network.stop();
 }
 BENCHMARK(BM_ServerDownloadAgainstPlainSocketPair)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// What an operator waits for: Merlo_Server's link server sending to Orvex's receiver thread.
+void BM_ServerToReceiverAgainstPlainSocketPair(benchmark::State &state)
+{
+    ServedProject served;
+    if (const char *failed = served.start()) {
+        state.SkipWithError(failed);
+        return;
+    }
+    QTemporaryDir run;
+    bench_support::PairedTiming timing("pair", "plain");
+    for (auto _ : state) {
+        const double ours = receiverDownload(served.port(), run.path());
+        const double plain = plainDownload(served.bytes());
+        if (ours < 0 || plain < 0) {
+            state.SkipWithError("a download failed");
+            return;
+        }
+        timing.add(state, ours, plain);
+    }
+    timing.report(state);
+}
+BENCHMARK(BM_ServerToReceiverAgainstPlainSocketPair)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(16);
 
 } // namespace

@@ -11,6 +11,9 @@
 #include <QThread>
 
 #include <array>
+#include <cerrno>
+
+#include <sys/socket.h>
 
 namespace merlo {
 
@@ -199,13 +202,29 @@ void LinkServer::writeToClients(const QByteArray &frame)
     }
 }
 
-// Written to the system at once rather than on a later turn of the event loop; what the system
-// does not take yet stays in the socket's buffer and goes when it can.
+// Written to the system at once rather than on a later turn of the event loop. With nothing
+// queued before it the bytes go straight to the descriptor: the socket's own write path arms and
+// disarms its write notifier for every reply, which costs the event loop three system calls and an
+// extra turn per chunk. What the system does not take, and any failure, goes the socket's way, so
+// that the order of the bytes holds and an error ends the connection as it always did (through
+// disconnected, which the handling in flight defers).
 void LinkServer::writeNow(QTcpSocket &socket, const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return;
-    socket.write(bytes);
+    qsizetype sent = 0;
+    if (socket.bytesToWrite() == 0 && socket.state() == QAbstractSocket::ConnectedState) {
+        const auto fd = static_cast<int>(socket.socketDescriptor());
+        ssize_t put = 0;
+        do {
+            put = ::send(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        } while (put < 0 && errno == EINTR);
+        if (put > 0)
+            sent = put;
+    }
+    if (sent == bytes.size())
+        return;
+    socket.write(bytes.constData() + sent, bytes.size() - sent);
     socket.flush();
 }
 

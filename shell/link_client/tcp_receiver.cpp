@@ -133,10 +133,24 @@ void TTCPthread::ReceiveFileData(const link_frames::FileData &data)
     }
     fileReceived_ += data.bytes.size();
     setup_.state->progressReceived = fileReceived_;
-    if (!setup_.state->progressPosted.exchange(true))
-        post(WM_LINKPROGRESS);
+    showProgress();
     if (fileReceived_ >= requestedUpTo_ && fileReceived_ < fileSize_)
         requestChunk();
+}
+
+// A notice per chunk would wake the main window thousands of times a second, each wake-up taken
+// from the chunk loop on a busy machine; nobody reads a status text that changes faster than
+// this. A file's last chunk is always told, so the status ends on the whole size; while a notice
+// is still on its way it shows the newest position when it is read.
+void TTCPthread::showProgress()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (fileReceived_ < fileSize_ && now - lastProgressNotice_ < kProgressNoticeEvery)
+        return;
+    if (setup_.state->progressPosted.exchange(true))
+        return;
+    lastProgressNotice_ = now;
+    post(WM_LINKPROGRESS);
 }
 
 void TTCPthread::writeFailed()
