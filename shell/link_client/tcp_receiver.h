@@ -89,6 +89,7 @@ private:
     uint64_t fileReceived_ = 0;
     uint64_t requestedUpTo_ = 0;
     std::chrono::steady_clock::time_point lastProgressNotice_{};
+    bool progressToldForFile_ = false;
     // Bytes announced since the connection opened or the last project was complete.
     uint64_t downloadBytes_ = 0;
     // Reasons already reported on this connection: a server that keeps broadcasting a bad block
