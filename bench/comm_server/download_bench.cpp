@@ -6,16 +6,11 @@
 #include "bench/support/paired_timing.h"
 #include "comm_server/server_core/server_context.h"
 #include "comm_server/server_core/server_thread.h"
-#include "platform/window_messages.h"
-#include "shell/link_client/link_socket.h"
-#include "shell/link_client/tcp_receiver.h"
-#include "shell/link_frames/frame_builder.h"
+#include "tests/support/link_test_server/receiver_harness.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -104,66 +99,17 @@ double plainDownload(const std::vector<char> &project)
     return ok ? seconds : -1;
 }
 
-// Stands in for Orvex's main window: takes the progress notices as the window does, so that the
-// receiver posts the next one, and tells when the download is done or the link has closed.
-class ReceiverWindow : public QObject {
-public:
-    explicit ReceiverWindow(link_client::LinkState &state) : state_(state) {}
-    bool done = false;
-    bool closed = false;
-    QEventLoop loop;
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() != platform::WindowMessageEvent::eventType())
-            return QObject::event(event);
-        const int message = static_cast<platform::WindowMessageEvent *>(event)->message();
-        if (message == link_client::WM_LINKPROGRESS)
-            state_.progressPosted = false;
-        done = done || message == link_client::WM_TRANSFERDONE;
-        closed = closed || message == link_client::WM_LINKCLOSED;
-        if (done || closed)
-            loop.quit();
-        return true;
-    }
-
-private:
-    link_client::LinkState &state_;
-};
-
 // Seconds for one download from the link server into Orvex's receiver thread; negative when it
 // failed, took more than a minute or brought another size.
 double receiverDownload(quint16 port, const QString &runFolder)
 {
-    auto socket = link_client::LinkSocket::connectTo("127.0.0.1", port, std::chrono::seconds(5));
-    if (!socket)
-        return -1;
-    auto words = std::make_unique<registers::WordImage>();
-    auto bits = std::make_unique<registers::BitImage>();
-    link_client::LinkState state;
-    std::atomic<bool> idle{true};
-    ReceiverWindow window(state);
-    link_client::ReceiverSetup setup;
-    setup.state = &state;
-    setup.words = words.get();
-    setup.bits = bits.get();
-    setup.receiverIdle = &idle;
-    setup.window = &window;
-    setup.runFolder = runFolder;
-    setup.recentEvent = [](const QString &) {};
-    link_client::TTCPthread receiver(std::move(setup));
-    receiver.AttachClient(*socket);
-    receiver.Resume();
-    QTimer::singleShot(std::chrono::minutes(1), &window.loop, &QEventLoop::quit);
+    link_testing::ReceiverHarness orvex(port, runFolder);
     const auto start = Clock::now();
-    if (!(*socket)->write(link_frames::encode(link_frames::MsgStartTransfer{})))
-        return -1;
-    window.loop.exec();
+    const bool done = orvex.download(std::chrono::minutes(1));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    receiver.Terminate();
+    orvex.close();
     const bool whole = QFile(runFolder + QStringLiteral("/Taverlin.vn6")).size() == kProjectBytes;
-    return window.done && whole ? seconds : -1;
+    return done && whole ? seconds : -1;
 }
 
 // The project in the program folder of a server listening on a free loopback port.
@@ -191,47 +137,39 @@ private:
     merlo::ServerThread network_;
 };
 
-void BM_ServerDownloadAgainstPlainSocketPair(benchmark::State &state)
+// Our download and the plain pair's in each iteration, against one server for the whole run.
+template <class Download>
+void againstPlainPair(benchmark::State &state, const char *ours, Download download)
 {
     ServedProject served;
     if (const char *failed = served.start()) {
         state.SkipWithError(failed);
         return;
     }
-    bench_support::PairedTiming timing("server", "plain");
+    bench_support::PairedTiming timing(ours, "plain");
     for (auto _ : state) {
-        const double ours = serverDownload(served.port());
+        const double oursNow = download(served.port());
         const double plain = plainDownload(served.bytes());
-        if (ours < 0 || plain < 0) {
+        if (oursNow < 0 || plain < 0) {
             state.SkipWithError("a download failed");
             return;
         }
-        timing.add(state, ours, plain);
+        timing.add(state, oursNow, plain);
     }
     timing.report(state);
+}
+
+void BM_ServerDownloadAgainstPlainSocketPair(benchmark::State &state)
+{
+    againstPlainPair(state, "server", serverDownload);
 }
 BENCHMARK(BM_ServerDownloadAgainstPlainSocketPair)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // What an operator waits for: Merlo_Server's link server sending to Orvex's receiver thread.
 void BM_ServerToReceiverAgainstPlainSocketPair(benchmark::State &state)
 {
-    ServedProject served;
-    if (const char *failed = served.start()) {
-        state.SkipWithError(failed);
-        return;
-    }
     QTemporaryDir run;
-    bench_support::PairedTiming timing("pair", "plain");
-    for (auto _ : state) {
-        const double ours = receiverDownload(served.port(), run.path());
-        const double plain = plainDownload(served.bytes());
-        if (ours < 0 || plain < 0) {
-            state.SkipWithError("a download failed");
-            return;
-        }
-        timing.add(state, ours, plain);
-    }
-    timing.report(state);
+    againstPlainPair(state, "pair", [&](quint16 port) { return receiverDownload(port, run.path()); });
 }
 BENCHMARK(BM_ServerToReceiverAgainstPlainSocketPair)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(16);
 

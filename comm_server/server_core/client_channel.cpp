@@ -101,23 +101,35 @@ void ClientChannel::watchReading(bool on)
         readNotifier_->setEnabled(on && isOpen());
 }
 
-void ClientChannel::write(const QByteArray &bytes)
+namespace {
+
+enum class Sent : uint8_t { All, Blocked, Failed };
+
+// Sends data from sent on until all of it went or the system takes no more for now.
+Sent sendFrom(int fd, const char *data, qsizetype size, qsizetype &sent)
 {
-    if (!isOpen() || bytes.isEmpty())
-        return;
-    qsizetype sent = 0;
-    // Behind a backlog the bytes only queue, or they would overtake what waits.
-    while (bytesToWrite() == 0 && sent < bytes.size()) {
-        const ssize_t put = ::send(fd_, bytes.constData() + sent, static_cast<std::size_t>(bytes.size() - sent),
-                                   MSG_NOSIGNAL);
+    while (sent < size) {
+        const ssize_t put = ::send(fd, data + sent, static_cast<std::size_t>(size - sent), MSG_NOSIGNAL);
         if (put > 0) {
             sent += put;
             continue;
         }
         if (put < 0 && errno == EINTR)
             continue;
-        if (put < 0 && wouldBlock(errno))
-            break;
+        return put < 0 && wouldBlock(errno) ? Sent::Blocked : Sent::Failed;
+    }
+    return Sent::All;
+}
+
+} // namespace
+
+void ClientChannel::write(const QByteArray &bytes)
+{
+    if (!isOpen() || bytes.isEmpty())
+        return;
+    qsizetype sent = 0;
+    // Behind a backlog the bytes only queue, or they would overtake what waits.
+    if (bytesToWrite() == 0 && sendFrom(fd_, bytes.constData(), bytes.size(), sent) == Sent::Failed) {
         fail();
         return;
     }
@@ -130,26 +142,20 @@ void ClientChannel::write(const QByteArray &bytes)
 
 void ClientChannel::sendBacklog()
 {
-    while (isOpen() && bytesToWrite() > 0) {
-        const ssize_t put = ::send(fd_, backlog_.constData() + backlogSent_,
-                                   static_cast<std::size_t>(bytesToWrite()), MSG_NOSIGNAL);
-        if (put > 0) {
-            backlogSent_ += put;
-            continue;
-        }
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0 && wouldBlock(errno))
-            break;
+    if (!isOpen())
+        return;
+    switch (sendFrom(fd_, backlog_.constData(), backlog_.size(), backlogSent_)) {
+    case Sent::Failed:
         fail();
         return;
-    }
-    if (bytesToWrite() > 0) {
+    case Sent::Blocked:
         if (backlogSent_ >= kBacklogCompactBytes) {
             backlog_.remove(0, backlogSent_);
             backlogSent_ = 0;
         }
         return;
+    case Sent::All:
+        break;
     }
     backlog_.clear();
     backlogSent_ = 0;

@@ -2,8 +2,7 @@
 // them: one download after another on one connection, and a new client after one that dropped.
 #include "platform/machine_root.h"
 #include "session_fixture.h"
-#include "shell/link_client/link_socket.h"
-#include "shell/link_client/tcp_receiver.h"
+#include "tests/support/link_test_server/receiver_harness.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,7 +11,6 @@ namespace {
 
 using namespace merlo;
 using namespace server_test;
-namespace lf = link_frames;
 
 QByteArray patterned(qsizetype size, int seed)
 {
@@ -21,62 +19,6 @@ QByteArray patterned(qsizetype size, int seed)
         bytes[i] = static_cast<char>((i * 7 + i / 2048 + seed) & 0xFF);
     return bytes;
 }
-
-// Orvex's receiver on one connection to the server, with the main window's messages recorded.
-class Receiver {
-public:
-    Receiver(quint16 port, const QString &runFolder)
-    {
-        auto connected = link_client::LinkSocket::connectTo("127.0.0.1", port, std::chrono::seconds(5));
-        if (!connected)
-            return;
-        socket_ = *connected;
-        link_client::ReceiverSetup setup;
-        setup.state = &state_;
-        setup.words = words_.get();
-        setup.bits = bits_.get();
-        setup.receiverIdle = &idle_;
-        setup.window = &window_;
-        setup.runFolder = runFolder;
-        setup.recentEvent = [this](const QString &event) {
-            const std::scoped_lock lock(eventsMutex_);
-            events_ << event;
-        };
-        thread_ = std::make_unique<link_client::TTCPthread>(std::move(setup));
-        thread_->AttachClient(socket_);
-        thread_->Resume();
-    }
-    ~Receiver()
-    {
-        if (thread_)
-            thread_->Terminate();
-    }
-
-    bool connected() const { return socket_ != nullptr; }
-    // Sends the start code, as Orvex does after connecting, and waits for the transfer's end.
-    bool download()
-    {
-        const int before = window_.count(link_client::WM_TRANSFERDONE);
-        return socket_->write(lf::encode(lf::MsgStartTransfer{}))
-            && waitFor([&] { return window_.count(link_client::WM_TRANSFERDONE) > before; }, 10000);
-    }
-    QStringList events()
-    {
-        const std::scoped_lock lock(eventsMutex_);
-        return events_;
-    }
-
-private:
-    std::unique_ptr<registers::WordImage> words_ = std::make_unique<registers::WordImage>();
-    std::unique_ptr<registers::BitImage> bits_ = std::make_unique<registers::BitImage>();
-    link_client::LinkState state_;
-    std::atomic<bool> idle_{true};
-    MessageRecorder window_;
-    std::mutex eventsMutex_;
-    QStringList events_;
-    std::shared_ptr<link_client::LinkSocket> socket_;
-    std::unique_ptr<link_client::TTCPthread> thread_;
-};
 
 class ReceiverDownloadTest : public SessionTest {
 protected:
@@ -96,7 +38,7 @@ TEST_F(ReceiverDownloadTest, TwoDownloadsOneAfterTheOtherOnOneConnectionLandWhol
     const QByteArray first = patterned(3 * 1024 * 1024 + 5, 1);
     writeFile(archivePath(), first);
     context_.offeredFiles.setArchive(archivePath());
-    Receiver orvex(port_, run_.path());
+    link_testing::ReceiverHarness orvex(port_, run_.path());
     ASSERT_TRUE(orvex.connected());
     ASSERT_TRUE(orvex.download());
     EXPECT_EQ(received(), first);
@@ -123,7 +65,7 @@ TEST_F(ReceiverDownloadTest, AfterAClientDroppedInItsDownloadTheNextGetsTheWhole
     dropping->close();
     ASSERT_TRUE(waitFor([&] { return context_.clients.size() == 0; }));
 
-    Receiver orvex(port_, run_.path());
+    link_testing::ReceiverHarness orvex(port_, run_.path());
     ASSERT_TRUE(orvex.connected());
     ASSERT_TRUE(orvex.download());
     EXPECT_EQ(received(), project);
