@@ -1,10 +1,13 @@
 // A 5 MiB project sent by the link server in the 2048-byte chunks a client asks for, one request
 // at a time as Orvex's receiver asks, against the same requests answered by a plain blocking
-// C server over a loopback socket pair, in one run.
+// C server over a loopback socket pair, in one run: once with a blocking C client, once with
+// Orvex's own receiver thread writing the files into a run folder, against the plain pair alone
+// and against the plain pair writing its file too.
 #include "bench/support/blocking_socket.h"
 #include "bench/support/paired_timing.h"
 #include "comm_server/server_core/server_context.h"
 #include "comm_server/server_core/server_thread.h"
+#include "tests/support/link_test_server/receiver_harness.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,6 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -23,13 +28,16 @@ using Clock = std::chrono::steady_clock;
 constexpr int kProjectBytes = 5 * 1024 * 1024;
 constexpr int kChunk = 2048;
 
-// The chunk loop of a receiver: request n, read n, until the file is whole.
-bool requestChunks(int fd, int size, std::vector<char> &buffer)
+// The chunk loop of a receiver: request n, read n, until the file is whole; with a file, each
+// chunk is written into it as a C program would, through the library's buffer.
+bool requestChunks(int fd, int size, std::vector<char> &buffer, std::FILE *into = nullptr)
 {
     for (int done = 0; done < size;) {
         const int n = std::min(kChunk, size - done);
         const char request[] = {'\xCE', '\xCE', static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)};
         if (!writeAll(fd, request, sizeof request) || !readExactly(fd, buffer.data(), static_cast<std::size_t>(n)))
+            return false;
+        if (into && std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), into) != static_cast<std::size_t>(n))
             return false;
         done += n;
     }
@@ -58,8 +66,9 @@ double serverDownload(quint16 port)
     return ok ? seconds : -1;
 }
 
-// Seconds for the same requests answered by a blocking C server thread from memory.
-double plainDownload(const std::vector<char> &project)
+// Seconds for the same requests answered by a blocking C server thread from memory; with a path,
+// the client writes the file there as it arrives.
+double plainDownload(const std::vector<char> &project, const QString &path = {})
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in at{};
@@ -87,7 +96,10 @@ double plainDownload(const std::vector<char> &project)
     const int fd = connectTo(ntohs(at.sin_port));
     std::vector<char> buffer(kChunk);
     const auto start = Clock::now();
-    const bool ok = fd >= 0 && requestChunks(fd, kProjectBytes, buffer);
+    std::FILE *file = path.isEmpty() ? nullptr : std::fopen(QFile::encodeName(path).constData(), "wb");
+    bool ok = fd >= 0 && (path.isEmpty() || file) && requestChunks(fd, kProjectBytes, buffer, file);
+    if (file)
+        ok = std::fclose(file) == 0 && ok;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (fd >= 0)
         ::close(fd);
@@ -96,36 +108,90 @@ double plainDownload(const std::vector<char> &project)
     return ok ? seconds : -1;
 }
 
-void BM_ServerDownloadAgainstPlainSocketPair(benchmark::State &state)
+// Seconds for one download from the link server into Orvex's receiver thread; negative when it
+// failed, took more than a minute or brought another size.
+double receiverDownload(quint16 port, const QString &runFolder)
 {
-    QTemporaryDir root;
-    QFile archive(root.filePath(QStringLiteral("Taverlin.vn6")));
-    std::vector<char> project(kProjectBytes, 'x');
-    if (!archive.open(QIODevice::WriteOnly) || archive.write(project.data(), kProjectBytes) != kProjectBytes) {
-        state.SkipWithError("no archive");
+    link_testing::ReceiverHarness orvex(port, runFolder);
+    const auto start = Clock::now();
+    const bool done = orvex.download(std::chrono::minutes(1));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    orvex.close();
+    const bool whole = QFile(runFolder + QStringLiteral("/Taverlin.vn6")).size() == kProjectBytes;
+    return done && whole ? seconds : -1;
+}
+
+// The project in the program folder of a server listening on a free loopback port.
+class ServedProject {
+public:
+    ServedProject() : project_(kProjectBytes, 'x'), network_(context_, 0) {}
+
+    // A text saying what failed, or empty.
+    const char *start()
+    {
+        QFile archive(root_.filePath(QStringLiteral("Taverlin.vn6")));
+        if (!archive.open(QIODevice::WriteOnly) || archive.write(project_.data(), kProjectBytes) != kProjectBytes)
+            return "no archive";
+        archive.close();
+        context_.offeredFiles.setArchive(archive.fileName());
+        return network_.start() ? nullptr : "the server did not listen";
+    }
+    quint16 port() { return network_.server().serverPort(); }
+    const std::vector<char> &bytes() const { return project_; }
+
+private:
+    QTemporaryDir root_;
+    std::vector<char> project_;
+    merlo::ServerContext context_;
+    merlo::ServerThread network_;
+};
+
+// Our download and the plain pair's in each iteration, against one server for the whole run.
+template <class Download>
+void againstPlainPair(benchmark::State &state, const char *ours, Download download, const char *plainName = "plain",
+                      const QString &plainFile = {})
+{
+    ServedProject served;
+    if (const char *failed = served.start()) {
+        state.SkipWithError(failed);
         return;
     }
-    archive.close();
-    merlo::ServerContext context;
-    context.offeredFiles.setArchive(archive.fileName());
-    merlo::ServerThread network(context, 0);
-    if (!network.start()) {
-        state.SkipWithError("the server did not listen");
-        return;
-    }
-    bench_support::PairedTiming timing("server", "plain");
+    bench_support::PairedTiming timing(ours, plainName);
     for (auto _ : state) {
-        const double ours = serverDownload(network.server().serverPort());
-        const double plain = plainDownload(project);
-        if (ours < 0 || plain < 0) {
+        const double oursNow = download(served.port());
+        const double plain = plainDownload(served.bytes(), plainFile);
+        if (oursNow < 0 || plain < 0) {
             state.SkipWithError("a download failed");
             return;
         }
-        timing.add(state, ours, plain);
+        timing.add(state, oursNow, plain);
     }
     timing.report(state);
-    network.stop();
+}
+
+void BM_ServerDownloadAgainstPlainSocketPair(benchmark::State &state)
+{
+    againstPlainPair(state, "server", serverDownload);
 }
 BENCHMARK(BM_ServerDownloadAgainstPlainSocketPair)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// What an operator waits for: Merlo_Server's link server sending to Orvex's receiver thread.
+void BM_ServerToReceiverAgainstPlainSocketPair(benchmark::State &state)
+{
+    QTemporaryDir run;
+    againstPlainPair(state, "pair", [&](quint16 port) { return receiverDownload(port, run.path()); });
+}
+BENCHMARK(BM_ServerToReceiverAgainstPlainSocketPair)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(16);
+
+// The same, against a plain pair that also writes the file into the same folder: what the event
+// loop and the receiver cost beyond the disk both must write to.
+void BM_ServerToReceiverAgainstPlainPairWritingTheFile(benchmark::State &state)
+{
+    QTemporaryDir run;
+    againstPlainPair(
+        state, "pair", [&](quint16 port) { return receiverDownload(port, run.path()); }, "plainfile",
+        run.filePath(QStringLiteral("plain.bin")));
+}
+BENCHMARK(BM_ServerToReceiverAgainstPlainPairWritingTheFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(16);
 
 } // namespace

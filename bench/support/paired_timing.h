@@ -4,13 +4,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace bench_support {
 
 class PairedTiming {
 public:
-    // Counters "<ours>_ms", "<reference>_ms" and "<ours>_per_<reference>".
+    // Counters "<ours>_ms", "<reference>_ms", "<ours>_per_<reference>" (of the means) and
+    // "<ours>_per_<reference>_median" (the middle of the iterations' own ratios: on a loaded
+    // machine one iteration that lost the processor moves the mean, not the median).
     PairedTiming(std::string ours, std::string reference) : ours_(std::move(ours)), reference_(std::move(reference)) {}
 
     // The two times of one iteration, in seconds.
@@ -19,6 +23,8 @@ public:
         state.SetIterationTime(ours);
         oursSeconds_ += ours;
         referenceSeconds_ += reference;
+        if (reference > 0)
+            ratios_.push_back(ours / reference);
     }
 
     void report(benchmark::State &state) const
@@ -27,6 +33,12 @@ public:
         state.counters[ours_ + "_ms"] = 1000 * oursSeconds_ / iterations;
         state.counters[reference_ + "_ms"] = 1000 * referenceSeconds_ / iterations;
         state.counters[ours_ + "_per_" + reference_] = oursSeconds_ / referenceSeconds_;
+        if (ratios_.empty())
+            return;
+        std::vector<double> sorted = ratios_;
+        const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+        std::nth_element(sorted.begin(), middle, sorted.end());
+        state.counters[ours_ + "_per_" + reference_ + "_median"] = *middle;
     }
 
 private:
@@ -34,6 +46,7 @@ private:
     std::string reference_;
     double oursSeconds_ = 0;
     double referenceSeconds_ = 0;
+    std::vector<double> ratios_;
 };
 
 } // namespace bench_support

@@ -1,5 +1,6 @@
 #include "comm_server/server_core/link_server.h"
 
+#include "comm_server/server_core/client_channel.h"
 #include "comm_server/server_core/client_session.h"
 #include "comm_server/server_core/peer_policy.h"
 #include "comm_server/server_core/server_context.h"
@@ -7,7 +8,6 @@
 #include "comm_server/server_core/server_settings.h"
 #include "platform/window_messages.h"
 
-#include <QTcpSocket>
 #include <QThread>
 
 #include <array>
@@ -15,22 +15,22 @@
 namespace merlo {
 
 struct LinkServer::Connection {
-    QTcpSocket *socket = nullptr;
-    std::unique_ptr<ClientSession> session;
-    // A write flushed at once reports bytesWritten from inside the session's own handling: the
-    // frames read then would be handled before the rest of the ones read before them.
+    std::unique_ptr<ClientChannel> channel;
+    std::unique_ptr<ClientSession> session;   // sends through channel, so goes first
+    // A backlog sent while frames are handled must not start reading again inside that handling:
+    // the frames read then would be handled before the rest of the ones read before them.
     bool reading = false;
-    // The connection ended while its frames were being handled (a flush that failed): the session
-    // is removed once its handling has returned.
+    // The connection ended while its frames were being handled: the session is removed once its
+    // handling has returned.
     bool endedWhileReading = false;
 };
 
 LinkServer::LinkServer(ServerContext &context, quint16 port, QObject *parent)
     : QObject(parent), context_(context), requestedPort_(port),
       peerCheck_([](const QHostAddress &peer) { return PeerPolicy::fromSetting(allowedPeersSetting()).accepts(peer); }),
-      loopbackOnly_(PeerPolicy::fromSetting(allowedPeersSetting()).loopbackOnly()), server_(this)
+      loopbackOnly_(PeerPolicy::fromSetting(allowedPeersSetting()).loopbackOnly()),
+      server_([this](qintptr descriptor) { accept(descriptor); }, this)
 {
-    connect(&server_, &QTcpServer::newConnection, this, &LinkServer::accept);
 }
 
 LinkServer::~LinkServer()
@@ -54,11 +54,7 @@ void LinkServer::stop()
     auto connections = std::move(connections_);
     connections_.clear();
     connectionCount_ = 0;
-    for (auto &[id, connection] : connections) {
-        connection->socket->disconnect(this);
-        connection->socket->abort();
-        connection->socket->deleteLater();
-    }
+    // Each connection closes as it goes, telling nobody.
 }
 
 bool LinkServer::closeIfIdle()
@@ -69,47 +65,37 @@ bool LinkServer::closeIfIdle()
     return true;
 }
 
-void LinkServer::accept()
+void LinkServer::accept(qintptr descriptor)
 {
-    while (QTcpSocket *socket = server_.nextPendingConnection()) {
-        if (!peerCheck_(socket->peerAddress())) {
-            refuse(socket);
-            continue;
-        }
-        const ConnectionId id = nextId_++;
-        // Frames are small and an operator waits for each: none waits for the one before to be
-        // acknowledged.
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        // What a client sends stays in the system's buffer while it does not read its replies, so
-        // that it holds up its own sending and not the server's memory.
-        socket->setReadBufferSize(kReadBufferBytes);
-        auto connection = std::make_unique<Connection>();
-        connection->socket = socket;
-        const ClientSession::Peer peer{id, peerAddressText(socket->peerAddress()), socket->peerPort()};
-        connection->session = std::make_unique<ClientSession>(
-            context_, peer, [socket](const QByteArray &bytes) { writeNow(*socket, bytes); },
-            [this](const QString &line) { emit logLine(line); });
-        connection->session->setRetainedSaver(&saver_);
-        connections_.emplace(id, std::move(connection));
-        connectionCount_ = static_cast<int>(connections_.size());
-        connect(socket, &QTcpSocket::readyRead, this, [this, id] { received(id); });
-        // A client held back by its backlog is read on as soon as it has taken some of it.
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, id] { received(id); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, id] { ended(id); });
-        if (socket->state() != QAbstractSocket::ConnectedState)
-            ended(id);
-        else if (socket->bytesAvailable() > 0)
-            received(id);
+    const ConnectionId id = nextId_;
+    auto channel = ClientChannel::adopt(
+        static_cast<int>(descriptor), this, [this, id] { received(id); },
+        // A client held back by its backlog is read on as soon as it has taken it.
+        [this, id] { received(id); }, [this, id] { ended(id); });
+    if (!channel)
+        return;
+    if (!peerCheck_(channel->peerAddress())) {
+        refuse(*channel);
+        return;
     }
+    ++nextId_;
+    ClientChannel *sending = channel.get();
+    auto connection = std::make_unique<Connection>();
+    const ClientSession::Peer peer{id, peerAddressText(channel->peerAddress()), channel->peerPort()};
+    connection->channel = std::move(channel);
+    connection->session = std::make_unique<ClientSession>(
+        context_, peer, [sending](const QByteArray &bytes) { sending->write(bytes); },
+        [this](const QString &line) { emit logLine(line); });
+    connection->session->setRetainedSaver(&saver_);
+    connections_.emplace(id, std::move(connection));
+    connectionCount_ = static_cast<int>(connections_.size());
 }
 
-void LinkServer::refuse(QTcpSocket *socket)
+void LinkServer::refuse(const ClientChannel &channel)
 {
     emit logLine(QString());
     emit logLine(QStringLiteral("< Refused a Client >"));
-    emit logLine(QStringLiteral("IP Address: ") + peerAddressText(socket->peerAddress()));
-    socket->abort();
-    socket->deleteLater();
+    emit logLine(QStringLiteral("IP Address: ") + peerAddressText(channel.peerAddress()));
 }
 
 void LinkServer::received(ConnectionId id)
@@ -121,21 +107,25 @@ void LinkServer::received(ConnectionId id)
     if (connection.reading)
         return;
     connection.reading = true;
-    QTcpSocket *socket = connection.socket;
+    ClientChannel &channel = *connection.channel;
     ClientSession &session = *connection.session;
     // A client that does not read what it asked for is not heard until it does: each request it
     // sends would only add to what waits for it.
     std::array<char, kReadBufferBytes> buffer;
-    while (socket->bytesToWrite() < kBacklogLimit && socket->bytesAvailable() > 0) {
-        const qint64 got = socket->read(buffer.data(), static_cast<qint64>(buffer.size()));
-        if (got <= 0)
+    bool closed = false;
+    while (channel.bytesToWrite() < kBacklogLimit) {
+        const auto got = channel.read(buffer);
+        closed = got.outcome == ClientChannel::Read::Closed;
+        if (got.outcome != ClientChannel::Read::Got)
             break;
-        session.received(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(buffer.data()), static_cast<std::size_t>(got)));
-        if (connection.endedWhileReading)
+        session.received(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(buffer.data()), got.bytes));
+        // Less than a buffer was all there was; the event loop tells when more comes.
+        if (connection.endedWhileReading || got.bytes < buffer.size())
             break;
     }
+    channel.watchReading(channel.bytesToWrite() < kBacklogLimit);
     connection.reading = false;
-    if (connection.endedWhileReading)
+    if (closed || connection.endedWhileReading)
         ended(id);
 }
 
@@ -152,7 +142,6 @@ void LinkServer::ended(ConnectionId id)
     // would stand still until a thousand broadcasts were dropped.
     if (it->second->session->downloading())
         context_.clients.endPause();
-    it->second->socket->deleteLater();
     connections_.erase(it);
     connectionCount_ = static_cast<int>(connections_.size());
     if (const auto removed = context_.clients.remove(id)) {
@@ -190,23 +179,12 @@ void LinkServer::writeToClients(const QByteArray &frame)
         const auto it = connections_.find(id);
         if (it == connections_.end())
             continue;
-        QTcpSocket *socket = it->second->socket;
+        ClientChannel &channel = *it->second->channel;
         // A failing client is skipped, and so is one in the middle of its own download (another
         // client's download may have ended the shared pause); the others still get the frame.
-        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kBacklogLimit
-            && !it->second->session->downloading())
-            writeNow(*socket, frame);
+        if (channel.isOpen() && channel.bytesToWrite() < kBacklogLimit && !it->second->session->downloading())
+            channel.write(frame);
     }
-}
-
-// Written to the system at once rather than on a later turn of the event loop; what the system
-// does not take yet stays in the socket's buffer and goes when it can.
-void LinkServer::writeNow(QTcpSocket &socket, const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return;
-    socket.write(bytes);
-    socket.flush();
 }
 
 } // namespace merlo

@@ -16,12 +16,24 @@
 #include <map>
 #include <memory>
 
-class QTcpSocket;
-
 namespace merlo {
 
+class ClientChannel;
 class ClientSession;
 struct ServerContext;
+
+// Hands each accepted descriptor on as it is, so that the server drives the connection itself.
+class DescriptorServer : public QTcpServer {
+public:
+    using Take = std::function<void(qintptr)>;
+    explicit DescriptorServer(Take take, QObject *parent = nullptr) : QTcpServer(parent), take_(std::move(take)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { take_(descriptor); }
+
+private:
+    Take take_;
+};
 
 class LinkServer : public QObject {
     Q_OBJECT
@@ -30,7 +42,7 @@ public:
     static constexpr quint16 kDefaultPort = 36502;
     // A client that reads nothing for this much unsent data misses broadcasts until it catches up.
     // The same backlog holds back reading from a client, so download replies it asks for and
-    // does not read cannot grow the server either.
+    // does not read cannot grow the server either: what it sends meanwhile stays in the system.
     static constexpr qint64 kBacklogLimit = 1 << 20;
     static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
@@ -67,20 +79,19 @@ signals:
 private:
     struct Connection;
 
-    void accept();
-    void refuse(QTcpSocket *socket);
+    void accept(qintptr descriptor);
+    void refuse(const ClientChannel &channel);
     void received(ConnectionId id);
     void ended(ConnectionId id);
     void lastClientGone();
     void writeToClients(const QByteArray &frame);
-    static void writeNow(QTcpSocket &socket, const QByteArray &bytes);
 
     ServerContext &context_;
     quint16 requestedPort_;
     PeerCheck peerCheck_;
     bool loopbackOnly_;
     RetainedSaver saver_;
-    QTcpServer server_;
+    DescriptorServer server_;
     std::map<ConnectionId, std::unique_ptr<Connection>> connections_;
     ConnectionId nextId_ = 1;
     std::atomic<quint16> port_{0};

@@ -112,6 +112,7 @@ void TTCPthread::ReceiveFile(const link_frames::MsgFileTransfer &file)
     fileSize_ = file.size;
     fileReceived_ = 0;
     requestedUpTo_ = 0;
+    progressToldForFile_ = false;
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         endTransfer(text(QStringLiteral("文件[ ") + fileName_ + QStringLiteral(" ]无法创建，传输结束！"),
                          QStringLiteral("File[ ") + fileName_ + QStringLiteral(" ]could not be created, transfer ended!")));
@@ -133,10 +134,26 @@ void TTCPthread::ReceiveFileData(const link_frames::FileData &data)
     }
     fileReceived_ += data.bytes.size();
     setup_.state->progressReceived = fileReceived_;
-    if (!setup_.state->progressPosted.exchange(true))
-        post(WM_LINKPROGRESS);
+    showProgress();
     if (fileReceived_ >= requestedUpTo_ && fileReceived_ < fileSize_)
         requestChunk();
+}
+
+// A notice per chunk would wake the main window thousands of times a second, each wake-up taken
+// from the chunk loop on a busy machine; nobody reads a status text that changes faster than
+// this. A file's first and last chunks are always told, so the status names the file's size as
+// soon as it comes and ends on the whole of it; while a notice is still on its way it shows the
+// newest position when it is read.
+void TTCPthread::showProgress()
+{
+    const auto now = std::chrono::steady_clock::now();
+    const bool due =
+        !progressToldForFile_ || fileReceived_ >= fileSize_ || now - lastProgressNotice_ >= kProgressNoticeEvery;
+    if (!due || setup_.state->progressPosted.exchange(true))
+        return;
+    progressToldForFile_ = true;
+    lastProgressNotice_ = now;
+    post(WM_LINKPROGRESS);
 }
 
 void TTCPthread::writeFailed()

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -45,6 +46,9 @@ struct ReceiverSetup {
 
 class TTCPthread {
 public:
+    // The progress shown while a file arrives is told to the main window at most this often.
+    static constexpr std::chrono::milliseconds kProgressNoticeEvery{50};
+
     explicit TTCPthread(ReceiverSetup setup);
     // Ends the connection and waits for the thread.
     ~TTCPthread();
@@ -63,6 +67,7 @@ private:
     void ReceiveFile(const link_frames::MsgFileTransfer &file);
     void ReceiveFileData(const link_frames::FileData &data);
     void fileComplete();
+    void showProgress();
     void writeFailed();
     void ReceiveRegisterBlock(const link_frames::MsgRegisterBlock &block);
     void ReceiveBitBlock(const link_frames::MsgBitBlock &block);
@@ -83,6 +88,8 @@ private:
     uint64_t fileSize_ = 0;
     uint64_t fileReceived_ = 0;
     uint64_t requestedUpTo_ = 0;
+    std::chrono::steady_clock::time_point lastProgressNotice_{};
+    bool progressToldForFile_ = false;
     // Bytes announced since the connection opened or the last project was complete.
     uint64_t downloadBytes_ = 0;
     // Reasons already reported on this connection: a server that keeps broadcasting a bad block

@@ -107,6 +107,50 @@ TEST_F(ServerFaultsTest, StartCodeBurstSavesOnceAndDoesNotDelayAnotherDownload)
     EXPECT_EQ(saves(), 3) << "a changed image is saved again, and only the file it belongs to";
 }
 
+// Every chunk of a file asked for at once: the replies pass what the system takes and wait, in
+// order, behind it. Read late, the client passes the backlog limit and is not heard until it
+// reads; read at once, the system takes more while replies are still being written, which must
+// not let them overtake the ones waiting. Either way the download is the file byte for byte, with
+// one end.
+TEST_F(ServerFaultsTest, ADownloadAskedForAtOnceArrivesWholeAndInOrder)
+{
+    constexpr qsizetype kBytes = 16 * 1024 * 1024;
+    QByteArray archive(kBytes, Qt::Uninitialized);
+    for (qsizetype i = 0; i < kBytes; ++i)
+        archive[i] = static_cast<char>((i * 7 + i / 2048) & 0xFF);   // a chunk out of place shows
+    writeFile(archivePath(), archive);
+    context_.offeredFiles.setArchive(archivePath());
+    std::vector<uint8_t> requests = bytesOf(lf::encode(lf::MsgStartTransfer{}));
+    const auto chunk = bytesOf(lf::encode(lf::MsgChunkRequest{2048}));
+    for (qsizetype i = 0; i < kBytes / 2048; ++i)
+        requests.insert(requests.end(), chunk.begin(), chunk.end());
+
+    const struct {
+        const char *name;
+        int readAfterMs;
+    } cases[] = {
+        {"read at once, while the replies are written", 0},
+        {"read late, past the backlog limit", 300},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto client = connectClient();
+        client->socket().setReadBufferSize(64 * 1024);   // takes no more until the test reads
+        client->send(requests);
+        settle(c.readAfterMs);
+        ASSERT_EQ(client->readWord(), 1);
+        EXPECT_EQ(client->readLine(), "16777216|Taverlin.vn6\r\n");
+        const QByteArray got = client->read(kBytes, 10000);
+        ASSERT_EQ(got.size(), kBytes);
+        const auto firstDifference = std::ranges::mismatch(got, archive).in1 - got.begin();
+        EXPECT_EQ(firstDifference, kBytes) << "the bytes differ from offset " << firstDifference;
+        EXPECT_EQ(client->readWord(), 0xCACA);
+        EXPECT_EQ(client->readWord(), 0xCACA);
+        EXPECT_TRUE(client->silent());
+        EXPECT_FALSE(context_.clients.paused());
+    }
+}
+
 // Orvex killed in the middle of its download: the others' broadcasts go on at once, not after a
 // thousand dropped ones.
 TEST_F(ServerFaultsTest, AClientDroppedInItsDownloadEndsTheBroadcastPause)

@@ -67,6 +67,23 @@ TEST_F(LinkActivity, ProgressIsNotOverwrittenWhileAFileArrives)
     EXPECT_FALSE(events_.contains(QStringLiteral("Host[ 127.0.0.1 ]Interrupt!")));
 }
 
+// The progress is told sparingly, but a file's first chunk always: a transfer that stalls right
+// after it shows that file's position, not the end of the file before it.
+TEST_F(LinkActivity, TheNextFilesFirstChunkIsShownAtOnce)
+{
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    ASSERT_TRUE(server.serveFile("Link1.Dat", patternedBytes(5000)));
+    ASSERT_TRUE(waitUntil([&] { return window_.status == QStringLiteral(" 当前传输位置5000/大小5000"); }));
+    const Bytes file = patternedBytes(3000);
+    ASSERT_TRUE(server.send(link_frames::encode(link_frames::MsgFileTransfer{3000, "GUI.7z"})));
+    ASSERT_EQ(server.nextChunkRequest(), 2048);
+    ASSERT_TRUE(server.send(std::span(file).first(2048)));
+    ASSERT_EQ(server.nextChunkRequest(), 952);
+    EXPECT_TRUE(waitUntil([&] { return window_.status == QStringLiteral(" 当前传输位置2048/大小3000"); }))
+        << window_.status.toStdString();
+}
+
 TEST_F(LinkActivity, TheServerClosingTheLinkIsReportedOnce)
 {
     TestLinkServer server;

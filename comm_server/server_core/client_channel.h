@@ -1,0 +1,79 @@
+// One client's TCP connection as the link server's event loop drives it: the descriptor itself,
+// read when the loop says it is readable and written at once, with a backlog of its own for what
+// the system does not take yet. Nothing here is emitted from inside a read or a write: the server
+// learns of an ended connection from the outcome it is handed, never by a signal midway.
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+namespace merlo {
+
+class ClientChannel {
+public:
+    enum class Read : uint8_t {
+        Got,       // bytes arrived
+        Nothing,   // none waiting now
+        Closed,    // the peer closed or the connection failed
+    };
+    struct ReadResult {
+        Read outcome = Read::Nothing;
+        std::size_t bytes = 0;
+    };
+
+    // Takes over an accepted descriptor (closing it in any case); null when it cannot be made
+    // non-blocking. readable runs when bytes or the peer's end wait to be read, drained when the
+    // backlog has gone to the system, failed when a write failed: each from the event loop of
+    // context's thread, and none once context is gone.
+    static std::unique_ptr<ClientChannel> adopt(int descriptor, QObject *context, std::function<void()> readable,
+                                                std::function<void()> drained, std::function<void()> failed);
+    ~ClientChannel();
+    ClientChannel(const ClientChannel &) = delete;
+    ClientChannel &operator=(const ClientChannel &) = delete;
+
+    QHostAddress peerAddress() const { return peerAddress_; }
+    quint16 peerPort() const { return peerPort_; }
+    bool isOpen() const { return open_; }
+
+    // One read of at most into.size() bytes.
+    ReadResult read(std::span<char> into);
+    // Whether the event loop watches for bytes to read; off while the client's backlog is full.
+    void watchReading(bool on);
+
+    // Sends at once what the system takes, keeps the rest in order behind what waits already.
+    // After a failure nothing more is sent; failed runs from the event loop, once.
+    void write(const QByteArray &bytes);
+    qint64 bytesToWrite() const { return backlog_.size() - backlogSent_; }
+
+    // Ends the connection in both directions; no notice follows.
+    void close();
+
+private:
+    explicit ClientChannel(int descriptor) : fd_(descriptor) {}
+    void sendBacklog();
+    void fail();
+
+    int fd_;
+    bool open_ = true;
+    bool failing_ = false;
+    QHostAddress peerAddress_;
+    quint16 peerPort_ = 0;
+    QByteArray backlog_;
+    qsizetype backlogSent_ = 0;
+    QObject *context_ = nullptr;
+    // Children of context: gone with it, should it go first.
+    QPointer<QSocketNotifier> readNotifier_;
+    QPointer<QSocketNotifier> writeNotifier_;
+    std::function<void()> drained_;
+    std::function<void()> failed_;
+};
+
+} // namespace merlo
