@@ -114,6 +114,7 @@ TEST_F(ServerFaultsTest, StartCodeBurstSavesOnceAndDoesNotDelayAnotherDownload)
 // one end.
 TEST_F(ServerFaultsTest, ADownloadAskedForAtOnceArrivesWholeAndInOrder)
 {
+    // More than the system's socket buffers and the backlog a client may leave unread together.
     constexpr qsizetype kBytes = 16 * 1024 * 1024;
     QByteArray archive(kBytes, Qt::Uninitialized);
     for (qsizetype i = 0; i < kBytes; ++i)
@@ -140,7 +141,8 @@ TEST_F(ServerFaultsTest, ADownloadAskedForAtOnceArrivesWholeAndInOrder)
         settle(c.readAfterMs);
         ASSERT_EQ(client->readWord(), 1);
         EXPECT_EQ(client->readLine(), "16777216|Taverlin.vn6\r\n");
-        const QByteArray got = client->read(kBytes, 10000);
+        // Bounded generously: sanitizer builds on a loaded machine move a few MiB a second.
+        const QByteArray got = client->read(kBytes, 60000);
         ASSERT_EQ(got.size(), kBytes);
         const auto firstDifference = std::ranges::mismatch(got, archive).in1 - got.begin();
         EXPECT_EQ(firstDifference, kBytes) << "the bytes differ from offset " << firstDifference;
