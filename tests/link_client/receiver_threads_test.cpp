@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <variant>
@@ -113,6 +114,26 @@ private:
     std::vector<link_frames::FromClient> pending_;
 };
 
+// What a receiver thread works on, owned by the test's main thread.
+struct ReceiverParts {
+    std::unique_ptr<registers::WordImage> words = std::make_unique<registers::WordImage>();
+    std::unique_ptr<registers::BitImage> bits = std::make_unique<registers::BitImage>();
+    link_client::LinkState state;
+    std::atomic<bool> idle{true};
+
+    link_client::ReceiverSetup setup(const QString &runFolder, std::function<void(const QString &)> recentEvent)
+    {
+        link_client::ReceiverSetup setup;
+        setup.state = &state;
+        setup.words = words.get();
+        setup.bits = bits.get();
+        setup.receiverIdle = &idle;
+        setup.runFolder = runFolder;
+        setup.recentEvent = std::move(recentEvent);
+        return setup;
+    }
+};
+
 TEST(ReceiverAcrossThreads, BlocksAndAFileArriveWhileTheMainThreadWorksTheImagesAndTheSocket)
 {
     QTemporaryDir run;
@@ -123,23 +144,16 @@ TEST(ReceiverAcrossThreads, BlocksAndAFileArriveWhileTheMainThreadWorksTheImages
     ASSERT_TRUE(socket);
     ASSERT_TRUE(server.accept());
 
-    auto words = std::make_unique<registers::WordImage>();
-    auto bits = std::make_unique<registers::BitImage>();
-    link_client::LinkState state;
-    std::atomic<bool> idle{true};
+    ReceiverParts parts;
+    auto &words = parts.words;
+    auto &bits = parts.bits;
+    auto &state = parts.state;
     std::mutex eventsMutex;
     QStringList events;
-    link_client::ReceiverSetup setup;
-    setup.state = &state;
-    setup.words = words.get();
-    setup.bits = bits.get();
-    setup.receiverIdle = &idle;
-    setup.runFolder = run.path();
-    setup.recentEvent = [&](const QString &text) {
+    link_client::TTCPthread receiver(parts.setup(run.path(), [&](const QString &text) {
         const std::scoped_lock lock(eventsMutex);
         events << text;
-    };
-    link_client::TTCPthread receiver(setup);
+    }));
     receiver.AttachClient(*socket);
     receiver.Resume();
 
@@ -244,18 +258,9 @@ TEST(ReceiverAcrossThreads, AFileWholeThenALinkDroppedMidFileLeavesWhatArrivedAn
         auto socket = link_client::LinkSocket::connectTo("127.0.0.1", server.port(), 2s);
         ASSERT_TRUE(socket);
         ASSERT_TRUE(server.accept());
-        auto words = std::make_unique<registers::WordImage>();
-        auto bits = std::make_unique<registers::BitImage>();
-        link_client::LinkState state;
-        std::atomic<bool> idle{true};
-        link_client::ReceiverSetup setup;
-        setup.state = &state;
-        setup.words = words.get();
-        setup.bits = bits.get();
-        setup.receiverIdle = &idle;
-        setup.runFolder = run.path();
-        setup.recentEvent = [](const QString &) {};
-        link_client::TTCPthread receiver(setup);
+        ReceiverParts parts;
+        auto &state = parts.state;
+        link_client::TTCPthread receiver(parts.setup(run.path(), [](const QString &) {}));
         receiver.AttachClient(*socket);
         receiver.Resume();
 
