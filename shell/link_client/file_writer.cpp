@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,7 +24,14 @@ bool FileWriter::open(const QString &path)
     ending_ = false;
     filling_.clear();
     filling_.reserve(kBlockBytes);
-    thread_ = std::thread([this] { run(); });
+    // A machine out of threads gets the file refused, not a receiver ended by the exception.
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error &) {
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
     return true;
 }
 
