@@ -64,9 +64,9 @@ void TTCPthread::Execute()
         for (auto &item : items)
             handle(item);
     }
-    // The connection is over: a file still open ends here, with what had arrived.
-    if (file_.isOpen())
-        file_.close();
+    // The connection is over: a file still open ends here, with what had arrived, and its writer
+    // thread with it.
+    writer_.abandon();
     setup_.state->fileTransferActive = false;
     setup_.receiverIdle->store(true);
     post(WM_LINKCLOSED, setup_.serial);
@@ -107,36 +107,38 @@ void TTCPthread::ReceiveFile(const link_frames::MsgFileTransfer &file)
         return;
     }
     downloadBytes_ += file.size;
-    file_.setFileName(setup_.runFolder + QLatin1Char('/') + fileName_);
     setup_.state->receivedFiles.add(fileName_);
     fileSize_ = file.size;
     fileReceived_ = 0;
     requestedUpTo_ = 0;
     progressToldForFile_ = false;
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!writer_.open(setup_.runFolder + QLatin1Char('/') + fileName_)) {
         endTransfer(text(QStringLiteral("文件[ ") + fileName_ + QStringLiteral(" ]无法创建，传输结束！"),
                          QStringLiteral("File[ ") + fileName_ + QStringLiteral(" ]could not be created, transfer ended!")));
         return;
     }
     setup_.state->fileTransferActive = true;
     setup_.state->progressSize = fileSize_;
-    requestChunk();
+    requestChunk(0);
 }
 
 void TTCPthread::ReceiveFileData(const link_frames::FileData &data)
 {
-    if (!file_.isOpen())
+    if (!writer_.isOpen())
         return;
-    const auto size = static_cast<qint64>(data.bytes.size());
-    if (file_.write(reinterpret_cast<const char *>(data.bytes.data()), size) != size) {
+    // The next chunk is asked for first, so that the server sends it while this one is handed to
+    // the writer. A write that failed ends the link all the same, and what the server sends
+    // meanwhile goes nowhere.
+    const uint64_t arrived = fileReceived_ + data.bytes.size();
+    if (arrived >= requestedUpTo_ && arrived < fileSize_)
+        requestChunk(arrived);
+    if (!writer_.append(data.bytes)) {
         writeFailed();
         return;
     }
-    fileReceived_ += data.bytes.size();
+    fileReceived_ = arrived;
     setup_.state->progressReceived = fileReceived_;
     showProgress();
-    if (fileReceived_ >= requestedUpTo_ && fileReceived_ < fileSize_)
-        requestChunk();
 }
 
 // A notice per chunk would wake the main window thousands of times a second, each wake-up taken
@@ -164,11 +166,10 @@ void TTCPthread::writeFailed()
 
 void TTCPthread::fileComplete()
 {
-    if (!file_.isOpen())
+    if (!writer_.isOpen())
         return;
-    const bool flushed = file_.flush();
-    file_.close();
-    if (!flushed) {
+    // The file is whole on the disk before anything says so: the done message comes after this.
+    if (!writer_.finish(fileSize_)) {
         writeFailed();
         return;
     }
@@ -176,12 +177,12 @@ void TTCPthread::fileComplete()
 }
 
 // At most 2048 bytes, and one request of 0 for an empty file.
-void TTCPthread::requestChunk()
+void TTCPthread::requestChunk(uint64_t from)
 {
     setup_.state->linkActivityTicks = kActivityTicks;
     setup_.state->transferWatchdogTicks = kWatchdogTransfer;
-    const uint16_t length = link_frames::nextChunkLength(fileSize_, fileReceived_);
-    requestedUpTo_ = fileReceived_ + length;
+    const uint16_t length = link_frames::nextChunkLength(fileSize_, from);
+    requestedUpTo_ = from + length;
     client_->write(link_frames::encode(link_frames::MsgChunkRequest{length}));
 }
 
@@ -228,8 +229,7 @@ void TTCPthread::refused(const link_frames::RefusedFile &refusal)
 // closes now and the next 500 ms tick gives the Connect button back.
 void TTCPthread::endTransfer(const QString &event)
 {
-    if (file_.isOpen())
-        file_.close();
+    writer_.abandon();
     setup_.state->fileTransferActive = false;
     setup_.state->transferWatchdogTicks = 0;
     setup_.recentEvent(event);

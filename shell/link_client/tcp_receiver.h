@@ -3,13 +3,13 @@
 // concerns a window it posts to the main window.
 #pragma once
 
+#include "shell/link_client/file_writer.h"
 #include "shell/link_client/link_socket.h"
 #include "shell/link_client/link_state.h"
 #include "shell/link_frames/file_announcement.h"
 #include "shell/link_frames/frame_parser.h"
 #include "shell/registers/register_images.h"
 
-#include <QFile>
 #include <QString>
 
 #include <atomic>
@@ -73,7 +73,7 @@ private:
     void ReceiveBitBlock(const link_frames::MsgBitBlock &block);
     void dropped(const link_frames::DroppedFrame &drop);
     void refused(const link_frames::RefusedFile &refusal);
-    void requestChunk();
+    void requestChunk(uint64_t from);
     void endTransfer(const QString &event);
     void post(int message, std::intptr_t wParam = 0) const;
     QString text(const QString &chinese, const QString &english) const;
@@ -83,7 +83,7 @@ private:
     link_frames::FromServerParser parser_;
     std::thread thread_;
 
-    QFile file_;
+    FileWriter writer_;
     QString fileName_;
     uint64_t fileSize_ = 0;
     uint64_t fileReceived_ = 0;

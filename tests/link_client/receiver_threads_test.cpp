@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <variant>
@@ -113,6 +114,26 @@ private:
     std::vector<link_frames::FromClient> pending_;
 };
 
+// What a receiver thread works on, owned by the test's main thread.
+struct ReceiverParts {
+    std::unique_ptr<registers::WordImage> words = std::make_unique<registers::WordImage>();
+    std::unique_ptr<registers::BitImage> bits = std::make_unique<registers::BitImage>();
+    link_client::LinkState state;
+    std::atomic<bool> idle{true};
+
+    link_client::ReceiverSetup setup(const QString &runFolder, std::function<void(const QString &)> recentEvent)
+    {
+        link_client::ReceiverSetup setup;
+        setup.state = &state;
+        setup.words = words.get();
+        setup.bits = bits.get();
+        setup.receiverIdle = &idle;
+        setup.runFolder = runFolder;
+        setup.recentEvent = std::move(recentEvent);
+        return setup;
+    }
+};
+
 TEST(ReceiverAcrossThreads, BlocksAndAFileArriveWhileTheMainThreadWorksTheImagesAndTheSocket)
 {
     QTemporaryDir run;
@@ -123,23 +144,16 @@ TEST(ReceiverAcrossThreads, BlocksAndAFileArriveWhileTheMainThreadWorksTheImages
     ASSERT_TRUE(socket);
     ASSERT_TRUE(server.accept());
 
-    auto words = std::make_unique<registers::WordImage>();
-    auto bits = std::make_unique<registers::BitImage>();
-    link_client::LinkState state;
-    std::atomic<bool> idle{true};
+    ReceiverParts parts;
+    auto &words = parts.words;
+    auto &bits = parts.bits;
+    auto &state = parts.state;
     std::mutex eventsMutex;
     QStringList events;
-    link_client::ReceiverSetup setup;
-    setup.state = &state;
-    setup.words = words.get();
-    setup.bits = bits.get();
-    setup.receiverIdle = &idle;
-    setup.runFolder = run.path();
-    setup.recentEvent = [&](const QString &text) {
+    link_client::TTCPthread receiver(parts.setup(run.path(), [&](const QString &text) {
         const std::scoped_lock lock(eventsMutex);
         events << text;
-    };
-    link_client::TTCPthread receiver(setup);
+    }));
     receiver.AttachClient(*socket);
     receiver.Resume();
 
@@ -207,6 +221,81 @@ TEST(ReceiverAcrossThreads, BlocksAndAFileArriveWhileTheMainThreadWorksTheImages
     EXPECT_EQ(bytes, QByteArray(reinterpret_cast<const char *>(file.data()), static_cast<qsizetype>(file.size())));
     const std::scoped_lock lock(eventsMutex);
     EXPECT_TRUE(events.isEmpty()) << events.join('\n').toStdString();
+}
+
+// Threads of this process; the receiver's file writer must be gone with its connection.
+int threadCount()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+std::vector<uint8_t> fileOf(size_t size, uint8_t seed)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 13 + i / 509 + seed);
+    return bytes;
+}
+
+// Files of many writer blocks, so the receiver waits for its writer thread with a full queue; the
+// second goes over a longer file of the same name and the link drops halfway through it.
+TEST(ReceiverAcrossThreads, AFileWholeThenALinkDroppedMidFileLeavesWhatArrivedAndNoWriterThread)
+{
+    QTemporaryDir run;
+    ASSERT_TRUE(run.isValid());
+    const auto whole = fileOf(700 * 1024, 1);
+    const auto broken = fileOf(600 * 1024, 2);
+    constexpr size_t kArrived = 300 * 1024;
+    QFile older(run.filePath(QStringLiteral("Link1.Dat")));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    ASSERT_EQ(older.write(QByteArray(900 * 1024, 'o')), 900 * 1024);
+    older.close();
+
+    PlainServer server;
+    ASSERT_NE(server.port(), 0);
+    const int threadsBefore = threadCount();
+    {
+        auto socket = link_client::LinkSocket::connectTo("127.0.0.1", server.port(), 2s);
+        ASSERT_TRUE(socket);
+        ASSERT_TRUE(server.accept());
+        ReceiverParts parts;
+        auto &state = parts.state;
+        link_client::TTCPthread receiver(parts.setup(run.path(), [](const QString &) {}));
+        receiver.AttachClient(*socket);
+        receiver.Resume();
+
+        const auto serve = [&](const std::vector<uint8_t> &file, const char *name, size_t upTo) {
+            const auto announcement = link_frames::encode(link_frames::MsgFileTransfer{file.size(), name});
+            if (!announcement || !server.send(*announcement))
+                return false;
+            for (size_t sent = 0; sent < upTo;) {
+                const auto length = server.nextChunkRequest();
+                if (!length || !server.send(std::span(file).subspan(sent, *length)))
+                    return false;
+                sent += *length;
+            }
+            return true;
+        };
+        ASSERT_TRUE(serve(whole, "Taverlin.vn6", whole.size()));
+        ASSERT_TRUE(serve(broken, "Link1.Dat", kArrived));
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (state.progressReceived != kArrived && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(state.progressReceived, kArrived);
+        server.closeClient();
+        receiver.Terminate();
+        EXPECT_FALSE(state.fileTransferActive);
+    }
+    EXPECT_EQ(threadCount(), threadsBefore) << "the receiver and its writer have ended";
+    const auto read = [&](const char *name) {
+        QFile file(run.filePath(QString::fromLatin1(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto asBytes = [](std::span<const uint8_t> bytes) {
+        return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    };
+    EXPECT_EQ(read("Taverlin.vn6"), asBytes(whole));
+    EXPECT_EQ(read("Link1.Dat"), asBytes(std::span(broken).first(kArrived))) << "what arrived, not the older file's tail";
 }
 
 } // namespace

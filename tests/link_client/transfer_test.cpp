@@ -4,6 +4,10 @@
 
 #include <QFileInfo>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
 
 using namespace link_testing;
@@ -153,6 +157,70 @@ TEST_F(FileReception, AFileThatCannotBeWrittenEndsTheTransfer)
     ASSERT_TRUE(waitUntil([&] { return !client_->connected(); }));
     EXPECT_TRUE(events_.contains(QStringLiteral("File[ GUI.7z ]could not be written, transfer ended!")));
     EXPECT_FALSE(client_->state().fileTransferActive);
+}
+
+// Writes past limit bytes of any file fail with EFBIG while it stands: a disk that fills in the
+// middle of a file, for this test process alone.
+class DiskFullAfter {
+public:
+    explicit DiskFullAfter(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = before_;
+        full.rlim_cur = limit;
+        set_ = ::setrlimit(RLIMIT_FSIZE, &full) == 0;
+    }
+    ~DiskFullAfter()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+    DiskFullAfter(const DiskFullAfter &) = delete;
+    DiskFullAfter &operator=(const DiskFullAfter &) = delete;
+    bool set() const { return set_; }
+
+private:
+    rlimit before_{};
+    void (*previousSignal_)(int) = SIG_DFL;
+    bool set_ = false;
+};
+
+// The file is written on a thread of its own: its failure must still end the transfer with its
+// reason, the file must keep only what reached the disk (not the tail of the longer file it went
+// over), and the next download must not inherit the failure.
+TEST_F(FileReception, ADiskFullInTheMiddleOfAFileEndsTheTransferAndTheNextDownloadLandsWhole)
+{
+    const Bytes project = patternedBytes(300 * 1024, 7);
+    TestLinkServer first;
+    ASSERT_NO_FATAL_FAILURE(connect(first));
+    QFile older(window_.folder + QStringLiteral("/Project.7z"));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    ASSERT_EQ(older.write(asQBytes(patternedBytes(project.size(), 99))), qint64(project.size()));
+    older.close();
+    {
+        DiskFullAfter full(100 * 1024);
+        ASSERT_TRUE(full.set());
+        // Whether the receiver stops asking before the end depends on when the writer learns of
+        // the failure; the outcome must not.
+        first.serveFile("Project.7z", project);
+        EXPECT_TRUE(first.clientClosed());
+        ASSERT_TRUE(waitUntil([&] { return events_.contains(QStringLiteral("File[ Project.7z ]could not be written, transfer ended!")); }))
+            << events_.all().join('\n').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !client_->connected(); }));
+    }
+    const QByteArray left = runFile(QStringLiteral("Project.7z"));
+    EXPECT_LT(left.size(), qint64(project.size()));
+    EXPECT_EQ(left, asQBytes(project).first(left.size())) << "only what was written, in order";
+    EXPECT_EQ(window_.projectLoads, 0);
+    EXPECT_FALSE(client_->state().fileTransferActive);
+
+    TestLinkServer second;
+    ASSERT_NO_FATAL_FAILURE(connect(second));
+    ASSERT_TRUE(second.serveFile("Project.7z", project));
+    ASSERT_TRUE(second.send(link_frames::encode(link_frames::MsgTransferDone{})));
+    ASSERT_TRUE(waitUntil([&] { return window_.projectLoads == 1; }));
+    EXPECT_EQ(runFile(QStringLiteral("Project.7z")), asQBytes(project));
 }
 
 } // namespace

@@ -1,0 +1,68 @@
+// Writes one received file on a thread of its own, so that the chunk loop asks for the next chunk
+// while the last ones go to the disk.
+#pragma once
+
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+namespace link_client {
+
+class FileWriter {
+public:
+    // Bytes handed to the thread at once: one write and one wake-up for 32 chunks of 2048.
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
+    // Full blocks that may wait for the disk before append waits in turn.
+    static constexpr std::size_t kBlocksWaiting = 4;
+
+    FileWriter() = default;
+    // Keeps what was handed over, as abandon does.
+    ~FileWriter();
+    FileWriter(const FileWriter &) = delete;
+    FileWriter &operator=(const FileWriter &) = delete;
+
+    // Opens or creates the file without emptying it first: emptying a file of several megabytes
+    // costs a pass over all its pages, and finish or abandon cut it to what was written.
+    // False when it cannot be opened for writing.
+    bool open(const QString &path);
+    bool isOpen() const { return fd_ >= 0; }
+    // False once a write has failed; nothing after the failed write reaches the file.
+    bool append(std::span<const uint8_t> bytes);
+    // Writes what is left, waits for the thread and cuts the file to size; true only when every
+    // byte was written, the file has that size and closed without error.
+    bool finish(uint64_t size);
+    // Writes what was handed over, as far as the disk takes it, and cuts the file to that.
+    void abandon();
+
+private:
+    using Block = std::vector<uint8_t>;
+
+    void handOver(std::unique_lock<std::mutex> &lock);
+    void run();
+    bool writeBlock(const Block &block);
+    // Ends the thread after the blocks waiting; true when every write succeeded.
+    bool drain();
+    bool closeAt(uint64_t size);
+
+    int fd_ = -1;
+    std::thread thread_;
+    // Filled by append on the receiver thread only.
+    Block filling_;
+    // Owned by the thread while it writes; written_ is read after it ended.
+    uint64_t written_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Block> waiting_;
+    std::vector<Block> spare_;
+    bool failed_ = false;
+    bool ending_ = false;
+};
+
+} // namespace link_client
