@@ -50,11 +50,6 @@ std::optional<size_t> ScreenIndex::find(int screen) const
     return offset;
 }
 
-std::optional<size_t> FindScreenRecord(std::span<const uint8_t> image, int screen)
-{
-    return ScreenIndex(image).find(screen);
-}
-
 bool IsScreenRecordAt(std::span<const uint8_t> image, size_t offset, int screen)
 {
     return offset >= project::kHeaderSize && offset < image.size() && image.size() - offset > kMarkerLength

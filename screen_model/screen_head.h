@@ -34,9 +34,6 @@ struct ScreenHead {
     size_t elementsOffset = 0;
 };
 
-// The first record of the screen, for a single look-up without an index.
-std::optional<size_t> FindScreenRecord(std::span<const uint8_t> image, int screen);
-
 // Whether a screen record of that number starts at offset.
 bool IsScreenRecordAt(std::span<const uint8_t> image, size_t offset, int screen);
 

@@ -8,7 +8,6 @@ void LoadedProject::setImage(std::vector<uint8_t> image)
 {
     image_ = std::move(image);
     screens_ = screen_model::ScreenIndex(image_);
-    decodeSettings_ = screen_model::SettingsFromHeader(image_);
 }
 
 LoadedProject &loadedProject()

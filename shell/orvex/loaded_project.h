@@ -19,10 +19,8 @@ namespace orvex {
 struct LoadedProject {
     // GUI.bin followed by the built-in screen records; at most project::kProjectImageCapacity bytes.
     const std::vector<uint8_t> &image() const { return image_; }
-    // Where each screen's record lies and what its element records depend on: made with the
-    // image, so a screen change neither scans nor parses it.
+    // Where each screen's record lies: made with the image, so a screen change never scans it.
     const screen_model::ScreenIndex &screens() const { return screens_; }
-    const screen_model::DecodeSettings &decodeSettings() const { return decodeSettings_; }
     void setImage(std::vector<uint8_t> image);
     project::ProjectHeader header;
     bool loaded = false;
@@ -46,7 +44,6 @@ struct LoadedProject {
 private:
     std::vector<uint8_t> image_;
     screen_model::ScreenIndex screens_;
-    screen_model::DecodeSettings decodeSettings_;
 };
 
 LoadedProject &loadedProject();

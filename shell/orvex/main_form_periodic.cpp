@@ -301,7 +301,7 @@ void TMainForm::PageRefresh()
         const LoadedProject &project = loadedProject();
         screen_model::ScreenModel &model = screen_model::OrvexScreenModel();
         const auto decoded = screen_model::DecodeScreen(model, project.image(), project.screens(), g.CurrentScreen,
-                                                        project.decodeSettings());
+                                                        screen_model::SettingsFromHeader(project.image()));
         if (!decoded) {
             addRecentEvent(screenText(g.CurrentScreen, QStringLiteral("无法显示: "), QStringLiteral("cannot be shown: "))
                            + QString::fromStdString(decoded.error().text));

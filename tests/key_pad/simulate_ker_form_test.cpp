@@ -81,20 +81,14 @@ TEST(SimulateKerForm, KeysLayoutAndDrag)
 
 TEST(SimulateKerForm, EveryCaptionShowsWholeInBothLayoutsAtDesktopFonts)
 {
-    const QFont before = QApplication::font();
-    for (const int points : forms_check::kDesktopPointSizes) {
-        SCOPED_TRACE(points);
-        QFont font = before;
-        font.setPointSize(points);
-        QApplication::setFont(font);
+    forms_check::AtEachDesktopFont([] {
         TestSite site;
         orvex::TSimulateKerFrm pad(site, nullptr);
         pad.show();
         forms_check::ExpectKeysWhole(pad);
         pad.setTag(1);
         forms_check::ExpectKeysWhole(pad);
-    }
-    QApplication::setFont(before);
+    });
 }
 
 } // namespace

@@ -375,12 +375,7 @@ TEST_F(KeypadFormTest, StandsOffTheFieldItEdits)
 
 TEST(KeypadFormLayout, EveryKeyIsWholeAtDesktopFonts)
 {
-    const QFont before = QApplication::font();
-    for (const int points : forms_check::kDesktopPointSizes) {
-        SCOPED_TRACE(points);
-        QFont font = before;
-        font.setPointSize(points);
-        QApplication::setFont(font);
+    forms_check::AtEachDesktopFont([] {
         TestSite site;
         TNumericKeyFrm form(site, nullptr);
         site.model_->CurrentSlot = kSlot;
@@ -388,8 +383,7 @@ TEST(KeypadFormLayout, EveryKeyIsWholeAtDesktopFonts)
         forms_check::ExpectKeysWhole(form);
         EXPECT_GE(form.width(), 330);
         EXPECT_GE(form.height(), 264);
-    }
-    QApplication::setFont(before);
+    });
 }
 
 } // namespace

@@ -277,12 +277,7 @@ TEST_F(TextKeyFormTest, FirstTypedKeyReplacesAnElementsText)
 
 TEST(TextKeyFormLayout, EveryKeyIsWholeOnEveryPageAtDesktopFonts)
 {
-    const QFont before = QApplication::font();
-    for (const int points : forms_check::kDesktopPointSizes) {
-        SCOPED_TRACE(points);
-        QFont font = before;
-        font.setPointSize(points);
-        QApplication::setFont(font);
+    forms_check::AtEachDesktopFont([] {
         TestSite site;
         site.candidates = {platform::toCodePage(QStringLiteral("温度计")), platform::toCodePage(QStringLiteral("电"))};
         TTextKeyFrm form(site, nullptr);
@@ -296,8 +291,7 @@ TEST(TextKeyFormLayout, EveryKeyIsWholeOnEveryPageAtDesktopFonts)
         forms_check::ExpectKeysWhole(form);
         form.BitBtn3->click();
         forms_check::ExpectKeysWhole(form);
-    }
-    QApplication::setFont(before);
+    });
 }
 
 } // namespace

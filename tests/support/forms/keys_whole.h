@@ -2,6 +2,8 @@
 // caption's text fitting it, and lying over no other key.
 #pragma once
 
+#include <QApplication>
+#include <QFont>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QWidget>
@@ -33,5 +35,20 @@ inline void ExpectKeysWhole(const QWidget &form)
 
 // Point sizes a Debian desktop gives its interface font, from the default to a 2x scaling.
 inline constexpr int kDesktopPointSizes[] = {9, 11, 14, 20};
+
+// Runs check with the application font at each desktop size in turn, then gives the font back.
+template <typename Check>
+void AtEachDesktopFont(Check check)
+{
+    const QFont before = QApplication::font();
+    for (const int points : kDesktopPointSizes) {
+        SCOPED_TRACE(points);
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        check();
+    }
+    QApplication::setFont(before);
+}
 
 } // namespace forms_check
