@@ -95,6 +95,16 @@ ClientChannel::ReadResult ClientChannel::read(std::span<char> into)
     }
 }
 
+ClientChannel::ReadResult ClientChannel::readWithin(std::span<char> into, std::chrono::nanoseconds time)
+{
+    const auto until = std::chrono::steady_clock::now() + time;
+    for (;;) {
+        const ReadResult got = read(into);
+        if (got.outcome != Read::Nothing || std::chrono::steady_clock::now() >= until)
+            return got;
+    }
+}
+
 void ClientChannel::watchReading(bool on)
 {
     if (readNotifier_)

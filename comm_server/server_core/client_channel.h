@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,10 @@ public:
 
     // One read of at most into.size() bytes.
     ReadResult read(std::span<char> into);
+    // Reads as read does, but while nothing waits asks again until bytes come or the time is
+    // over: for a peer whose next request is a round trip away, so that the thread answers it
+    // without going to sleep and being woken for it.
+    ReadResult readWithin(std::span<char> into, std::chrono::nanoseconds time);
     // Whether the event loop watches for bytes to read; off while the client's backlog is full.
     void watchReading(bool on);
 

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <array>
+#include <chrono>
 
 namespace merlo {
 
@@ -29,7 +30,8 @@ LinkServer::LinkServer(ServerContext &context, quint16 port, QObject *parent)
     : QObject(parent), context_(context), requestedPort_(port),
       peerCheck_([](const QHostAddress &peer) { return PeerPolicy::fromSetting(allowedPeersSetting()).accepts(peer); }),
       loopbackOnly_(PeerPolicy::fromSetting(allowedPeersSetting()).loopbackOnly()),
-      server_([this](qintptr descriptor) { accept(descriptor); }, this)
+      // On a single processor the client could not run while the server waits for it.
+      waitForRequests_(QThread::idealThreadCount() > 1), server_([this](qintptr descriptor) { accept(descriptor); }, this)
 {
 }
 
@@ -113,14 +115,27 @@ void LinkServer::received(ConnectionId id)
     // sends would only add to what waits for it.
     std::array<char, kReadBufferBytes> buffer;
     bool closed = false;
+    bool askAgain = false;
+    const auto turnEnds = std::chrono::steady_clock::now() + kDownloadTurn;
     while (channel.bytesToWrite() < kBacklogLimit) {
-        const auto got = channel.read(buffer);
+        const auto got = askAgain ? channel.readWithin(buffer, chunkRequestWait_) : channel.read(buffer);
         closed = got.outcome == ClientChannel::Read::Closed;
         if (got.outcome != ClientChannel::Read::Got)
             break;
         session.received(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(buffer.data()), got.bytes));
-        // Less than a buffer was all there was; the event loop tells when more comes.
-        if (connection.endedWhileReading || got.bytes < buffer.size())
+        if (connection.endedWhileReading)
+            break;
+        if (got.bytes == buffer.size()) {
+            askAgain = false;
+            continue;
+        }
+        // Less than a buffer was all there was, and the event loop tells when more comes. But a
+        // client that downloads and has taken every reply sends its next request a round trip
+        // later: sleeping until then and being woken for it would cost more than the chunk
+        // itself. The other clients and the broadcasts wait for one turn at the most.
+        askAgain = waitForRequests_ && session.downloading() && channel.bytesToWrite() == 0
+                   && std::chrono::steady_clock::now() < turnEnds;
+        if (!askAgain)
             break;
     }
     channel.watchReading(channel.bytesToWrite() < kBacklogLimit);

@@ -12,6 +12,7 @@
 #include <QTcpServer>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,11 @@ public:
     // does not read cannot grow the server either: what it sends meanwhile stays in the system.
     static constexpr qint64 kBacklogLimit = 1 << 20;
     static constexpr qint64 kReadBufferBytes = 64 * 1024;
+    // How long the server asks again for a downloading client's next chunk request before it
+    // leaves the wait to the event loop, and how long it may serve one client so before the
+    // others and the broadcasts have their turn.
+    static constexpr std::chrono::microseconds kChunkRequestWait{100};
+    static constexpr std::chrono::milliseconds kDownloadTurn{2};
 
     LinkServer(ServerContext &context, quint16 port, QObject *parent = nullptr);
     ~LinkServer() override;
@@ -57,6 +63,9 @@ public:
     // lets no other peer in.
     void setLoopbackOnly(bool only) { loopbackOnly_ = only; }
     QHostAddress listenAddress() const { return server_.serverAddress(); }
+
+    // In the server's thread; tests lengthen the wait to see the turns.
+    void setChunkRequestWait(std::chrono::microseconds wait) { chunkRequestWait_ = wait; }
 
     // In the server's thread.
     bool listen();
@@ -90,6 +99,8 @@ private:
     quint16 requestedPort_;
     PeerCheck peerCheck_;
     bool loopbackOnly_;
+    bool waitForRequests_;
+    std::chrono::microseconds chunkRequestWait_ = kChunkRequestWait;
     RetainedSaver saver_;
     DescriptorServer server_;
     std::map<ConnectionId, std::unique_ptr<Connection>> connections_;

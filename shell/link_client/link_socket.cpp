@@ -128,6 +128,19 @@ std::optional<size_t> LinkSocket::read(std::span<uint8_t> into)
     return std::nullopt;
 }
 
+std::optional<size_t> LinkSocket::readExpected(std::span<uint8_t> into, std::chrono::nanoseconds time)
+{
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (isOpen() && std::chrono::steady_clock::now() < until) {
+        const ssize_t got = ::recv(fd_, into.data(), into.size(), MSG_DONTWAIT);
+        if (got > 0)
+            return static_cast<size_t>(got);
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            break;
+    }
+    return read(into);
+}
+
 bool LinkSocket::write(std::span<const uint8_t> bytes)
 {
     const std::scoped_lock lock(writeMutex_);

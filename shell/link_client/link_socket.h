@@ -39,6 +39,9 @@ public:
     // Blocks until bytes arrive. Empty once the peer closed, the connection failed or shutdown()
     // was called: the connection is then over for good.
     std::optional<size_t> read(std::span<uint8_t> into);
+    // The same for bytes expected soon: for the first `time` it asks again instead of sleeping,
+    // so that a reply a round trip away is taken without the thread being put to sleep and woken.
+    std::optional<size_t> readExpected(std::span<uint8_t> into, std::chrono::nanoseconds time);
 
     // Writes all the bytes before another write may start. False once the connection is over.
     bool write(std::span<const uint8_t> bytes);

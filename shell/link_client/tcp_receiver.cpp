@@ -6,6 +6,7 @@
 #include "shell/link_frames/frame_builder.h"
 
 #include <QLoggingCategory>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -31,7 +32,8 @@ QString blockHead(const link_frames::DroppedFrame &drop)
 
 } // namespace
 
-TTCPthread::TTCPthread(ReceiverSetup setup) : setup_(std::move(setup)) {}
+// On a single processor the server could not run while the receiver waits for it.
+TTCPthread::TTCPthread(ReceiverSetup setup) : setup_(std::move(setup)), waitForReplies_(QThread::idealThreadCount() > 1) {}
 
 TTCPthread::~TTCPthread() { Terminate(); }
 
@@ -56,7 +58,10 @@ void TTCPthread::Execute()
     std::array<uint8_t, 64 * 1024> buffer;
     for (;;) {
         setup_.receiverIdle->store(true);
-        const auto got = client_->read(buffer);
+        // A chunk asked for comes a round trip later: asking the socket again until then costs
+        // less than sleeping and being woken for it.
+        const bool replyDue = waitForReplies_ && requestedUpTo_ > fileReceived_ && writer_.isOpen();
+        const auto got = replyDue ? client_->readExpected(buffer, kChunkReplyWait) : client_->read(buffer);
         if (!got)
             break;
         setup_.receiverIdle->store(false);

@@ -48,6 +48,8 @@ class TTCPthread {
 public:
     // The progress shown while a file arrives is told to the main window at most this often.
     static constexpr std::chrono::milliseconds kProgressNoticeEvery{50};
+    // How long the receiver asks again for a chunk it requested before it sleeps until it comes.
+    static constexpr std::chrono::microseconds kChunkReplyWait{100};
 
     explicit TTCPthread(ReceiverSetup setup);
     // Ends the connection and waits for the thread.
@@ -88,6 +90,7 @@ private:
     uint64_t fileSize_ = 0;
     uint64_t fileReceived_ = 0;
     uint64_t requestedUpTo_ = 0;
+    bool waitForReplies_;
     std::chrono::steady_clock::time_point lastProgressNotice_{};
     bool progressToldForFile_ = false;
     // Bytes announced since the connection opened or the last project was complete.

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using namespace merlo;
@@ -69,6 +72,49 @@ TEST_F(ReceiverDownloadTest, AfterAClientDroppedInItsDownloadTheNextGetsTheWhole
     ASSERT_TRUE(orvex.connected());
     ASSERT_TRUE(orvex.download());
     EXPECT_EQ(received(), project);
+    EXPECT_FALSE(context_.clients.paused());
+}
+
+// Orvex asks for each chunk as soon as the last one came, and the server waits for such a
+// client's requests without going back to its event loop; another client's frame is still heard
+// in the middle of that download, not after it.
+TEST_F(ReceiverDownloadTest, AnotherClientIsHeardInTheMiddleOfADownloadAskedForAtFullSpeed)
+{
+    const QByteArray project = patterned(16 * 1024 * 1024, 4);
+    writeFile(archivePath(), project);
+    context_.offeredFiles.setArchive(archivePath());
+    // Longer than any pause between two of Orvex's requests, on any machine: the server would
+    // never leave the download but for the end of its turn.
+    QMetaObject::invokeMethod(
+        &thread_.server(), [&] { thread_.server().setChunkRequestWait(std::chrono::milliseconds(50)); },
+        Qt::BlockingQueuedConnection);
+    // -1 until the other client's frame is handled; then whether the download still ran.
+    std::atomic<int> downloadRanWhenHeard{-1};
+    QObject::connect(
+        &thread_.server(), &LinkServer::logLine, &thread_.server(),
+        [&](const QString &line) {
+            if (line == "Page:5")
+                downloadRanWhenHeard = context_.clients.paused() ? 1 : 0;
+        },
+        Qt::DirectConnection);
+    auto other = link_client::LinkSocket::connectTo("127.0.0.1", port_, std::chrono::seconds(5));
+    ASSERT_TRUE(other);
+    link_testing::ReceiverHarness orvex(port_, run_.path());
+    ASSERT_TRUE(orvex.connected());
+    std::atomic<bool> sent{false};
+    std::thread reporting([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!context_.clients.paused() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        sent = (*other)->write(link_frames::encode(link_frames::MsgScreenReport{5}));
+    });
+    const bool done = orvex.download(std::chrono::minutes(1));
+    reporting.join();
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(received(), project);
+    ASSERT_TRUE(waitFor([&] { return downloadRanWhenHeard >= 0; }));
+    EXPECT_EQ(downloadRanWhenHeard, 1) << "the other client was heard only once the download had ended";
     EXPECT_FALSE(context_.clients.paused());
 }
 

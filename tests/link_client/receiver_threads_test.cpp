@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -296,6 +297,56 @@ TEST(ReceiverAcrossThreads, AFileWholeThenALinkDroppedMidFileLeavesWhatArrivedAn
     };
     EXPECT_EQ(read("Taverlin.vn6"), asBytes(whole));
     EXPECT_EQ(read("Link1.Dat"), asBytes(std::span(broken).first(kArrived))) << "what arrived, not the older file's tail";
+}
+
+// A reply read while the socket is asked again: it may come at once, after the asking time is
+// over, or never, when the peer closes or another thread ends the link in the middle of the
+// wait; each time the read ends with what the link holds, and an ended link stays ended.
+TEST(ReceiverAcrossThreads, AnExpectedReplyIsReadWhetherItComesSoonLateOrNever)
+{
+    enum class Then { Reply, Close, Shutdown };
+    const struct {
+        const char *name;
+        std::chrono::milliseconds after;
+        Then then;
+    } cases[] = {
+        {"at once", 0ms, Then::Reply},
+        {"after the asking time, through the sleeping read", 30ms, Then::Reply},
+        {"peer closes while it is asked", 0ms, Then::Close},
+        {"peer closes once the read sleeps", 30ms, Then::Close},
+        {"another thread ends the link while the read sleeps", 30ms, Then::Shutdown},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlainServer server;
+        ASSERT_NE(server.port(), 0);
+        auto connected = link_client::LinkSocket::connectTo("127.0.0.1", server.port(), 2s);
+        ASSERT_TRUE(connected);
+        auto socket = *connected;
+        ASSERT_TRUE(server.accept());
+        const uint8_t reply[] = {0xCA, 0xCA, 0xCA, 0xCA};
+        std::thread peer([&] {
+            std::this_thread::sleep_for(c.after);
+            if (c.then == Then::Reply)
+                server.send(reply);
+            else if (c.then == Then::Close)
+                server.closeClient();
+            else
+                socket->shutdown();
+        });
+        std::array<uint8_t, 64> buffer{};
+        const auto got = socket->readExpected(buffer, 2ms);
+        peer.join();
+        if (c.then == Then::Reply) {
+            ASSERT_TRUE(got);
+            EXPECT_EQ(*got, sizeof reply);
+            EXPECT_TRUE(socket->isOpen());
+        } else {
+            EXPECT_FALSE(got);
+            EXPECT_FALSE(socket->isOpen());
+            EXPECT_FALSE(socket->readExpected(buffer, 2ms)) << "an ended link reads nothing more";
+        }
+    }
 }
 
 } // namespace
