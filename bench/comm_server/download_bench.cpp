@@ -1,8 +1,9 @@
 // A 5 MiB project sent by the link server in the 2048-byte chunks a client asks for, one request
 // at a time as Orvex's receiver asks, against the same requests answered by a plain blocking
 // C server over a loopback socket pair, in one run: once with a blocking C client, once with
-// Orvex's own receiver thread writing the files into a run folder, against the plain pair alone
-// and against the plain pair writing its file too.
+// Orvex's own receiver thread writing the files into a run folder, against the plain pair alone,
+// against the plain pair writing its file too, and against a plain pair that asks its sockets
+// again before it sleeps, as our two ends do.
 #include "bench/support/blocking_socket.h"
 #include "bench/support/paired_timing.h"
 #include "comm_server/server_core/server_context.h"
@@ -15,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -28,14 +30,36 @@ using Clock = std::chrono::steady_clock;
 constexpr int kProjectBytes = 5 * 1024 * 1024;
 constexpr int kChunk = 2048;
 
+// How the plain pair waits for each request and reply: asleep in a blocking read, or first asking
+// the socket again for as long as the link server and Orvex's receiver do.
+enum class Wait : uint8_t { Sleeping, AskingFirst };
+constexpr auto kAskingTime = std::chrono::microseconds(100);
+
+bool readAll(int fd, char *into, std::size_t n, Wait wait)
+{
+    if (wait == Wait::Sleeping)
+        return readExactly(fd, into, n);
+    const auto until = Clock::now() + kAskingTime;
+    while (n > 0) {
+        const auto got = ::recv(fd, into, n, Clock::now() < until ? MSG_DONTWAIT : 0);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return false;
+        if (got > 0) {
+            into += got;
+            n -= static_cast<std::size_t>(got);
+        }
+    }
+    return true;
+}
+
 // The chunk loop of a receiver: request n, read n, until the file is whole; with a file, each
 // chunk is written into it as a C program would, through the library's buffer.
-bool requestChunks(int fd, int size, std::vector<char> &buffer, std::FILE *into = nullptr)
+bool requestChunks(int fd, int size, std::vector<char> &buffer, std::FILE *into = nullptr, Wait wait = Wait::Sleeping)
 {
     for (int done = 0; done < size;) {
         const int n = std::min(kChunk, size - done);
         const char request[] = {'\xCE', '\xCE', static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)};
-        if (!writeAll(fd, request, sizeof request) || !readExactly(fd, buffer.data(), static_cast<std::size_t>(n)))
+        if (!writeAll(fd, request, sizeof request) || !readAll(fd, buffer.data(), static_cast<std::size_t>(n), wait))
             return false;
         if (into && std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), into) != static_cast<std::size_t>(n))
             return false;
@@ -66,10 +90,19 @@ double serverDownload(quint16 port)
     return ok ? seconds : -1;
 }
 
+// The reference a download is set against: its name in the counters, the file its client writes
+// (none when empty) and how both ends wait.
+struct PlainPair {
+    const char *name = "plain";
+    QString file;
+    Wait wait = Wait::Sleeping;
+};
+
 // Seconds for the same requests answered by a blocking C server thread from memory; with a path,
 // the client writes the file there as it arrives.
-double plainDownload(const std::vector<char> &project, const QString &path = {})
+double plainDownload(const std::vector<char> &project, const PlainPair &pair)
 {
+    const QString &path = pair.file;
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in at{};
     at.sin_family = AF_INET;
@@ -85,7 +118,7 @@ double plainDownload(const std::vector<char> &project, const QString &path = {})
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         char request[4];
-        for (std::size_t sent = 0; sent < project.size() && readExactly(fd, request, 4);) {
+        for (std::size_t sent = 0; sent < project.size() && readAll(fd, request, 4, pair.wait);) {
             const std::size_t n = static_cast<uint8_t>(request[2]) | (static_cast<uint8_t>(request[3]) << 8);
             if (!writeAll(fd, project.data() + sent, n))
                 break;
@@ -97,7 +130,7 @@ double plainDownload(const std::vector<char> &project, const QString &path = {})
     std::vector<char> buffer(kChunk);
     const auto start = Clock::now();
     std::FILE *file = path.isEmpty() ? nullptr : std::fopen(QFile::encodeName(path).constData(), "wb");
-    bool ok = fd >= 0 && (path.isEmpty() || file) && requestChunks(fd, kProjectBytes, buffer, file);
+    bool ok = fd >= 0 && (path.isEmpty() || file) && requestChunks(fd, kProjectBytes, buffer, file, pair.wait);
     if (file)
         ok = std::fclose(file) == 0 && ok;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -148,18 +181,17 @@ private:
 
 // Our download and the plain pair's in each iteration, against one server for the whole run.
 template <class Download>
-void againstPlainPair(benchmark::State &state, const char *ours, Download download, const char *plainName = "plain",
-                      const QString &plainFile = {})
+void againstPlainPair(benchmark::State &state, const char *ours, Download download, const PlainPair &pair = {})
 {
     ServedProject served;
     if (const char *failed = served.start()) {
         state.SkipWithError(failed);
         return;
     }
-    bench_support::PairedTiming timing(ours, plainName);
+    bench_support::PairedTiming timing(ours, pair.name);
     for (auto _ : state) {
         const double oursNow = download(served.port());
-        const double plain = plainDownload(served.bytes(), plainFile);
+        const double plain = plainDownload(served.bytes(), pair);
         if (oursNow < 0 || plain < 0) {
             state.SkipWithError("a download failed");
             return;
@@ -189,9 +221,19 @@ void BM_ServerToReceiverAgainstPlainPairWritingTheFile(benchmark::State &state)
 {
     QTemporaryDir run;
     againstPlainPair(
-        state, "pair", [&](quint16 port) { return receiverDownload(port, run.path()); }, "plainfile",
-        run.filePath(QStringLiteral("plain.bin")));
+        state, "pair", [&](quint16 port) { return receiverDownload(port, run.path()); },
+        {"plainfile", run.filePath(QStringLiteral("plain.bin"))});
 }
 BENCHMARK(BM_ServerToReceiverAgainstPlainPairWritingTheFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(16);
+
+// The same, against a plain pair whose ends also ask their sockets again before they sleep: what
+// the event loop, the frames and the receiver cost when both sides wait alike.
+void BM_ServerToReceiverAgainstPlainPairAskingFirst(benchmark::State &state)
+{
+    QTemporaryDir run;
+    againstPlainPair(
+        state, "pair", [&](quint16 port) { return receiverDownload(port, run.path()); }, {"asking", {}, Wait::AskingFirst});
+}
+BENCHMARK(BM_ServerToReceiverAgainstPlainPairAskingFirst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(16);
 
 } // namespace
