@@ -117,20 +117,25 @@ void AdapterSearch::analyse(const QString &text)
     }
     // Without the panel's own connection there is nothing to give an address to: a guessed
     // connection would take the address from another adapter.
-    if (finding.adapterNumber == kNoAdapterNumber)
+    if (finding.adapterNumber == kNoAdapterNumber) {
+        report(QStringLiteral("未找到HMI网卡的连接，无法自动设置IP！"),
+               QStringLiteral("No connection of the HMI adapter found, IP cannot be set automatically!"));
         return;
+    }
     report(QStringLiteral("IP未设置,现在进行自动设置。。。"), QStringLiteral("IP not set, now automatically set..."));
     main_->timer(4)->setProperty("tag", finding.adapterNumber);
+    // The interface goes with the number: counting the interfaces again at set-up could land on
+    // another one if an adapter came or went in between.
+    main_->timer(4)->setProperty("interface", finding.interfaceName);
     main_->timer(4)->start();
 }
 
-void AdapterSearch::startAddressCommand(int adapterNumber)
+void AdapterSearch::startAddressCommand(const QString &interfaceName, int adapterNumber)
 {
-    const QString name = connectionName(main_->networkCardWindow()->AdapterNamePrefix, adapterNumber);
-    // The connection's name came out of the adapter report: it travels as one argument and no
+    // The interface's name came out of the adapter report: it travels as one argument and no
     // shell ever reads it.
     const platform::AddressCommand command =
-        platform::setAddressCommand(name, adapterAddress(adapterNumber), QLatin1String(kPanelMask));
+        platform::setAddressCommand(interfaceName, adapterAddress(adapterNumber), QLatin1String(kPanelMask));
     if (addressProcess_.state() != QProcess::NotRunning) {
         addressProcess_.kill();
         addressProcess_.waitForFinished(1000);
@@ -145,7 +150,7 @@ void AdapterSearch::Timer4Timer()
     main_->timer(4)->stop();
     QFile::remove(outputFile());
     QThread::msleep(100);
-    startAddressCommand(main_->timer(4)->property("tag").toInt());
+    startAddressCommand(main_->timer(4)->property("interface").toString(), main_->timer(4)->property("tag").toInt());
     separator();
     report(QStringLiteral("自动设置IP中，请稍候......"), QStringLiteral(" 自动设置IP中，请稍候......"),
            QStringLiteral("Auto set IP, please wait..."), QStringLiteral(" Auto set IP, please wait..."));

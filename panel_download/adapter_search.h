@@ -28,7 +28,7 @@ private:
     void report(const QString &chineseLog, const QString &chineseStatus, const QString &englishLog, const QString &englishStatus);
     void separator();
     void analyse(const QString &text);
-    void startAddressCommand(int adapterNumber);
+    void startAddressCommand(const QString &interfaceName, int adapterNumber);
     // Why the set-up command failed, when it did.
     std::optional<QString> addressFailure() const;
 

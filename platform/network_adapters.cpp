@@ -9,6 +9,10 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -24,31 +28,10 @@ QString readSmall(const QString &path, qint64 limit)
     return QString::fromUtf8(file.read(limit)).trimmed();
 }
 
-// What Windows would show as the adapter's description: the USB product when there is one,
-// else the driver's name.
-QString description(const QNetworkInterface &interface)
-{
-    const QString device = QStringLiteral("/sys/class/net/") + interface.name() + QStringLiteral("/device");
-    const QString product = readSmall(device + QStringLiteral("/../product"), 512);
-    if (!product.isEmpty())
-        return product;
-    const QString driver = QFileInfo(QFileInfo(device + QStringLiteral("/driver")).symLinkTarget()).fileName();
-    if (driver == QStringLiteral("rndis_host"))
-        return QStringLiteral("Remote NDIS based Internet Sharing Device");
-    return driver.isEmpty() ? interface.humanReadableName() : driver;
-}
-
-QList<QNetworkInterface> wiredInterfaces()
-{
-    QList<QNetworkInterface> wired;
-    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
-        if (!interface.flags().testFlag(QNetworkInterface::IsLoopBack))
-            wired << interface;
-    }
-    return wired;
-}
-
 QString connectionNameOf(qsizetype index) { return QStringLiteral("以太网 ") + QString::number(index + 1); }
+
+// The kernel's interface type of loopback (ARPHRD_LOOPBACK).
+constexpr int kLoopbackType = 772;
 
 int prefixLength(const QString &mask)
 {
@@ -64,6 +47,80 @@ int prefixLength(const QString &mask)
 
 } // namespace
 
+QString adapterDescription(const QString &sysfsNet, const QString &interfaceName)
+{
+    const QString device = sysfsNet + QLatin1Char('/') + interfaceName + QStringLiteral("/device");
+    const QString interfaceDir = QFileInfo(device).canonicalFilePath();
+    if (interfaceDir.isEmpty())
+        return interfaceName;
+    // The device link names the USB interface; the product string is its device's, one up.
+    const QString product = readSmall(QFileInfo(interfaceDir).path() + QStringLiteral("/product"), 512);
+    const QString driver = QFileInfo(QFileInfo(interfaceDir + QStringLiteral("/driver")).canonicalFilePath()).fileName();
+    if (driver == QStringLiteral("rndis_host")) {
+        const QString generic = QStringLiteral("Remote NDIS based Internet Sharing Device");
+        return product.isEmpty() ? generic : generic + QStringLiteral(" (") + product + QLatin1Char(')');
+    }
+    if (!product.isEmpty())
+        return product;
+    return driver.isEmpty() ? interfaceName : driver;
+}
+
+QList<NetworkAdapter> networkAdapters(const QString &sysfsNet)
+{
+    struct Entry {
+        int index;
+        NetworkAdapter adapter;
+    };
+    std::vector<Entry> entries;
+    const QStringList names = QDir(sysfsNet).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const QString &name : names) {
+        const QString dir = sysfsNet + QLatin1Char('/') + name;
+        if (readSmall(dir + QStringLiteral("/type"), 32).toInt() == kLoopbackType)
+            continue;
+        NetworkAdapter adapter;
+        adapter.interfaceName = name;
+        adapter.description = adapterDescription(sysfsNet, name);
+        adapter.hardwareAddress = readSmall(dir + QStringLiteral("/address"), 64).toUpper().replace(QLatin1Char(':'), QLatin1Char('-'));
+        const QNetworkInterface system = QNetworkInterface::interfaceFromName(name);
+        for (const QNetworkAddressEntry &entry : system.addressEntries()) {
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                adapter.ipv4.append({entry.ip().toString(), entry.netmask().toString()});
+        }
+        bool numbered = false;
+        const int index = readSmall(dir + QStringLiteral("/ifindex"), 32).toInt(&numbered);
+        entries.push_back({numbered ? index : std::numeric_limits<int>::max(), adapter});
+    }
+    std::ranges::stable_sort(entries, {}, &Entry::index);
+    QList<NetworkAdapter> adapters;
+    for (Entry &entry : entries)
+        adapters.append(std::move(entry.adapter));
+    return adapters;
+}
+
+QList<NetworkAdapter> networkAdapters()
+{
+    const QString override = qEnvironmentVariable("ZEMLOR_NET_SYSFS");
+    return networkAdapters(override.isEmpty() ? QStringLiteral("/sys/class/net") : override);
+}
+
+QString adapterReport(const QList<NetworkAdapter> &adapters)
+{
+    QString report = QStringLiteral("\r\nWindows IP 配置\r\n\r\n");
+    for (qsizetype i = 0; i < adapters.size(); ++i) {
+        const NetworkAdapter &adapter = adapters[i];
+        report += QStringLiteral("以太网适配器 ") + connectionNameOf(i) + QStringLiteral(":\r\n\r\n");
+        report += QString::fromUtf8(kInterfaceLabel) + adapter.interfaceName + QStringLiteral("\r\n");
+        report += QStringLiteral("   描述. . . . . . . . . . . . . . . : ") + adapter.description + QStringLiteral("\r\n");
+        report += QStringLiteral("   物理地址. . . . . . . . . . . . . : ") + adapter.hardwareAddress + QStringLiteral("\r\n");
+        for (const auto &[address, mask] : adapter.ipv4) {
+            report += QStringLiteral("   IPv4 地址 . . . . . . . . . . . . : ") + address + QStringLiteral("\r\n");
+            report += QStringLiteral("   子网掩码  . . . . . . . . . . . . : ") + mask + QStringLiteral("\r\n");
+        }
+        report += QStringLiteral("\r\n");
+    }
+    return report;
+}
+
 QString adapterReport()
 {
     const QString override = qEnvironmentVariable("ZEMLOR_ADAPTER_REPORT");
@@ -71,23 +128,7 @@ QString adapterReport()
         QFile file(override);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.read(kMaxReportBytes)) : QString();
     }
-    QString report = QStringLiteral("\r\nWindows IP 配置\r\n\r\n");
-    const QList<QNetworkInterface> wired = wiredInterfaces();
-    for (qsizetype i = 0; i < wired.size(); ++i) {
-        const QNetworkInterface &interface = wired[i];
-        report += QStringLiteral("以太网适配器 ") + connectionNameOf(i) + QStringLiteral(":\r\n\r\n");
-        report += QStringLiteral("   描述. . . . . . . . . . . . . . . : ") + description(interface) + QStringLiteral("\r\n");
-        report += QStringLiteral("   物理地址. . . . . . . . . . . . . : ") + interface.hardwareAddress().replace(QLatin1Char(':'), QLatin1Char('-'))
-                  + QStringLiteral("\r\n");
-        for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
-            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol)
-                continue;
-            report += QStringLiteral("   IPv4 地址 . . . . . . . . . . . . : ") + entry.ip().toString() + QStringLiteral("\r\n");
-            report += QStringLiteral("   子网掩码  . . . . . . . . . . . . : ") + entry.netmask().toString() + QStringLiteral("\r\n");
-        }
-        report += QStringLiteral("\r\n");
-    }
-    return report;
+    return adapterReport(networkAdapters());
 }
 
 bool writeAdapterReport(const QString &outputFile)
@@ -95,16 +136,6 @@ bool writeAdapterReport(const QString &outputFile)
     QDir().mkpath(QFileInfo(outputFile).path());
     QSaveFile file(outputFile);
     return file.open(QIODevice::WriteOnly) && file.write(adapterReport().toUtf8()) >= 0 && file.commit();
-}
-
-QString interfaceOf(const QString &connectionName)
-{
-    const QList<QNetworkInterface> wired = wiredInterfaces();
-    for (qsizetype i = 0; i < wired.size(); ++i) {
-        if (connectionNameOf(i) == connectionName)
-            return wired[i].name();
-    }
-    return connectionName;
 }
 
 QStringList managedDevices(const QString &nmcliStatus)
@@ -133,7 +164,7 @@ AddressCommand addressCommandFor(const QString &device, const QString &address, 
     return {QStringLiteral("ip"), {QStringLiteral("addr"), QStringLiteral("replace"), withBits, QStringLiteral("dev"), device}};
 }
 
-AddressCommand setAddressCommand(const QString &connectionName, const QString &address, const QString &mask)
+AddressCommand setAddressCommand(const QString &interfaceName, const QString &address, const QString &mask)
 {
     QStringList managed;
     if (!QStandardPaths::findExecutable(QStringLiteral("nmcli")).isEmpty()) {
@@ -146,7 +177,7 @@ AddressCommand setAddressCommand(const QString &connectionName, const QString &a
         else
             nmcli.kill();
     }
-    AddressCommand command = addressCommandFor(interfaceOf(connectionName), address, mask, managed);
+    AddressCommand command = addressCommandFor(interfaceName, address, mask, managed);
     const QString override = qEnvironmentVariable("ZEMLOR_ADDRESS_COMMAND");
     if (!override.isEmpty())
         command.program = override;

@@ -3,21 +3,43 @@
 #pragma once
 
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 namespace platform {
 
-// The adapters in the layout of "ipconfig /all" on a Chinese Windows: each non-loopback interface
-// is the wired connection "以太网 N" (N counting from 1), with its description, hardware address
-// and IPv4 addresses. $ZEMLOR_ADAPTER_REPORT names a file whose text is reported instead.
+// One network interface as the adapter report lists it.
+struct NetworkAdapter {
+    QString interfaceName;   // the kernel's name, "usb0"; the address set-up acts on it
+    QString description;
+    QString hardwareAddress;  // "02-00-00-00-00-01"
+    QList<QPair<QString, QString>> ipv4;  // address and mask
+};
+
+// The adapters below a /sys/class/net tree, in the order of their interface numbers, loopback
+// left out. $ZEMLOR_NET_SYSFS replaces /sys/class/net for tests; the IPv4 addresses come from
+// the system's interface of the same name.
+QList<NetworkAdapter> networkAdapters(const QString &sysfsNet);
+QList<NetworkAdapter> networkAdapters();
+
+// What Windows would show as an adapter's description: the USB product string, and for the
+// rndis_host driver its generic text as well, since a panel's product string need not say
+// "Remote NDIS".
+QString adapterDescription(const QString &sysfsNet, const QString &interfaceName);
+
+// The line of each adapter's block of the report that names its interface.
+inline constexpr auto kInterfaceLabel = "   接口名称. . . . . . . . . . . . . : ";
+
+// The adapters in the layout of "ipconfig /all" on a Chinese Windows: each adapter is the wired
+// connection "以太网 N" (N counting from 1), with its interface, description, hardware address
+// and IPv4 addresses.
+QString adapterReport(const QList<NetworkAdapter> &adapters);
+// This machine's report. $ZEMLOR_ADAPTER_REPORT names a file whose text is reported instead.
 QString adapterReport();
 
 // Writes the report to outputFile, as "ipconfig /all >" the file did. False when it cannot.
 bool writeAdapterReport(const QString &outputFile);
-
-// The Linux interface behind a connection name of adapterReport(); the name itself when no
-// interface has it (the command then fails and says so).
-QString interfaceOf(const QString &connectionName);
 
 // The devices NetworkManager manages, from "nmcli -t -f DEVICE,STATE device status": every device
 // it lists that is not "unmanaged".
@@ -36,8 +58,8 @@ struct AddressCommand {
 AddressCommand addressCommandFor(const QString &device, const QString &address, const QString &mask,
                                  const QStringList &managed);
 
-// The command for the connection on this machine: NetworkManager asked when nmcli is installed;
+// The command for the interface on this machine: NetworkManager asked when nmcli is installed;
 // $ZEMLOR_ADDRESS_COMMAND replaces the program (with the same arguments) for tests.
-AddressCommand setAddressCommand(const QString &connectionName, const QString &address, const QString &mask);
+AddressCommand setAddressCommand(const QString &interfaceName, const QString &address, const QString &mask);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "panel_download/adapter_setup/adapter_report.h"
 
+#include "platform/network_adapters.h"
+
 #include <algorithm>
 
 namespace adapter_setup {
@@ -14,6 +16,19 @@ qsizetype position(const QString &text, const QString &piece)
 
 const QString localConnection() { return QStringLiteral("本地连接 "); }
 const QString ethernet() { return QStringLiteral("以太网 "); }
+
+// The number after the prefix, when the connection is the prefix and a number that may stand
+// last in the PC's address: 222 is the panel's own.
+int connectionNumber(const QString &connection, const QString &prefix)
+{
+    if (prefix.isEmpty() || !connection.startsWith(prefix))
+        return kNoAdapterNumber;
+    const QString digits = connection.mid(prefix.size());
+    if (digits.isEmpty() || !std::ranges::all_of(digits, [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+        return kNoAdapterNumber;
+    const int number = digits.toInt();
+    return number >= 1 && number <= 254 && number != 222 ? number : kNoAdapterNumber;
+}
 
 } // namespace
 
@@ -50,9 +65,12 @@ std::vector<AdapterBlock> adapterBlocks(const QString &text)
                     break;
                 }
             }
-            blocks.push_back({name.trimmed(), line + QLatin1Char('\n')});
+            blocks.push_back({name.trimmed(), line + QLatin1Char('\n'), {}});
         } else if (!blocks.empty()) {
             blocks.back().body += line + QLatin1Char('\n');
+            const QString label = QString::fromUtf8(platform::kInterfaceLabel).trimmed();
+            if (plain.startsWith(label))
+                blocks.back().interfaceName = plain.mid(label.size()).trimmed();
         }
     }
     return blocks;
@@ -81,11 +99,12 @@ AdapterFinding analyseAdapterReport(const QString &text, const QString &currentP
         if (!panel)
             continue;
         finding.addressReady = block.body.contains(QLatin1String(kPanelNetwork));
-        for (int n = 2; n <= 9; ++n) {
-            if (block.connection == connectionName(finding.prefix, n)) {
-                finding.adapterNumber = n;
-                finding.connection = block.connection;
-            }
+        finding.adapterNumber = connectionNumber(block.connection, finding.prefix);
+        if (finding.adapterNumber != kNoAdapterNumber) {
+            finding.connection = block.connection;
+            // Our own report names the interface; a report without it is Windows' layout, where
+            // the connection name is what the tool takes.
+            finding.interfaceName = block.interfaceName.isEmpty() ? block.connection : block.interfaceName;
         }
         break;
     }

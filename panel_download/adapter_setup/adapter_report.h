@@ -17,8 +17,9 @@ const QStringList &panelAdapterDescriptions();
 inline constexpr auto kPanelAddress = "222.222.222.222";
 inline constexpr auto kPanelNetwork = "222.222.222.";
 inline constexpr auto kPanelMask = "255.255.255.0";
-// When no connection number qualifies.
-inline constexpr int kNoAdapterNumber = 10;
+// When no connection number qualifies. Linux numbers its connections from 1 and past 9, so every
+// number that leaves the PC an address of its own in the panel's network is one.
+inline constexpr int kNoAdapterNumber = 0;
 
 // The report as the log shows it, without the blanks and line breaks it starts with.
 QString reportText(const QString &fileText);
@@ -28,6 +29,7 @@ QString reportText(const QString &fileText);
 struct AdapterBlock {
     QString connection;   // "本地连接 3"
     QString body;         // the block's lines, heading included
+    QString interfaceName;  // the interface the block names, empty when it names none
 };
 
 std::vector<AdapterBlock> adapterBlocks(const QString &text);
@@ -35,9 +37,11 @@ std::vector<AdapterBlock> adapterBlocks(const QString &text);
 struct AdapterFinding {
     bool panelAdapter = false;        // one of the descriptions is in the report
     QString prefix;                   // the wired adapters' name prefix after this report
-    // The block that holds the panel's description, when its connection is prefix + 2..9.
+    // The block that holds the panel's description, when its connection is prefix + a number.
     int adapterNumber = kNoAdapterNumber;
     QString connection;
+    // What the address set-up acts on: the block's interface, else its connection name.
+    QString interfaceName;
     bool addressReady = false;        // that block shows an address of the panel's network
     bool prefixWithoutPanel = false;  // no panel adapter, but the known prefix is there: a cable problem
 };

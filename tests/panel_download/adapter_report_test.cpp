@@ -1,8 +1,11 @@
 // Reading the system's adapter report for the panel's USB network adapter.
 #include "panel_download/adapter_setup/adapter_report.h"
 #include "platform/network_adapters.h"
+#include "tests/panel_download/fake_net_sysfs.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 using namespace adapter_setup;
 
@@ -76,8 +79,14 @@ TEST(AdapterReport, TheBlockWithTheDescriptionIsThePanels)
         {"the address in the panel's block", twoAdapters + panelAddress, 5, "本地连接 5", true},
         {"a description outside every block gives no adapter",
          QStringLiteral("HMI RNDIS\r\n以太网适配器 本地连接 2:\r\n   描述 : Realtek\r\n"), kNoAdapterNumber, "", false},
-        {"a panel block whose connection is not numbered 2..9",
-         QStringLiteral("以太网适配器 本地连接 12:\r\n   描述 : HMI RNDIS\r\n"), kNoAdapterNumber, "", false},
+        {"a panel block numbered past 9 is the panel's too",
+         QStringLiteral("以太网适配器 本地连接 12:\r\n   描述 : HMI RNDIS\r\n"), 12, "本地连接 12", false},
+        {"connection 1, as Linux numbers its first",
+         QStringLiteral("以太网适配器 以太网 1:\r\n   描述 : HMI RNDIS\r\n"), 1, "以太网 1", false},
+        {"connection 222 would take the panel's own address",
+         QStringLiteral("以太网适配器 以太网 222:\r\n   描述 : HMI RNDIS\r\n"), kNoAdapterNumber, "", false},
+        {"a name that only starts with a number is no numbered connection",
+         QStringLiteral("以太网适配器 以太网 3 (USB):\r\n   描述 : HMI RNDIS\r\n"), kNoAdapterNumber, "", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,5 +152,72 @@ TEST(AddressSetUp, OutcomeIsTheExitStatus)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(addressOutcome(c.failedToStart, c.crashed, c.exitCode, c.said, false), c.reason);
+    }
+}
+
+TEST(AdapterReport, OverAMachinesInterfaces)
+{
+    using fake_sysfs::Interface;
+    const Interface loopback{"lo", 1, {}, {}, 772};
+    QList<Interface> elevenWired;
+    for (int i = 0; i < 11; ++i)
+        elevenWired.append({QStringLiteral("veth%1").arg(i), 2 + i, {}, {}});
+    struct Case {
+        const char *name;
+        QList<Interface> interfaces;
+        bool panel;
+        QString connection;  // empty when no set-up may follow
+        int number;
+        QString interfaceName;
+    } cases[] = {
+        {"the panel as connection 1", {loopback, {"usb0", 2, "rndis_host", {}}}, true, "以太网 1", 1, "usb0"},
+        // Named so that it sorts first by name: the report follows the kernel's numbering.
+        {"the panel as connection 12", QList<Interface>{loopback} + elevenWired + QList<Interface>{{"aa0", 13, "rndis_host", {}}},
+         true, "以太网 12", 12, "aa0"},
+        {"an rndis_host adapter whose product string says nothing of NDIS",
+         {loopback, {"enp3s0", 2, "e1000e", {}}, {"enx020000000003", 3, "rndis_host", "VELNO_HMI_ Panel"}}, true, "以太网 2", 2,
+         "enx020000000003"},
+        {"no panel adapter at all", {loopback, {"enp3s0", 2, "e1000e", "Intel Ethernet"}, {"wlan0", 3, "iwlwifi", {}}}, false, {},
+         kNoAdapterNumber, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString net = fake_sysfs::build(root.path(), c.interfaces);
+        const QList<platform::NetworkAdapter> adapters = platform::networkAdapters(net);
+        const QString report = reportText(platform::adapterReport(adapters));
+        EXPECT_FALSE(report.contains(QStringLiteral("以太网适配器 以太网 ") + QString::number(c.interfaces.size()) + ":"))
+            << "loopback is no adapter";
+        const AdapterFinding f = analyseAdapterReport(report, {});
+        EXPECT_EQ(f.panelAdapter, c.panel);
+        EXPECT_EQ(f.connection, c.connection);
+        EXPECT_EQ(f.adapterNumber, c.number);
+        EXPECT_EQ(f.interfaceName, c.interfaceName);
+    }
+}
+
+TEST(AdapterReport, DescriptionOfAnAdapter)
+{
+    QTemporaryDir root;
+    const QString net = fake_sysfs::build(root.path(), {{"usb0", 2, "rndis_host", "VELNO_HMI_ Panel"},
+                                                        {"usb1", 3, "rndis_host", {}},
+                                                        {"usb2", 4, "cdc_ether", "Phone"},
+                                                        {"enp3s0", 5, "e1000e", {}},
+                                                        {"br0", 6, {}, {}}});
+    struct Case {
+        const char *name;
+        const char *interfaceName;
+        QString description;
+    } cases[] = {
+        {"rndis_host with a product: the generic text and the product",
+         "usb0", "Remote NDIS based Internet Sharing Device (VELNO_HMI_ Panel)"},
+        {"rndis_host without one", "usb1", "Remote NDIS based Internet Sharing Device"},
+        {"another USB adapter by its product", "usb2", "Phone"},
+        {"a card by its driver", "enp3s0", "e1000e"},
+        {"a virtual interface by its name", "br0", "br0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::adapterDescription(net, QString::fromLatin1(c.interfaceName)), c.description);
     }
 }

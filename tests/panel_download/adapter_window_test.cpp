@@ -4,6 +4,7 @@
 #include "panel_download/driver_help_window.h"
 #include "panel_download/main_window.h"
 #include "panel_download/network_card_window.h"
+#include "tests/panel_download/fake_net_sysfs.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const char *name : {"ZEMLOR_MESSAGE_LOG", "ZEMLOR_ADAPTER_REPORT", "ZEMLOR_ADDRESS_COMMAND"})
+        for (const char *name : {"ZEMLOR_MESSAGE_LOG", "ZEMLOR_ADAPTER_REPORT", "ZEMLOR_ADDRESS_COMMAND", "ZEMLOR_NET_SYSFS"})
             qunsetenv(name);
     }
     void report(const QString &text)
@@ -87,6 +88,41 @@ TEST_F(AdapterWindow, PanelWithoutAddressGetsOneAndTheSearchRunsAgain)
     output.close();
     ASSERT_TRUE(output.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(output.readAll()).trimmed(), QStringLiteral("addr replace 222.222.222.3/24 dev 本地连接 3"));
+}
+
+TEST_F(AdapterWindow, ThePanelPastConnection9GetsItsAddressOnItsInterface)
+{
+    // Eleven interfaces before the panel's, as a machine with bridges and containers has.
+    QList<fake_sysfs::Interface> interfaces{{"lo", 1, {}, {}, 772}};
+    for (int i = 0; i < 11; ++i)
+        interfaces.append({QStringLiteral("veth%1").arg(i), 2 + i, {}, {}});
+    interfaces.append({"usb0", 13, "rndis_host", "VELNO_HMI_ Panel"});
+    qunsetenv("ZEMLOR_ADAPTER_REPORT");
+    qputenv("ZEMLOR_NET_SYSFS", fake_sysfs::build(root_.path() + "/sys", interfaces).toUtf8());
+    TMainForm form;
+    form.timer(5)->stop();
+    form.adapterSearch()->Timer5Timer();
+    const QString log = form.networkCardWindow()->logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("分配在: 以太网 12"))) << log.toStdString();
+    ASSERT_TRUE(form.timer(4)->isActive());
+    form.adapterSearch()->Timer4Timer();
+    EXPECT_EQ(form.statusText(0), QStringLiteral("设置IP完毕！"));
+    QFile output(AdapterSearch::outputFile());
+    EXPECT_TRUE(waitUntil([&] { return output.open(QIODevice::ReadOnly) && !output.readAll().isEmpty(); }));
+    output.close();
+    ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(output.readAll()).trimmed(), QStringLiteral("addr replace 222.222.222.12/24 dev usb0"));
+}
+
+TEST_F(AdapterWindow, APanelWithoutAUsableConnectionIsSaid)
+{
+    report(QStringLiteral("Ethernet adapter Ethernet 5:\r\n   Description : DrevantHMI\r\n"));
+    TMainForm form;
+    form.timer(5)->stop();
+    form.adapterSearch()->Timer5Timer();
+    EXPECT_TRUE(form.networkCardWindow()->logText().contains(QStringLiteral("HMI连接OK！")));
+    EXPECT_EQ(form.statusText(0), QStringLiteral("未找到HMI网卡的连接，无法自动设置IP！"));
+    EXPECT_FALSE(form.timer(4)->isActive());
 }
 
 TEST_F(AdapterWindow, AFailingSetUpIsReportedWithItsReason)
