@@ -2,7 +2,7 @@
 
 #include <bit>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 namespace dabrin {
 
@@ -27,12 +27,18 @@ QString wideText(uint32_t v, DisplayFormat format)
     }
 }
 
+// Free of the C locale, which a desktop in a language with a decimal comma sets for the program.
+QString charsText(double value, std::chars_format format)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, format, 6);
+    return QString::fromLatin1(text, result.ptr - text);
+}
+
 // Past seven integer digits the fixed form would claim digits it does not have.
 QString exponentText(double value)
 {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.6E", value);
-    QString s = QString::fromLatin1(text);
+    const QString s = charsText(value, std::chars_format::scientific).toUpper();
     const qsizetype e = s.indexOf(QLatin1Char('E'));
     const QString mantissa = s.left(e + 2);   // through the exponent's sign
     const QString digits = s.mid(e + 2);
@@ -82,15 +88,15 @@ QString singleText(float value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0.0");
-    // One conversion of the single's exact value: rounding to seven digits first and to six
-    // decimals then moved the last digit of values near a rounding edge (12.345675 showed
-    // 12.345680).
     const auto exact = static_cast<double>(value);
     if (std::fabs(exact) >= 9999999.5)
         return exponentText(exact);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", exact);
-    QString s = QString::fromLatin1(text);
+    // Seven significant digits, then six decimals. Each is one rounding of the single's exact
+    // value: below 1 the six decimals come before the seventh digit and are the only rounding;
+    // from 1 up the seventh digit comes first, and the digits past it are zeros.
+    const QString seven = charsText(exact, std::chars_format::scientific);
+    const bool belowOne = seven.contains(QStringLiteral("e-"));
+    QString s = charsText(belowOne ? exact : seven.toDouble(), std::chars_format::fixed);
     if (s.startsWith(QLatin1Char('-')) && s.mid(1) == QStringLiteral("0.000000"))
         s.remove(0, 1);
     return s;

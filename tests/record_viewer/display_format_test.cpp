@@ -40,7 +40,7 @@ TEST(DisplayFormat, WordsAndPairsInEveryFormat)
         EXPECT_EQ(formatWords(c.words, c.format), c.expected) << c.name;
 }
 
-TEST(DisplayFormat, SingleTextIsOneConversionWithSixDecimals)
+TEST(DisplayFormat, SingleTextHasSevenDigitsAndSixDecimals)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
@@ -48,8 +48,11 @@ TEST(DisplayFormat, SingleTextIsOneConversionWithSixDecimals)
         float value;
         const char *expected;
     } cases[] = {
-        {"the single's own digits to six decimals", 123.456789f, "123.456787"},
-        {"a sixth decimal at a rounding edge is rounded once", 12.345675f, "12.345675"},
+        {"seven significant digits, not the single's binary digits", 123.456789f, "123.456800"},
+        {"four integer digits leave three decimals", 1234.5678f, "1234.568000"},
+        {"the seventh digit rounds the single's exact value", 12.345675f, "12.345680"},
+        {"negative values round alike", -1234.5678f, "-1234.568000"},
+        {"below 1 the six decimals come first", 0.12345678f, "0.123457"},
         {"a half in the seventh digit rounds up once", 0.1234565f, "0.123457"},
         {"a tenth is no longer than its seven digits", 0.1f, "0.100000"},
         {"seven integer digits stay fixed", 1234567.0f, "1234567.000000"},
