@@ -106,7 +106,7 @@ void TLSCurrentFrm::LSQx_Draw()
     if (building_ || !chartShown_)
         return;
     const ChartSettings s = readSettings();
-    pageSize_ = takePageSize(pageSizeFor(s), scrollBar_->maximum());
+    pageSize_ = takePageSize(pageSizeFor(s), scrollBar_->maximum() + 1);
     scrollBar_->setPageStep(std::max(1, pageSize_));
     if (s.width + s.height != lastSize_) {
         lastSize_ = s.width + s.height;

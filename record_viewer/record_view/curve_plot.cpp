@@ -98,17 +98,8 @@ std::array<CurveMode, kCurves> ChartSettings::defaultModes()
 
 int labelLength(const ChartSettings &s)
 {
-    const AxisScale scale = axisScale(s);
-    const qsizetype top = QString::number(scale.top).size() + (scale.bottom < 0 ? 1 : 0);
-    return static_cast<int>(std::max(top, QString::number(scale.bottom).size())) + (s.decimals > 0 ? 1 : 0);
-}
-
-AxisScale axisScale(const ChartSettings &s)
-{
-    for (const CurveSettings &curve : s.curves)
-        if (curve.mode != CurveMode::NotUsed)
-            return {curve.full, curve.zero};
-    return {s.yMax, s.yMin};
+    const qsizetype top = QString::number(s.yMax).size() + (s.yMin < 0 ? 1 : 0);
+    return static_cast<int>(std::max(top, QString::number(s.yMin).size())) + (s.decimals > 0 ? 1 : 0);
 }
 
 int labelColumnWidth(const ChartSettings &s)
@@ -146,9 +137,8 @@ std::vector<ChartText> yLabels(const ChartSettings &s)
     const int cw = labelFont(s.yFont).charWidth;
     const int len = labelLength(s);
     const int span = s.height - (22 + 16 * s.yFont + xInfoHeight(s));
-    const AxisScale scale = axisScale(s);
     for (int w = 0; w < n; ++w) {
-        const int64_t value = scale.top - roundedQuotient((scale.top - scale.bottom) * w, n - 1);
+        const int64_t value = s.yMax - roundedQuotient((s.yMax - s.yMin) * w, n - 1);
         const QString text = labelText(value, s.decimals);
         labels.push_back({text, QPoint((len - static_cast<int>(text.size())) * cw + 1, w * span / (n - 1) + 1)});
     }
@@ -160,12 +150,12 @@ int pageSizeFor(const ChartSettings &s)
     return (s.width - labelColumnWidth(s)) / kPointSpacing;
 }
 
-int takePageSize(int wanted, int scrollMaximum)
+int takePageSize(int wanted, int records)
 {
-    // The scroll bar's maximum is the number of records less one. Keeping the page size only
-    // when it fitted (a scroll-bar limit of the original window) left a first file of fewer than
-    // 86 records without curves and without print pages.
-    return std::max(0, std::min(wanted, scrollMaximum));
+    // Keeping the page size only when it fitted the scroll bar's maximum (a limit of the
+    // original window) left a first file of fewer than 86 records without curves and without
+    // print pages, and one less than the records left the last record off the chart.
+    return std::max(0, std::min(wanted, records));
 }
 
 std::optional<int> pageCount(int start, int end, int pageSize)

@@ -67,17 +67,9 @@ struct ChartSettings {
     static std::array<CurveMode, kCurves> defaultModes();
 };
 
-// What the Y axis reads from top to bottom: the full-scale and zero values of the first curve in
-// use, as the curves are drawn against those and a reading must be taken from them; the axis's
-// own maximum and minimum only while no curve is used.
-struct AxisScale {
-    int64_t top = 0;
-    int64_t bottom = 0;
-};
-AxisScale axisScale(const ChartSettings &s);
-
-// Characters of the longer of the axis's two ends, one more for a negative bottom and one for
-// decimals.
+// Characters of the longer of the axis's maximum and minimum, one more for a negative minimum
+// and one for decimals. The labels are the axis's own: each curve is drawn against its own
+// full-scale and zero values.
 int labelLength(const ChartSettings &s);
 // The label column's width lw; 0 without labels.
 int labelColumnWidth(const ChartSettings &s);
@@ -97,8 +89,8 @@ std::vector<ChartText> yLabels(const ChartSettings &s);
 
 // The records a page would show, (W − lw) div 10.
 int pageSizeFor(const ChartSettings &s);
-// The scroll bar takes a page size only when it does not exceed its maximum.
-int takePageSize(int wanted, int scrollMaximum);
+// The records a page shows: the page size wanted, or every record of a shorter file.
+int takePageSize(int wanted, int records);
 // nullopt unless start < end and pageSize > 0.
 std::optional<int> pageCount(int start, int end, int pageSize);
 QString pageCountText(int pages, int pageSize, Language language);

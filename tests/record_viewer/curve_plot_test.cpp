@@ -45,10 +45,11 @@ TEST(CurvePlot, LabelColumnAndPageSizeOfTheDefaults)
     EXPECT_EQ(labelLength(s), 6);
     EXPECT_EQ(labelColumnWidth(s), 50);
     EXPECT_EQ(pageSizeFor(s), 85);
-    EXPECT_EQ(takePageSize(85, 86 - 1), 85) << "86 records take the page size";
-    EXPECT_EQ(takePageSize(85, 50 - 1), 49) << "50 records as the first file show all of them";
-    EXPECT_EQ(takePageSize(85, 10 - 1), 9) << "a file of 10 records draws its curves";
-    EXPECT_EQ(takePageSize(85, 0), 0) << "one record draws no line";
+    EXPECT_EQ(takePageSize(85, 86), 85) << "86 records take the page size";
+    EXPECT_EQ(takePageSize(85, 85), 85) << "a page's worth of records takes it too";
+    EXPECT_EQ(takePageSize(85, 50), 50) << "50 records as the first file show all of them, the last included";
+    EXPECT_EQ(takePageSize(85, 1), 1) << "one record: a page of one point draws no line";
+    EXPECT_EQ(takePageSize(85, 0), 0);
 
     ChartSettings negative = axisOnly();
     negative.yMin = -5;
@@ -61,29 +62,29 @@ TEST(CurvePlot, LabelColumnAndPageSizeOfTheDefaults)
     EXPECT_EQ(pageSizeFor(negative), 90);
 }
 
-TEST(CurvePlot, TheAxisReadsTheFirstUsedCurvesScale)
+TEST(CurvePlot, TheAxisReadsItsOwnMaximumAndMinimumWhileCurvesAreUsed)
 {
     struct Case {
         const char *name;
-        int64_t full, zero;
+        int64_t maximum, minimum;
         int decimals;
         std::vector<QString> labels;
         int length;   // characters of the label column
     } cases[] = {
-        {"full scale 2000 and zero 0", 2000, 0, 0, {"2000", "1500", "1000", "500", "0"}, 4},
+        {"maximum 2000 and minimum 0", 2000, 0, 0, {"2000", "1500", "1000", "500", "0"}, 4},
         {"the same with one decimal", 2000, 0, 1, {"200.0", "150.0", "100.0", "50.0", "0.0"}, 5},
-        {"a zero below 0", 1000, -1000, 0, {"1000", "500", "0", "-500", "-1000"}, 5},
+        {"a minimum below 0", 1000, -1000, 0, {"1000", "500", "0", "-500", "-1000"}, 5},
+        {"a minimum longer than the maximum keeps its column", 5, -32768, 0, {"5", "-8188", "-16381", "-24575", "-32768"}, 6},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ChartSettings s = axisOnly();
+        // Three curves in use with scales of their own: none of them moves the axis.
+        ChartSettings s;
+        s.yMax = c.maximum;
+        s.yMin = c.minimum;
         s.decimals = c.decimals;
-        // Curve 1 unused: the axis follows curve 2, the first in use, not the axis's 10000 and 1.
-        s.curves[1].mode = CurveMode::Polyline;
-        s.curves[1].full = c.full;
-        s.curves[1].zero = c.zero;
-        s.curves[2].mode = CurveMode::Dots;
-        s.curves[2].full = 99999;
+        s.curves[1].full = 123456789;
+        s.curves[1].zero = -5;
         std::vector<QString> texts;
         for (const ChartText &label : yLabels(s))
             texts.push_back(label.text);

@@ -55,6 +55,16 @@ TEST_F(CurveWindowTest, ChartOfAHundredRecords)
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("Label37"))->text(), QStringLiteral("2 / 每页打印数据点(85)"));
     EXPECT_EQ(window.pages(), 2);
 
+    // The axis's maximum labels the axis while curves are used: nine digits and a decimal widen
+    // the label column to 8 × 10 + 2, which leaves (900 − 82) div 10 records a page.
+    auto *maximum = window.findChild<QSpinBox *>(QStringLiteral("SpinEdit7"));
+    ASSERT_TRUE(maximum->isEnabled());
+    maximum->setValue(123456789);
+    EXPECT_EQ(window.pageSize(), 81);
+    EXPECT_EQ(at(window.chart(), 55, 159), 0x000000u) << "the label column covers the curve's old start";
+    maximum->setValue(10000);
+    EXPECT_EQ(window.pageSize(), 85);
+
     window.findChild<QComboBox *>(QStringLiteral("ComboBoxU1"))->setCurrentIndex(0);
     EXPECT_EQ(at(window.chart(), 55, 159), 0x000000u) << "curve 1 not used";
     window.close();
@@ -79,7 +89,7 @@ TEST_F(CurveWindowTest, NoChartWithoutARecordBufferAndEnglishCaptions)
 
 TEST_F(CurveWindowTest, TenRecordsAsTheFirstFileDrawAndPrint)
 {
-    // Fewer records than a page holds: the page size is the records less one, not 0.
+    // Fewer records than a page holds: the page takes every record, not 0 and not one less.
     std::vector<records::BufferRecord> rows;
     for (uint32_t i = 0; i < 10; ++i)
         rows.push_back(testing::bufferRecord(i, {25000, 0, 0}));
@@ -88,8 +98,11 @@ TEST_F(CurveWindowTest, TenRecordsAsTheFirstFileDrawAndPrint)
     TLSCurrentFrm window(viewer);
     window.show();
     ASSERT_TRUE(window.chartShown());
-    EXPECT_EQ(window.pageSize(), 9);
+    EXPECT_EQ(window.pageSize(), 10);
     EXPECT_EQ(at(window.chart(), 55, 159), 0xFF0000u) << "curve 1 is drawn";
+    // The tenth record's point is at x 50 + 9 × 10: the line to it runs past the ninth's.
+    EXPECT_EQ(at(window.chart(), 138, 159), 0xFF0000u) << "the last record is drawn";
+    EXPECT_EQ(at(window.chart(), 142, 159), 0x000000u) << "and nothing past it";
     EXPECT_EQ(window.pages(), 1);
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const ChartSettings s = settingsFrom(data, size);
     const int records = grid.rowCount() - 1;
     for (const int position : {0, records / 2, records}) {
-        const ChartView view{position, records - 1, takePageSize(pageSizeFor(s), records - 1)};
+        const ChartView view{position, records - 1, takePageSize(pageSizeFor(s), records)};
         (void)planChart(s, grid, format, view);
     }
     const int first = firstRecordNumber(grid);
