@@ -3,6 +3,8 @@
 #include "list_export/excel_out_form.h"
 #include "list_export/job/folivo_files.h"
 
+#include <QShowEvent>
+
 namespace folivo {
 
 TPrintFrm::TPrintFrm(TExcelOutFrm &main)
@@ -24,7 +26,10 @@ void TPrintFrm::ListLoad_12PP(const QString &path)
 void TPrintFrm::showEvent(QShowEvent *event)
 {
     ReportPreview::showEvent(event);
-    FormShow();
+    // A restore from the task bar arrives as a spontaneous show; preparing again then would
+    // take the job's files a second time and start over at page 1.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TPrintFrm::FormShow()

@@ -4,6 +4,8 @@
 #include "list_export/job/folivo_files.h"
 #include "records/export_request/screen_image.h"
 
+#include <QShowEvent>
+
 namespace folivo {
 
 TPrintPageFrm::TPrintPageFrm(TExcelOutFrm &main)
@@ -15,7 +17,10 @@ TPrintPageFrm::TPrintPageFrm(TExcelOutFrm &main)
 void TPrintPageFrm::showEvent(QShowEvent *event)
 {
     ReportPreview::showEvent(event);
-    FormShow();
+    // A restore from the task bar arrives as a spontaneous show; preparing again then would
+    // take the job's files a second time and start over at page 1.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TPrintPageFrm::FormShow()

@@ -175,6 +175,52 @@ TEST_F(FolivoForm, ScreenPrintPreviewTakesTheScreenImage)
     preview.close();
 }
 
+// What the window system sends when the operator minimises a preview and restores it: the
+// restore arrives as a spontaneous show, which is no new showing of the preview.
+void minimiseAndRestore(QWidget &window)
+{
+    window.setWindowState(Qt::WindowMinimized);
+    window.setWindowState(Qt::WindowNoState);
+}
+
+TEST_F(FolivoForm, PreviewsKeepWhatTheyShowOverAMinimise)
+{
+    {
+        std::vector<uint8_t> bytes = bufferFileBytes({});
+        for (int i = 0; i < 61; ++i) {   // three pages
+            const auto one = bufferFileBytes({static_cast<uint16_t>(i)});
+            bytes.insert(bytes.end(), one.begin() + 32, one.end());
+        }
+        const QString file = writeFile("Buffer5.db", bytes);
+        TExcelOutFrm form(parse("OPExport#P1\r\nList\r\n1\r\n" + file + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"));
+        TPrintFrm preview(form);
+        preview.show();
+        EXPECT_EQ(form.windowTitle(), " Print - [61]");
+        preview.goToPage(2);
+        minimiseAndRestore(preview);
+        EXPECT_EQ(form.windowTitle(), " Print - [61]") << "the record count is not appended again";
+        EXPECT_EQ(preview.currentPage(), 2) << "the page stays where it was";
+        EXPECT_EQ(control<QLineEdit>(preview, "maskedit1")->text(), "2");
+        ASSERT_TRUE(preview.report());
+        EXPECT_EQ(preview.report()->records().size(), 61u);
+        preview.close();
+    }
+    {
+        QImage screen(800, 600, QImage::Format_RGB32);
+        screen.fill(Qt::black);
+        ASSERT_TRUE(records::saveScreenImage(screen));
+        TExcelOutFrm form(parse("OPExport#B0\r\n主画面\r\n800\r\n600"));
+        TPrintPageFrm preview(form);
+        preview.show();
+        minimiseAndRestore(preview);
+        const ReportPicture *picture = preview.page().picture("ppImage2");
+        ASSERT_NE(picture, nullptr);
+        ASSERT_FALSE(picture->image.isNull()) << "the screen's picture, taken once, stays on the page";
+        EXPECT_EQ(picture->image.pixelColor(0, 0), QColor(0, 0, 0));
+        preview.close();
+    }
+}
+
 TEST_F(FolivoForm, BothPreviewsPrintToAPdfFile)
 {
     const auto pdfPrinter = [&](const char *name) {
