@@ -41,10 +41,37 @@ double columnLeft(const std::vector<ListColumn> &columns, size_t k)
     return 10.85 + 0.254 * units;
 }
 
+namespace {
+
+bool onPaper(const std::vector<double> &lefts, const std::vector<double> &widest)
+{
+    for (size_t k = 0; k < lefts.size(); ++k)
+        if (lefts[k] + widest[k] > kPrintableWidth)
+            return false;
+    return true;
+}
+
+// The measured lefts drawn together towards the first column until the last text ends at the
+// paper's edge, then each column held on the paper.
+std::vector<double> shrunkToFit(std::vector<double> lefts, const std::vector<double> &widest)
+{
+    const double start = lefts.front();
+    const double span = lefts.back() - start;
+    const double room = kPrintableWidth - widest.back() - start;
+    const double factor = span > 0 ? std::clamp(room / span, 0.0, 1.0) : 1.0;
+    for (size_t k = 0; k < lefts.size(); ++k)
+        lefts[k] = std::max(0.0, std::min(start + (lefts[k] - start) * factor, kPrintableWidth - widest[k]));
+    return lefts;
+}
+
+} // namespace
+
 std::vector<double> columnLefts(const std::vector<ListColumn> &columns, const RecordList &records, int dataSize)
 {
     const TextWidths widths(QStringLiteral("宋体"), dataSize);
     const size_t count = std::min<size_t>(columns.size(), kCaptionLabels);
+    if (count == 0)
+        return {};
     std::vector<double> widest(count);
     for (size_t k = 0; k < count; ++k)
         widest[k] = widths.of(captionText(columns[k].caption));
@@ -53,11 +80,17 @@ std::vector<double> columnLefts(const std::vector<ListColumn> &columns, const Re
         for (size_t k = 0; k < count && k < kDataTexts; ++k)
             widest[k] = std::max(widest[k], widths.of(row[k]));
     }
-    std::vector<double> lefts;
-    for (size_t k = 0; k < count; ++k)
-        lefts.push_back(k == 0 ? columnLeft(columns, 0)
-                               : std::max(columnLeft(columns, k), lefts[k - 1] + widest[k - 1] + kColumnGap));
-    return lefts;
+    std::vector<double> measured;
+    std::vector<double> byWidths;
+    for (size_t k = 0; k < count; ++k) {
+        byWidths.push_back(columnLeft(columns, k));
+        measured.push_back(k == 0 ? byWidths[0] : std::max(byWidths[k], measured[k - 1] + widest[k - 1] + kColumnGap));
+    }
+    if (onPaper(measured, widest))
+        return measured;
+    if (onPaper(byWidths, widest))
+        return byWidths;
+    return shrunkToFit(std::move(measured), widest);
 }
 
 int32_t columnTextColor(const ListReportSettings &settings, const ListColumn &column)

@@ -31,9 +31,14 @@ double columnLeft(const std::vector<ListColumn> &columns, size_t k);
 // The space kept between the widest text of a column and the next column.
 inline constexpr double kColumnGap = 2.54;
 
+// The band's printable width: the paper less its two margins.
+inline constexpr double kPrintableWidth = kPaperWidth - 2 * kMargin;
+
 // The lefts the columns print at: each where its width places it, but never nearer to the
 // column before than that column's widest text (caption or value, in the report font) and the
-// gap, so that long values cannot run into the next column.
+// gap, so that long values cannot run into the next column. Texts that would then run past the
+// paper's edge print where the widths alone place them, and when even those run past it, the
+// columns are drawn together until the last text ends at the edge.
 std::vector<double> columnLefts(const std::vector<ListColumn> &columns, const RecordList &records, int dataSize);
 
 // In per-column colour a white column would vanish on paper: it prints black.

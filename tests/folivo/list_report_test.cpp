@@ -6,7 +6,12 @@
 #include "list_export/report/page_steps.h"
 #include "list_export/report/report_colors.h"
 
+#include "tests/support/pdf_pages.h"
+
+#include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 
 namespace folivo {
 namespace {
@@ -65,12 +70,13 @@ TEST(FolivoListReport, ColumnsStartAtTheSumOfTheWidthsBeforeThem)
 TEST(FolivoListReport, LongValuesNeverRunIntoTheNextColumn)
 {
     // Widths of 40 units (10 mm) hold neither "2024-03-07/09:05:00" nor five digits at 12 pt,
-    // nor at a larger data size: each column starts past the widest text before it.
+    // nor at a larger data size: each column starts past the widest text before it, as long as
+    // the texts leave the paper room (the caption is short enough for that at 20 pt).
     for (const int dataSize : {12, 20}) {
         SCOPED_TRACE(dataSize);
         ListReportSettings settings = settingsWith(columnsOf(4));
         settings.dataSize = dataSize;
-        settings.columns[2].caption = QStringLiteral("A caption far longer than its column");
+        settings.columns[2].caption = QStringLiteral("A longer caption");
         const RecordList records = bufferRecords(3);
         const ListReport report(settings, records);
         const ReportPage page = report.page(0);
@@ -87,6 +93,109 @@ TEST(FolivoListReport, LongValuesNeverRunIntoTheNextColumn)
         }
         // Wide enough columns stay where their widths put them.
         EXPECT_NEAR(page.text("ppDBN1")->topLeft.x(), kMargin + 10.85, 1e-9);
+    }
+}
+
+// Records whose values all have five digits, the widest a value prints.
+RecordList fiveDigitRecords(size_t count)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < count; ++i) {
+        records::BufferRecord record{static_cast<uint32_t>(i), {2024, 12, 27, 19, 58, 59}, {}};
+        for (size_t v = 0; v < record.values.size(); ++v)
+            record.values[v] = static_cast<uint16_t>(65535 - v * 1111);
+        const auto encoded = records::encodeBufferRecord(record);
+        bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+    }
+    return RecordList(records::RecordKind::Buffer, std::move(bytes));
+}
+
+// The date and time column and ten value columns, with the widths Orvex's tables ask for.
+std::vector<ListColumn> elevenColumns(int valueWidth, const QString &valueCaption)
+{
+    std::vector<ListColumn> columns{{QStringLiteral("Time"), 0xB0, 0}};
+    for (int i = 1; i <= 10; ++i)
+        columns.push_back({valueCaption + QString::number(i), valueWidth, 0});
+    return columns;
+}
+
+TEST(FolivoListReport, ElevenColumnsStayOnThePaper)
+{
+    enum class Lefts { Measured, ByWidths, Shrunk };
+    struct Case {
+        const char *name;
+        int dataSize;
+        std::vector<ListColumn> columns;
+        RecordList records;
+        Lefts expected;
+    } cases[] = {
+        {"at 12 pt narrow columns are pushed apart by short values and still fit", 12, elevenColumns(0x14, "V"),
+         bufferRecords(3), Lefts::Measured},
+        {"at 20 pt the widths' own lefts keep every text on the paper", 20, elevenColumns(0x36, "V"), fiveDigitRecords(3),
+         Lefts::ByWidths},
+        {"at 20 pt with wide columns even the widths run past it", 20, elevenColumns(0x44, "Value "), fiveDigitRecords(3),
+         Lefts::Shrunk},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecordList &records = c.records;
+        const std::vector<double> lefts = columnLefts(c.columns, records, c.dataSize);
+        ASSERT_EQ(lefts.size(), 11u);
+        ListReportSettings settings = settingsWith(c.columns);
+        settings.dataSize = c.dataSize;
+        const ReportPage page = ListReport(settings, records).page(0);
+        const TextWidths widths(QStringLiteral("宋体"), c.dataSize);
+        for (const ReportText &text : page.texts) {
+            if (!text.name.startsWith(QStringLiteral("ListN")) && !text.name.startsWith(QStringLiteral("ppDBN")))
+                continue;
+            EXPECT_GE(text.topLeft.x(), kMargin - 1e-9) << text.name.toStdString();
+            EXPECT_LE(text.topLeft.x() + widths.of(text.text), kPaperWidth - kMargin + 1e-9)
+                << text.name.toStdString() << " " << text.text.toStdString();
+        }
+        for (size_t k = 1; k < lefts.size(); ++k)
+            EXPECT_LE(lefts[k - 1], lefts[k]) << "columns keep their order, " << k;
+        switch (c.expected) {
+        case Lefts::Measured:
+            EXPECT_GT(lefts[10], columnLeft(c.columns, 10)) << "the texts pushed the columns apart";
+            break;
+        case Lefts::ByWidths:
+            for (size_t k = 0; k < lefts.size(); ++k)
+                EXPECT_NEAR(lefts[k], columnLeft(c.columns, k), 1e-9) << k;
+            break;
+        case Lefts::Shrunk:
+            EXPECT_NEAR(lefts[0], columnLeft(c.columns, 0), 1e-9);
+            EXPECT_LT(lefts[10], columnLeft(c.columns, 10));
+            break;
+        }
+    }
+}
+
+TEST(FolivoListReport, ElevenColumnsAt20PointsPrintInsideThePaper)
+{
+    // Read back from a PDF as a reader sees it: every word ends before the right margin.
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("list.pdf"));
+    for (const int valueWidth : {0x36, 0x44}) {
+        SCOPED_TRACE(valueWidth);
+        ListReportSettings settings = settingsWith(elevenColumns(valueWidth, "Value "));
+        settings.dataSize = 20;
+        const ReportPage page = ListReport(settings, fiveDigitRecords(2)).page(0);
+        {
+            QPdfWriter writer(pdf);
+            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+            writer.setResolution(600);
+            QPainter painter(&writer);
+            paintReportPage(painter, page, 600 / 25.4);
+        }
+        const auto words = testing_support::pdfWords(pdf);
+        ASSERT_FALSE(words.empty());
+        constexpr double pointsPerMm = 72 / 25.4;
+        int values = 0;
+        for (const auto &word : words) {
+            EXPECT_LE(word.xMax, (kPaperWidth - kMargin) * pointsPerMm + 1) << word.text.toStdString();
+            values += word.text.endsWith(QStringLiteral("55536"));   // value 10 of each record, in the last column
+        }
+        EXPECT_EQ(values, 2) << "the last column printed for both records";
     }
 }
 
