@@ -48,6 +48,12 @@ void AdapterSearch::report(const QString &chineseLog, const QString &chineseStat
     main_->showStatus(main_->say(chineseStatus, englishStatus));
 }
 
+QString AdapterSearch::afterConnectOutcome(const QString &status) const
+{
+    const QString outcome = main_->connectOutcome();
+    return outcome.isEmpty() ? status : outcome + main_->say(QStringLiteral("；"), QStringLiteral(";")) + status;
+}
+
 void AdapterSearch::separator()
 {
     main_->networkCardWindow()->log(QString());
@@ -63,7 +69,7 @@ void AdapterSearch::Timer5Timer()
             main_->timer(2)->start();
         return;
     }
-    main_->showStatus(main_->say(QStringLiteral(" 开始获取网卡信息 。。。"), QStringLiteral(" Get network card information...")));
+    main_->showStatus(afterConnectOutcome(main_->say(QStringLiteral(" 开始获取网卡信息 。。。"), QStringLiteral(" Get network card information..."))));
     QFile::remove(outputFile());
     QThread::msleep(100);
     platform::writeAdapterReport(outputFile());
@@ -94,8 +100,10 @@ void AdapterSearch::analyse(const QString &text)
         } else if (!main_->state().TcpLinkMade) {
             // The search goes on by itself; the status says so instead of standing on the
             // search's first words.
-            main_->showStatus(main_->say(QStringLiteral(" 未找到HMI网卡，继续查找 。。。"),
-                                         QStringLiteral(" No HMI adapter found, searching again...")));
+            // After a failed connection its outcome stays in sight, or the press of Download
+            // would seem to have done nothing.
+            main_->showStatus(afterConnectOutcome(main_->say(QStringLiteral(" 未找到HMI网卡，继续查找 。。。"),
+                                                             QStringLiteral(" No HMI adapter found, searching again..."))));
             main_->timer(5)->start();
         } else {
             main_->showStatus(main_->say(QStringLiteral(" 未找到HMI网卡"), QStringLiteral(" No HMI adapter found")));

@@ -27,6 +27,8 @@ private:
     void report(const QString &chinese, const QString &english);
     void report(const QString &chineseLog, const QString &chineseStatus, const QString &englishLog, const QString &englishStatus);
     void separator();
+    // The status after the last connection's outcome, which stays in sight while the search runs.
+    QString afterConnectOutcome(const QString &status) const;
     void analyse(const QString &text);
     void startAddressCommand(const QString &interfaceName, int adapterNumber);
     // Why the set-up command failed, when it did.

@@ -6,6 +6,7 @@
 #include "panel_download/network_card_window.h"
 #include "panel_download/usb_hid_window.h"
 #include "platform/message_box.h"
+#include "platform/network_adapters.h"
 #include "platform/programs.h"
 #include "platform/qt_translations.h"
 
@@ -187,6 +188,11 @@ void TMainForm::buildMenu()
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) { PopupMenu1->popup(mapToGlobal(at)); });
     connect(N1, &QAction::triggered, this, [this] { Panel2->show(); });
     connect(N3, &QAction::triggered, this, [this] {
+        // Before any search the log is empty; the window then shows the system's report as it is.
+        if (TCP_set->logText().isEmpty()) {
+            showAdapterReport();
+            return;
+        }
         placeUnder(TCP_set);
         TCP_set->show();
     });
@@ -351,7 +357,18 @@ void TMainForm::N5Click()
         USB_HIDFrm->show();
         return;
     }
-    platform::shellOpen(QStringLiteral("ncpa.cpl"));
+    if (platform::openNetworkConnections())
+        return;
+    showStatus(say(QStringLiteral(" 无法打开网络连接，显示网卡信息"), QStringLiteral(" Cannot open network connections, showing network card information")));
+    showAdapterReport();
+}
+
+void TMainForm::showAdapterReport()
+{
+    TCP_set->setLogText(platform::adapterReport());
+    placeUnder(TCP_set);
+    TCP_set->show();
+    TCP_set->raise();
 }
 
 void TMainForm::Timer2Timer()

@@ -71,6 +71,11 @@ public:
     TUSB_HIDFrm *hidWindow() const { return USB_HIDFrm; }
     TWin10DrHELP *driverHelpWindow() const { return Win10DrHELP; }
     AdapterSearch *adapterSearch() const { return adapterSearch_; }
+    // How the last connection attempt ended while the adapter search looks on after it; empty
+    // when there is none to keep in sight.
+    QString connectOutcome() const { return connectOutcome_; }
+    // The adapter report in the network card window, under this one.
+    void showAdapterReport();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -104,6 +109,7 @@ private:
     void apply(const tcp_download::WindowChange &change);
 
     DownloadState state_;
+    QString connectOutcome_;
     std::shared_ptr<link_client::LinkSocket> IdTCPClient1;
     // Earlier readers end by themselves once their connection is closed; they are collected here.
     std::vector<std::unique_ptr<tcp_download::TTCPthread>> readers_;

@@ -76,7 +76,11 @@ void TMainForm::BitBtn1Click()
         TCPPort0->setFocus();
         return;
     }
-    showStatus(say(QStringLiteral(" 正在查找终端 。。。"), QStringLiteral(" Searching terminal...")));
+    // The connection blocks the window for up to its time-out: the status says beforehand where
+    // it goes, so that a first press is seen to do something.
+    const QString target = QStringLiteral("%1:%2").arg(ComboBox1->currentText()).arg(*port);
+    showStatus(say(QStringLiteral(" 正在查找终端 。。。"), QStringLiteral(" Searching terminal...")) + QLatin1Char(' ') + target);
+    networkCardWindow()->log(say(QStringLiteral("正在连接 "), QStringLiteral("Connecting to ")) + target);
     statusBar()->repaint();
     BitBtn1->setEnabled(false);
     state_.WatchdogSeconds = 10;
@@ -84,6 +88,7 @@ void TMainForm::BitBtn1Click()
         connectFailed(*failure);
         return;
     }
+    connectOutcome_.clear();
     Timer5->stop();
     startReader(std::move(*archive));
 }
@@ -127,6 +132,7 @@ void TMainForm::connectFailed(const QString &reason)
     ++state_.ConnectFailures;
     switch (afterConnectFailure(state_.ConnectFailures, state_.TcpLinkMade)) {
     case AfterConnectFailure::GiveUp:
+        connectOutcome_.clear();
         showStatus(say(QStringLiteral(" 就绪"), QStringLiteral(" Ready ")));
         platform::showMessage(this, QStringLiteral("Updating"),
                               say(QStringLiteral("没有找到终端，请关闭后重试 ！"), QStringLiteral("No terminal found, please close and try again!")),
@@ -136,8 +142,10 @@ void TMainForm::connectFailed(const QString &reason)
         Timer5->start();
         [[fallthrough]];
     case AfterConnectFailure::Retry:
-        showStatus(say(QStringLiteral(" 本端口未配置，自动参数配置中..."), QStringLiteral(" Port not configured, automatic configuration... "))
-                   + reason);
+        connectOutcome_ =
+            say(QStringLiteral(" 本端口未配置，自动参数配置中..."), QStringLiteral(" Port not configured, automatic configuration... "))
+            + reason;
+        showStatus(connectOutcome_);
         return;
     }
 }

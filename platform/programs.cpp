@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace platform {
@@ -54,6 +55,28 @@ bool shellOpen(const QString &target)
         return false;
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target);
     return QDesktopServices::openUrl(url);
+}
+
+bool openNetworkConnections()
+{
+    // "ncpa.cpl" is no file a Linux desktop can open: handed to it as one, it fails out of sight.
+    struct Editor {
+        const char *program;
+        QStringList arguments;
+    };
+    const Editor editors[] = {{"nm-connection-editor", {}}, {"gnome-control-center", {QStringLiteral("network")}}};
+    for (const Editor &editor : editors) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(editor.program));
+        if (path.isEmpty())
+            continue;
+        const QString platformName = QGuiApplication::platformName();
+        if (platformName.isEmpty() || platformName == QStringLiteral("offscreen") || platformName == QStringLiteral("minimal")) {
+            appendLine(runtimeFolder() + QStringLiteral("shell-open.log"), QStringLiteral("ncpa.cpl ") + path);
+            return true;
+        }
+        return QProcess::startDetached(path, editor.arguments);
+    }
+    return false;
 }
 
 std::optional<QString> autostartCommand(const QString &name)

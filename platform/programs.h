@@ -17,6 +17,12 @@ bool startProgram(const QString &programName, const QStringList &arguments = {})
 // appended to <root>/run/shell-open.log.
 bool shellOpen(const QString &target);
 
+// The system's network connections panel ("ncpa.cpl"): the first of the desktop's connection
+// editors "nm-connection-editor" and "gnome-control-center network" found on PATH, detached.
+// Headless, the request is only appended to <root>/run/shell-open.log. False when this desktop
+// has none, or it could not be started.
+bool openNetworkConnections();
+
 // Start with the session: an XDG autostart entry ($XDG_CONFIG_HOME/autostart/<name>.desktop)
 // stands for the value <name> of the current user's Run key.
 std::optional<QString> autostartCommand(const QString &name);

@@ -213,6 +213,44 @@ TEST_F(DownloadWindow, ThreeFailedConnectionsEndInTheMessage)
     EXPECT_TRUE(messages().contains("caption=Updating | text=No terminal found, please close and try again!"));
 }
 
+TEST_F(DownloadWindow, AFirstPressSaysWhereItGoesAndItsOutcomeStaysWhileTheSearchRuns)
+{
+    writeArchive(Bytes(10));
+    uint16_t closedPort = 0;
+    {
+        FakePanel gone;
+        closedPort = gone.port();
+    }
+    writeKeyFor(closedPort);
+    TMainForm form;
+    form.show();
+    form.timer(5)->stop();
+    EXPECT_TRUE(form.networkCardWindow()->logText().isEmpty());
+    form.BitBtn1Click();
+    const QString target = QStringLiteral("127.0.0.1:%1").arg(closedPort);
+    EXPECT_TRUE(form.networkCardWindow()->logText().contains(QStringLiteral("Connecting to ") + target));
+    const QString outcome = form.statusText(0);
+    EXPECT_TRUE(outcome.startsWith(QStringLiteral(" Port not configured, automatic configuration... "))) << outcome.toStdString();
+    EXPECT_TRUE(outcome.contains(target)) << outcome.toStdString();
+    // The adapter search that follows finds no panel adapter and says so after the outcome,
+    // instead of over it.
+    ASSERT_TRUE(form.timer(5)->isActive());
+    ASSERT_TRUE(waitUntil([&] { return form.statusText(0).contains(QStringLiteral("No HMI adapter found")); }));
+    EXPECT_TRUE(form.statusText(0).startsWith(outcome)) << form.statusText(0).toStdString();
+    form.timer(5)->stop();
+}
+
+TEST_F(DownloadWindow, TheNetworkCardCommandShowsTheReportBeforeAnySearch)
+{
+    TMainForm form;
+    form.show();
+    form.timer(5)->stop();
+    ASSERT_TRUE(form.networkCardWindow()->logText().isEmpty());
+    form.findChild<QAction *>(QStringLiteral("N3"))->trigger();
+    EXPECT_TRUE(form.networkCardWindow()->isVisible());
+    EXPECT_TRUE(form.networkCardWindow()->logText().contains(QStringLiteral("Windows IP")));
+}
+
 TEST_F(DownloadWindow, ProjectDownloadToTheFakePanel)
 {
     Bytes archive(3000);
@@ -295,26 +333,53 @@ TEST_F(DownloadWindow, AttachedHidPanelTakesTheNetworkConnectionsCommand)
     QFile node(sys + "/dev/hidraw0");
     ASSERT_TRUE(node.open(QIODevice::WriteOnly));
     node.close();
+    // A desktop whose connection editor is a script, and one without any.
+    const QString withEditor = root_.path() + "/bin-editor";
+    const QString withoutEditor = root_.path() + "/bin-empty";
+    QDir().mkpath(withEditor);
+    QDir().mkpath(withoutEditor);
+    {
+        QFile editor(withEditor + "/nm-connection-editor");
+        ASSERT_TRUE(editor.open(QIODevice::WriteOnly));
+        editor.write("#!/bin/sh\nexit 0\n");
+    }
+    QFile::setPermissions(withEditor + "/nm-connection-editor", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
     struct Case {
         const char *name;
         bool attached;
-    } cases[] = {{"no panel: the system's network connections", false}, {"a panel: the HID window", true}};
+        QString bin;
+        bool editorAsked, reportShown;
+    } cases[] = {
+        {"no panel: the system's network connections", false, withEditor, true, false},
+        {"no panel and no connection editor: the adapter report in its own window", false, withoutEditor, false, true},
+        {"a panel: the HID window", true, withEditor, false, false},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(root_.path() + "/run/shell-open.log");
         qputenv("ZEMLOR_HIDRAW_SYSFS", (c.attached ? sys + "/class" : sys + "/none").toUtf8());
         qputenv("ZEMLOR_HIDRAW_DEV", (sys + "/dev").toUtf8());
+        qputenv("PATH", c.bin.toUtf8());
         TMainForm form;
         form.show();
+        form.timer(5)->stop();
         EXPECT_EQ(form.hidWindow()->HidPanelPresent, c.attached);
         form.findChild<QAction *>(QStringLiteral("N5"))->trigger();
         EXPECT_EQ(form.hidWindow()->isVisible(), c.attached);
         QFile log(root_.path() + "/run/shell-open.log");
-        EXPECT_EQ(log.open(QIODevice::ReadOnly) && log.readAll().contains("ncpa.cpl"), !c.attached);
+        EXPECT_EQ(log.open(QIODevice::ReadOnly) && log.readAll().contains("ncpa.cpl"), c.editorAsked);
         if (c.attached) {
             EXPECT_EQ(form.hidWindow()->x(), form.frameGeometry().left()) << "placed under the main window";
         }
+        EXPECT_EQ(form.networkCardWindow()->isVisible(), c.reportShown);
+        if (c.reportShown) {
+            EXPECT_TRUE(form.networkCardWindow()->logText().contains(QStringLiteral("Windows IP")));
+            EXPECT_EQ(form.statusText(0), QStringLiteral(" 无法打开网络连接，显示网卡信息"));
+            EXPECT_EQ(form.networkCardWindow()->x(), form.frameGeometry().left()) << "placed under the main window";
+        }
     }
+    qputenv("PATH", path);
     qunsetenv("ZEMLOR_HIDRAW_SYSFS");
     qunsetenv("ZEMLOR_HIDRAW_DEV");
 }
