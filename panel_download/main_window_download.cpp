@@ -69,7 +69,19 @@ void TMainForm::BitBtn1Click()
     const auto port = downloadPort(LinkMode->currentIndex() == 1 ? LinkMode::Remote : LinkMode::Local,
                                    TCPPort0->text(), TCPPort1->text());
     if (!port) {
-        platform::showMessage(this, say(QStringLiteral("端口号设置错误"), QStringLiteral("Port number setting error")),
+        const QString caption = say(QStringLiteral("端口号设置错误"), QStringLiteral("Port number setting error"));
+        if (port.error() == PortError::NotANumber) {
+            // An emptied field is no sum above the limit: the box names what is wrong with it.
+            platform::showMessage(this, caption,
+                                  say(QStringLiteral("转发端口号和远程路由器转发起始端口号必须是数字 ！"),
+                                      QStringLiteral("Forwarding port number and remote router start port must be numbers!")),
+                                  platform::MsgIcon::Warning);
+            bool forwardingIsNumber = false;
+            TCPPort0->text().toLongLong(&forwardingIsNumber);
+            (forwardingIsNumber ? TCPPort1 : TCPPort0)->setFocus();
+            return;
+        }
+        platform::showMessage(this, caption,
                               say(QStringLiteral("远程路由器转发起始端口号 + 转发端口号大于 65535 ！"),
                                   QStringLiteral("Remote router port number + forwarding port number is greater than 65535!")),
                               platform::MsgIcon::Warning);

@@ -171,6 +171,36 @@ TEST_F(DownloadWindow, PortSumAboveTheLimitTriesNoConnection)
     EXPECT_EQ(form.state().ConnectFailures, 0);
 }
 
+TEST_F(DownloadWindow, APortThatIsNoNumberHasItsOwnMessage)
+{
+    writeArchive(Bytes(10));
+    struct Case {
+        const char *name;
+        const char *forwarding, *routerFirst;
+        const char *focused;
+    } cases[] = {
+        {"an emptied forwarding port", "", "50000", "TCPPort0"},
+        {"an emptied router port", "3", "", "TCPPort1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(root_.path() + "/messages.log");
+        writeKey(QByteArray("IP=127.0.0.1\nLinkMode=1\nRUN_Updating=NO\nFileName=C:\\Taverlin.vn6\nTCPPort0=") + c.forwarding
+                 + "\nTCPPort1=" + c.routerFirst + "\nEnglishE1=1\n");
+        TMainForm form;
+        form.show();
+        form.timer(5)->stop();
+        form.BitBtn1Click();
+        const QString said = messages();
+        EXPECT_TRUE(said.contains("caption=Port number setting error | text=Forwarding port number and remote router start port must be numbers!"))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains("greater than 65535")) << "no sum was made";
+        EXPECT_EQ(form.state().ConnectFailures, 0) << "and no connection tried";
+        EXPECT_TRUE(form.downloadEnabled());
+        EXPECT_EQ(form.focusWidget(), child<QLineEdit>(form, c.focused)) << "the field to mend has the focus";
+    }
+}
+
 TEST_F(DownloadWindow, MissingArchiveSendsNothing)
 {
     FakePanel panel;
