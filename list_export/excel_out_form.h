@@ -44,6 +44,8 @@ protected:
 private:
     void buildControls();
     void applySetup();
+    // The request named a record file the path check refused: the user reads which, and why.
+    void reportRefusedRecordPath();
     void FormShow();
     DialogState readState() const;
     void writeState(const DialogState &state);

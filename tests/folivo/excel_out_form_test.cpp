@@ -113,6 +113,44 @@ TEST_F(FolivoForm, AKeyThatCannotBeMadeIsReportedAndNothingIsStored)
     EXPECT_FALSE(platform::RegistryKey::exists(platform::Hive::LocalMachine, kSettingsKey));
 }
 
+TEST_F(FolivoForm, ARefusedRecordPathIsShownOnce)
+{
+    const QString log = path("messages.log");
+    qputenv("ZEMLOR_MESSAGE_LOG", log.toUtf8());
+    const QString inside = writeFile("Buffer1.db", bufferFileBytes({1}));
+    const QString notARecordFile = writeFile("notes.txt", {});
+    struct Case {
+        const char *name;
+        QString mode, recordFile;
+        const char *said;   // empty: nothing said
+    } cases[] = {
+        {"a file outside the machine root, Chinese", "P0", "/etc/passwd", "数据文件不在本机数据目录内或不是 .db 文件，已拒绝打开：/etc/passwd"},
+        {"a file of the root that is no record file, English", "E1", notARecordFile,
+         "The record file was refused, as it is no .db file inside the machine root: "},
+        {"a record file of the root is taken without a word", "P0", inside, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(log);
+        const auto request = records::parseExportRequest("OPExport#" + c.mode + "\r\nList\r\n1\r\n" + c.recordFile + "\r\n0\r\n");
+        ASSERT_TRUE(request.has_value());
+        TExcelOutFrm form(*request);
+        form.show();
+        form.hide();
+        form.show();
+        QFile messages(log);
+        const QString text = messages.open(QIODevice::ReadOnly) ? QString::fromUtf8(messages.readAll()) : QString();
+        if (*c.said == 0) {
+            EXPECT_FALSE(text.contains("caption=Folivo")) << text.toStdString();
+        } else {
+            EXPECT_EQ(text.count(QString::fromUtf8(c.said)), 1) << text.toStdString();
+            EXPECT_TRUE(text.contains("caption=Folivo")) << text.toStdString();
+        }
+        form.close();
+    }
+    qunsetenv("ZEMLOR_MESSAGE_LOG");
+}
+
 TEST_F(FolivoForm, ListPrintPreviewLoadsTheRecordsAndCountsThemInTheCaption)
 {
     const QString file = writeFile("Buffer2.db", bufferFileBytes({1, 2, 3}));
