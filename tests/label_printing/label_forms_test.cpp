@@ -9,10 +9,12 @@
 #include "shell/orvex/xls_mdb_form.h"
 #include "tests/label_printing/tspl_reader.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -20,6 +22,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace orvex {
 namespace {
@@ -104,13 +108,29 @@ TEST_F(LabelForms, LabelPrinterPrintsFromTheSerialRegisterWhileHidden)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes()[0].contains("条形码号为空！")) << boxes()[0].toStdString();
 
-    // Closing writes the file with what the window shows now.
-    form.Edit2->setText("Widget");
-    form.show();
-    form.close();
-    const QString saved = QString::fromUtf8(read(platform::programFolder() + "TSCCtrl.TSC"));
-    EXPECT_TRUE(saved.contains("BAR_E2=Widget")) << saved.toStdString();
-    EXPECT_TRUE(saved.contains("BAR_MO=0"));
+    // Every way of closing the window writes the file with what the window shows then.
+    const struct {
+        const char *name;
+        std::function<void()> closeIt;
+    } ways[] = {
+        {"the close button", [&] { form.findChild<QPushButton *>("CloseButton")->click(); }},
+        {"Esc",
+         [&] {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&form, &press);
+         }},
+        {"the window's close", [&] { form.close(); }},
+        {"a reject", [&] { form.reject(); }},
+    };
+    for (const auto &way : ways) {
+        form.show();
+        form.Edit2->setText(QString::fromUtf8(way.name));
+        way.closeIt();
+        EXPECT_FALSE(form.isVisible()) << way.name;
+        const QString saved = QString::fromUtf8(read(platform::programFolder() + "TSCCtrl.TSC"));
+        EXPECT_TRUE(saved.contains("BAR_E2=" + QString::fromUtf8(way.name))) << way.name << ": " << saved.toStdString();
+        EXPECT_TRUE(saved.contains("BAR_MO=0")) << way.name;
+    }
 }
 
 TEST_F(LabelForms, LookupTableImportsAndLooksUpWhileHidden)
