@@ -132,7 +132,14 @@ platform::DatabaseSchema userDatabaseSchema(const UserSettings &settings)
     const QString password = settings.initialPassword.trimmed();
     if (name.isEmpty() || password.isEmpty())
         return schema;
+    // Whenever the table is empty, not only when the database is new: an installation whose table
+    // an earlier build left empty could otherwise never log in above level 0.
     schema.seed = [name, password](const QSqlDatabase &db, QString *error) {
+        QSqlQuery count(db);
+        if (!run(count, QStringLiteral("SELECT COUNT(*) FROM UserT"), {}, error) || !count.next())
+            return false;
+        if (count.value(0).toLongLong() > 0)
+            return true;
         QSqlQuery query(db);
         return run(query, QStringLiteral("INSERT INTO UserT (pName, pPassword, pLevel) VALUES (?, ?, 5)"),
                    {name, hashPassword(password)}, error);

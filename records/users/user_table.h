@@ -17,8 +17,8 @@ using DataError = QString;
 
 struct UserSettings;
 
-// UseData.mdb's tables, and in a database made now the super user (level 5) of the settings with
-// its initial password hashed: without it a new installation could never log in.
+// UseData.mdb's tables, and in a user table that is empty the super user (level 5) of the
+// settings with its initial password hashed: without it an installation could never log in.
 platform::DatabaseSchema userDatabaseSchema(const UserSettings &settings);
 
 // Names are compared trimmed everywhere: the login trims what is typed, so "boss " and "boss" are
@@ -30,7 +30,8 @@ public:
     {
     }
 
-    // Opens the database once, making it with its first user when it is missing.
+    // Opens the database once, making it whole when it is missing and adding what it lacks: its
+    // tables, and the first user in an empty user table.
     std::expected<void, DataError> ensureDatabase() const;
 
     // Every pName in table order.
