@@ -155,6 +155,10 @@ DatabaseSchema userDataSchema()
          {QStringLiteral("INSERT INTO PassUN (FunID, Fun) VALUES ('1', 0)")}},
         {QStringLiteral("Server"), QStringLiteral("CREATE TABLE Server (IP TEXT, Name TEXT)"),
          {QStringLiteral("INSERT INTO Server (IP, Name) VALUES ('127.0.0.1', 'Localhost')")}},
+        // Failed logins in a row and when the next may be tried: the wait outlives a restart.
+        {QStringLiteral("LoginWait"),
+         QStringLiteral("CREATE TABLE LoginWait (ID INTEGER PRIMARY KEY, Failures INTEGER, AllowedFrom INTEGER)"),
+         {QStringLiteral("INSERT INTO LoginWait (ID, Failures, AllowedFrom) VALUES (1, 0, 0)")}},
     }, {}};
 }
 

@@ -1,6 +1,7 @@
 #include "records/users/user_table.h"
 
 #include "platform/access_database.h"
+#include "records/users/name_key.h"
 #include "records/users/password_hash.h"
 #include "records/users/user_settings.h"
 
@@ -186,6 +187,18 @@ std::expected<bool, DataError> UserTable::NameInUse(const QString &name) const
     return !rows->empty();
 }
 
+std::expected<bool, DataError> UserTable::NameLikeOneInUse(const QString &name) const
+{
+    const auto names = GetUserList();
+    if (!names)
+        return std::unexpected(names.error());
+    const QString key = userNameKey(name);
+    for (const QString &existing : *names)
+        if (userNameKey(existing) == key)
+            return true;
+    return false;
+}
+
 std::expected<bool, DataError> UserTable::CheckUserPassword(const QString &name, const QString &password) const
 {
     const auto rows = rowsNamed(path_, schema_, name);
@@ -248,6 +261,26 @@ bool UserTable::RehashClearPassword(const QString &name, const QString &password
 void UserTable::PassManageChange(int index) const
 {
     execute(path_, schema_, QStringLiteral("UPDATE PassUN SET Fun = ? WHERE FunID = ?"), {index, QStringLiteral("1")});
+}
+
+std::expected<StoredLoginWait, DataError> UserTable::readLoginWait() const
+{
+    Connection c = connect(path_, schema_);
+    if (!c.db)
+        return std::unexpected(c.error);
+    QSqlQuery query(c.db->database());
+    DataError error;
+    if (!run(query, QStringLiteral("SELECT Failures, AllowedFrom FROM LoginWait WHERE ID = 1"), {}, &error))
+        return std::unexpected(error);
+    if (!query.next())
+        return StoredLoginWait{};
+    return StoredLoginWait{query.value(0).toInt(), query.value(1).toLongLong()};
+}
+
+bool UserTable::writeLoginWait(const StoredLoginWait &wait) const
+{
+    return execute(path_, schema_, QStringLiteral("INSERT OR REPLACE INTO LoginWait (ID, Failures, AllowedFrom) VALUES (1, ?, ?)"),
+                   {wait.failures, wait.allowedFromMs});
 }
 
 } // namespace users
