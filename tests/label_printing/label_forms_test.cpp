@@ -12,11 +12,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPlainTextEdit>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -69,6 +72,14 @@ protected:
         for (const auto &c : commands.value_or(std::vector<labels_test::TsplCommand>{}))
             n += c.line == QLatin1String("PRINT 1,1") ? 1 : 0;
         return n;
+    }
+
+    static void waitForImport(const TXlsMdbFrm &form)
+    {
+        QDeadlineTimer bound(60000);
+        while (form.importRunning() && !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_FALSE(form.importRunning()) << "the import ended";
     }
 
     QTemporaryDir root_;
@@ -152,6 +163,11 @@ TEST_F(LabelForms, LookupTableImportsAndLooksUpWhileHidden)
     ASSERT_TRUE(python.waitForFinished(20000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     form.ImportClick(book);
+    EXPECT_TRUE(form.importRunning()) << "the import runs on while the window's messages go on";
+    EXPECT_FALSE(form.ImportButton->isEnabled());
+    waitForImport(form);
+    EXPECT_TRUE(form.ImportButton->isEnabled());
+    EXPECT_FALSE(form.ImportGauge->isVisible());
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes()[0].contains("Success")) << boxes()[0].toStdString();
     EXPECT_EQ(form.DBGrid1->rowCount(), 1);
@@ -169,6 +185,7 @@ TEST_F(LabelForms, LookupTableImportsAndLooksUpWhileHidden)
     // A workbook without the number column: the failure box, and the old row stays.
     write(root_.path() + "/bad.xls", "not a workbook");
     form.ImportClick(root_.path() + "/bad.xls");
+    waitForImport(form);
     ASSERT_EQ(boxes().size(), 2);
     EXPECT_TRUE(boxes()[1].contains("Import failed!")) << boxes()[1].toStdString();
     EXPECT_EQ(form.DBGrid1->rowCount(), 1);
