@@ -7,6 +7,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -21,19 +25,36 @@ QString nextConnectionName()
 
 namespace {
 
-// A new database gets its tables and first rows in one transaction.
-bool makeTables(QSqlDatabase &db, const DatabaseSchema &schema, QString *error)
+QString sqlError(const QSqlDatabase &db, const QSqlQuery &query)
 {
+    const QString text = query.lastError().text();
+    return text.isEmpty() ? db.lastError().text() : text;
+}
+
+// The missing tables with their first rows and the seed's rows, in one transaction.
+bool completeTables(QSqlDatabase &db, const DatabaseSchema &schema, QString *error)
+{
+    const QStringList present = db.tables(QSql::Tables);
+    std::vector<const DatabaseTable *> missing;
+    for (const DatabaseTable &table : schema.tables)
+        if (!present.contains(table.name, Qt::CaseInsensitive))
+            missing.push_back(&table);
+    if (missing.empty() && !schema.seed)
+        return true;
     if (!db.transaction()) {
         *error = db.lastError().text();
         return false;
     }
-    for (const QString &statement : schema.statements) {
-        QSqlQuery query(db);
-        if (!query.exec(statement)) {
-            *error = query.lastError().text();
-            db.rollback();
-            return false;
+    for (const DatabaseTable *table : missing) {
+        QStringList statements{table->create};
+        statements += table->firstRows;
+        for (const QString &statement : statements) {
+            QSqlQuery query(db);
+            if (!query.exec(statement)) {
+                *error = sqlError(db, query);
+                db.rollback();
+                return false;
+            }
         }
     }
     if ((schema.seed && !schema.seed(db, error)) || !db.commit()) {
@@ -45,32 +66,69 @@ bool makeTables(QSqlDatabase &db, const DatabaseSchema &schema, QString *error)
     return true;
 }
 
+// Makes the database in a file of its own; true when its tables and rows are all in it.
+bool makeDatabase(const QString &path, const DatabaseSchema &schema, QString *error)
+{
+    const QString name = nextConnectionName();
+    bool made = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            *error = QStringLiteral("cannot make ") + path + QStringLiteral(": ") + db.lastError().text();
+        else
+            made = completeTables(db, schema, error);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return made;
+}
+
 } // namespace
 
 std::unique_ptr<AccessDatabase> AccessDatabase::open(const QString &path, const DatabaseSchema &schema, QString *error)
 {
-    const bool existed = QFileInfo(path).isFile();
-    if (!existed)
+    QString failure;
+    if (!QFileInfo(path).isFile()) {
         QDir().mkpath(QFileInfo(path).path());
+        // One fixed name: what a kill left of an earlier try is made again, never piled up.
+        const QString making = path + QStringLiteral(".making");
+        QFile::remove(making);
+        QFile::remove(making + QStringLiteral("-journal"));
+        if (makeDatabase(making, schema, &failure)) {
+            // A schema without tables leaves SQLite nothing to write: an empty file is its database.
+            if (!QFileInfo::exists(making)) {
+                QFile empty(making);
+                if (!empty.open(QIODevice::WriteOnly))
+                    failure = QStringLiteral("cannot make ") + making + QStringLiteral(": ") + empty.errorString();
+            }
+        }
+        if (failure.isEmpty()) {
+            if (std::rename(QFile::encodeName(making).constData(), QFile::encodeName(path).constData()) != 0)
+                failure = QStringLiteral("cannot rename ") + making + QStringLiteral(": ") +
+                          QString::fromLocal8Bit(std::strerror(errno));
+        }
+        if (!failure.isEmpty()) {
+            QFile::remove(making);
+            if (error)
+                *error = failure;
+            return nullptr;
+        }
+    }
     const QString name = nextConnectionName();
     std::unique_ptr<AccessDatabase> result(new AccessDatabase(name, path));
-    QString failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         if (!db.open())
             failure = QStringLiteral("cannot open ") + path + QStringLiteral(": ") + db.lastError().text();
-        else if (!existed && !makeTables(db, schema, &failure))
+        else if (!completeTables(db, schema, &failure))
             db.close();
     }
     if (failure.isEmpty())
         return result;
     if (error)
         *error = failure;
-    result.reset();
-    // A database left without its tables would be taken as made at the next opening.
-    if (!existed)
-        QFile::remove(path);
     return nullptr;
 }
 
@@ -92,18 +150,23 @@ QSqlDatabase AccessDatabase::database() const
 DatabaseSchema userDataSchema()
 {
     return DatabaseSchema{{
-        QStringLiteral("CREATE TABLE UserT (pName TEXT, pPassword TEXT, pLevel INTEGER)"),
-        QStringLiteral("CREATE TABLE PassUN (FunID TEXT PRIMARY KEY, Fun INTEGER)"),
-        QStringLiteral("INSERT INTO PassUN (FunID, Fun) VALUES ('1', 0)"),
-        QStringLiteral("CREATE TABLE Server (IP TEXT, Name TEXT)"),
-        QStringLiteral("INSERT INTO Server (IP, Name) VALUES ('127.0.0.1', 'Localhost')"),
+        {QStringLiteral("UserT"), QStringLiteral("CREATE TABLE UserT (pName TEXT, pPassword TEXT, pLevel INTEGER)"), {}},
+        {QStringLiteral("PassUN"), QStringLiteral("CREATE TABLE PassUN (FunID TEXT PRIMARY KEY, Fun INTEGER)"),
+         {QStringLiteral("INSERT INTO PassUN (FunID, Fun) VALUES ('1', 0)")}},
+        {QStringLiteral("Server"), QStringLiteral("CREATE TABLE Server (IP TEXT, Name TEXT)"),
+         {QStringLiteral("INSERT INTO Server (IP, Name) VALUES ('127.0.0.1', 'Localhost')")}},
+        // Failed logins in a row and when the next may be tried: the wait outlives a restart.
+        {QStringLiteral("LoginWait"),
+         QStringLiteral("CREATE TABLE LoginWait (ID INTEGER PRIMARY KEY, Failures INTEGER, AllowedFrom INTEGER)"),
+         {QStringLiteral("INSERT INTO LoginWait (ID, Failures, AllowedFrom) VALUES (1, 0, 0)")}},
     }, {}};
 }
 
 DatabaseSchema pictureLibrarySchema()
 {
     return DatabaseSchema{{
-        QStringLiteral("CREATE TABLE PData (ID INTEGER PRIMARY KEY, Folder INTEGER, pic BLOB, Ext TEXT)"),
+        {QStringLiteral("PData"),
+         QStringLiteral("CREATE TABLE PData (ID INTEGER PRIMARY KEY, Folder INTEGER, pic BLOB, Ext TEXT)"), {}},
     }, {}};
 }
 

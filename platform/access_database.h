@@ -6,21 +6,34 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
-// Fixed statements that make a missing database: its tables and its first rows; then seed, when
-// set, adds rows that need bound values (a hashed password), false with its text in error.
+// One table of a database: the statement that makes it and the fixed rows it is made with.
+struct DatabaseTable {
+    QString name;
+    QString create;
+    QStringList firstRows;
+};
+
+// The tables a database must hold. seed, when set, runs at every opening after the tables are in
+// and adds the rows that must be there and need bound values (a super user with a hashed
+// password into an empty user table); it checks for itself what is missing, and returns false
+// with its text in error.
 struct DatabaseSchema {
-    QStringList statements;
+    std::vector<DatabaseTable> tables;
     std::function<bool(const QSqlDatabase &db, QString *error)> seed;
 };
 
 // One open connection; closed and removed when this goes. Queries on it must bind their values.
 class AccessDatabase {
 public:
-    // Opens the file, creating it with the schema when it does not exist. Empty on failure,
-    // with the driver's text in error.
+    // Opens the file. A missing one is made whole or not at all: its tables and seeded rows go
+    // into a temporary file beside it that is renamed into place when they are all in, so that a
+    // kill in the middle leaves no database without tables. An existing one gets the tables of
+    // the schema it lacks, with their first rows, and what the seed adds. Empty on failure, with
+    // the driver's text in error.
     static std::unique_ptr<AccessDatabase> open(const QString &path, const DatabaseSchema &schema,
                                                 QString *error = nullptr);
     ~AccessDatabase();

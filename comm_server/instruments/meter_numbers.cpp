@@ -172,9 +172,10 @@ std::optional<std::string> formatLargePrefix(double value, int n)
     const char *suffix = nullptr;
     int before = 1;
     if (x >= -1 && x <= 3) {
-        // Kilo with zeros in front; 0.1 up to 1 takes four of them, as the step below does.
+        // Kilo with zeros in front, one more for each place the number lies below 1000: 0.1 up
+        // to 1 takes four of them and 0.01 up to 0.1 five, so that those show at their size too.
         suffix = "K";
-        digits = std::string(static_cast<std::size_t>(x >= 1 ? 4 - x : 4), '0') + digits;
+        digits = std::string(static_cast<std::size_t>(4 - x), '0') + digits;
     } else if (x >= 4 && x <= 15) {
         static const char *const large[] = {"K", "M", "G", "T"};
         suffix = large[(x - 4) / 3];

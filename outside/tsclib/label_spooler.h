@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -24,8 +25,11 @@ public:
     // report runs on the spooler's thread once per job; a window hands it on to its own thread.
     using Report = std::function<void(const JobOutcome &)>;
 
-    LabelSpooler(std::unique_ptr<LabelTransport> transport, Report report);
-    // Lets the job being sent finish; jobs still waiting are reported as not sent.
+    LabelSpooler(std::unique_ptr<LabelTransport> transport, Report report,
+                 std::chrono::milliseconds exitWait = kExitWait);
+    // Jobs still waiting are reported as not sent. The job being sent gets up to exitWait to
+    // finish; a printer that takes longer is left to its thread, which reports nothing more,
+    // so that the program's exit is not held by it.
     ~LabelSpooler();
     LabelSpooler(const LabelSpooler &) = delete;
     LabelSpooler &operator=(const LabelSpooler &) = delete;
@@ -37,22 +41,29 @@ public:
     bool waitIdle(std::chrono::milliseconds timeout);
 
     static constexpr size_t kMaxQueued = 32;
+    static constexpr std::chrono::milliseconds kExitWait{2000};
 
 private:
     struct Job {
         QString printerName;
         QByteArray bytes;
     };
-    void run();
+    // Shared with the thread, which may outlive the spooler while its last job is sent.
+    struct State {
+        std::unique_ptr<LabelTransport> transport;
+        Report report;   // emptied when the spooler goes
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable idle;
+        std::deque<Job> queue;
+        bool busy = false;
+        bool stopping = false;
+        bool ended = false;
+    };
+    static void run(const std::shared_ptr<State> &state);
 
-    std::unique_ptr<LabelTransport> transport_;
-    Report report_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::deque<Job> queue_;
-    bool busy_ = false;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_;
+    std::chrono::milliseconds exitWait_;
     std::thread thread_;
 };
 

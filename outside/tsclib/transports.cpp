@@ -7,6 +7,8 @@
 
 #include <cups/cups.h>
 
+#include <sys/socket.h>
+
 namespace tsclib {
 
 QString cupsQueueName(const QString &printerName)
@@ -21,29 +23,54 @@ namespace {
 
 class LibCupsApi final : public CupsApi {
 public:
+    LibCupsApi(QString server, int port, int timeoutMs) : server_(std::move(server)), port_(port), timeoutMs_(timeoutMs) {}
+
     std::expected<int, QString> printRaw(const QString &queue, const QString &title, const QByteArray &job) override
+    {
+        // A connection of our own, so that connecting and every answer wait at most the time-out:
+        // a server that does not answer costs a bounded wait per label, not minutes.
+        const QByteArray host = server_.isEmpty() ? QByteArray(cupsServer()) : server_.toUtf8();
+        const int port = port_ > 0 ? port_ : ippPort();
+        int cancel = 0;
+        http_t *http = httpConnect2(host.constData(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs_, &cancel);
+        if (http == nullptr)
+            return std::unexpected(QStringLiteral("no answer from the print server %1: %2")
+                                       .arg(QString::fromUtf8(host), reason()));
+        // The callback gives up at the first time-out instead of waiting on.
+        httpSetTimeout(http, timeoutMs_ / 1000.0, [](http_t *, void *) { return 0; }, nullptr);
+        auto result = printOn(http, queue, title, job);
+        httpClose(http);
+        return result;
+    }
+
+private:
+    static std::expected<int, QString> printOn(http_t *http, const QString &queue, const QString &title,
+                                               const QByteArray &job)
     {
         const QByteArray name = queue.toUtf8();
         const QByteArray jobTitle = title.toUtf8();
         cups_option_t *options = nullptr;
         int count = cupsAddOption("raw", "true", 0, &options);
-        const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle.constData(), count, options);
+        const int id = cupsCreateJob(http, name.constData(), jobTitle.constData(), count, options);
         cupsFreeOptions(count, options);
         if (id == 0)
             return std::unexpected(reason());
-        if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), id, jobTitle.constData(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
+        if (cupsStartDocument(http, name.constData(), id, jobTitle.constData(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
             return std::unexpected(reason());
-        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, job.constData(), static_cast<size_t>(job.size())) != HTTP_STATUS_CONTINUE) {
-            cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
+        if (cupsWriteRequestData(http, job.constData(), static_cast<size_t>(job.size())) != HTTP_STATUS_CONTINUE) {
+            cupsFinishDocument(http, name.constData());
             return std::unexpected(reason());
         }
-        if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) != IPP_STATUS_OK)
+        if (cupsFinishDocument(http, name.constData()) != IPP_STATUS_OK)
             return std::unexpected(reason());
         return id;
     }
 
-private:
     static QString reason() { return QString::fromUtf8(cupsLastErrorString()); }
+
+    QString server_;
+    int port_;
+    int timeoutMs_;
 };
 
 class CupsTransport final : public LabelTransport {
@@ -121,7 +148,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<CupsApi> libCups() { return std::make_unique<LibCupsApi>(); }
+std::unique_ptr<CupsApi> libCups(QString server, int port, int timeoutMs)
+{
+    return std::make_unique<LibCupsApi>(std::move(server), port, timeoutMs);
+}
 std::unique_ptr<LabelTransport> cupsTransport(std::unique_ptr<CupsApi> api) { return std::make_unique<CupsTransport>(std::move(api)); }
 std::unique_ptr<LabelTransport> tcpTransport(QString host, quint16 port, int timeoutMs)
 {

@@ -28,7 +28,9 @@ public:
     // Prints the bytes unfiltered on the queue; the job number, or the server's reason.
     virtual std::expected<int, QString> printRaw(const QString &queue, const QString &title, const QByteArray &job) = 0;
 };
-std::unique_ptr<CupsApi> libCups();
+// The print server is the one CUPS is set up with unless server names another ("host", or a
+// socket path) and port another port. Connecting and each answer wait at most timeoutMs.
+std::unique_ptr<CupsApi> libCups(QString server = {}, int port = 0, int timeoutMs = 5000);
 
 // CUPS queue names hold no blanks, "/", "#" or control characters; those become "_", so
 // "TSC TTP-244 Plus" is the queue "TSC_TTP-244_Plus".

@@ -18,9 +18,9 @@ std::expected<AppendResult, RecordFileError> appendEvent(const std::string &path
     // number still say what happened.
     const std::optional<std::u16string> text = site.text ? site.text(number) : std::nullopt;
     // The limit is the table's: without one on the screen the history grows, as it always did.
-    // Alarms come seldom, unlike samples: dropping the oldest one at a time keeps exactly the
-    // newest 20,000 and costs a rewrite only per alarm.
-    const Capacity capacity{site.tableShown ? kAlarmHistoryLimit : 0, Capacity::WhenFull::DropOldest, 1};
+    // A full history drops its oldest twentieth at once, as the record buffers do: a burst of
+    // alarms at the limit then rewrites the 2.2 MB file once, not once per alarm.
+    const Capacity capacity{site.tableShown ? kAlarmHistoryLimit : 0, Capacity::WhenFull::DropOldest};
     return appendAlarmRecord(path, site.now, static_cast<uint8_t>(number), text.value_or(std::u16string()),
                              capacity);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -89,16 +90,32 @@ bool plausibleTime(std::span<const uint8_t> record, RecordKind kind)
     return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 59 && second <= 59 && secondFits;
 }
 
-// A file beside target that becomes target in one rename once it holds every byte of from.
+// ".Buffer1.db.a8Xk2Q": the name mkstemp gives a copy beside its target.
+bool isSideFileName(const std::string &name)
+{
+    constexpr size_t kSuffix = 7;   // "." and six characters
+    if (name.size() < 2 + kSuffix || name.front() != '.' || name[name.size() - kSuffix] != '.')
+        return false;
+    return std::all_of(name.end() - 6, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// A file beside target that becomes target in one rename once it holds every byte of from. While
+// it exists its path is noted in the data folder, so that one a kill left behind is removed at
+// the next start wherever it lies.
 class SideFile {
 public:
-    explicit SideFile(const fs::path &target)
+    SideFile(const fs::path &target, const fs::path &dataFolder) : note_(dataFolder / kCopyNoteName)
     {
         pattern_ = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
         fd_ = ::mkstemp(pattern_.data());
+        if (fd_ < 0)
+            return;
         // Readable by Folivo and Dabrin as the file it replaces was, not only by its owner.
-        if (fd_ >= 0)
-            ::fchmod(fd_, 0644);
+        ::fchmod(fd_, 0644);
+        Fd note(::open(note_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        const std::string line = pattern_ + "\n";
+        if (!note.valid() || !writeAll(note.get(), std::span(reinterpret_cast<const uint8_t *>(line.data()), line.size())))
+            ::unlink(note_.c_str());
     }
     SideFile(const SideFile &) = delete;
     SideFile &operator=(const SideFile &) = delete;
@@ -108,6 +125,7 @@ public:
             ::close(fd_);
         if (!placed_)
             ::unlink(pattern_.c_str());
+        ::unlink(note_.c_str());
     }
 
     bool valid() const { return fd_ >= 0; }
@@ -156,6 +174,7 @@ public:
     }
 
 private:
+    fs::path note_;
     std::string pattern_;
     int fd_ = -1;
     bool placed_ = false;
@@ -266,7 +285,7 @@ std::expected<void, BackupError> backupDatabase(const fs::path &database, const 
     std::error_code error;
     if (!fs::is_regular_file(database, error))
         return refusal(BackupError::Code::NoDatabase, "no database file " + database.string());
-    SideFile side(target);
+    SideFile side(target, dataFolder);
     if (!side.valid())
         return failure(BackupError::Code::Unwritable, "cannot create a file beside " + target.string());
     if (auto copied = side.copyFrom(database, progress); !copied)
@@ -280,7 +299,7 @@ std::expected<uint64_t, BackupError> restoreDatabase(const fs::path &source, con
     if (auto inside = recordFileOfFolder(database, dataFolder); !inside)
         return std::unexpected(inside.error());
     const RecordKind kind = recordKindOfFile(database);
-    SideFile side(database);
+    SideFile side(database, dataFolder);
     if (!side.valid())
         return failure(BackupError::Code::Unwritable, "cannot create a file beside " + database.string());
     if (auto copied = side.copyFrom(source, progress); !copied)
@@ -296,6 +315,35 @@ std::expected<uint64_t, BackupError> restoreDatabase(const fs::path &source, con
     if (auto placed = side.placeAs(database); !placed)
         return std::unexpected(placed.error());
     return *count;
+}
+
+std::vector<fs::path> removeLeftoverCopies(const fs::path &dataFolder)
+{
+    std::vector<fs::path> removed;
+    std::error_code error;
+    auto remove = [&](const fs::path &path) {
+        if (isSideFileName(path.filename().string()) && fs::is_regular_file(fs::symlink_status(path, error)) &&
+            fs::remove(path, error))
+            removed.push_back(path);
+    };
+    const fs::path note = dataFolder / kCopyNoteName;
+    {
+        // One path, written by this program; anything longer is no note of ours.
+        Fd fd(::open(note.c_str(), O_RDONLY | O_CLOEXEC));
+        std::array<uint8_t, 4096> text{};
+        const ssize_t n = fd.valid() ? readSome(fd.get(), text) : -1;
+        if (n > 0 && static_cast<size_t>(n) < text.size()) {
+            std::string line(reinterpret_cast<const char *>(text.data()), static_cast<size_t>(n));
+            if (const size_t end = line.find('\n'); end != std::string::npos)
+                remove(fs::path(line.substr(0, end)));
+        }
+    }
+    fs::remove(note, error);
+    // Restores copy beside the database in the data folder; kills before the note was kept left
+    // their copies there too.
+    for (fs::directory_iterator it(dataFolder, error), end; !error && it != end; it.increment(error))
+        remove(it->path());
+    return removed;
 }
 
 } // namespace records

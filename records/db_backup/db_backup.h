@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace records {
 
@@ -44,6 +45,14 @@ using CopyProgress = std::function<void(uint64_t done, uint64_t total)>;
 // Checks that the file holds the header and whole records of that kind: the tag, a size of whole
 // records, Alarm.db's zero header tail, and record time stamps that are dates and times.
 std::expected<uint64_t, BackupError> checkRecordFile(const std::filesystem::path &path, RecordKind kind);
+
+// The note in the data folder of the copy in progress.
+inline constexpr const char *kCopyNoteName = ".backup-copy";
+
+// Removes the copies that a backup or restore cut short by a kill left behind: the one its note
+// names, wherever it lies, and those beside the record files of the data folder. Only files
+// named as such a copy is named are removed. The paths removed.
+std::vector<std::filesystem::path> removeLeftoverCopies(const std::filesystem::path &dataFolder);
 
 // Copies the database, which must be a record file of dataFolder, to target through a temporary
 // file beside target, renamed over it only when every byte is written and flushed: a failed

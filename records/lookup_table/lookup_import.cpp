@@ -53,6 +53,17 @@ std::expected<std::vector<LookupRow>, QString> rowsFromSheet(const Sheet &sheet,
         const QString number = sheet.cell(r->first, index[2]).trimmed();
         if (id.trimmed().isEmpty() && text.trimmed().isEmpty() && number.isEmpty())
             continue;
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const qsizetype length = k == 0 ? id.size() : k == 1 ? text.size() : number.size();
+            if (length > kMaxLookupCellCharacters)
+                return std::unexpected(QStringLiteral("row %1: the cell in column \"%2\" holds %3 characters, more than %4")
+                                           .arg(r->first + 1)
+                                           .arg(columns[k].trimmed())
+                                           .arg(length)
+                                           .arg(kMaxLookupCellCharacters));
+        }
+        if (rows.size() == kMaxLookupRows)
+            return std::unexpected(QStringLiteral("row %1: the table takes at most %2 rows").arg(r->first + 1).arg(kMaxLookupRows));
         LookupRow row{id, text, std::nullopt};
         if (!number.isEmpty()) {
             row.number = integerCell(number);
@@ -67,7 +78,8 @@ std::expected<std::vector<LookupRow>, QString> rowsFromSheet(const Sheet &sheet,
     return rows;
 }
 
-std::expected<size_t, QString> importWorkbook(LookupStore &store, const QString &path, const std::array<QString, 3> &columns)
+std::expected<size_t, QString> importWorkbook(LookupStore &store, const QString &path, const std::array<QString, 3> &columns,
+                                              const ImportProgress &progress)
 {
     const auto sheet = readFirstSheet(path);
     if (!sheet)
@@ -75,9 +87,18 @@ std::expected<size_t, QString> importWorkbook(LookupStore &store, const QString 
     const auto rows = rowsFromSheet(*sheet, columns);
     if (!rows)
         return std::unexpected(rows.error());
-    if (const auto stored = store.replaceRows(*rows); !stored)
+    if (const auto stored = store.replaceRows(*rows, progress); !stored)
         return std::unexpected(stored.error());
     return rows->size();
+}
+
+std::expected<size_t, QString> importWorkbookInto(const QString &databasePath, const QString &path,
+                                                  const std::array<QString, 3> &columns, const ImportProgress &progress)
+{
+    auto store = LookupStore::open(databasePath);
+    if (!store)
+        return std::unexpected(store.error());
+    return importWorkbook(**store, path, columns, progress);
 }
 
 } // namespace lookup

@@ -5,8 +5,19 @@
 #include "records/lookup_table/workbook_sheet.h"
 
 #include <array>
+#include <functional>
 
 namespace lookup {
+
+// Table velno holds short texts and numbers: a longer cell in one of the three columns refuses
+// the import naming its row, and so does a sheet of more rows than the table takes. Together
+// they bound what one import writes (a 96 KB workbook can name one huge shared string in every
+// row).
+inline constexpr qsizetype kMaxLookupCellCharacters = 255;
+inline constexpr size_t kMaxLookupRows = 100'000;
+
+// Rows written so far and all rows to write.
+using ImportProgress = std::function<void(size_t done, size_t total)>;
 
 // The first row of the sheet holds the column names, matched without regard to case or
 // surrounding blanks; every later row that is not blank in all three columns becomes a row.
@@ -16,6 +27,12 @@ namespace lookup {
 std::expected<std::vector<LookupRow>, QString> rowsFromSheet(const Sheet &sheet, const std::array<QString, 3> &columns);
 
 // Reads the workbook and replaces the table's rows; on any failure the old rows stay.
-std::expected<size_t, QString> importWorkbook(LookupStore &store, const QString &path, const std::array<QString, 3> &columns);
+std::expected<size_t, QString> importWorkbook(LookupStore &store, const QString &path, const std::array<QString, 3> &columns,
+                                              const ImportProgress &progress = {});
+
+// The same over a connection of its own to the database file, so that it may run on a thread of
+// its own while the window's connection goes on looking up.
+std::expected<size_t, QString> importWorkbookInto(const QString &databasePath, const QString &path,
+                                                  const std::array<QString, 3> &columns, const ImportProgress &progress = {});
 
 } // namespace lookup

@@ -8,7 +8,8 @@ namespace lookup {
 
 platform::DatabaseSchema lookupSchema()
 {
-    return platform::DatabaseSchema{{QStringLiteral("CREATE TABLE velno (ID TEXT, N0 TEXT, N1 INTEGER)")}, {}};
+    return platform::DatabaseSchema{
+        {{QStringLiteral("velno"), QStringLiteral("CREATE TABLE velno (ID TEXT, N0 TEXT, N1 INTEGER)"), {}}}, {}};
 }
 
 std::expected<std::unique_ptr<LookupStore>, QString> LookupStore::open(const QString &path)
@@ -17,10 +18,6 @@ std::expected<std::unique_ptr<LookupStore>, QString> LookupStore::open(const QSt
     auto db = platform::AccessDatabase::open(path, lookupSchema(), &error);
     if (db == nullptr)
         return std::unexpected(error);
-    // A database left by an older run may lack the table; the look-ups need it.
-    QSqlQuery create(db->database());
-    if (!create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS velno (ID TEXT, N0 TEXT, N1 INTEGER)")))
-        return std::unexpected(create.lastError().text());
     return std::unique_ptr<LookupStore>(new LookupStore(std::move(db)));
 }
 
@@ -51,7 +48,8 @@ std::expected<std::optional<QString>, QString> LookupStore::textFor(int32_t numb
     return std::optional<QString>(q.value(0).toString());
 }
 
-std::expected<void, QString> LookupStore::replaceRows(const std::vector<LookupRow> &rows)
+std::expected<void, QString> LookupStore::replaceRows(const std::vector<LookupRow> &rows,
+                                                      const std::function<void(size_t done, size_t total)> &progress)
 {
     QSqlDatabase db = db_->database();
     if (!db.transaction())
@@ -72,6 +70,9 @@ std::expected<void, QString> LookupStore::replaceRows(const std::vector<LookupRo
         insert.addBindValue(row.number ? QVariant(static_cast<qlonglong>(*row.number)) : QVariant(QMetaType(QMetaType::LongLong)));
         if (!insert.exec())
             return fail(insert);
+        const size_t done = static_cast<size_t>(&row - rows.data()) + 1;
+        if (progress && (done % 256 == 0 || done == rows.size()))
+            progress(done, rows.size());
     }
     if (!db.commit()) {
         const QString text = db.lastError().text();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,8 +29,10 @@ public:
     std::expected<std::optional<int32_t>, QString> numberFor(const QString &text) const;
     std::expected<std::optional<QString>, QString> textFor(int32_t number) const;
 
-    // All rows replaced in one transaction: on any failure the old rows stay.
-    std::expected<void, QString> replaceRows(const std::vector<LookupRow> &rows);
+    // All rows replaced in one transaction: on any failure the old rows stay. progress, when
+    // given, learns the rows written and all rows now and then.
+    std::expected<void, QString> replaceRows(const std::vector<LookupRow> &rows,
+                                             const std::function<void(size_t done, size_t total)> &progress = {});
     std::expected<std::vector<LookupRow>, QString> rows() const;
 
 private:

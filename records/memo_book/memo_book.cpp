@@ -32,7 +32,7 @@ MemoSettings readMemoSettings(const platform::IniFile &ini)
 platform::DatabaseSchema memoSchema()
 {
     return platform::DatabaseSchema{
-        {QStringLiteral("CREATE TABLE BWL (date TEXT, time TEXT, 记录员 TEXT, 内容 TEXT)")}, {}};
+        {{QStringLiteral("BWL"), QStringLiteral("CREATE TABLE BWL (date TEXT, time TEXT, 记录员 TEXT, 内容 TEXT)"), {}}}, {}};
 }
 
 QString memoDateText(const QDate &date)

@@ -6,10 +6,12 @@
 
 #include <QStringList>
 
+#include <expected>
 #include <functional>
 #include <vector>
 
 namespace outside::excel {
+class Workbook;
 class Worksheet;
 }
 
@@ -33,10 +35,22 @@ QString memoExportFileName(const QString &chosen);
 // The column titles of table BWL, in table order.
 QStringList memoColumnTitles();
 
+// A text as a workbook cell holds it: one longer than a cell takes is cut and ends with
+// kMemoCutMark, so that one long entry cannot break the export of the whole journal.
+inline const QString kMemoCutMark = QStringLiteral("…[cut]");
+QString memoCellText(const QString &text);
+
 // The title in cell (1, 2) at 14 points, the column titles in row 3 and the entries from row 4,
 // all at 10 points. Values go in as they stand, never as formulas; after each row progress gets
 // the rows written.
 void writeMemoSheet(outside::excel::Worksheet &sheet, const std::vector<MemoEntry> &entries, const QString &title,
                     const std::function<void(int rows)> &progress = {});
+
+// The journal into the workbook's first sheet, saved as fileName only when it is whole. It works
+// on its own copy of the entries: progress lets the dialog's messages run, and an entry added or
+// deleted meanwhile must neither free nor change the rows being written.
+std::expected<void, QString> exportMemoWorkbook(outside::excel::Workbook &workbook, std::vector<MemoEntry> entries,
+                                                const QString &fileName, const QString &title,
+                                                const std::function<void(int rows)> &progress = {});
 
 } // namespace memo

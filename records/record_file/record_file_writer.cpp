@@ -89,6 +89,17 @@ std::expected<uint64_t, RecordFileError> fileSize(const std::filesystem::path &p
     return static_cast<uint64_t>(info.st_size);
 }
 
+// Each record's sequence is the count of records before it; a kept record moves up by `drop`
+// places, so it takes its new place's number, and the numbers run on without a repeat.
+void renumber(std::span<uint8_t> records, size_t size, uint64_t firstIndex)
+{
+    for (size_t at = 0; at + size <= records.size(); at += size) {
+        const auto sequence = static_cast<uint32_t>(firstIndex++);
+        for (size_t b = 0; b < 4; ++b)
+            records[at + b] = static_cast<uint8_t>(sequence >> (8 * b));
+    }
+}
+
 // Drops the oldest `drop` records: header, the records after them and the new one (when there is
 // one) go to a new file that replaces the old one whole.
 std::expected<void, RecordFileError> rollOver(const std::filesystem::path &path, int from, uint64_t count,
@@ -103,7 +114,10 @@ std::expected<void, RecordFileError> rollOver(const std::filesystem::path &path,
         const uint64_t end = (count + 1) * size;
         while (in < end) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), end - in));
-            if (!readAll(from, std::span(piece).first(n), in) || !writeAll(to, std::span(piece).first(n), out))
+            if (!readAll(from, std::span(piece).first(n), in))
+                return false;
+            renumber(std::span(piece).first(n), size, out / size - 1);
+            if (!writeAll(to, std::span(piece).first(n), out))
                 return false;
             in += n;
             out += n;

@@ -53,8 +53,22 @@ void LoginThrottle::failed(Clock::time_point now)
     allowedFrom_ = now + wait;
 }
 
+StoredLoginWait LoginThrottle::stored(Clock::time_point now, qint64 wallNowMs) const
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(allowedFrom_ - now).count();
+    return StoredLoginWait{failures_, left > 0 ? wallNowMs + left : 0};
+}
+
+void LoginThrottle::adopt(const StoredLoginWait &kept, Clock::time_point now, qint64 wallNowMs)
+{
+    failures_ = std::max(failures_, std::max(kept.failures, 0));
+    const qint64 longest = std::chrono::milliseconds(kLongestWait).count();
+    const qint64 left = std::clamp<qint64>(kept.allowedFromMs - wallNowMs, 0, longest);
+    allowedFrom_ = std::max(allowedFrom_, now + std::chrono::milliseconds(left));
+}
+
 LoginResult checkLogin(const UserTable &table, const QString &typedName, const QString &password,
-                       LoginThrottle &throttle, LoginThrottle::Clock::time_point now)
+                       LoginThrottle &throttle, LoginThrottle::Clock::time_point now, qint64 wallNowMs)
 {
     const Caption box = Caption::WarningChineseOnly;
     LoginResult result;
@@ -67,6 +81,10 @@ LoginResult checkLogin(const UserTable &table, const QString &typedName, const Q
         result.step = refused(warn("用户密码不能为空!", "The password is empty!", Field::Password, false, box));
         return result;
     }
+    // A table that cannot give its wait leaves the one of this run; the checks below report it.
+    if (const auto kept = table.readLoginWait(); kept)
+        throttle.adopt(*kept, now, wallNowMs);
+    const auto keepWait = [&] { table.writeLoginWait(throttle.stored(now, wallNowMs)); };
     if (const int wait = throttle.secondsToWait(now); wait > 0) {
         Notice later = warn("", "", Field::Password, true, box);
         later.chinese = QStringLiteral("登录失败次数过多,请%1秒后再试!").arg(wait);
@@ -76,16 +94,20 @@ LoginResult checkLogin(const UserTable &table, const QString &typedName, const Q
     }
     const auto known = table.CheckUserName(name);
     if (!known || !*known) {
-        if (known)
+        if (known) {
             throttle.failed(now);
+            keepWait();
+        }
         result.step = known ? refused(warn("错误的用户名!", "Wrong username!", Field::UserName, true, box))
                             : failedRead(known.error());
         return result;
     }
     const auto matches = table.CheckUserPassword(name, password.trimmed());
     if (!matches || !*matches) {
-        if (matches)
+        if (matches) {
             throttle.failed(now);
+            keepWait();
+        }
         result.step = matches ? refused(warn("密码错误!", "Password error!", Field::Password, true, box))
                               : failedRead(matches.error());
         return result;
@@ -96,6 +118,7 @@ LoginResult checkLogin(const UserTable &table, const QString &typedName, const Q
         return result;
     }
     throttle.succeeded();
+    keepWait();
     // A row that could not be rehashed still holds the password it held; the login stands.
     table.RehashClearPassword(name, password.trimmed());
     result.step.done = true;
@@ -118,7 +141,9 @@ StepResult addUser(const UserTable &table, const LoggedInUser &current, const Ne
         return refused(warn("两次密码不同!", "Two different passwords!", Field::Confirm));
     // Any row the login would take for this name makes it taken: a second spelling ("boss ")
     // would otherwise make "boss" ambiguous, and nobody could log in as it or delete it.
-    const auto exists = table.NameInUse(user.name);
+    // A name that only looks like a taken one ("Boss", Cyrillic "bоss") could pass for it in the
+    // login box, and is taken as well.
+    const auto exists = table.NameLikeOneInUse(user.name);
     if (!exists)
         return failedRead(exists.error());
     if (*exists)

@@ -4,6 +4,7 @@
 
 #include "records/users/user_table.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -80,15 +81,23 @@ public:
     void failed(Clock::time_point now);
     void succeeded() { *this = LoginThrottle(); }
 
+    // The wait in wall-clock time, as it is kept with the user table.
+    StoredLoginWait stored(Clock::time_point now, qint64 wallNowMs) const;
+    // Takes the failures and the wait kept with the user table when they are the longer ones. A
+    // clock set back never makes the wait longer than the longest.
+    void adopt(const StoredLoginWait &kept, Clock::time_point now, qint64 wallNowMs);
+
 private:
     int failures_ = 0;
     Clock::time_point allowedFrom_{};
 };
 
 // Every check works on the trimmed name; a good login hashes a password an earlier installation
-// stored in the clear. Wrong names and passwords count towards the throttle's wait.
+// stored in the clear. Wrong names and passwords count towards the throttle's wait, which is kept
+// with the user table: a restart of the program neither ends nor shortens it.
 LoginResult checkLogin(const UserTable &table, const QString &typedName, const QString &password,
-                       LoginThrottle &throttle, LoginThrottle::Clock::time_point now);
+                       LoginThrottle &throttle, LoginThrottle::Clock::time_point now,
+                       qint64 wallNowMs = QDateTime::currentMSecsSinceEpoch());
 
 struct NewUser {
     QString name;

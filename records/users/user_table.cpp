@@ -1,6 +1,7 @@
 #include "records/users/user_table.h"
 
 #include "platform/access_database.h"
+#include "records/users/name_key.h"
 #include "records/users/password_hash.h"
 #include "records/users/user_settings.h"
 
@@ -132,7 +133,14 @@ platform::DatabaseSchema userDatabaseSchema(const UserSettings &settings)
     const QString password = settings.initialPassword.trimmed();
     if (name.isEmpty() || password.isEmpty())
         return schema;
+    // Whenever the table is empty, not only when the database is new: an installation whose table
+    // an earlier build left empty could otherwise never log in above level 0.
     schema.seed = [name, password](const QSqlDatabase &db, QString *error) {
+        QSqlQuery count(db);
+        if (!run(count, QStringLiteral("SELECT COUNT(*) FROM UserT"), {}, error) || !count.next())
+            return false;
+        if (count.value(0).toLongLong() > 0)
+            return true;
         QSqlQuery query(db);
         return run(query, QStringLiteral("INSERT INTO UserT (pName, pPassword, pLevel) VALUES (?, ?, 5)"),
                    {name, hashPassword(password)}, error);
@@ -177,6 +185,18 @@ std::expected<bool, DataError> UserTable::NameInUse(const QString &name) const
     if (!rows)
         return std::unexpected(rows.error());
     return !rows->empty();
+}
+
+std::expected<bool, DataError> UserTable::NameLikeOneInUse(const QString &name) const
+{
+    const auto names = GetUserList();
+    if (!names)
+        return std::unexpected(names.error());
+    const QString key = userNameKey(name);
+    for (const QString &existing : *names)
+        if (userNameKey(existing) == key)
+            return true;
+    return false;
 }
 
 std::expected<bool, DataError> UserTable::CheckUserPassword(const QString &name, const QString &password) const
@@ -241,6 +261,26 @@ bool UserTable::RehashClearPassword(const QString &name, const QString &password
 void UserTable::PassManageChange(int index) const
 {
     execute(path_, schema_, QStringLiteral("UPDATE PassUN SET Fun = ? WHERE FunID = ?"), {index, QStringLiteral("1")});
+}
+
+std::expected<StoredLoginWait, DataError> UserTable::readLoginWait() const
+{
+    Connection c = connect(path_, schema_);
+    if (!c.db)
+        return std::unexpected(c.error);
+    QSqlQuery query(c.db->database());
+    DataError error;
+    if (!run(query, QStringLiteral("SELECT Failures, AllowedFrom FROM LoginWait WHERE ID = 1"), {}, &error))
+        return std::unexpected(error);
+    if (!query.next())
+        return StoredLoginWait{};
+    return StoredLoginWait{query.value(0).toInt(), query.value(1).toLongLong()};
+}
+
+bool UserTable::writeLoginWait(const StoredLoginWait &wait) const
+{
+    return execute(path_, schema_, QStringLiteral("INSERT OR REPLACE INTO LoginWait (ID, Failures, AllowedFrom) VALUES (1, ?, ?)"),
+                   {wait.failures, wait.allowedFromMs});
 }
 
 } // namespace users

@@ -17,8 +17,16 @@ using DataError = QString;
 
 struct UserSettings;
 
-// UseData.mdb's tables, and in a database made now the super user (level 5) of the settings with
-// its initial password hashed: without it a new installation could never log in.
+// Failed logins in a row and the wall-clock time (ms since the epoch) before which no login is
+// tried, as table LoginWait holds them.
+struct StoredLoginWait {
+    int failures = 0;
+    qint64 allowedFromMs = 0;
+    bool operator==(const StoredLoginWait &) const = default;
+};
+
+// UseData.mdb's tables, and in a user table that is empty the super user (level 5) of the
+// settings with its initial password hashed: without it an installation could never log in.
 platform::DatabaseSchema userDatabaseSchema(const UserSettings &settings);
 
 // Names are compared trimmed everywhere: the login trims what is typed, so "boss " and "boss" are
@@ -30,7 +38,8 @@ public:
     {
     }
 
-    // Opens the database once, making it with its first user when it is missing.
+    // Opens the database once, making it whole when it is missing and adding what it lacks: its
+    // tables, and the first user in an empty user table.
     std::expected<void, DataError> ensureDatabase() const;
 
     // Every pName in table order.
@@ -39,6 +48,8 @@ public:
     std::expected<bool, DataError> CheckUserName(const QString &name) const;
     // True when any row has this name.
     std::expected<bool, DataError> NameInUse(const QString &name) const;
+    // True when any row's name differs from this one only in case or by look-alike letters.
+    std::expected<bool, DataError> NameLikeOneInUse(const QString &name) const;
     // The first row of this name holds a password matching the entered one; false without a row.
     std::expected<bool, DataError> CheckUserPassword(const QString &name, const QString &password) const;
     // The row's level when exactly one row has this name, else 0. A stored value that does not fit
@@ -56,6 +67,10 @@ public:
     bool EditUserPassword(const QString &name, const QString &oldPassword, const QString &newPassword) const;
     // Fun of the PassUN row whose FunID is "1"; errors are ignored.
     void PassManageChange(int index) const;
+
+    // The login wait kept with the users, so that a restart does not end it.
+    std::expected<StoredLoginWait, DataError> readLoginWait() const;
+    bool writeLoginWait(const StoredLoginWait &wait) const;
 
     const QString &path() const { return path_; }
 

@@ -85,10 +85,11 @@ void TDbBuckupFrm::showEvent(QShowEvent *event)
 void TDbBuckupFrm::FormShow()
 {
     ProgressBar1->setValue(0);
-    // A description without a database keeps the path of the last opening.
+    // A table that names no database (a recipe table) leaves the dialog without one: keeping the
+    // last table's file would let a restore overwrite another table's buffer.
     // A drive path ("C:\Data\Buffer1.db") names its place under the machine root.
-    if (const auto path = records::databasePathOfDescription(globals().DbBuckupText.toStdString()))
-        Label1->setText(platform::windowsPath(QString::fromStdString(*path)));
+    const auto path = records::databasePathOfDescription(globals().DbBuckupText.toStdString());
+    Label1->setText(path ? platform::windowsPath(QString::fromStdString(*path)) : kNoPath);
 }
 
 QString TDbBuckupFrm::databasePath() const

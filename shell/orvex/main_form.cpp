@@ -8,6 +8,7 @@
 #include "platform/message_box.h"
 #include "platform/programs.h"
 #include "platform/registry.h"
+#include "records/db_backup/db_backup.h"
 #include "screen_runtime/screen_window/drawing_options.h"
 #include "shell/helpers/clear_folder.h"
 #include "shell/orvex/about_form.h"
@@ -381,6 +382,11 @@ void TMainForm::FormShow()
                        : platform::programFolder() + QStringLiteral("RunDat/");
     if (g.mode() == StartMode::Client)
         makePrivateFolder(g.dataFolder);
+    // A backup or restore cut short by a kill left its copy behind; at 3 MB a record file such
+    // copies would pile up on the disk.
+    for (const auto &left : records::removeLeftoverCopies(QFile::encodeName(g.dataFolder).toStdString()))
+        addRecentEvent(uiText(QStringLiteral("已删除未完成的数据库副本: "), QStringLiteral("Unfinished database copy removed: ")) +
+                       QFile::decodeName(left.c_str()));
 
     collectSettings();
     const platform::IniFile ini(platform::programFolder() + QStringLiteral("Orvex.ini"));

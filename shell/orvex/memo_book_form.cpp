@@ -22,7 +22,6 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace orvex {
@@ -169,13 +168,13 @@ void TBWLFrm::refreshCount()
 
 void TBWLFrm::PriorClick()
 {
-    if (book_ && book_->previous())
+    if (!exporting_ && book_ && book_->previous())
         showEntry();
 }
 
 void TBWLFrm::NextClick()
 {
-    if (book_ && book_->next())
+    if (!exporting_ && book_ && book_->next())
         showEntry();
 }
 
@@ -183,7 +182,7 @@ void TBWLFrm::NextClick()
 // changed by typing, so stepping away cannot rewrite the journal.
 void TBWLFrm::AddClick()
 {
-    if (!book_)
+    if (!book_ || exporting_)
         return;
     const auto added = book_->add(ClerkEdit->text(), MemoText->toPlainText(), QDateTime::currentDateTime());
     if (!added) {
@@ -201,7 +200,7 @@ void TBWLFrm::AddClick()
 
 void TBWLFrm::DeleteClick()
 {
-    if (!book_ || book_->shown() == nullptr)
+    if (!book_ || exporting_ || book_->shown() == nullptr)
         return;
     if (!platform::askYesNo(this, uiText(QStringLiteral("确认删除"), QStringLiteral("Confirm deletion")),
                             uiText(QStringLiteral("删除的内容不能被恢复，是否删除？"),
@@ -219,7 +218,7 @@ memo::MemoLabels TBWLFrm::labels() const
 
 void TBWLFrm::PrintClick()
 {
-    const memo::MemoEntry *entry = book_ ? book_->shown() : nullptr;
+    const memo::MemoEntry *entry = book_ && !exporting_ ? book_->shown() : nullptr;
     if (entry == nullptr)
         return;
     QPrinter printer;
@@ -254,7 +253,7 @@ void TBWLFrm::PrintClick()
 
 void TBWLFrm::ExcelClick()
 {
-    if (!book_)
+    if (!book_ || exporting_)
         return;
     if (!platform::askYesNo(this, uiText(QStringLiteral("确认导出"), QStringLiteral("Confirm Export")),
                             uiText(QStringLiteral("将该表的数据导出到Excel中，是否继续？"),
@@ -263,13 +262,18 @@ void TBWLFrm::ExcelClick()
     const QString chosen = chooseExportFile ? chooseExportFile() : QString();
     if (chosen.isEmpty())
         return;
-    ExcelButton->setEnabled(false);
     // The export reads the journal afresh, as a second dataset over the same connection would.
     if (auto read = book_->reload(); !read)
         platform::showMessage(this, QStringLiteral("Orvex"), read.error(), platform::MsgIcon::Error);
     else
         ExportDataSetToExcel(memo::memoExportFileName(chosen), QStringLiteral("BWL"));
-    ExcelButton->setEnabled(true);
+}
+
+void TBWLFrm::setExporting(bool exporting)
+{
+    exporting_ = exporting;
+    for (QPushButton *b : {PriorButton, NextButton, AddButton, DeleteButton, PrintButton, ExcelButton, CloseButton})
+        b->setEnabled(!exporting);
 }
 
 void TBWLFrm::ExportDataSetToExcel(const QString &fileName, const QString &title)
@@ -279,36 +283,24 @@ void TBWLFrm::ExportDataSetToExcel(const QString &fileName, const QString &title
         platform::showMessage(this, hello(), QStringLiteral("Excel Not Installed"), platform::MsgIcon::Error);
         return;
     }
-    const auto &entries = book_->entries();
-    Gauge->setRange(0, static_cast<int>(entries.size()));
+    // The gauge lets window messages run: until the export ends the journal's commands wait.
+    setExporting(true);
+    Gauge->setRange(0, static_cast<int>(book_->entries().size()));
     Gauge->setValue(0);
     ProgressPanel->show();
-    QString failure;
-    try {
-        outside::excel::Workbook &workbook = excel->addWorkbook();
-        memo::writeMemoSheet(workbook.worksheets(1), entries, title, [this](int rows) {
+    const auto exported =
+        memo::exportMemoWorkbook(excel->addWorkbook(), book_->entries(), fileName, title, [this](int rows) {
             Gauge->setValue(rows);
             QApplication::processEvents();
         });
-        const auto bytes = outside::excel::xlsxBytes(workbook.sheet());
-        QSaveFile file(fileName);
-        if (!bytes)
-            failure = QStringLiteral("the workbook could not be made");
-        else if (!file.open(QIODevice::WriteOnly) ||
-                 file.write(reinterpret_cast<const char *>(bytes->data()), static_cast<qint64>(bytes->size())) !=
-                     static_cast<qint64>(bytes->size()) ||
-                 !file.commit())
-            failure = file.errorString();
-    } catch (const outside::excel::AutomationError &error) {
-        failure = QString::fromUtf8(error.what());
-    }
     ProgressPanel->hide();
-    if (failure.isEmpty())
+    setExporting(false);
+    if (exported)
         platform::showMessage(this, hello(), QStringLiteral("数据成功导出") + fileName);
     else
         platform::showMessage(this, hello(),
                               uiText(QStringLiteral("数据导出失败: "), QStringLiteral("Export failed: ")) + fileName +
-                                  QStringLiteral(": ") + failure,
+                                  QStringLiteral(": ") + exported.error(),
                               platform::MsgIcon::Warning);
 }
 

@@ -70,9 +70,11 @@ private:
     memo::MemoLabels labels() const;
     // The whole journal into a workbook saved as fileName; the box says how it ended.
     void ExportDataSetToExcel(const QString &fileName, const QString &title);
+    void setExporting(bool exporting);
 
     memo::MemoSettings settings_;
     std::unique_ptr<memo::MemoBook> book_;
+    bool exporting_ = false;
 };
 
 } // namespace orvex

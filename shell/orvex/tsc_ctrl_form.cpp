@@ -8,7 +8,7 @@
 #include "shell/orvex/recent_events.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
+#include <QHideEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
@@ -286,10 +286,13 @@ void TTSCCtrlFrm::showEvent(QShowEvent *event)
     FormShow();
 }
 
-void TTSCCtrlFrm::closeEvent(QCloseEvent *event)
+// Esc and the dialog's own reject hide the form without a close event: the settings are kept
+// whichever way the form goes away. A minimised window is still open.
+void TTSCCtrlFrm::hideEvent(QHideEvent *event)
 {
-    Configure_Write(settingsFile());
-    QDialog::closeEvent(event);
+    if (!event->spontaneous())
+        Configure_Write(settingsFile());
+    QDialog::hideEvent(event);
 }
 
 void TTSCCtrlFrm::contextMenuEvent(QContextMenuEvent *event)

@@ -7,13 +7,16 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <expected>
 #include <memory>
+#include <thread>
 
 class QComboBox;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -29,7 +32,9 @@ public:
     // Refreshes the grid and applies text length, direction and mode; the shell calls it after a
     // load so that the automatic mode runs with the window hidden.
     void FormShow();
+    // Starts the import of the workbook and returns; its box comes when it has ended.
     void ImportClick(const QString &file);
+    bool importRunning() const { return importThread_.joinable(); }
     void LookupClick();
     void Timer1Timer();
 
@@ -51,6 +56,7 @@ public:
     QFrame *Lamp = nullptr;
     QTableWidget *DBGrid1 = nullptr;
     QPushButton *ImportButton = nullptr;
+    QProgressBar *ImportGauge = nullptr;
     QPushButton *QueryButton = nullptr;
     QTimer Timer1;
 
@@ -66,9 +72,12 @@ private:
     void applyMode();
     void refreshGrid();
     void saveSettings() const;
+    void importEnded(const QString &file, const std::expected<size_t, QString> &imported);
+    static QString databasePath();
 
     lookup::LookupEngine engine_;
     std::unique_ptr<lookup::LookupStore> store_;
+    std::thread importThread_;
     QHBoxLayout *lampRow_ = nullptr;
     bool settingsTaken_ = false;
     bool pollErrorShown_ = false;

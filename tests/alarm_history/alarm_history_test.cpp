@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -104,41 +106,77 @@ TEST_F(AlarmHistory, CountGoesToTheShownTableOnly)
     EXPECT_FALSE(append(kClearAlarmHistory).error);
 }
 
-// A history of n events written at once, as many program runs would leave it.
+// A history of n events written at once, as many program runs would leave it. Event i is stamped
+// i seconds past midnight, so that it is known again after the file renumbered it.
 void writeHistory(const std::filesystem::path &path, uint64_t events)
 {
     auto bytes = headerRecord(RecordKind::Alarm);
     for (uint64_t i = 0; i < events; ++i) {
-        const auto record = encodeAlarmRecord(AlarmRecord{uint32_t(i), {2024, 1, 1, 0, 0, 0}, 1, {}});
+        const RecordTime stamp{2024, 1, 1, uint8_t(i / 3600), uint8_t(i / 60 % 60), uint16_t(i % 60)};
+        const auto record = encodeAlarmRecord(AlarmRecord{uint32_t(i), stamp, 1, {}});
         bytes.insert(bytes.end(), record.begin(), record.end());
     }
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// The limit drops the oldest events and never deletes the history: the newest stay, oldest first.
+uint32_t writtenAs(const AlarmRecord &record)
+{
+    return record.time.hour * 3600u + record.time.minute * 60u + record.time.second;
+}
+
+ino_t inodeOf(const std::filesystem::path &path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+void expectNumberedInOrder(const std::vector<AlarmRecord> &events)
+{
+    for (size_t i = 0; i < events.size(); ++i)
+        ASSERT_EQ(events[i].sequence, i) << "record " << i;
+}
+
+// The limit drops the oldest twentieth at once and never deletes the history: the newest stay,
+// oldest first, numbered in order.
 TEST_F(AlarmHistory, LimitKeepsTheNewestEventsOnlyWhileTheTableIsShown)
 {
+    constexpr uint32_t kStep = kAlarmHistoryLimit / 20;
     site_.countAddress = 7;
     writeHistory(alarmFile(), kAlarmHistoryLimit);
     const auto unshown = append(1);
     EXPECT_FALSE(unshown.count);
     EXPECT_EQ(readBack().size(), kAlarmHistoryLimit + 1) << "without a table the file grows past the limit";
 
-    // The 20,001st event with the table shown: the oldest goes, the newest 20,000 stay.
+    // The 20,001st event with the table shown: the oldest thousand go.
     std::filesystem::remove(alarmFile());
     writeHistory(alarmFile(), kAlarmHistoryLimit);
     site_.tableShown = true;
     const auto full = append(1);
-    EXPECT_EQ(full.count, kAlarmHistoryLimit);
-    EXPECT_EQ(words_->read(1, 7), kAlarmHistoryLimit);
+    EXPECT_EQ(full.count, kAlarmHistoryLimit - kStep + 1);
+    EXPECT_EQ(words_->read(1, 7), kAlarmHistoryLimit - kStep + 1);
     auto events = readBack();
-    ASSERT_EQ(events.size(), kAlarmHistoryLimit);
-    EXPECT_EQ(events.front().sequence, 1u) << "only the oldest went";
+    ASSERT_EQ(events.size(), kAlarmHistoryLimit - kStep + 1);
+    EXPECT_EQ(writtenAs(events.front()), kStep) << "the oldest twentieth went";
     EXPECT_EQ(alarmText(events.back()), u"alarm 1") << "the newest is the event just appended";
-    EXPECT_EQ(append(2).count, kAlarmHistoryLimit) << "and so on for each later one";
+    expectNumberedInOrder(events);
+
+    // A burst at the limit: the file is rewritten once, the later events are appended.
+    std::filesystem::remove(alarmFile());
+    writeHistory(alarmFile(), kAlarmHistoryLimit);
+    ino_t inode = inodeOf(alarmFile());
+    int rewrites = 0;
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(append(uint16_t(1 + i % 10)).appended) << i;
+        const ino_t now = inodeOf(alarmFile());
+        rewrites += now != inode ? 1 : 0;
+        inode = now;
+    }
+    EXPECT_EQ(rewrites, 1);
     events = readBack();
-    EXPECT_EQ(events.front().sequence, 2u);
-    EXPECT_EQ(alarmText(events.back()), u"alarm 2");
+    ASSERT_EQ(events.size(), kAlarmHistoryLimit - kStep + 100);
+    EXPECT_EQ(words_->read(1, 7), kAlarmHistoryLimit - kStep + 100);
+    EXPECT_EQ(writtenAs(events.front()), kStep);
+    expectNumberedInOrder(events);
 
     // A long history meets a table: its count request keeps the newest 20,000.
     std::filesystem::remove(alarmFile());
@@ -146,8 +184,9 @@ TEST_F(AlarmHistory, LimitKeepsTheNewestEventsOnlyWhileTheTableIsShown)
     EXPECT_EQ(append(kAlarmCountOnly).count, kAlarmHistoryLimit);
     events = readBack();
     ASSERT_EQ(events.size(), kAlarmHistoryLimit);
-    EXPECT_EQ(events.front().sequence, 5u);
-    EXPECT_EQ(events.back().sequence, kAlarmHistoryLimit + 4);
+    EXPECT_EQ(writtenAs(events.front()), 5u);
+    EXPECT_EQ(writtenAs(events.back()), kAlarmHistoryLimit + 4);
+    expectNumberedInOrder(events);
 }
 
 TEST_F(AlarmHistory, RowsReadTheRecordOrTheLast)

@@ -40,9 +40,9 @@ TEST(DbBackupForm, BackupRestoreAndRefusalsInOneSession)
     qputenv("ZEMLOR_ROOT", root.path().toUtf8());
     qputenv("ZEMLOR_MESSAGE_LOG", (root.path() + "/messages.log").toUtf8());
     qputenv("ZEMLOR_EVENT_LOG", (root.path() + "/events.log").toUtf8());
-    // The boxes in order: no login, backup done, overwrite refused, restore asked and done,
-    // wrong file asked and failed, no database.
-    qputenv("ZEMLOR_MESSAGE_ANSWERS", "Ok,Ok,No,Yes,Ok,Yes,Ok,Ok");
+    // The boxes in order: no login, backup done, no database for restore and backup, overwrite
+    // refused, restore asked and done, wrong file asked and failed, no database.
+    qputenv("ZEMLOR_MESSAGE_ANSWERS", "Ok,Ok,Ok,Ok,No,Yes,Ok,Yes,Ok,Ok");
     globals().chineseUI = false;
     globals().currentAccessLevel = 255;
     globals().dataFolder = platform::programFolder() + "RunDat/";
@@ -76,10 +76,24 @@ TEST(DbBackupForm, BackupRestoreAndRefusalsInOneSession)
     EXPECT_FALSE(dialog.isVisible()) << "a backup that ran closes the dialog";
     EXPECT_EQ(dialog.ProgressBar1->value(), 100);
 
-    // The buffer goes on; a second backup onto the same file is answered No.
+    // The buffer goes on. A recipe table names no file: the dialog forgets the buffer's, and
+    // neither command touches it.
     ASSERT_TRUE(records::appendBufferRecord(buffer.toStdString(), now, {7}));
     const QByteArray firstBackup = bytesOf(saved);
-    globals().DbBuckupText = "5\r\n";   // a recipe table names no file: the last path stays
+    const QByteArray grown = bytesOf(buffer);
+    globals().DbBuckupText = "5\r\n";
+    dialog.show();
+    EXPECT_EQ(dialog.databasePath(), QString());
+    source = saved;
+    dialog.SpeedButton1->click();
+    dialog.SpeedButton2->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(bytesOf(buffer), grown) << "no restore over the last table's file";
+    EXPECT_EQ(bytesOf(saved), firstBackup);
+
+    // Back at the buffer's table, a second backup onto the same file is answered No.
+    globals().DbBuckupText = records::tableDescriptionText({11, records::TableData::RecordBuffer, buffer, 1, {}});
+    dialog.hide();
     dialog.show();
     EXPECT_EQ(dialog.databasePath(), buffer);
     EXPECT_EQ(dialog.ProgressBar1->value(), 0);
@@ -88,7 +102,6 @@ TEST(DbBackupForm, BackupRestoreAndRefusalsInOneSession)
     EXPECT_EQ(bytesOf(saved), firstBackup);
 
     // Restore the saved state; the record-buffer window counts the restored file.
-    source = saved;
     dialog.SpeedButton1->click();
     EXPECT_EQ(bytesOf(buffer), firstBackup);
     EXPECT_FALSE(dialog.isVisible());
@@ -118,14 +131,16 @@ TEST(DbBackupForm, BackupRestoreAndRefusalsInOneSession)
     marked.hide();
 
     const QStringList boxes = linesOf(root.path() + "/messages.log");
-    ASSERT_EQ(boxes.size(), 8);
+    ASSERT_EQ(boxes.size(), 10);
     EXPECT_TRUE(boxes[0].contains("text=The administrator has not logged in, can not operate!")) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[1].startsWith("caption=Backup data | text=Database backup success!")) << boxes[1].toStdString();
-    EXPECT_TRUE(boxes[2].startsWith("caption=Save option | text=The database exists the same overwrite?"));
-    EXPECT_TRUE(boxes[3].startsWith("caption=Determine Reduction"));
-    EXPECT_TRUE(boxes[4].startsWith("caption=Restore data | text=Database restore success!"));
-    EXPECT_TRUE(boxes[6].startsWith("caption=Read the error | text=Warning: database restore failed!"));
-    EXPECT_TRUE(boxes[7].contains("text=This table has no database file!")) << boxes[7].toStdString();
+    EXPECT_TRUE(boxes[2].contains("text=This table has no database file!")) << boxes[2].toStdString();
+    EXPECT_TRUE(boxes[3].contains("text=This table has no database file!")) << boxes[3].toStdString();
+    EXPECT_TRUE(boxes[4].startsWith("caption=Save option | text=The database exists the same overwrite?"));
+    EXPECT_TRUE(boxes[5].startsWith("caption=Determine Reduction"));
+    EXPECT_TRUE(boxes[6].startsWith("caption=Restore data | text=Database restore success!"));
+    EXPECT_TRUE(boxes[8].startsWith("caption=Read the error | text=Warning: database restore failed!"));
+    EXPECT_TRUE(boxes[9].contains("text=This table has no database file!")) << boxes[9].toStdString();
     const QStringList events = linesOf(root.path() + "/events.log");
     ASSERT_FALSE(events.isEmpty());
     EXPECT_TRUE(events.back().contains("Database restore failed:")) << events.back().toStdString();

@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace records {
@@ -176,6 +181,59 @@ TEST_F(BackupFiles, ABackupReadsOnlyRecordFilesOfTheDataFolder)
         EXPECT_EQ(copied.error().code, Code::OutsideFolder) << named;
     }
     EXPECT_TRUE(namesIn(root_ / "usb").empty());
+}
+
+// A copy killed after its bytes were written but before it took the target's place leaves its
+// temporary file, wherever the target lies; the next start removes it and nothing else.
+TEST_F(BackupFiles, CopiesAKillCutShortAreRemovedAtTheNextStart)
+{
+    const struct {
+        const char *name;
+        std::function<void()> copy;
+        fs::path leftIn;
+    } cases[] = {
+        {"a backup onto a stick",
+         [this] { backupDatabase(data_ / "Buffer1.db", root_ / "usb" / "saved.db", data_, [](uint64_t, uint64_t) { ::raise(SIGKILL); }); },
+         root_ / "usb"},
+        {"a restore in the data folder",
+         [this] {
+             restoreDatabase(data_ / "Buffer1.db", data_ / "Buffer1.db", data_, [](uint64_t, uint64_t) { ::raise(SIGKILL); });
+         },
+         data_},
+    };
+    writeBytes(root_ / "usb" / ".keep.db", {1});   // the operator's own hidden file
+    writeBytes(data_ / ".Buffer1.db.notours", {1});
+    for (const auto &c : cases) {
+        const auto before = namesIn(c.leftIn);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            c.copy();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
+        auto during = namesIn(c.leftIn);
+        std::erase(during, std::string(kCopyNoteName));
+        ASSERT_EQ(during.size(), before.size() + 1) << c.name << ": the copy was left behind";
+        ASSERT_TRUE(fs::exists(data_ / kCopyNoteName)) << c.name << ": and its note";
+
+        const auto removed = removeLeftoverCopies(data_);
+        ASSERT_EQ(removed.size(), 1u) << c.name;
+        EXPECT_EQ(removed[0].parent_path(), c.leftIn) << c.name;
+        EXPECT_EQ(namesIn(c.leftIn), before) << c.name;
+        EXPECT_FALSE(fs::exists(data_ / kCopyNoteName)) << c.name;
+        EXPECT_TRUE(removeLeftoverCopies(data_).empty()) << c.name << ": a second start finds nothing";
+    }
+    EXPECT_TRUE(fs::exists(root_ / "usb" / ".keep.db"));
+    EXPECT_TRUE(fs::exists(data_ / ".Buffer1.db.notours"));
+
+    // A note naming a file that is no copy of ours leaves that file alone.
+    writeBytes(root_ / "usb" / "precious.db", {7});
+    std::ofstream(data_ / kCopyNoteName) << (root_ / "usb" / "precious.db").string() << "\n";
+    EXPECT_TRUE(removeLeftoverCopies(data_).empty());
+    EXPECT_TRUE(fs::exists(root_ / "usb" / "precious.db"));
 }
 
 } // namespace

@@ -9,17 +9,24 @@
 #include "shell/orvex/xls_mdb_form.h"
 #include "tests/label_printing/tspl_reader.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPlainTextEdit>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace orvex {
 namespace {
@@ -67,6 +74,14 @@ protected:
         return n;
     }
 
+    static void waitForImport(const TXlsMdbFrm &form)
+    {
+        QDeadlineTimer bound(60000);
+        while (form.importRunning() && !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_FALSE(form.importRunning()) << "the import ended";
+    }
+
     QTemporaryDir root_;
 };
 
@@ -104,13 +119,29 @@ TEST_F(LabelForms, LabelPrinterPrintsFromTheSerialRegisterWhileHidden)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes()[0].contains("条形码号为空！")) << boxes()[0].toStdString();
 
-    // Closing writes the file with what the window shows now.
-    form.Edit2->setText("Widget");
-    form.show();
-    form.close();
-    const QString saved = QString::fromUtf8(read(platform::programFolder() + "TSCCtrl.TSC"));
-    EXPECT_TRUE(saved.contains("BAR_E2=Widget")) << saved.toStdString();
-    EXPECT_TRUE(saved.contains("BAR_MO=0"));
+    // Every way of closing the window writes the file with what the window shows then.
+    const struct {
+        const char *name;
+        std::function<void()> closeIt;
+    } ways[] = {
+        {"the close button", [&] { form.findChild<QPushButton *>("CloseButton")->click(); }},
+        {"Esc",
+         [&] {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&form, &press);
+         }},
+        {"the window's close", [&] { form.close(); }},
+        {"a reject", [&] { form.reject(); }},
+    };
+    for (const auto &way : ways) {
+        form.show();
+        form.Edit2->setText(QString::fromUtf8(way.name));
+        way.closeIt();
+        EXPECT_FALSE(form.isVisible()) << way.name;
+        const QString saved = QString::fromUtf8(read(platform::programFolder() + "TSCCtrl.TSC"));
+        EXPECT_TRUE(saved.contains("BAR_E2=" + QString::fromUtf8(way.name))) << way.name << ": " << saved.toStdString();
+        EXPECT_TRUE(saved.contains("BAR_MO=0")) << way.name;
+    }
 }
 
 TEST_F(LabelForms, LookupTableImportsAndLooksUpWhileHidden)
@@ -132,6 +163,11 @@ TEST_F(LabelForms, LookupTableImportsAndLooksUpWhileHidden)
     ASSERT_TRUE(python.waitForFinished(20000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     form.ImportClick(book);
+    EXPECT_TRUE(form.importRunning()) << "the import runs on while the window's messages go on";
+    EXPECT_FALSE(form.ImportButton->isEnabled());
+    waitForImport(form);
+    EXPECT_TRUE(form.ImportButton->isEnabled());
+    EXPECT_FALSE(form.ImportGauge->isVisible());
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes()[0].contains("Success")) << boxes()[0].toStdString();
     EXPECT_EQ(form.DBGrid1->rowCount(), 1);
@@ -149,6 +185,7 @@ TEST_F(LabelForms, LookupTableImportsAndLooksUpWhileHidden)
     // A workbook without the number column: the failure box, and the old row stays.
     write(root_.path() + "/bad.xls", "not a workbook");
     form.ImportClick(root_.path() + "/bad.xls");
+    waitForImport(form);
     ASSERT_EQ(boxes().size(), 2);
     EXPECT_TRUE(boxes()[1].contains("Import failed!")) << boxes()[1].toStdString();
     EXPECT_EQ(form.DBGrid1->rowCount(), 1);

@@ -1,4 +1,6 @@
 // The label printer library: TSPL as a printer reads it, and the ways a job leaves.
+#include "outside/tsclib/label_spooler.h"
+#include "outside/tsclib/transports.h"
 #include "outside/tsclib/tsclib.h"
 #include "platform/ini_file.h"
 #include "tests/label_printing/tspl_reader.h"
@@ -13,7 +15,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <latch>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -178,6 +182,74 @@ TEST_F(LabelLibrary, AnAbsentPrinterNeitherBlocksTheCallerNorQueuesWithoutEnd)
     EXPECT_GE(sent, tsclib::LabelSpooler::kMaxQueued);
     EXPECT_EQ(sent + refusedCount, tsclib::LabelSpooler::kMaxQueued + 3);
     EXPECT_GE(refusedCount, 2u);
+}
+
+// A transport that stays in its send until released, and says when it is gone.
+class StuckTransport final : public tsclib::LabelTransport {
+public:
+    StuckTransport(std::latch &entered, std::latch &release, std::latch &gone)
+        : entered_(entered), release_(release), gone_(gone)
+    {
+    }
+    ~StuckTransport() override { gone_.count_down(); }
+    std::expected<void, QString> send(const QString &, const QByteArray &) override
+    {
+        entered_.count_down();
+        release_.wait();
+        return {};
+    }
+
+private:
+    std::latch &entered_;
+    std::latch &release_;
+    std::latch &gone_;
+};
+
+// The program ends while a printer does not answer: the exit waits a bounded time, the job
+// waiting behind is reported as not sent, and the stuck one is never reported to a window
+// that has gone.
+TEST_F(LabelLibrary, AStuckPrinterDoesNotHoldTheExit)
+{
+    std::latch entered(1), release(1), gone(1);
+    auto spooler = std::make_unique<tsclib::LabelSpooler>(
+        std::make_unique<StuckTransport>(entered, release, gone), [this](const auto &o) { reports_.add(o); }, 50ms);
+    spooler->submit(QStringLiteral("stuck"), QByteArray("PRINT 1,1\r\n"));
+    spooler->submit(QStringLiteral("behind"), QByteArray("PRINT 1,1\r\n"));
+    entered.wait();
+    spooler.reset();
+    {
+        const std::scoped_lock lock(reports_.mutex);
+        ASSERT_EQ(reports_.outcomes.size(), 1u);
+        EXPECT_EQ(reports_.outcomes[0].printerName, QStringLiteral("behind"));
+        EXPECT_FALSE(reports_.outcomes[0].sent);
+    }
+    release.count_down();
+    gone.wait();   // the thread ends by itself once the printer lets go
+    const std::scoped_lock lock(reports_.mutex);
+    EXPECT_EQ(reports_.outcomes.size(), 1u) << "nothing is reported after the spooler went";
+}
+
+// A print server that takes the connection and never answers: libcups gives up after the
+// time-out set for it instead of waiting on.
+TEST(CupsTransport, AServerThatNeverAnswersIsAnErrorAfterTheTimeOut)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);   // connections complete in the backlog; nobody reads them
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    auto cups = tsclib::libCups(QStringLiteral("127.0.0.1"), ntohs(address.sin_port), 300);
+    const auto start = std::chrono::steady_clock::now();
+    const auto printed = cups->printRaw(QStringLiteral("TSC_TTP-244_Plus"), QStringLiteral("t"), QByteArray("CLS\r\n"));
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::close(fd);
+    EXPECT_FALSE(printed);
+    // The bound is generous for a loaded machine; without a time-out libcups waits minutes.
+    EXPECT_LT(took, 30s);
 }
 
 class FakeCups final : public tsclib::CupsApi {

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 using lookup::Direction;
@@ -129,6 +132,76 @@ TEST_F(LookupTable, FailedImportKeepsTheOldRows)
         EXPECT_TRUE(imported.error().contains(QString::fromUtf8(c.errorPart))) << imported.error().toStdString();
         EXPECT_EQ(rows().size(), 4u);
     }
+}
+
+// The table's columns are short: a workbook can make its one huge shared string every row's
+// text, which would write rows times its size. Such cells and more rows than the table takes
+// refuse the import, naming the row.
+TEST(LookupRows, LongCellsAndTooManyRowsAreRefusedNamingTheRow)
+{
+    const auto sheetOf = [](size_t dataRows, const std::function<std::array<QString, 3>(size_t row)> &cells) {
+        lookup::Sheet sheet;
+        sheet.rows[0] = {{0, kColumns[0]}, {1, kColumns[1]}, {2, kColumns[2]}};
+        for (size_t r = 1; r <= dataRows; ++r) {
+            const auto c = cells(r);
+            sheet.rows[uint32_t(r)] = {{0, c[0]}, {1, c[1]}, {2, c[2]}};
+        }
+        return sheet;
+    };
+    const QString huge(1 << 20, QLatin1Char('A'));   // one string, shared by every cell that holds it
+    const QString longest(lookup::kMaxLookupCellCharacters, QLatin1Char('B'));
+    const struct {
+        const char *name;
+        lookup::Sheet sheet;
+        std::optional<size_t> rows;
+        const char *errorPart;
+    } cases[] = {
+        {"one huge shared text in 2000 rows", sheetOf(2000, [&](size_t r) { return std::array<QString, 3>{QString::number(r), huge, "1"}; }),
+         std::nullopt, "row 2: the cell in column \"扫描序列号\" holds 1048576 characters"},
+        {"a long ID further down",
+         sheetOf(5, [&](size_t r) { return std::array<QString, 3>{r == 3 ? longest + "x" : QString::number(r), "t", "1"}; }),
+         std::nullopt, "row 4: the cell in column \"编号\""},
+        {"a long number cell", sheetOf(1, [](size_t) { return std::array<QString, 3>{"1", "t", QString(300, '1')}; }),
+         std::nullopt, "row 2: the cell in column \"齿形码\""},
+        {"cells at the limit", sheetOf(3, [&](size_t) { return std::array<QString, 3>{longest, longest, "7"}; }), 3, ""},
+        {"as many rows as the table takes",
+         sheetOf(lookup::kMaxLookupRows, [](size_t r) { return std::array<QString, 3>{QString::number(r), "t", "1"}; }),
+         lookup::kMaxLookupRows, ""},
+        {"one row more",
+         sheetOf(lookup::kMaxLookupRows + 1, [](size_t r) { return std::array<QString, 3>{QString::number(r), "t", "1"}; }),
+         std::nullopt, "row 100002: the table takes at most 100000 rows"},
+    };
+    for (const auto &c : cases) {
+        const auto rows = lookup::rowsFromSheet(c.sheet, kColumns);
+        if (c.rows) {
+            ASSERT_TRUE(rows) << c.name << ": " << rows.error().toStdString();
+            EXPECT_EQ(rows->size(), *c.rows) << c.name;
+        } else {
+            ASSERT_FALSE(rows) << c.name;
+            EXPECT_TRUE(rows.error().contains(QString::fromUtf8(c.errorPart))) << c.name << ": " << rows.error().toStdString();
+        }
+    }
+}
+
+// An import over a connection of its own, as the window runs it on its thread: the rows arrive,
+// the window's own connection reads them, and the progress ends at all rows.
+TEST_F(LookupTable, AnImportOverItsOwnConnectionReportsItsProgress)
+{
+    QByteArray many = R"([["编号", "扫描序列号", "齿形码"])";
+    for (int i = 0; i < 1000; ++i)
+        many += QStringLiteral(R"(, [%1, "SN-%1", %1])").arg(i).toUtf8();
+    many += "]";
+    std::vector<std::pair<size_t, size_t>> seen;
+    const auto imported = lookup::importWorkbookInto(dir_.filePath(QStringLiteral("XlsSQL.mdb")),
+                                                     workbook(QStringLiteral("many.xlsx"), many), kColumns,
+                                                     [&](size_t done, size_t total) { seen.emplace_back(done, total); });
+    ASSERT_TRUE(imported) << imported.error().toStdString();
+    EXPECT_EQ(*imported, 1000u);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), (std::pair<size_t, size_t>{1000, 1000}));
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(rows().size(), 1000u);
+    EXPECT_EQ(store_->numberFor(QStringLiteral("SN-999")).value(), 999);
 }
 
 TEST_F(LookupTable, UnnamedColumnRefusesTheImport)

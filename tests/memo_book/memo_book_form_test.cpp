@@ -109,5 +109,59 @@ TEST(MemoBookForm, AddStepDeletePrintAndExport)
     qunsetenv("ZEMLOR_ROOT");
 }
 
+// An operator clicking while the export runs: the clicks arrive as queued events that the export's
+// gauge lets through. The journal's commands wait for the export, which writes every entry that
+// was there when it began; Add and Delete work again once it has ended.
+TEST(MemoBookForm, CommandsWaitWhileAnExportRuns)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    qputenv("ZEMLOR_ROOT", root.path().toUtf8());
+    qputenv("ZEMLOR_MESSAGE_LOG", (root.path() + "/messages.log").toUtf8());
+    globals().chineseUI = false;
+
+    TBWLFrm form;
+    ASSERT_NE(form.book(), nullptr);
+    constexpr int kEntries = 300;
+    for (int i = 0; i < kEntries; ++i)
+        ASSERT_TRUE(form.book()->add("张三", QStringLiteral("entry %1").arg(i), QDateTime::currentDateTime()));
+    form.show();
+
+    bool ranDuringExport = false;
+    bool buttonsWaited = true;
+    auto meddle = [&] {
+        ranDuringExport = ranDuringExport || form.ProgressPanel->isVisible();
+        for (QPushButton *b : {form.AddButton, form.DeleteButton, form.ExcelButton, form.CloseButton})
+            buttonsWaited = buttonsWaited && !b->isEnabled();
+        type(form, "李四", "typed during the export");
+        form.AddButton->click();
+        form.AddClick();
+        form.DeleteButton->click();
+        form.DeleteClick();
+        form.PriorClick();
+        form.show();
+    };
+    for (int i = 0; i < 5; ++i)
+        QMetaObject::invokeMethod(&form, meddle, Qt::QueuedConnection);
+    form.chooseExportFile = [&] { return root.path() + "/journal"; };
+    form.ExcelButton->click();
+
+    EXPECT_TRUE(ranDuringExport) << "the queued clicks arrived while the export ran";
+    EXPECT_TRUE(buttonsWaited);
+    ASSERT_EQ(form.book()->entries().size(), size_t{kEntries}) << "nothing was added or deleted meanwhile";
+    const QStringList cells = memo_test::openpyxlCells(root.path() + "/journal.xls").split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(cells.size(), 5 + 4 * kEntries);
+    EXPECT_EQ(cells.back(), QStringLiteral("%1,4,s,10:entry %2").arg(3 + kEntries).arg(kEntries - 1));
+
+    EXPECT_TRUE(form.AddButton->isEnabled());
+    type(form, "李四", "after the export");
+    form.AddButton->click();
+    ASSERT_EQ(form.book()->entries().size(), size_t{kEntries + 1});
+    form.DeleteButton->click();   // answered Yes
+    EXPECT_EQ(form.book()->entries().size(), size_t{kEntries});
+    qunsetenv("ZEMLOR_MESSAGE_LOG");
+    qunsetenv("ZEMLOR_ROOT");
+}
+
 } // namespace
 } // namespace orvex

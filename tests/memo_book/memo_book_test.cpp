@@ -157,6 +157,12 @@ TEST(MemoWorkbook, TitleHeadersAndRowsReadBack)
          "1,2,s,14:BWL\n3,1,s,10:date\n3,2,s,10:time\n3,3,s,10:记录员\n3,4,s,10:内容\n"
          "4,1,s,10:2024-01-31\n4,2,s,10:08:05:09\n4,3,s,10:张三\n4,4,s,10:泵|阀\n"
          "5,1,s,10:2024-01-31\n5,2,s,10:09:00:00\n5,3,s,10:李四\n5,4,s,10:=SUM(A1:A9)\n"},
+        {"an entry longer than a cell is cut with its mark, the next one follows",
+         {{1, "2024-01-31", "08:05:09", "张三", QString(40000, 'x')}, {2, "2024-01-31", "09:00:00", "李四", "after"}},
+         "1,2,s,14:BWL\n3,1,s,10:date\n3,2,s,10:time\n3,3,s,10:记录员\n3,4,s,10:内容\n"
+         "4,1,s,10:2024-01-31\n4,2,s,10:08:05:09\n4,3,s,10:张三\n4,4,s,10:" +
+             QString(outside::excel::kMostCellCharacters - kMemoCutMark.size(), 'x') + kMemoCutMark +
+             "\n5,1,s,10:2024-01-31\n5,2,s,10:09:00:00\n5,3,s,10:李四\n5,4,s,10:after\n"},
     };
     for (const auto &c : cases) {
         outside::excel::Workbook book;
@@ -171,6 +177,61 @@ TEST(MemoWorkbook, TitleHeadersAndRowsReadBack)
         file.close();
         EXPECT_EQ(memo_test::openpyxlCells(file.fileName()), c.cells) << c.name;
     }
+}
+
+TEST(MemoWorkbook, TextsLongerThanACellEndWithTheMarkAndKeepWholeCharacters)
+{
+    const qsizetype most = outside::excel::kMostCellCharacters;
+    const qsizetype keep = most - kMemoCutMark.size();
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");   // two UTF-16 units
+    const struct {
+        const char *name;
+        QString text;
+        QString cell;
+    } cases[] = {
+        {"a full cell stays", QString(most, 'a'), QString(most, 'a')},
+        {"one character more is cut", QString(most + 1, 'a'), QString(keep, 'a') + kMemoCutMark},
+        {"a pair across the cut goes whole", QString(keep - 1, 'a') + emoji + QString(10, 'b'),
+         QString(keep - 1, 'a') + kMemoCutMark},
+        {"a pair before the cut stays", QString(keep - 2, 'a') + emoji + QString(10, 'b'),
+         QString(keep - 2, 'a') + emoji + kMemoCutMark},
+    };
+    for (const auto &c : cases) {
+        const QString cell = memoCellText(c.text);
+        EXPECT_EQ(cell, c.cell) << c.name;
+        EXPECT_LE(cell.size(), most) << c.name;
+    }
+}
+
+// The dialog lets its messages run while it exports, so an entry may be added or deleted in the
+// middle: the workbook holds the journal as it was when the export began, and nothing it writes
+// is freed under it.
+TEST_F(MemoBookTest, AnExportWritesTheJournalAsItWasWhileEntriesComeAndGo)
+{
+    auto book = open();
+    ASSERT_TRUE(book);
+    constexpr int kEntries = 300;
+    for (int i = 0; i < kEntries; ++i)
+        ASSERT_TRUE(book->add("张三", QStringLiteral("entry %1").arg(i), kMorning));
+    outside::excel::Workbook workbook;
+    const QString file = dir_.path() + "/journal.xls";
+    int calls = 0;
+    const auto exported = exportMemoWorkbook(workbook, book->entries(), file, "BWL", [&](int rows) {
+        ++calls;
+        if (rows % 50 != 1)
+            return;
+        ASSERT_TRUE(book->add("李四", "added during the export", kMorning));
+        book->showOpening();
+        ASSERT_TRUE(book->removeShown());
+        ASSERT_TRUE(book->removeShown());
+    });
+    ASSERT_TRUE(exported) << exported.error().toStdString();
+    EXPECT_EQ(calls, kEntries);
+    EXPECT_EQ(book->entries().size(), size_t{kEntries - 6}) << "the journal did change meanwhile";
+    const QStringList cells = memo_test::openpyxlCells(file).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(cells.size(), 5 + 4 * kEntries) << cells.join('\n').left(300).toStdString();
+    for (int i = 0; i < kEntries; ++i)
+        EXPECT_EQ(cells[5 + 4 * i + 3], QStringLiteral("%1,4,s,10:entry %2").arg(4 + i).arg(i));
 }
 
 } // namespace

@@ -231,7 +231,7 @@ TEST_F(BufferAppend, FullBufferDropsItsOldestOrRefuses)
         std::vector<uint32_t> sequences;
         std::vector<uint16_t> firstValues;
     } cases[] = {
-        {"drop the oldest", 0, 3, {1, 2, 2}, {11, 12, 13}},
+        {"drop the oldest, numbers in order with the new one last", 0, 3, {0, 1, 2}, {11, 12, 13}},
         {"stop when full", 1, std::nullopt, {0, 1, 2}, {10, 11, 12}},
     };
     for (const auto &c : cases) {

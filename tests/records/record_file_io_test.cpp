@@ -13,6 +13,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 
 namespace records {
 namespace {
@@ -205,7 +206,7 @@ TEST_F(RecordFileWriting, FullBufferDropsTheOldestOrRefuses)
     const auto rolled = appendBufferRecord(drop, time_, {9}, {3});
     ASSERT_TRUE(rolled);
     EXPECT_EQ(rolled->count, 3u);
-    EXPECT_EQ(sequences(drop), (std::vector<uint32_t>{1, 2, 2}));
+    EXPECT_EQ(sequences(drop), (std::vector<uint32_t>{0, 1, 2})) << "the kept records take their new places' numbers";
     auto reader = RecordFileReader::open(drop, RecordKind::Buffer, TagCheck::Required);
     EXPECT_EQ(reader->bufferRecord(0)->values[0], 1);
     EXPECT_EQ(reader->bufferRecord(2)->values[0], 9);
@@ -239,9 +240,10 @@ TEST_F(RecordFileWriting, FullBigBufferDropsItsOldestInSteps)
     ASSERT_TRUE(reader);
     ASSERT_EQ(reader->count(), 58u);
     // The newest 58 of the 67 samples, oldest first.
-    for (uint64_t i = 0; i < reader->count(); ++i)
+    for (uint64_t i = 0; i < reader->count(); ++i) {
         ASSERT_EQ(reader->bufferRecord(i)->values[0], 9 + i) << i;
-    EXPECT_EQ(reader->bufferRecord(57)->sequence, 57u);
+        ASSERT_EQ(reader->bufferRecord(i)->sequence, i) << "numbers in order after three roll-overs";
+    }
     const auto header = headerRecord(RecordKind::Buffer);
     const auto bytes = bytesOf(file);
     EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
@@ -277,6 +279,9 @@ TEST_F(RecordFileWriting, LoweredCapacityAndTrimsKeepTheNewest)
         ASSERT_TRUE(reader) << c.name;
         EXPECT_EQ(reader->count(), c.count) << c.name;
         EXPECT_EQ(reader->bufferRecord(0)->values[0], c.oldest) << c.name;
+        std::vector<uint32_t> inOrder(c.count);
+        std::iota(inOrder.begin(), inOrder.end(), 0u);
+        EXPECT_EQ(sequences(file), inOrder) << c.name;
     }
 }
 

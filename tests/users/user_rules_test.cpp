@@ -4,6 +4,7 @@
 #include "records/users/password_hash.h"
 #include "records/users/user_rules.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -28,9 +29,10 @@ protected:
     }
 
     UserTable table() const { return UserTable(path_); }
-    // One attempt with a throttle of its own, so that the cases do not wait for each other.
+    // One attempt with no wait before it, so that the cases do not wait for each other.
     LoginResult login(const QString &name, const QString &password) const
     {
+        EXPECT_TRUE(table().writeLoginWait({}));
         LoginThrottle throttle;
         return checkLogin(table(), name, password, throttle, LoginThrottle::Clock::now());
     }
@@ -203,6 +205,7 @@ TEST_F(UserRules, RepeatedFailuresMakeTheNextAttemptWait)
     using namespace std::chrono_literals;
     LoginThrottle throttle;
     const auto start = LoginThrottle::Clock::now();
+    const qint64 wallStart = QDateTime::currentMSecsSinceEpoch();
     struct Step {
         const char *name;
         std::chrono::milliseconds at;
@@ -224,7 +227,7 @@ TEST_F(UserRules, RepeatedFailuresMakeTheNextAttemptWait)
         {"no wait after one failure", 3300ms, "super", "root", ""},
     };
     for (const Step &s : steps) {
-        const LoginResult r = checkLogin(table(), s.user, s.password, throttle, start + s.at);
+        const LoginResult r = checkLogin(table(), s.user, s.password, throttle, start + s.at, wallStart + s.at.count());
         EXPECT_EQ(said(r.step), s.message) << s.name;
         EXPECT_EQ(r.step.done, s.message.isEmpty()) << s.name;
     }
@@ -232,6 +235,67 @@ TEST_F(UserRules, RepeatedFailuresMakeTheNextAttemptWait)
     for (int i = 0; i < 20; ++i)
         longest.failed(start);
     EXPECT_EQ(longest.secondsToWait(start), 60) << "the wait stops growing at a minute";
+}
+
+// The wait is kept with the user table: a program started again (a throttle of its own) waits
+// out what the last one left, and a clock set back does not make it longer than a minute.
+TEST_F(UserRules, TheWaitHoldsAcrossARestart)
+{
+    using namespace std::chrono_literals;
+    const auto start = LoginThrottle::Clock::now();
+    const qint64 wallStart = QDateTime::currentMSecsSinceEpoch();
+    struct Step {
+        const char *name;
+        std::chrono::milliseconds at;
+        QString password;
+        QString message;
+    };
+    const Step steps[] = {
+        {"first failure", 0ms, "a", "Password error!"},
+        {"second failure", 10ms, "b", "Password error!"},
+        {"third failure", 20ms, "c", "Password error!"},
+        {"started again inside the wait", 500ms, "root", "Too many failed logins, please try again in 1 s!"},
+        {"started again after it, the fourth failure", 1100ms, "d", "Password error!"},
+        {"started again: the doubled wait", 1200ms, "root", "Too many failed logins, please try again in 2 s!"},
+        {"started again after it, a good login", 3200ms, "root", ""},
+        {"the good login ended the count", 3300ms, "e", "Password error!"},
+        {"one failure makes no wait", 3400ms, "root", ""},
+    };
+    for (const Step &s : steps) {
+        LoginThrottle afterRestart;
+        const LoginResult r =
+            checkLogin(table(), "super", s.password, afterRestart, start + s.at, wallStart + s.at.count());
+        EXPECT_EQ(said(r.step), s.message) << s.name;
+    }
+
+    ASSERT_TRUE(table().writeLoginWait({9, wallStart + 24 * 3600 * 1000}));
+    LoginThrottle setBack;
+    const LoginResult r = checkLogin(table(), "super", "root", setBack, start, wallStart);
+    EXPECT_EQ(said(r.step), "Too many failed logins, please try again in 60 s!");
+}
+
+TEST_F(UserRules, ANameThatLooksLikeATakenOneIsTaken)
+{
+    const struct {
+        const char *name;
+        QString typed;
+        bool added;
+    } cases[] = {
+        {"the same name", "super", false},
+        {"another case", "SUPER", false},
+        {"a Cyrillic letter in a Latin name", QString::fromUtf8("sup\xD0\xB5r"), false},   // U+0435
+        {"a Cyrillic i", QString::fromUtf8("m\xD1\x96" "d"), false},                        // U+0456
+        {"r and n for m", "rnid", false},
+        {"a name of its own", "operator", true},
+    };
+    for (const auto &c : cases) {
+        const StepResult step = addUser(table(), {"super", 5}, {c.typed, "p", "p", 0});
+        EXPECT_EQ(step.done, c.added) << c.name;
+        if (!c.added) {
+            EXPECT_EQ(said(step), "The username has already existed, please reenter it!") << c.name;
+        }
+    }
+    EXPECT_EQ(said(login(QString::fromUtf8("sup\xD0\xB5r"), "p").step), "Wrong username!") << "a look-alike never logs in as the user";
 }
 
 TEST(UserRulesUnopened, ChecksEndWithTheDataError)

@@ -1,0 +1,88 @@
+// A burst of 100 alarms into the alarm history while its table is shown: into a history at its
+// 20,000-event limit, which drops its oldest twentieth once and appends the rest, against the
+// same burst into a history well below the limit, where every alarm is a plain append. Each
+// iteration starts from a fresh copy of the history, made with the timer paused.
+#include "records/alarm_history/alarm_history.h"
+#include "records/record_file/record_file_writer.h"
+#include "shell/registers/register_images.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace records;
+
+constexpr int kBurst = 100;
+
+struct Folder {
+    Folder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "alarm-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("no temporary folder");
+        path = pattern;
+    }
+    ~Folder() { fs::remove_all(path); }
+    fs::path path;
+};
+
+void writeHistory(const fs::path &file, uint32_t events)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    const auto header = headerRecord(RecordKind::Alarm);
+    out.write(reinterpret_cast<const char *>(header.data()), static_cast<std::streamsize>(header.size()));
+    for (uint32_t i = 0; i < events; ++i) {
+        const auto record = encodeAlarmRecord(AlarmRecord{i, {2024, 1, 31, 8, 5, 9}, 1, {}});
+        out.write(reinterpret_cast<const char *>(record.data()), static_cast<std::streamsize>(record.size()));
+    }
+}
+
+void burstInto(benchmark::State &state, uint32_t eventsBefore)
+{
+    Folder folder;
+    const fs::path source = folder.path / "source.db";
+    writeHistory(source, eventsBefore);
+    auto words = std::make_unique<registers::WordImage>();
+    AlarmSite site;
+    site.dataFolder = folder.path.string() + "/";
+    site.now = {2024, 1, 31, 8, 5, 9};
+    site.alarmTextCount = 10;
+    site.text = [](uint32_t) { return std::optional<std::u16string>(u"pressure high"); };
+    site.tableShown = true;
+    const fs::path history = folder.path / "Alarm.db";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::copy_file(source, history, fs::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        for (int i = 0; i < kBurst; ++i) {
+            const auto outcome = Alarm_Append(static_cast<uint16_t>(1 + i % 10), site, *words);
+            if (!outcome.appended)
+                state.SkipWithError("an alarm was not appended");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBurst);
+}
+
+void BM_AlarmBurstAtTheLimit(benchmark::State &state)
+{
+    burstInto(state, kAlarmHistoryLimit);
+}
+BENCHMARK(BM_AlarmBurstAtTheLimit)->Unit(benchmark::kMillisecond);
+
+void BM_AlarmBurstBelowTheLimit(benchmark::State &state)
+{
+    burstInto(state, kAlarmHistoryLimit / 2);
+}
+BENCHMARK(BM_AlarmBurstBelowTheLimit)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

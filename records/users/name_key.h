@@ -1,0 +1,13 @@
+// What a user name looks like to a person: names that differ only in case or by letters that look
+// alike (Latin "boss" and Cyrillic "bоss") share one key, so that a second user cannot pass for
+// the first in the login box.
+#pragma once
+
+#include <QString>
+
+namespace users {
+
+// The trimmed name, case folded, as Unicode's confusable skeleton (UTS #39, through ICU).
+QString userNameKey(const QString &name);
+
+} // namespace users

@@ -1,0 +1,150 @@
+// The three databases Orvex keeps (UseData.mdb, RunMemo.mdb, XlsSQL.mdb) after a kill in the
+// middle of their first making or an earlier build that left them short: each is made whole or
+// not at all, and on opening gets the tables, first rows and super user it lacks.
+#include "platform/access_database.h"
+#include "records/lookup_table/lookup_store.h"
+#include "records/memo_book/memo_book.h"
+#include "records/users/user_settings.h"
+#include "records/users/user_table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Runs statements on the file through a schema that makes and repairs nothing.
+void runOn(const QString &path, const QStringList &statements)
+{
+    auto db = platform::AccessDatabase::open(path, {});
+    ASSERT_TRUE(db);
+    for (const QString &statement : statements) {
+        QSqlQuery query(db->database());
+        ASSERT_TRUE(query.exec(statement)) << statement.toStdString();
+    }
+}
+
+QStringList rowsOf(const QString &path, const QString &select)
+{
+    auto db = platform::AccessDatabase::open(path, {});
+    QStringList rows;
+    if (!db)
+        return {QStringLiteral("cannot open")};
+    QSqlQuery query(db->database());
+    if (!query.exec(select))
+        return {QStringLiteral("no table")};
+    while (query.next()) {
+        QStringList fields;
+        for (int i = 0; i < query.record().count(); ++i)
+            fields << query.value(i).toString();
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+TEST(UserDatabase, IsRepairedAndSeededFromEveryEarlierState)
+{
+    const users::UserSettings settings;
+    const struct {
+        const char *name;
+        std::function<void(const QString &path)> before;
+        QStringList users;
+    } cases[] = {
+        {"no file", [](const QString &) {}, {"admin"}},
+        {"an empty file: a kill while it was first made", [](const QString &p) { writeFile(p, {}); }, {"admin"}},
+        {"tables without the super user",
+         [](const QString &p) { ASSERT_TRUE(platform::AccessDatabase::open(p, platform::userDataSchema())); },
+         {"admin"}},
+        {"a user table an earlier build left empty",
+         [](const QString &p) {
+             runOn(p, {"CREATE TABLE UserT (pName TEXT, pPassword TEXT, pLevel INTEGER)"});
+         },
+         {"admin"}},
+        {"users of its own and no password switch",
+         [](const QString &p) {
+             runOn(p, {"CREATE TABLE UserT (pName TEXT, pPassword TEXT, pLevel INTEGER)",
+                       "INSERT INTO UserT VALUES ('chief', 'x', 5)"});
+         },
+         {"chief"}},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.path() + "/RunDat/UseData.mdb";
+        c.before(path);
+        const users::UserTable table(path, users::userDatabaseSchema(settings));
+        ASSERT_TRUE(table.ensureDatabase()) << c.name;
+        EXPECT_EQ(table.GetUserList().value(), c.users) << c.name;
+        if (c.users == QStringList{"admin"}) {
+            EXPECT_EQ(table.ReturnType("admin").value(), 5) << c.name;
+            EXPECT_TRUE(table.CheckUserPassword("admin", settings.initialPassword).value()) << c.name;
+        }
+        EXPECT_EQ(rowsOf(path, "SELECT FunID, Fun FROM PassUN"), QStringList{"1|0"}) << c.name;
+        EXPECT_EQ(rowsOf(path, "SELECT IP, Name FROM Server"), QStringList{"127.0.0.1|Localhost"}) << c.name;
+        ASSERT_TRUE(table.ensureDatabase()) << c.name;
+        EXPECT_EQ(table.GetUserList().value(), c.users) << c.name << ": opened again, nothing is added twice";
+        EXPECT_FALSE(QFile::exists(path + ".making")) << c.name;
+    }
+}
+
+TEST(MemoAndLookupDatabases, GetTheirTableBackWhenTheFileLacksIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString memo = dir.path() + "/RunDat/RunMemo.mdb";
+    const QString lookup = dir.path() + "/XlsSQL.mdb";
+    writeFile(memo, {});
+    runOn(lookup, {"CREATE TABLE other (x TEXT)", "INSERT INTO other VALUES ('kept')"});
+
+    auto book = memo::MemoBook::open(memo);
+    ASSERT_TRUE(book) << book.error().toStdString();
+    ASSERT_TRUE((*book)->add("张三", "after the repair", QDateTime::currentDateTime()));
+    auto store = lookup::LookupStore::open(lookup);
+    ASSERT_TRUE(store) << store.error().toStdString();
+    ASSERT_TRUE((*store)->replaceRows({{"1", "A1", 7}}));
+    EXPECT_EQ((*store)->numberFor("A1").value(), 7);
+    EXPECT_EQ(rowsOf(lookup, "SELECT x FROM other"), QStringList{"kept"});
+}
+
+// What a kill in the middle of the first making leaves is the temporary file alone, never a
+// database without its tables; the next opening makes it anew.
+TEST(NewDatabase, IsMadeWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + "/RunDat/UseData.mdb";
+    platform::DatabaseSchema failing = platform::userDataSchema();
+    failing.seed = [](const QSqlDatabase &, QString *error) {
+        *error = QStringLiteral("the seed failed");
+        return false;
+    };
+    QString error;
+    EXPECT_FALSE(platform::AccessDatabase::open(path, failing, &error));
+    EXPECT_EQ(error, "the seed failed");
+    EXPECT_FALSE(QFile::exists(path)) << "no database without its first user";
+    EXPECT_FALSE(QFile::exists(path + ".making"));
+
+    writeFile(path + ".making", "left by a kill");
+    const users::UserTable table(path, users::userDatabaseSchema(users::UserSettings{}));
+    ASSERT_TRUE(table.ensureDatabase());
+    EXPECT_EQ(table.GetUserList().value(), QStringList{"admin"});
+    EXPECT_FALSE(QFile::exists(path + ".making"));
+}
+
+} // namespace
