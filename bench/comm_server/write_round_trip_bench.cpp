@@ -142,7 +142,7 @@ struct Server {
     }
 };
 
-void BM_WriteRoundTripThroughMerloServer(benchmark::State &state)
+void BM_WriteUntilItsBroadcastThroughMerloServer(benchmark::State &state)
 {
     Server server;
     if (!server.failure.empty()) {
@@ -194,6 +194,6 @@ void BM_WriteRoundTripThroughMerloServer(benchmark::State &state)
     state.counters["poll_ms"] = 1000 * poll;
     state.counters["median_per_poll"] = median / poll;
 }
-BENCHMARK(BM_WriteRoundTripThroughMerloServer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_WriteUntilItsBroadcastThroughMerloServer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 } // namespace

@@ -34,6 +34,7 @@ const std::vector<Case> &cases()
 {
     static const std::vector<Case> all = {
         {"v1-L digits", "0123456789012345678901234567890123456789", 1, qr::ErrorLevel::L},
+        {"v2-M short text", "LINE 7 STATION 12 OK 20240131", 2, qr::ErrorLevel::M},
         {"v3-L element text", "ORVEX PANEL 3 LINE 2 TEMP 23.5 C", 3, qr::ErrorLevel::L},
         {"v5-M mixed", repeated("Batch 20240131-07 ok; ", 80), 5, qr::ErrorLevel::M},
         {"v10-Q mixed", repeated("LOT 4711 weight=12.5kg ", 120), 10, qr::ErrorLevel::Q},

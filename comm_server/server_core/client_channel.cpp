@@ -59,6 +59,7 @@ std::unique_ptr<ClientChannel> ClientChannel::adopt(int descriptor, QObject *con
 ClientChannel::~ClientChannel()
 {
     close();
+    counted(-bytesToWrite());
     // A notifier may be the one whose signal is running now: it goes once that has returned.
     for (QSocketNotifier *notifier : {readNotifier_.data(), writeNotifier_.data()}) {
         if (notifier) {
@@ -146,6 +147,7 @@ void ClientChannel::write(const QByteArray &bytes)
     if (sent == bytes.size())
         return;
     backlog_.append(bytes.constData() + sent, bytes.size() - sent);
+    counted(bytes.size() - sent);
     if (writeNotifier_)
         writeNotifier_->setEnabled(true);
 }
@@ -154,7 +156,10 @@ void ClientChannel::sendBacklog()
 {
     if (!isOpen())
         return;
-    switch (sendFrom(fd_, backlog_.constData(), backlog_.size(), backlogSent_)) {
+    const qsizetype sentBefore = backlogSent_;
+    const Sent outcome = sendFrom(fd_, backlog_.constData(), backlog_.size(), backlogSent_);
+    counted(sentBefore - backlogSent_);
+    switch (outcome) {
     case Sent::Failed:
         fail();
         return;

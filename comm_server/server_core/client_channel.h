@@ -57,6 +57,9 @@ public:
     // After a failure nothing more is sent; failed runs from the event loop, once.
     void write(const QByteArray &bytes);
     qint64 bytesToWrite() const { return backlog_.size() - backlogSent_; }
+    // Where the backlogs of all of a server's channels are summed, so that clients that read
+    // nothing are bounded together and not only each on its own. Set once, before any write.
+    void countBacklogIn(qint64 *total) { total_ = total; }
 
     // Ends the connection in both directions; no notice follows.
     void close();
@@ -65,6 +68,11 @@ private:
     explicit ClientChannel(int descriptor) : fd_(descriptor) {}
     void sendBacklog();
     void fail();
+    void counted(qint64 bytes)
+    {
+        if (total_ != nullptr)
+            *total_ += bytes;
+    }
 
     int fd_;
     bool open_ = true;
@@ -73,6 +81,7 @@ private:
     quint16 peerPort_ = 0;
     QByteArray backlog_;
     qsizetype backlogSent_ = 0;
+    qint64 *total_ = nullptr;
     QObject *context_ = nullptr;
     // Children of context: gone with it, should it go first.
     QPointer<QSocketNotifier> readNotifier_;

@@ -88,13 +88,18 @@ std::optional<ClientEntry> ClientTable::takeAnnouncement(ConnectionId connection
 
 void ClientTable::beginPause()
 {
+    state_.with([](State &s) { s.paused = true; });
+}
+
+void ClientTable::endPause()
+{
     state_.with([](State &s) {
-        s.paused = true;
+        s.paused = false;
         s.dropped = 0;
     });
 }
 
-void ClientTable::endPause()
+void ClientTable::abandonPause()
 {
     state_.with([](State &s) { s.paused = false; });
 }
@@ -104,7 +109,8 @@ BroadcastGate ClientTable::passBroadcast()
     return state_.with([](State &s) {
         if (!s.paused)
             return BroadcastGate::Send;
-        ++s.dropped;
+        if (s.dropped <= kDropLimit)
+            ++s.dropped;
         if (s.dropped > kDropLimit)
             s.paused = false;
         return BroadcastGate::Drop;

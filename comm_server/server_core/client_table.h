@@ -46,8 +46,13 @@ public:
     // The entry a new-client message names, as it was registered; taken once.
     std::optional<ClientEntry> takeAnnouncement(ConnectionId connection);
 
+    // A download's start sets the pause and keeps the drop count: a client that starts again and
+    // again, or reconnects to, cannot hold the others' broadcasts back for more than the drop limit
+    // between two downloads that finished. A finished download clears the pause and the count; one
+    // cut off in its middle clears the pause only.
     void beginPause();
     void endPause();
+    void abandonPause();
     // Counts a broadcast that arrives during the pause; the one that passes the drop limit ends
     // the pause and is dropped too.
     BroadcastGate passBroadcast();

@@ -10,8 +10,13 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <utility>
+#include <vector>
+
+#include <sys/resource.h>
 
 namespace merlo {
 
@@ -24,6 +29,9 @@ struct LinkServer::Connection {
     // The connection ended while its frames were being handled: the session is removed once its
     // handling has returned.
     bool endedWhileReading = false;
+    // Bytes read but not yet handled, held while the client's replies wait to be read.
+    QByteArray unhandled;
+    std::chrono::steady_clock::time_point accepted = std::chrono::steady_clock::now();
 };
 
 LinkServer::LinkServer(ServerContext &context, quint16 port, QObject *parent)
@@ -40,18 +48,57 @@ LinkServer::~LinkServer()
     stop();
 }
 
+namespace {
+
+// Raises the process's descriptor limit to what the system allows and gives how many connections
+// fit under it with room kept for the server's own files.
+int connectionsUnderDescriptorLimit(int reserved)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024 - reserved;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    // select() is not in use, so nothing caps the limit but memory: a million connections would
+    // be more than a panel's server ever sees.
+    const rlim_t usable = std::min<rlim_t>(limit.rlim_cur, 1 << 20);
+    return std::max(1, static_cast<int>(usable) - reserved);
+}
+
+} // namespace
+
 bool LinkServer::listen()
 {
     // With no other peer allowed, nothing but this machine can even reach the port.
     const QHostAddress address = loopbackOnly_ ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::Any);
+    if (connectionLimit_ <= 0)
+        connectionLimit_ = connectionsUnderDescriptorLimit(kReservedDescriptors);
     if (!server_.listen(address, requestedPort_))
         return false;
     port_ = server_.serverPort();
+    if (registerCheck_ == nullptr) {
+        registerCheck_ = new QTimer(this);
+        connect(registerCheck_, &QTimer::timeout, this, &LinkServer::dropUnregistered);
+    }
+    setRegisterTime(registerTime_);
     return true;
+}
+
+void LinkServer::setRegisterTime(std::chrono::milliseconds time)
+{
+    registerTime_ = time;
+    if (registerCheck_ != nullptr)
+        registerCheck_->start(std::max<std::chrono::milliseconds>(registerTime_ / 4, std::chrono::milliseconds(20)));
 }
 
 void LinkServer::stop()
 {
+    if (registerCheck_ != nullptr)
+        registerCheck_->stop();
     server_.close();
     auto connections = std::move(connections_);
     connections_.clear();
@@ -80,6 +127,11 @@ void LinkServer::accept(qintptr descriptor)
         refuse(*channel);
         return;
     }
+    if (!makeRoom()) {
+        refuse(*channel);
+        return;
+    }
+    channel->countBacklogIn(&backlogTotal_);
     ++nextId_;
     ClientChannel *sending = channel.get();
     auto connection = std::make_unique<Connection>();
@@ -93,11 +145,81 @@ void LinkServer::accept(qintptr descriptor)
     connectionCount_ = static_cast<int>(connections_.size());
 }
 
+// At the connection limit the unregistered connection that has waited longest goes, so that a
+// client can always come in; false when every connection is a registered client's.
+bool LinkServer::makeRoom()
+{
+    if (static_cast<int>(connections_.size()) < connectionLimit_)
+        return true;
+    auto oldest = connections_.end();
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+        if (!it->second->reading && !context_.clients.contains(it->first)
+            && (oldest == connections_.end() || it->second->accepted < oldest->second->accepted))
+            oldest = it;
+    }
+    if (oldest == connections_.end())
+        return false;
+    emit logLine(QStringLiteral("Drop from ") + peerAddressText(oldest->second->channel->peerAddress())
+                 + QStringLiteral(": unregistered connection closed to make room for a new one"));
+    oldest->second->channel->close();
+    ended(oldest->first);
+    return true;
+}
+
+void LinkServer::dropUnregistered()
+{
+    const auto before = std::chrono::steady_clock::now() - registerTime_;
+    std::vector<ConnectionId> idle;
+    for (const auto &[id, connection] : connections_) {
+        if (connection->accepted < before && !connection->reading && !context_.clients.contains(id))
+            idle.push_back(id);
+    }
+    for (const ConnectionId id : idle) {
+        const auto it = connections_.find(id);
+        if (it == connections_.end())
+            continue;
+        emit logLine(QStringLiteral("Drop from ") + peerAddressText(it->second->channel->peerAddress())
+                     + QStringLiteral(": no start code within %1 s").arg(std::chrono::duration<double>(registerTime_).count()));
+        it->second->channel->close();
+        ended(id);
+    }
+}
+
 void LinkServer::refuse(const ClientChannel &channel)
 {
     emit logLine(QString());
     emit logLine(QStringLiteral("< Refused a Client >"));
     emit logLine(QStringLiteral("IP Address: ") + peerAddressText(channel.peerAddress()));
+}
+
+bool LinkServer::mayHear(const ClientChannel &channel) const
+{
+    const qint64 backlog = channel.bytesToWrite();
+    return backlog < kBacklogLimit && (backlog == 0 || backlogTotal_ < kTotalBacklogLimit);
+}
+
+bool LinkServer::mayBroadcastTo(const ClientChannel &channel) const
+{
+    return channel.isOpen() && mayHear(channel);
+}
+
+// Hands the bytes to the session a slice at a time while the client may be heard, and keeps the
+// rest for when it has read its replies; false when some were kept or the connection ended.
+bool LinkServer::handle(Connection &connection, std::span<const char> bytes)
+{
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (!mayHear(*connection.channel)) {
+            connection.unhandled.append(bytes.data() + at, static_cast<qsizetype>(bytes.size() - at));
+            return false;
+        }
+        const std::size_t n = std::min<std::size_t>(kHandledSlice, bytes.size() - at);
+        connection.session->received(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(bytes.data() + at), n));
+        at += n;
+        if (connection.endedWhileReading)
+            return false;
+    }
+    return true;
 }
 
 void LinkServer::received(ConnectionId id)
@@ -113,17 +235,21 @@ void LinkServer::received(ConnectionId id)
     ClientSession &session = *connection.session;
     // A client that does not read what it asked for is not heard until it does: each request it
     // sends would only add to what waits for it.
-    std::array<char, kReadBufferBytes> buffer;
     bool closed = false;
+    bool heard = true;
+    if (!connection.unhandled.isEmpty()) {
+        const QByteArray held = std::exchange(connection.unhandled, QByteArray());
+        heard = handle(connection, held);
+    }
+    std::array<char, kReadBufferBytes> buffer;
     bool askAgain = false;
     const auto turnEnds = std::chrono::steady_clock::now() + kDownloadTurn;
-    while (channel.bytesToWrite() < kBacklogLimit) {
+    while (heard && !connection.endedWhileReading && mayHear(channel)) {
         const auto got = askAgain ? channel.readWithin(buffer, chunkRequestWait_) : channel.read(buffer);
         closed = got.outcome == ClientChannel::Read::Closed;
         if (got.outcome != ClientChannel::Read::Got)
             break;
-        session.received(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(buffer.data()), got.bytes));
-        if (connection.endedWhileReading)
+        if (!handle(connection, std::span<const char>(buffer.data(), got.bytes)))
             break;
         if (got.bytes == buffer.size()) {
             askAgain = false;
@@ -138,7 +264,7 @@ void LinkServer::received(ConnectionId id)
         if (!askAgain)
             break;
     }
-    channel.watchReading(channel.bytesToWrite() < kBacklogLimit);
+    channel.watchReading(connection.unhandled.isEmpty() && mayHear(channel));
     connection.reading = false;
     if (closed || connection.endedWhileReading)
         ended(id);
@@ -156,7 +282,7 @@ void LinkServer::ended(ConnectionId id)
     // A download cut off in its middle never ends the pause itself; the other clients' screens
     // would stand still until a thousand broadcasts were dropped.
     if (it->second->session->downloading())
-        context_.clients.endPause();
+        context_.clients.abandonPause();
     connections_.erase(it);
     connectionCount_ = static_cast<int>(connections_.size());
     if (const auto removed = context_.clients.remove(id)) {
@@ -182,23 +308,43 @@ void LinkServer::lastClientGone()
 
 void LinkServer::sendToClients(const QByteArray &frame)
 {
-    if (QThread::currentThread() == thread())
-        writeToClients(frame);
-    else
-        QMetaObject::invokeMethod(this, [this, frame] { writeToClients(frame); }, Qt::QueuedConnection);
+    bool first = false;
+    {
+        std::lock_guard lock(pendingMutex_);
+        if (pending_.size() + frame.size() > kPendingBroadcastLimit)
+            return;
+        first = pending_.isEmpty();
+        pending_ += frame;
+    }
+    // One flush for all that gathers until the server's thread gets to it: a send per client per
+    // turn, not per frame.
+    if (first)
+        QMetaObject::invokeMethod(this, [this] { flushBroadcasts(); }, Qt::QueuedConnection);
 }
 
-void LinkServer::writeToClients(const QByteArray &frame)
+void LinkServer::flushBroadcasts()
+{
+    QByteArray frames;
+    {
+        std::lock_guard lock(pendingMutex_);
+        frames.swap(pending_);
+    }
+    if (!frames.isEmpty())
+        writeToClients(frames);
+}
+
+void LinkServer::writeToClients(const QByteArray &frames)
 {
     for (const ConnectionId id : context_.clients.connections()) {
         const auto it = connections_.find(id);
         if (it == connections_.end())
             continue;
         ClientChannel &channel = *it->second->channel;
-        // A failing client is skipped, and so is one in the middle of its own download (another
-        // client's download may have ended the shared pause); the others still get the frame.
-        if (channel.isOpen() && channel.bytesToWrite() < kBacklogLimit && !it->second->session->downloading())
-            channel.write(frame);
+        // A failing client is skipped, one that leaves too much unread, and one in the middle of
+        // its own download (another client's download may have ended the shared pause); the
+        // others still get the frames.
+        if (mayBroadcastTo(channel) && !it->second->session->downloading())
+            channel.write(frames);
     }
 }
 

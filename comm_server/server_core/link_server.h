@@ -10,12 +10,15 @@
 #include <QByteArray>
 #include <QObject>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <span>
 
 namespace merlo {
 
@@ -45,7 +48,21 @@ public:
     // The same backlog holds back reading from a client, so download replies it asks for and
     // does not read cannot grow the server either: what it sends meanwhile stays in the system.
     static constexpr qint64 kBacklogLimit = 1 << 20;
+    // What all clients together may leave unread: past it, a client with a backlog gets no more
+    // broadcasts and is not heard until it has read, however many such clients there are.
+    static constexpr qint64 kTotalBacklogLimit = 32 << 20;
     static constexpr qint64 kReadBufferBytes = 64 * 1024;
+    // A client's bytes go to its session this many at a time, the backlog looked at in between:
+    // one read may hold thousands of chunk requests, each asking for up to 64 KiB.
+    static constexpr qsizetype kHandledSlice = 16;
+    // Broadcasts waiting for the server's thread; past this the newest are dropped, as they are
+    // for a client that does not keep up.
+    static constexpr qsizetype kPendingBroadcastLimit = 1 << 20;
+    // A connection that has not registered with a start code by then is closed: idle
+    // connections would otherwise hold descriptors that new clients need.
+    static constexpr std::chrono::seconds kRegisterTime{30};
+    // Descriptors kept free of connections, for the files, ports and logs the server opens.
+    static constexpr int kReservedDescriptors = 64;
     // How long the server asks again for a downloading client's next chunk request before it
     // leaves the wait to the event loop, and how long it may serve one client so before the
     // others and the broadcasts have their turn.
@@ -66,6 +83,11 @@ public:
 
     // In the server's thread; tests lengthen the wait to see the turns.
     void setChunkRequestWait(std::chrono::microseconds wait) { chunkRequestWait_ = wait; }
+    // In the server's thread; tests shorten the time and lower the room to see them.
+    void setRegisterTime(std::chrono::milliseconds time);
+    void setConnectionLimit(int limit) { connectionLimit_ = limit; }
+    // In the server's thread: the bytes all clients have left unread.
+    qint64 backlogTotal() const { return backlogTotal_; }
 
     // In the server's thread.
     bool listen();
@@ -91,9 +113,15 @@ private:
     void accept(qintptr descriptor);
     void refuse(const ClientChannel &channel);
     void received(ConnectionId id);
+    bool handle(Connection &connection, std::span<const char> bytes);
+    bool mayHear(const ClientChannel &channel) const;
+    bool mayBroadcastTo(const ClientChannel &channel) const;
     void ended(ConnectionId id);
     void lastClientGone();
-    void writeToClients(const QByteArray &frame);
+    void flushBroadcasts();
+    void writeToClients(const QByteArray &frames);
+    void dropUnregistered();
+    bool makeRoom();
 
     ServerContext &context_;
     quint16 requestedPort_;
@@ -107,6 +135,13 @@ private:
     ConnectionId nextId_ = 1;
     std::atomic<quint16> port_{0};
     std::atomic<int> connectionCount_{0};
+    qint64 backlogTotal_ = 0;
+    std::chrono::milliseconds registerTime_ = kRegisterTime;
+    int connectionLimit_ = 0;   // 0: from the descriptor limit at listen
+    QTimer *registerCheck_ = nullptr;
+    // Broadcasts from any thread gather here and go to each client in one send per turn.
+    std::mutex pendingMutex_;
+    QByteArray pending_;
 };
 
 } // namespace merlo

@@ -36,6 +36,7 @@ private:
 
 struct SpeechState {
     SpeechEngineFactory factory;
+    SpeechDeviceCount devices;
     std::unique_ptr<SpeechEngine> engine;
     bool made = false;
 };
@@ -58,9 +59,11 @@ SpeechEngine *engine()
 
 } // namespace
 
-void setSpeechEngineFactory(SpeechEngineFactory factory)
+void setSpeechEngineFactory(SpeechEngineFactory factory, SpeechDeviceCount devices)
 {
-    state().factory = std::move(factory);
+    SpeechState &s = state();
+    s.factory = std::move(factory);
+    s.devices = s.factory ? std::move(devices) : SpeechDeviceCount{};
 }
 
 std::unique_ptr<SpeechEngine> makeDesktopSpeechEngine()
@@ -76,6 +79,7 @@ std::unique_ptr<SpeechEngine> makeDesktopSpeechEngine()
         return rank(a) < rank(b);
     });
     for (const QString &name : engines) {
+        // Loading an engine's plugin and its service is what costs; only the first usable one is.
         auto speech = std::make_unique<QTextToSpeech>(name);
         if (speech->state() == QTextToSpeech::Error || speech->availableVoices().isEmpty()) {
             qCInfo(speechLog).noquote() << "speech engine" << name << "not usable:" << speech->errorString();
@@ -87,10 +91,20 @@ std::unique_ptr<SpeechEngine> makeDesktopSpeechEngine()
     return nullptr;
 }
 
+int desktopSpeechEngineCount()
+{
+    if (qEnvironmentVariable("ZEMLOR_SPEECH_ENGINE") == QStringLiteral("none"))
+        return 0;
+    return static_cast<int>(QTextToSpeech::availableEngines().size());
+}
+
 int SmartRead_GetVoiceDeviceNum()
 {
-    SpeechEngine *e = engine();
-    return e != nullptr ? std::max(0, e->voiceCount()) : 0;
+    const SpeechState &s = state();
+    if (s.made)
+        return s.engine != nullptr ? std::max(0, s.engine->voiceCount()) : 0;
+    const int devices = s.devices ? s.devices() : desktopSpeechEngineCount();
+    return std::max(0, devices);
 }
 
 int SmartRead_Speak(const QString &text, int, int, int, int volume, int, int, int)

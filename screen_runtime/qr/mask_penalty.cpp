@@ -1,12 +1,24 @@
 #include "screen_runtime/qr/mask_penalty.h"
 
 #include <array>
-#include <bit>
 #include <cstdlib>
 
 namespace qr {
 
 namespace {
+
+// The bits of a word counted in its own register: built for the baseline processor, std::popcount
+// becomes a call into the compiler's library for every word, which cost the small symbols more
+// than the scoring itself.
+constexpr int bitCount(uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((x * 0x0101010101010101u) >> 56);
+}
+
+static_assert(bitCount(0) == 0 && bitCount(~uint64_t{0}) == 64 && bitCount(0x8000000000000001u) == 2);
 
 // One row of modules as bits, column c at bit c % 64 of word c / 64, so that each rule tests 64
 // modules at a time. Bits past the row's end stay 0 (light), as the rules want the edge.
@@ -55,7 +67,7 @@ struct Bits {
     {
         int n = 0;
         for (const uint64_t word : w)
-            n += std::popcount(word);
+            n += bitCount(word);
         return n;
     }
     void set(int c) { w[static_cast<size_t>(c / 64)] |= uint64_t{1} << (c % 64); }

@@ -11,6 +11,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -21,6 +22,9 @@ namespace orvex {
 namespace {
 
 using namespace screen_model;
+
+// Off unless asked for: the start-up timing program waits for the first painted screen's line.
+Q_LOGGING_CATEGORY(startLog, "orvex.start", QtWarningMsg)
 
 enum ScreenProperty { kBackground = 5, kIsPopUp = 100, kPopUpWidth = 102, kPopUpHeight = 103 };
 
@@ -163,6 +167,11 @@ void TOPDisplay::paintEvent(QPaintEvent *event)
 {
     TChildForm::paintEvent(event);
     FormPaint();
+    static bool firstPainted = false;
+    if (!firstPainted) {
+        firstPainted = true;
+        qCInfo(startLog) << "first screen painted";
+    }
 }
 
 void TOPDisplay::FormPaint()

@@ -105,7 +105,7 @@ void LinkClient::GoToNewClick(const ConnectRequest &request)
         return;
     }
     state_.transferWatchdogTicks = kWatchdogTransfer;
-    startReceiver();
+    startReceiver(request.mode);
     writeNow(link_frames::encode(link_frames::MsgStartTransfer{}));
     window_.setStatusText(QStringLiteral(" Start Transfer..."));
 }
@@ -166,7 +166,7 @@ bool LinkClient::connectTo(const QString &host, uint16_t port, std::chrono::mill
     }
 }
 
-void LinkClient::startReceiver()
+void LinkClient::startReceiver(LinkMode mode)
 {
     state_.fileTransferActive = false;
     state_.progressPosted = false;
@@ -181,6 +181,8 @@ void LinkClient::startReceiver()
     setup.chineseUI = window_.chineseUI();
     setup.recentEvent = context_.recentEvent;
     setup.maxDownloadBytes = options_.maxDownloadBytes;
+    // In panel mode the far end is the Merlo_Server this Orvex started.
+    setup.chunksInFlight = mode == LinkMode::Panel ? TTCPthread::kPanelChunksInFlight : 1;
     receiver_ = std::make_unique<TTCPthread>(std::move(setup));
     receiver_->AttachClient(socket_);
     receiver_->Resume();

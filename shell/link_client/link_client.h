@@ -101,7 +101,7 @@ private:
     bool emptyRunFolder(const QStringList &keep = {});
     void showDisconnected();
     bool connectTo(const QString &host, uint16_t port, std::chrono::milliseconds retryFor);
-    void startReceiver();
+    void startReceiver(LinkMode mode);
     void connectFailed(const ConnectRequest &request);
     void disconnect();
     void IdTCPClient1Disconnected();

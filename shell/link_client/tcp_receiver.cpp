@@ -33,7 +33,11 @@ QString blockHead(const link_frames::DroppedFrame &drop)
 } // namespace
 
 // On a single processor the server could not run while the receiver waits for it.
-TTCPthread::TTCPthread(ReceiverSetup setup) : setup_(std::move(setup)), waitForReplies_(QThread::idealThreadCount() > 1) {}
+TTCPthread::TTCPthread(ReceiverSetup setup)
+    : setup_(std::move(setup)), waitForReplies_(QThread::idealThreadCount() > 1 && setup_.chunksInFlight <= 1)
+{
+    setup_.chunksInFlight = std::max(1, setup_.chunksInFlight);
+}
 
 TTCPthread::~TTCPthread() { Terminate(); }
 
@@ -125,6 +129,7 @@ void TTCPthread::ReceiveFile(const link_frames::MsgFileTransfer &file)
     setup_.state->fileTransferActive = true;
     setup_.state->progressSize = fileSize_;
     requestChunk(0);
+    requestChunks(0);
 }
 
 void TTCPthread::ReceiveFileData(const link_frames::FileData &data)
@@ -135,8 +140,7 @@ void TTCPthread::ReceiveFileData(const link_frames::FileData &data)
     // the writer. A write that failed ends the link all the same, and what the server sends
     // meanwhile goes nowhere.
     const uint64_t arrived = fileReceived_ + data.bytes.size();
-    if (arrived >= requestedUpTo_ && arrived < fileSize_)
-        requestChunk(arrived);
+    requestChunks(arrived);
     if (!writer_.append(data.bytes)) {
         writeFailed();
         return;
@@ -179,6 +183,16 @@ void TTCPthread::fileComplete()
         return;
     }
     setup_.state->fileTransferActive = false;
+}
+
+// Tops the requests up to the chunks kept in flight, counted from what has arrived; none past the
+// file's end, where the server goes on with the next file.
+void TTCPthread::requestChunks(uint64_t arrived)
+{
+    const uint64_t window = uint64_t{link_frames::kMaxChunkLength} * static_cast<uint64_t>(setup_.chunksInFlight);
+    while (requestedUpTo_ < fileSize_ && requestedUpTo_ - std::min(requestedUpTo_, arrived) < window
+           && (arrived >= requestedUpTo_ || setup_.chunksInFlight > 1))
+        requestChunk(requestedUpTo_);
 }
 
 // At most 2048 bytes, and one request of 0 for an empty file.

@@ -42,14 +42,22 @@ struct ReceiverSetup {
     // Safe from any thread.
     std::function<void(const QString &)> recentEvent;
     uint64_t maxDownloadBytes = kMaxDownloadBytes;
+    // Chunk requests kept in flight during a download. Our own link server answers each in order,
+    // so in panel mode the next chunks are on their way while one is written; another link
+    // server may want one request at a time.
+    int chunksInFlight = 1;
 };
 
 class TTCPthread {
 public:
     // The progress shown while a file arrives is told to the main window at most this often.
     static constexpr std::chrono::milliseconds kProgressNoticeEvery{50};
-    // How long the receiver asks again for a chunk it requested before it sleeps until it comes.
+    // How long the receiver asks again for a chunk it requested before it sleeps until it comes,
+    // with one request in flight; with several the next chunk is already on its way and asking
+    // again would only take a processor a busy machine needs.
     static constexpr std::chrono::microseconds kChunkReplyWait{100};
+    // What panel mode keeps in flight.
+    static constexpr int kPanelChunksInFlight = 8;
 
     explicit TTCPthread(ReceiverSetup setup);
     // Ends the connection and waits for the thread.
@@ -75,6 +83,7 @@ private:
     void ReceiveBitBlock(const link_frames::MsgBitBlock &block);
     void dropped(const link_frames::DroppedFrame &drop);
     void refused(const link_frames::RefusedFile &refusal);
+    void requestChunks(uint64_t arrived);
     void requestChunk(uint64_t from);
     void endTransfer(const QString &event);
     void post(int message, std::intptr_t wParam = 0) const;

@@ -68,9 +68,38 @@ TEST(ClientTable, ThousandAndFirstDroppedBroadcastEndsThePause)
     EXPECT_FALSE(table.paused());
     EXPECT_EQ(table.passBroadcast(), BroadcastGate::Send);
     table.beginPause();
-    EXPECT_EQ(table.droppedCount(), 0) << "a new download counts afresh";
+    EXPECT_EQ(table.passBroadcast(), BroadcastGate::Drop) << "a download begun again after the limit";
+    EXPECT_EQ(table.passBroadcast(), BroadcastGate::Send) << "drops one broadcast, not another thousand";
+    table.endPause();
+    EXPECT_EQ(table.droppedCount(), 0) << "a finished download lets the next one count afresh";
+    table.beginPause();
+    EXPECT_EQ(table.passBroadcast(), BroadcastGate::Drop);
     table.endPause();
     EXPECT_EQ(table.passBroadcast(), BroadcastGate::Send);
+}
+
+// A client that restarts its download every little while, or drops and reconnects, must not keep
+// the others' broadcasts paused: between two finished downloads at most the drop limit and one
+// per restart are dropped.
+TEST(ClientTable, RestartedDownloadsDoNotStarveTheOthers)
+{
+    const struct {
+        const char *name;
+        bool reconnects;   // the restarting client's download is cut off each time
+    } cases[] = {{"start code again and again", false}, {"dropped and reconnected", true}};
+    for (const auto &c : cases) {
+        ClientTable table;
+        int sent = 0;
+        constexpr int kRestarts = 200;
+        for (int restart = 0; restart < kRestarts; ++restart) {
+            table.beginPause();
+            for (int i = 0; i < 50; ++i)
+                sent += table.passBroadcast() == BroadcastGate::Send ? 1 : 0;
+            if (c.reconnects)
+                table.abandonPause();
+        }
+        EXPECT_GE(sent, kRestarts * 50 - ClientTable::kDropLimit - 2 * kRestarts) << c.name;
+    }
 }
 
 TEST(OfferedFiles, EachFileOnce)

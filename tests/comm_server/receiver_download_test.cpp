@@ -56,6 +56,44 @@ TEST_F(ReceiverDownloadTest, TwoDownloadsOneAfterTheOtherOnOneConnectionLandWhol
     EXPECT_EQ(context_.clients.size(), 1);
 }
 
+// Panel mode keeps several chunk requests in flight: every file lands whole, the ones that end
+// inside a chunk, in its first chunk and empty among them, and no request runs past a file's end
+// into the next announcement.
+TEST_F(ReceiverDownloadTest, ChunksInFlightLandEveryFileWhole)
+{
+    const struct {
+        const char *name;
+        qsizetype archive;
+        qsizetype retained;
+    } cases[] = {
+        {"archive of many chunks, retained file inside one", 2048 * 37 + 5, 700},
+        {"archive inside the first chunk, empty retained file", 11, 0},
+        {"both ending on a chunk's end", 2048 * 16, 2048 * 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray archive = patterned(c.archive, 3);
+        const QByteArray retained = patterned(c.retained, 4);
+        QFile::remove(archivePath());
+        writeFile(archivePath(), archive);
+        const QString retainedPath = platform::programFolder() + "Link1.Dat";
+        QFile::remove(retainedPath);
+        writeFile(retainedPath, retained);
+        context_.offeredFiles.setArchive(archivePath());
+        context_.offeredFiles.append(retainedPath);
+        link_testing::ReceiverHarness orvex(port_, run_.path(), link_client::TTCPthread::kPanelChunksInFlight);
+        ASSERT_TRUE(orvex.connected());
+        ASSERT_TRUE(orvex.download());
+        EXPECT_EQ(received(), archive);
+        QFile got(run_.filePath("Link1.Dat"));
+        ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+        EXPECT_EQ(got.readAll(), retained);
+        EXPECT_TRUE(orvex.events().isEmpty()) << orvex.events().join('\n').toStdString();
+        orvex.close();
+        ASSERT_TRUE(waitFor([&] { return context_.clients.size() == 0; }));
+    }
+}
+
 // A client gone after its first chunk leaves nothing behind that the next one would get.
 TEST_F(ReceiverDownloadTest, AfterAClientDroppedInItsDownloadTheNextGetsTheWholeProject)
 {

@@ -43,13 +43,13 @@ inline void install(int voices)
     outside::SmartRead_Close();
     record() = Record{};
     record().voices = voices;
-    outside::setSpeechEngineFactory([] { return std::make_unique<Engine>(); });
+    outside::setSpeechEngineFactory([] { return std::make_unique<Engine>(); }, [] { return record().voices; });
 }
 
 inline void uninstall()
 {
     outside::SmartRead_Close();
-    outside::setSpeechEngineFactory({});
+    outside::setSpeechEngineFactory({}, {});
 }
 
 } // namespace fake_speech

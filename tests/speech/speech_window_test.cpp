@@ -135,6 +135,9 @@ TEST_F(SpeechWindow, ExitReleasesTheEngine)
 {
     start(1);
     showWindow();
+    EXPECT_EQ(fake_speech::record().made, 0) << "start-up makes no engine before the first text";
+    releaseKey(0);
+    EXPECT_EQ(fake_speech::record().made, 1);
     EXPECT_EQ(fake_speech::record().released, 0);
     form->close();
     EXPECT_EQ(fake_speech::record().released, 1);

@@ -20,7 +20,7 @@ namespace link_testing {
 
 class ReceiverHarness {
 public:
-    ReceiverHarness(uint16_t port, const QString &runFolder) : window_(state_)
+    ReceiverHarness(uint16_t port, const QString &runFolder, int chunksInFlight = 1) : window_(state_)
     {
         auto connected = link_client::LinkSocket::connectTo("127.0.0.1", port, std::chrono::seconds(5));
         if (!connected)
@@ -33,6 +33,7 @@ public:
         setup.receiverIdle = &idle_;
         setup.window = &window_;
         setup.runFolder = runFolder;
+        setup.chunksInFlight = chunksInFlight;
         setup.recentEvent = [this](const QString &event) {
             const std::scoped_lock lock(eventsMutex_);
             events_ << event;

@@ -1,0 +1,192 @@
+// Orvex from exec to its first painted screen, running the demo project, and the memory it holds
+// then. Each run has a machine root of its own and the desktop's speech engine as a user has it.
+// Panel mode talks to a Merlo_Server started beforehand on a port of its own, so that runs on a
+// shared machine do not meet at the fixed port: the figure leaves out the server's own start.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+
+namespace {
+
+const QString kBin = QStringLiteral(ZEMLOR_BIN_DIR);
+
+enum class Mode { Simulation, Panel };
+
+// The machine root the demo script makes: start mode, Chinese interface, the compiled project.
+bool makeRoot(const QString &root, Mode mode)
+{
+    const QString software = root + QStringLiteral("/registry/HKEY_LOCAL_MACHINE/Software");
+    if (!QDir().mkpath(software) || !QDir().mkpath(root + QStringLiteral("/drive_c")))
+        return false;
+    QFile flag(software + QStringLiteral("/Zemlor.ini"));
+    if (!flag.open(QIODevice::WriteOnly))
+        return false;
+    flag.write(mode == Mode::Panel ? "[Values]\nFlag=1\nChinese=1\n" : "[Values]\nFlag=0\nChinese=1\n");
+    flag.close();
+    return QProcess::execute(kBin + QStringLiteral("/make_project"),
+                             {QStringLiteral("demo"), root + QStringLiteral("/drive_c/Taverlin.vn6")})
+           == 0;
+}
+
+QProcessEnvironment environment(const QString &root)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEMLOR_ROOT"), root);
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("ZEMLOR_MESSAGE_LOG"), root + QStringLiteral("/messages.log"));
+    env.insert(QStringLiteral("ZEMLOR_EVENT_LOG"), root + QStringLiteral("/events.log"));
+    env.insert(QStringLiteral("ZEMLOR_LINK_LOG"), root + QStringLiteral("/link.log"));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("ZEMLOR_SPEECH_ENGINE"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvex.start.info=true"));
+    QDir().mkpath(root + QStringLiteral("/runtime"));
+    QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return env;
+}
+
+bool waitFor(const std::function<bool()> &done, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// The link server on a port the system chooses; 0 when it does not say it listens.
+quint16 startServer(QProcess &server, const QString &root)
+{
+    server.setProcessEnvironment(environment(root));
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(kBin + QStringLiteral("/Merlo_Server"), {QStringLiteral("--port"), QStringLiteral("0")});
+    if (!server.waitForStarted(10000))
+        return 0;
+    static const QRegularExpression opened(QStringLiteral("Open TCP(\\d+) PortSucceed"));
+    quint16 port = 0;
+    waitFor(
+        [&] {
+            QFile log(root + QStringLiteral("/link.log"));
+            if (!log.open(QIODevice::ReadOnly))
+                return false;
+            const auto match = opened.match(QString::fromUtf8(log.readAll()));
+            port = match.hasMatch() ? static_cast<quint16>(match.captured(1).toUInt()) : 0;
+            return port != 0;
+        },
+        15000);
+    return port;
+}
+
+// Resident and peak memory of a process, in MiB, from its status.
+std::pair<double, double> memoryOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return {0, 0};
+    double rss = 0;
+    double peak = 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        const auto kib = [&] { return line.simplified().split(' ').value(1).toDouble() / 1024.0; };
+        if (line.startsWith("VmRSS:"))
+            rss = kib();
+        else if (line.startsWith("VmHWM:"))
+            peak = kib();
+    }
+    return {rss, peak};
+}
+
+void stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+void BM_OrvexToFirstScreen(benchmark::State &state)
+{
+    const Mode mode = static_cast<Mode>(state.range(0));
+    double rss = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        if (!dir.isValid() || !makeRoot(dir.path(), mode)) {
+            state.SkipWithError("the machine root could not be made");
+            return;
+        }
+        QProcessEnvironment env = environment(dir.path());
+        QProcess server;
+        if (mode == Mode::Panel) {
+            const quint16 port = startServer(server, dir.path());
+            if (port == 0) {
+                state.SkipWithError("Merlo_Server did not listen");
+                return;
+            }
+            env.insert(QStringLiteral("ZEMLOR_LINK_PORT"), QString::number(port));
+            env.insert(QStringLiteral("ZEMLOR_PROGRAM_FOLDER"), dir.path() + QStringLiteral("/no-programs"));
+        }
+        QProcess orvex;
+        orvex.setProcessEnvironment(env);
+        orvex.setProcessChannelMode(QProcess::SeparateChannels);
+        QByteArray log;
+        state.ResumeTiming();
+
+        QElapsedTimer timer;
+        timer.start();
+        orvex.start(kBin + QStringLiteral("/Orvex"), {});
+        const bool painted = orvex.waitForStarted(10000) && waitFor(
+            [&] {
+                orvex.waitForReadyRead(5);
+                log += orvex.readAllStandardError();
+                return log.contains("first screen painted") || orvex.state() == QProcess::NotRunning;
+            },
+            30000) && log.contains("first screen painted");
+        const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+
+        state.PauseTiming();
+        if (!painted) {
+            stop(orvex);
+            stop(server);
+            const std::string why = ("no screen was painted: " + log.right(400)).toStdString();
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        state.SetIterationTime(seconds);
+        std::tie(rss, peak) = memoryOf(orvex.processId());
+        stop(orvex);
+        stop(server);
+        state.ResumeTiming();
+    }
+    state.counters["rss_MiB"] = rss;
+    state.counters["peak_MiB"] = peak;
+}
+
+} // namespace
+
+BENCHMARK(BM_OrvexToFirstScreen)
+    ->ArgName("panel")
+    ->Arg(static_cast<int>(Mode::Simulation))
+    ->Arg(static_cast<int>(Mode::Panel))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);

@@ -1,0 +1,137 @@
+// The link server under load: broadcasts from another thread gathered into fewer sends and still
+// whole and in order, many clients that read nothing bounded together, connections that never
+// register dropped after a while, and room kept for a new client at the connection limit.
+#include "platform/machine_root.h"
+#include "session_fixture.h"
+
+#include <QElapsedTimer>
+
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using namespace merlo;
+using namespace server_test;
+namespace lf = link_frames;
+
+class ServerLoadTest : public SessionTest {
+protected:
+    QString archivePath() const { return platform::programFolder() + "Taverlin.vn6"; }
+    void offerArchive(qsizetype bytes)
+    {
+        writeFile(archivePath(), QByteArray(bytes, 'p'));
+        context_.offeredFiles.setArchive(archivePath());
+    }
+    // Settings of the running server are changed in its own thread.
+    void inServer(const std::function<void(LinkServer &)> &change)
+    {
+        LinkServer &server = thread_.server();
+        QMetaObject::invokeMethod(&server, [&] { change(server); }, Qt::BlockingQueuedConnection);
+    }
+    static long residentKiB()
+    {
+        std::ifstream status("/proc/self/status");
+        std::string key;
+        while (status >> key) {
+            if (key == "VmRSS:") {
+                long kib = 0;
+                status >> kib;
+                return kib;
+            }
+        }
+        return -1;
+    }
+};
+
+// Blocks broadcast from a poller's thread as fast as it can reach every client whole, each
+// exactly once and in the order they were sent, however they were gathered.
+TEST_F(ServerLoadTest, GatheredBroadcastsArriveWholeAndInOrder)
+{
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (int i = 0; i < 3; ++i)
+        clients.push_back(registeredClient());
+    constexpr int kBlocks = 3000;
+    std::thread poller([&] {
+        for (int i = 0; i < kBlocks; ++i) {
+            context_.words.write(0, static_cast<int>(i % 200), static_cast<uint16_t>(i));
+            broadcaster_.Single_W_Register(0 + 256 * 1, i % 200);
+        }
+    });
+    poller.join();
+    for (auto &client : clients) {
+        for (int i = 0; i < kBlocks; ++i) {
+            const BlockFrame block = readBlock(*client);
+            ASSERT_TRUE(block.checkMatches) << "block " << i;
+            ASSERT_EQ(block.address, i % 200) << "block " << i;
+        }
+        EXPECT_TRUE(client->silent());
+    }
+}
+
+// Clients that ask for a whole large project in chunks of 64 KiB at once and read nothing: what
+// the server keeps for all of them together stays bounded, and a new client still downloads.
+TEST_F(ServerLoadTest, ClientsThatNeverReadAreBoundedTogether)
+{
+    constexpr qsizetype kArchive = 8 * 1024 * 1024;
+    offerArchive(kArchive);
+    constexpr int kGreedy = 24;
+    std::vector<uint8_t> requests = bytesOf(lf::encode(lf::MsgStartTransfer{}));
+    const auto chunk = bytesOf(lf::encode(lf::MsgChunkRequest{0xFFFF}));
+    for (qsizetype i = 0; i <= kArchive / 0xFFFF; ++i)
+        requests.insert(requests.end(), chunk.begin(), chunk.end());
+    const long before = residentKiB();
+    std::vector<std::unique_ptr<TestClient>> greedy;
+    for (int i = 0; i < kGreedy; ++i) {
+        greedy.push_back(connectClient());
+        greedy.back()->socket().setReadBufferSize(1);
+        greedy.back()->send(requests);
+    }
+    ASSERT_TRUE(waitFor([&] { return context_.clients.size() == kGreedy; }, 20000));
+    // Every greedy client has been heard until it was held back; give the server the time to
+    // take in whatever it would.
+    settle(500);
+    const long grownMiB = (residentKiB() - before) / 1024;
+    // Without a bound each would hold the whole project: 24 x 8 MiB.
+    EXPECT_LT(grownMiB, LinkServer::kTotalBacklogLimit / (1 << 20) + kGreedy / 2 + 24)
+        << "MiB grown for " << kGreedy << " clients that read nothing";
+
+    auto other = connectClient();
+    const DownloadResult download = downloadProject(*other);
+    EXPECT_TRUE(download.done) << download.fault.toStdString();
+}
+
+// A connection that never sends a start code is closed once the time is over; a registered
+// client stays.
+TEST_F(ServerLoadTest, ConnectionsThatNeverRegisterAreDropped)
+{
+    auto client = registeredClient();
+    inServer([](LinkServer &s) { s.setRegisterTime(std::chrono::milliseconds(300)); });
+    auto idle = connectClient();
+    EXPECT_TRUE(idle->closedByServer(10000));
+    EXPECT_TRUE(waitForLogStarting("Drop from 127.0.0.1: no start code within"));
+    ASSERT_TRUE(broadcaster_.Single_W_Register(0 + 256 * 1, 42));
+    EXPECT_EQ(readBlock(*client).address, 42) << "the registered client is still served";
+}
+
+// At the connection limit the oldest connection that never registered makes room for a new
+// client, which downloads as usual.
+TEST_F(ServerLoadTest, ANewClientFindsRoomAtTheConnectionLimit)
+{
+    offerArchive(3 * 2048);
+    auto registered = registeredClient();
+    inServer([](LinkServer &s) { s.setConnectionLimit(3); });
+    auto oldestIdle = connectClient();
+    ASSERT_TRUE(waitFor([&] { return thread_.server().connectionCount() == 2; }));
+    auto youngerIdle = connectClient();
+    ASSERT_TRUE(waitFor([&] { return thread_.server().connectionCount() == 3; }));
+    auto newcomer = connectClient();
+    const DownloadResult download = downloadProject(*newcomer);
+    EXPECT_TRUE(download.done) << download.fault.toStdString();
+    EXPECT_TRUE(oldestIdle->closedByServer());
+    EXPECT_TRUE(waitForLogStarting("Drop from 127.0.0.1: unregistered connection closed to make room"));
+    EXPECT_FALSE(youngerIdle->closedByServer(200));
+    EXPECT_EQ(context_.clients.size(), 2);
+}
+
+} // namespace
