@@ -22,7 +22,8 @@ struct InputMethod {
 struct InputMethodRoute {
     QString sessionAddress{};
     QString ibusAddress{};
-    int replyMs = 3000;
+    // The text keyboard asks on the screens' thread: a framework that hangs must not stop them.
+    int replyMs = 200;
 };
 void setInputMethodRoute(const InputMethodRoute &route);
 

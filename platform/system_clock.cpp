@@ -5,6 +5,8 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QFile>
 #include <QTime>
 
@@ -39,27 +41,26 @@ QDBusConnection busFor(const ClockRoute &route)
     return QDBusConnection::connectToBus(route.busAddress, QStringLiteral("zemlor-clock-%1").arg(++count));
 }
 
+void disconnectPrivate(const QDBusConnection &bus, const ClockRoute &route)
+{
+    if (!route.busAddress.isEmpty())
+        QDBusConnection::disconnectFromBus(bus.name());
+}
+
 // systemd-timedated's SetTime: microseconds since the epoch, absolute, and interactive so that
 // polkit may ask the desktop user for a password.
-std::expected<void, ClockFailure> askTimedated(const QDateTime &time, const ClockRoute &route)
+QDBusMessage setTimeCall(const QDateTime &time)
 {
-    QDBusConnection bus = busFor(route);
-    const auto disconnect = [&] {
-        if (!route.busAddress.isEmpty())
-            QDBusConnection::disconnectFromBus(bus.name());
-    };
-    if (!bus.isConnected()) {
-        const QString why = bus.lastError().message();
-        disconnect();
-        return std::unexpected(ClockFailure{ClockRefusal::Unreachable, why});
-    }
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.timedate1"),
                                                        QStringLiteral("/org/freedesktop/timedate1"),
                                                        QStringLiteral("org.freedesktop.timedate1"), QStringLiteral("SetTime"));
     call.setInteractiveAuthorizationAllowed(true);
     call << static_cast<qlonglong>(time.toMSecsSinceEpoch() * 1000) << false << true;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, route.replyMs);
-    disconnect();
+    return call;
+}
+
+std::expected<void, ClockFailure> outcomeOf(const QDBusMessage &reply)
+{
     if (reply.type() == QDBusMessage::ReplyMessage)
         return {};
     const QString name = reply.errorName();
@@ -67,6 +68,19 @@ std::expected<void, ClockFailure> askTimedated(const QDateTime &time, const Cloc
                         || name == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
     return std::unexpected(ClockFailure{absent ? ClockRefusal::Unreachable : ClockRefusal::Refused,
                                         reply.errorMessage().isEmpty() ? name : reply.errorMessage()});
+}
+
+std::expected<void, ClockFailure> askTimedated(const QDateTime &time, const ClockRoute &route)
+{
+    QDBusConnection bus = busFor(route);
+    if (!bus.isConnected()) {
+        const QString why = bus.lastError().message();
+        disconnectPrivate(bus, route);
+        return std::unexpected(ClockFailure{ClockRefusal::Unreachable, why});
+    }
+    const QDBusMessage reply = bus.call(setTimeCall(time), QDBus::Block, route.replyMs);
+    disconnectPrivate(bus, route);
+    return outcomeOf(reply);
 }
 
 std::expected<void, ClockFailure> setItself(const QDateTime &time)
@@ -98,19 +112,50 @@ bool holdsClockCapability()
     return false;
 }
 
+namespace {
+
+// Without timedated to ask (no systemd, no system bus) a program that was given the capability
+// sets the clock itself; a refusal by the system stands.
+std::expected<void, ClockFailure> orItself(std::expected<void, ClockFailure> asked, const QDateTime &time,
+                                           const ClockRoute &route)
+{
+    if (!asked && asked.error().refusal == ClockRefusal::Unreachable && route.useCapability && holdsClockCapability())
+        return setItself(time);
+    return asked;
+}
+
+} // namespace
+
 std::expected<void, ClockFailure> setLocalTime(const LocalDateTime &t, const ClockRoute &route)
 {
     const auto time = momentOf(t);
     if (!time)
         return std::unexpected(time.error());
-    const auto asked = askTimedated(*time, route);
-    if (asked)
-        return {};
-    // Without timedated to ask (no systemd, no system bus) a program that was given the
-    // capability sets the clock itself; a refusal by the system stands.
-    if (asked.error().refusal == ClockRefusal::Unreachable && route.useCapability && holdsClockCapability())
-        return setItself(*time);
-    return asked;
+    return orItself(askTimedated(*time, route), *time, route);
+}
+
+void setLocalTimeAsync(const LocalDateTime &t, const ClockRoute &route, QObject *context, ClockDone done)
+{
+    const auto time = momentOf(t);
+    if (!time) {
+        done(std::unexpected(time.error()));
+        return;
+    }
+    QDBusConnection bus = busFor(route);
+    if (!bus.isConnected()) {
+        const QString why = bus.lastError().message();
+        disconnectPrivate(bus, route);
+        done(orItself(std::unexpected(ClockFailure{ClockRefusal::Unreachable, why}), *time, route));
+        return;
+    }
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(setTimeCall(*time), route.replyMs), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [watcher, bus, route, moment = *time, done = std::move(done)] {
+                         const QDBusMessage reply = watcher->reply();
+                         watcher->deleteLater();
+                         disconnectPrivate(bus, route);
+                         done(orItself(outcomeOf(reply), moment, route));
+                     });
 }
 
 } // namespace platform

@@ -5,7 +5,11 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <expected>
+
+class QObject;
 
 namespace platform {
 
@@ -40,6 +44,11 @@ struct ClockRoute {
 };
 
 std::expected<void, ClockFailure> setLocalTime(const LocalDateTime &time, const ClockRoute &route = {});
+
+// The same without waiting: the event loop goes on while timedated (and polkit's password prompt)
+// answers, and `done` runs on the thread of `context` with the outcome; not when `context` is gone.
+using ClockDone = std::function<void(std::expected<void, ClockFailure>)>;
+void setLocalTimeAsync(const LocalDateTime &time, const ClockRoute &route, QObject *context, ClockDone done);
 
 // True when the process may set the clock itself (CAP_SYS_TIME in its effective set).
 bool holdsClockCapability();

@@ -64,14 +64,7 @@ bool MacroRun::payForWords(uint64_t words)
 // The first label of that number in the slot; without one the slot ends.
 void MacroRun::jumpTo(int slot, uint16_t label)
 {
-    const MacroSlot &instructions = slots_[static_cast<size_t>(slot)];
-    for (size_t k = 0; k < instructions.size(); ++k) {
-        if (instructions[k].Op == 26 && instructions[k].Value1 == label) {
-            MacroPC = static_cast<int32_t>(k);
-            return;
-        }
-    }
-    MacroPC = static_cast<int32_t>(instructions.size());
+    MacroPC = static_cast<int32_t>(slots_[static_cast<size_t>(slot)].labelAt(label));
 }
 
 void MacroRun::compareAndJump(const Instruction &i, int slot)

@@ -1,5 +1,7 @@
 #include "screen_model/macro/macro_file.h"
 
+#include <algorithm>
+
 #include <optional>
 #include <string_view>
 
@@ -115,6 +117,48 @@ OperandFormat FormatOf(uint8_t op)
     }
 }
 
+namespace {
+
+size_t labelHash(uint16_t label, size_t tableSize)
+{
+    return (static_cast<size_t>(label) * 40503u) & (tableSize - 1);
+}
+
+} // namespace
+
+MacroSlot::MacroSlot(std::vector<Instruction> instructions) : instructions_(std::move(instructions))
+{
+    // Only the slot's first kSlotCapacity instructions are ever loaded; a longer list from a
+    // caller keeps its labels past that unfound rather than overfilling the table.
+    const size_t indexed = std::min(instructions_.size(), kSlotCapacity);
+    for (size_t k = 0; k < indexed; ++k) {
+        const Instruction &i = instructions_[k];
+        if (i.Op != kLabelOp)
+            continue;
+        if (labels_.empty())
+            labels_.resize(kLabelTableSize);
+        size_t h = labelHash(i.Value1, kLabelTableSize);
+        while (labels_[h].at != 0 && labels_[h].label != i.Value1)
+            h = (h + 1) & (kLabelTableSize - 1);
+        // The first of two equal labels wins.
+        if (labels_[h].at == 0)
+            labels_[h] = {i.Value1, static_cast<uint16_t>(k + 1)};
+    }
+}
+
+size_t MacroSlot::labelAt(uint16_t label) const
+{
+    if (labels_.empty())
+        return size();
+    for (size_t h = labelHash(label, kLabelTableSize);; h = (h + 1) & (kLabelTableSize - 1)) {
+        const LabelEntry &entry = labels_[h];
+        if (entry.at == 0)
+            return size();
+        if (entry.label == label)
+            return entry.at - 1u;
+    }
+}
+
 LoadResult LoadMacro(std::span<const uint8_t> file, MacroSlot &slot)
 {
     slot.clear();
@@ -130,15 +174,17 @@ LoadResult LoadMacro(std::span<const uint8_t> file, MacroSlot &slot)
     LoadIssue issue = declared > kSlotCapacity ? LoadIssue::CountAboveSlot : LoadIssue::None;
     const size_t wanted = declared > kSlotCapacity ? kSlotCapacity : declared;
     MacroReader in(file, kHeadSize);
-    slot.reserve(wanted);
-    while (slot.size() < wanted) {
+    std::vector<Instruction> instructions;
+    instructions.reserve(wanted);
+    while (instructions.size() < wanted) {
         auto instruction = readInstruction(in);
         if (!instruction) {
             issue = LoadIssue::Truncated;
             break;
         }
-        slot.push_back(std::move(*instruction));
+        instructions.push_back(std::move(*instruction));
     }
+    slot = MacroSlot(std::move(instructions));
     return {static_cast<uint16_t>(slot.size()), issue};
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -30,8 +31,42 @@ struct Instruction {
     screen_model::ShortString<kTextCapacity> OpText;
 };
 
-// The instructions of one slot; its size is the slot's MacroCount, at most kSlotCapacity.
-using MacroSlot = std::vector<Instruction>;
+inline constexpr uint8_t kLabelOp = 26;
+
+// The instructions of one slot; its size is the slot's MacroCount, at most kSlotCapacity. The
+// slot knows where each of its labels stands, so that a jump costs the same in a full slot as in
+// a short one: a loop of jumps runs through the whole instruction budget in milliseconds.
+class MacroSlot {
+public:
+    MacroSlot() = default;
+    // A slot is its instructions: a vector or a list of them makes one.
+    MacroSlot(std::vector<Instruction> instructions);
+    MacroSlot(std::initializer_list<Instruction> instructions) : MacroSlot(std::vector<Instruction>(instructions)) {}
+    explicit MacroSlot(size_t count) : MacroSlot(std::vector<Instruction>(count)) {}
+
+    size_t size() const { return instructions_.size(); }
+    bool empty() const { return instructions_.empty(); }
+    const Instruction &operator[](size_t k) const { return instructions_[k]; }
+    std::vector<Instruction>::const_iterator begin() const { return instructions_.begin(); }
+    std::vector<Instruction>::const_iterator end() const { return instructions_.end(); }
+    void clear() { *this = MacroSlot(); }
+
+    // Where the first label of that number stands, or size() when the slot has none.
+    size_t labelAt(uint16_t label) const;
+
+private:
+    // Open addressing over more than twice the slot's capacity: never full, and a probe is short.
+    static constexpr size_t kLabelTableSize = 2048;
+    static_assert(kLabelTableSize >= 2 * kSlotCapacity);
+    struct LabelEntry {
+        uint16_t label = 0;
+        uint16_t at = 0;   // index + 1; 0 is a free entry
+    };
+
+    std::vector<Instruction> instructions_;
+    std::vector<LabelEntry> labels_;   // empty while the slot has no label
+};
+
 using MacroSlots = std::array<MacroSlot, kMacroSlotCount>;
 
 enum class OperandFormat : uint8_t { Three, Two, One, Text, None };

@@ -107,23 +107,41 @@ void TClockInputFrm::SpinEdit1Click(QSpinBox *spin)
 
 void TClockInputFrm::OkClick()
 {
-    if (kind_) {
-        const std::array<int, 3> fields{Spins[0]->value(), Spins[1]->value(), Spins[2]->value()};
-        const auto set = site_.setLocalTime(clock_entry::ConfirmedTime(*kind_, readOnShow_, fields));
-        if (!set) {
-            // The operator reads why and may correct the entry or cancel; closing would say the
-            // clock was set.
-            const QString text = clock_entry::ClockFailureText(set.error(), site_.chineseUI());
-            site_.recentEvent(text);
-            platform::showMessage(this, QStringLiteral("Orvex"), text, platform::MsgIcon::Warning);
-            return;
-        }
+    if (!kind_) {
+        accept();
+        return;
+    }
+    const std::array<int, 3> fields{Spins[0]->value(), Spins[1]->value(), Spins[2]->value()};
+    // The system may take its time (polkit can ask for a password): the screens run on meanwhile,
+    // and OK waits for the answer rather than being pressed again.
+    BitBtnOK->setEnabled(false);
+    const int asked = ++request_;
+    site_.setLocalTime(clock_entry::ConfirmedTime(*kind_, readOnShow_, fields), this,
+                       [this, asked](std::expected<void, platform::ClockFailure> set) { clockAnswered(asked, set); });
+}
+
+void TClockInputFrm::clockAnswered(int asked, const std::expected<void, platform::ClockFailure> &set)
+{
+    if (!set)
+        site_.recentEvent(clock_entry::ClockFailureText(set.error(), site_.chineseUI()));
+    // An answer to an entry the operator has since cancelled or replaced changes nothing here.
+    if (asked != request_ || !isVisible())
+        return;
+    BitBtnOK->setEnabled(true);
+    if (!set) {
+        // The operator reads why and may correct the entry or cancel; closing would say the
+        // clock was set.
+        platform::showMessage(this, QStringLiteral("Orvex"), clock_entry::ClockFailureText(set.error(), site_.chineseUI()),
+                              platform::MsgIcon::Warning);
+        return;
     }
     accept();
 }
 
 void TClockInputFrm::done(int result)
 {
+    ++request_;
+    BitBtnOK->setEnabled(true);
     site_.model().CurrentSlot = slot_;
     runtimeGlobals().CurrentImageName = QStringLiteral("NImage%1").arg(slot_);
     QDialog::done(result);

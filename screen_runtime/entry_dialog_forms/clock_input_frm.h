@@ -37,11 +37,13 @@ private:
     void FormShow();
     void SpinEdit1Click(QSpinBox *spin);
     void OkClick();
+    void clockAnswered(int asked, const std::expected<void, platform::ClockFailure> &set);
 
     EntryDialogSite &site_;
     int slot_ = 0;
     std::optional<clock_entry::ClockKind> kind_;
     platform::LocalDateTime readOnShow_;
+    int request_ = 0;   // the clock change OK asked for last; a close moves past it
 };
 
 } // namespace orvex

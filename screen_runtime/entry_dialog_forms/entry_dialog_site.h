@@ -23,7 +23,9 @@ public:
     virtual const project::ProjectHeader &header() = 0;
     virtual QStringList languageMemo(int language) = 0;         // 3 or 4
     virtual platform::LocalDateTime now() = 0;
-    virtual std::expected<void, platform::ClockFailure> setLocalTime(const platform::LocalDateTime &time) = 0;
+    // Sets the clock without holding the screens up; `done` runs with the outcome unless `context`
+    // is gone by then.
+    virtual void setLocalTime(const platform::LocalDateTime &time, QObject *context, platform::ClockDone done) = 0;
     virtual void recentEvent(const QString &text) = 0;
     // The main window's SoftKey item: free-text fields open the text keyboard.
     virtual bool softKeyboard() = 0;

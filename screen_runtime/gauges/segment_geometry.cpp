@@ -1,5 +1,7 @@
 #include "screen_runtime/gauges/segment_geometry.h"
 
+#include <algorithm>
+
 #include "screen_model/element_table.h"
 
 namespace gauges {
@@ -89,8 +91,18 @@ std::vector<int> NumberCells(int32_t value, int digits, int decimals)
         cells[at] = static_cast<int>(rest % 10);
         rest /= 10;
     }
-    // The sign takes the first cell, as the leading zeros of a positive value do.
-    if (value < 0 && !cells.empty() && cells.front() != kDecimalPointCell)
+    if (value >= 0)
+        return cells;
+    // The sign takes the first cell, as the leading zeros of a positive value do. A minus with
+    // digits cut away would read as another number: then every cell shows the dash instead.
+    const bool pointPlaced = decimals > 0 && decimals < count;
+    const int digitCells = count - (pointPlaced ? 1 : 0);
+    int magnitudeDigits = 0;
+    for (int64_t m = -int64_t{value}; m != 0; m /= 10)
+        ++magnitudeDigits;
+    if (cells.empty() || cells.front() == kDecimalPointCell || magnitudeDigits >= digitCells)
+        std::fill(cells.begin(), cells.end(), kDashCell);
+    else
         cells.front() = kDashCell;
     return cells;
 }

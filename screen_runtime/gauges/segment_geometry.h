@@ -28,7 +28,7 @@ std::optional<std::array<bool, 7>> DigitSegments(int code);
 
 // A number in digits cells, and one more for the decimal point when decimals is not 0, filled
 // from the right with the digits of its magnitude; a negative value shows a minus in its first
-// cell.
+// cell, or a dash in every cell when the minus and its digits do not fit.
 std::vector<int> NumberCells(int32_t value, int digits, int decimals);
 // YYYY-MM-DD and hh:mm:ss.
 std::vector<int> DateCells(const drawing::ClockReading &clock);

@@ -73,9 +73,9 @@ public:
         return {t.date().year(), t.date().month(), t.date().day(),
                 t.time().hour(), t.time().minute(), t.time().second(), t.time().msec()};
     }
-    std::expected<void, platform::ClockFailure> setLocalTime(const platform::LocalDateTime &time) override
+    void setLocalTime(const platform::LocalDateTime &time, QObject *context, platform::ClockDone done) override
     {
-        return platform::setLocalTime(time);
+        platform::setLocalTimeAsync(time, {}, context, std::move(done));
     }
     void recentEvent(const QString &text) override { addRecentEvent(text); }
     bool softKeyboard() override { return forms().MainForm != nullptr && forms().MainForm->softKeyChecked(); }

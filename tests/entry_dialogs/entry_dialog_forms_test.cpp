@@ -8,6 +8,7 @@
 #include "screen_runtime/entry_dialog_forms/entry_dialog_site.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
 #include "shell/project/project_header.h"
+#include "tests/support/dbus_peers/private_bus.h"
 
 #include <QFile>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -36,12 +38,18 @@ public:
     const project::ProjectHeader &header() override { return header_; }
     QStringList languageMemo(int number) override { return number == 3 ? QStringList{"三号"} : QStringList(); }
     platform::LocalDateTime now() override { return clock; }
-    std::expected<void, platform::ClockFailure> setLocalTime(const platform::LocalDateTime &time) override
+    void setLocalTime(const platform::LocalDateTime &time, QObject *context, platform::ClockDone done) override
     {
         set.push_back(time);
+        if (!busAddress.isEmpty()) {
+            platform::setLocalTimeAsync(time, {.busAddress = busAddress, .useCapability = false, .replyMs = 20000},
+                                        context, std::move(done));
+            return;
+        }
         if (accept)
-            return {};
-        return std::unexpected(platform::ClockFailure{platform::ClockRefusal::Refused, QStringLiteral("Access denied")});
+            done({});
+        else
+            done(std::unexpected(platform::ClockFailure{platform::ClockRefusal::Refused, QStringLiteral("Access denied")}));
     }
     void recentEvent(const QString &text) override { events << text; }
     bool softKeyboard() override { return softKey; }
@@ -61,6 +69,7 @@ public:
     QStringList asked;
     QString keyboardAnswer;
     QStringList events;
+    QString busAddress;   // set: the clock is asked of the timedated on this bus
 };
 
 TEST(ClockInputForm, TimeEntrySetsTheClockWithTheDateReadOnShow)
@@ -109,6 +118,56 @@ TEST(ClockInputForm, TimeEntrySetsTheClockWithTheDateReadOnShow)
     QTest::mouseClick(form.BitBtnNO, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(site.set.size(), 1u) << "cancel sets nothing";
+}
+
+// polkit may keep timedated's answer back for as long as the user takes to type a password: the
+// screen's timers go on, and OK cannot be pressed twice meanwhile.
+TEST(ClockInputForm, TheScreensRunOnWhileTheSystemTakesItsTimeToAnswer)
+{
+    if (const auto missing = dbus_peers::missingBusTools())
+        GTEST_SKIP() << missing->toStdString();
+    dbus_peers::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    struct Case {
+        const char *name;
+        const char *mode;
+        bool closes;
+    } const cases[] = {
+        {"a late yes closes the entry", "slow", true},
+        {"a late no keeps it open with the reason", "slowdenied", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dbus_peers::FakeService timedated;
+        ASSERT_TRUE(timedated.start(bus, QStringLiteral(ZEMLOR_SOURCE_DIR "/tests/entry_dialogs/peers/fake_timedated.py"),
+                                    {QString::fromLatin1(c.mode)}))
+            << timedated.errors().toStdString();
+        TestSite site;
+        site.busAddress = bus.address();
+        site.model_->ElementTable.Kind[9] = ekTime;
+        site.model_->CurrentSlot = 9;
+        QTemporaryDir dir;
+        qputenv("ZEMLOR_MESSAGE_LOG", (dir.path() + "/messages.log").toUtf8());
+        orvex::TClockInputFrm form(site, nullptr);
+        form.show();
+        QTimer pass;
+        int ticks = 0;
+        QObject::connect(&pass, &QTimer::timeout, [&] { ++ticks; });
+        pass.start(100);
+
+        QTest::mouseClick(form.BitBtnOK, Qt::LeftButton);
+        EXPECT_FALSE(form.BitBtnOK->isEnabled()) << "OK waits for the answer";
+        EXPECT_TRUE(form.isVisible());
+        ASSERT_TRUE(timedated.nextCall(10000)) << "timedated was asked";
+        QTest::mouseClick(form.BitBtnOK, Qt::LeftButton);
+        EXPECT_EQ(site.set.size(), 1u) << "a second press asks nothing more";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.BitBtnOK->isEnabled() || !form.isVisible(); }, 20000));
+        EXPECT_GE(ticks, 20) << "about 3 s of answer time, and the 100 ms timer ran through it";
+        EXPECT_EQ(form.isVisible(), !c.closes);
+        EXPECT_EQ(site.events.isEmpty(), c.closes);
+        form.hide();
+        qunsetenv("ZEMLOR_MESSAGE_LOG");
+    }
 }
 
 TEST(ClockInputForm, AClickIntoAFieldOpensTheKeyboardOnlyWithSoftKey)

@@ -55,7 +55,26 @@ TEST(NumberCells, FillFromTheRightWithLeadingZerosAndThePoint)
         {"a negative value with two decimals", -1234, 5, 2, {kDashCell, 1, 2, P, 3, 4}},
         {"more decimals than digits place no point", 42, 1, 3, {4, 2}},
         {"no digits and no decimals is no cell", 7, 0, 0, {}},
-        {"the most negative value does not overflow", std::numeric_limits<int32_t>::min(), 2, 0, {kDashCell, 8}},
+        {"the most negative value does not overflow", std::numeric_limits<int32_t>::min(), 2, 0, {kDashCell, kDashCell}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NumberCells(c.value, c.digits, c.decimals), c.cells) << c.name;
+}
+
+TEST(NumberCells, NegativeValueThatDoesNotFitShowsDashesNeverAnotherNumber)
+{
+    constexpr int P = kDecimalPointCell;
+    constexpr int D = kDashCell;
+    const NumberCase cases[] = {
+        {"-1234 in 4 cells would read -234", -1234, 4, 0, {D, D, D, D}},
+        {"-999 just fits 4 cells", -999, 4, 0, {D, 9, 9, 9}},
+        {"-1000 in 4 cells", -1000, 4, 0, {D, D, D, D}},
+        {"-1234 in 4 digits and 1 decimal would read -23.4", -1234, 4, 1, {D, D, D, D, D}},
+        {"-123 in 4 digits and 1 decimal is -12.3", -123, 4, 1, {D, 1, 2, P, 3}},
+        {"a minus in the only cell", -5, 1, 0, {D}},
+        {"the point in the first cell leaves the minus no room", -5, 1, 1, {D, D}},
+        {"the lowest value in 10 cells", std::numeric_limits<int32_t>::min(), 10, 0, {D, D, D, D, D, D, D, D, D, D}},
+        {"the lowest value in 11 cells", std::numeric_limits<int32_t>::min(), 11, 0, {D, 2, 1, 4, 7, 4, 8, 3, 6, 4, 8}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(NumberCells(c.value, c.digits, c.decimals), c.cells) << c.name;

@@ -320,6 +320,29 @@ TEST(MacroEngine, EndlessLoopStopsAtTheBudget)
     EXPECT_TRUE(g.run(0, 500).budgetExhausted) << "a sub-macro's loop counts against the same budget";
 }
 
+TEST(MacroEngine, JumpsAcrossAFullSlotFindTheirLabelsUntilTheBudgetEnds)
+{
+    Fixture f;
+    std::vector<macro::Instruction> slot(macro::kSlotCapacity, none(34));
+    slot[0] = one(26, kConst, 2);
+    slot[1] = three(1, 0, kW1, 10, kW1, 10, kConst, 1);
+    slot[2] = one(25, kConst, 1);
+    slot[200] = one(26, kConst, 3);   // other labels in between are passed by
+    slot[macro::kSlotCapacity - 3] = one(26, kConst, 1);
+    slot[macro::kSlotCapacity - 2] = one(26, kConst, 1);   // the first of the two is the one jumped to
+    slot[macro::kSlotCapacity - 1] = one(25, kConst, 2);
+    f.slots[1] = slot;
+    // The label once, then the add, the jump to the far end, the second label and the jump back.
+    const macro::RunResult result = f.run(1, 1 + 4 * 2500);
+    EXPECT_TRUE(result.budgetExhausted);
+    EXPECT_EQ(result.executed, 1u + 4 * 2500);
+    EXPECT_EQ(f.words->read(1, 10), 2500);
+
+    f.slots[1] = std::vector<macro::Instruction>{one(25, kConst, 3), one(26, kConst, 4), two(11, 0, kW1, 11, kConst, 1)};
+    EXPECT_FALSE(f.run(1).budgetExhausted) << "a label the slot lacks ends the slot";
+    EXPECT_EQ(f.words->read(1, 11), 0);
+}
+
 // A loop of long copies would hold the user-interface thread for minutes if each copy cost one
 // instruction like an add.
 TEST(MacroEngine, LongBlockOperationsCostTheWordsTheyMove)

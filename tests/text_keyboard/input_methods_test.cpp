@@ -3,6 +3,8 @@
 #include "platform/input_methods.h"
 #include "tests/support/dbus_peers/private_bus.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,7 +36,8 @@ TEST(DesktopInputMethods, ListAndSwitchWhicheverFrameworkRuns)
         ASSERT_TRUE(fake.start(bus, QStringLiteral(ZEMLOR_SOURCE_DIR "/tests/text_keyboard/peers/fake_input_methods.py"),
                                {QString::fromLatin1(c.kind)}))
             << fake.errors().toStdString();
-        platform::setInputMethodRoute({.sessionAddress = bus.address()});
+        // A generous bound: the fakes answer slowly on a loaded machine.
+        platform::setInputMethodRoute({.sessionAddress = bus.address(), .replyMs = 10000});
         EXPECT_EQ(platform::installedInputMethods(), c.listed);
         EXPECT_EQ(platform::inputMethodFramework(), c.framework);
         QString why;
@@ -55,12 +58,31 @@ TEST(DesktopInputMethods, NoneRunningOffersNone)
     if (const auto missing = dbus_peers::missingBusTools())
         GTEST_SKIP() << missing->toStdString();
     dbus_peers::PrivateBus bus;   // neither framework on it
-    platform::setInputMethodRoute({.sessionAddress = bus.address()});
+    platform::setInputMethodRoute({.sessionAddress = bus.address(), .replyMs = 10000});
     EXPECT_TRUE(platform::installedInputMethods().isEmpty());
     EXPECT_EQ(platform::inputMethodFramework(), platform::InputMethodFramework::None);
     EXPECT_FALSE(platform::activateInputMethod(QStringLiteral("Pinyin")));
     platform::setInputMethodRoute({.sessionAddress = QStringLiteral("unix:path=/nonexistent/bus")});
     EXPECT_TRUE(platform::installedInputMethods().isEmpty()) << "an unreachable bus is no framework";
+}
+
+TEST(DesktopInputMethods, AHungFrameworkHoldsTheScreensUpOnlyBriefly)
+{
+    if (const auto missing = dbus_peers::missingBusTools())
+        GTEST_SKIP() << missing->toStdString();
+    dbus_peers::PrivateBus bus;
+    dbus_peers::FakeService fake;
+    ASSERT_TRUE(fake.start(bus, QStringLiteral(ZEMLOR_SOURCE_DIR "/tests/text_keyboard/peers/fake_input_methods.py"),
+                           {QStringLiteral("ibus-hung")}))
+        << fake.errors().toStdString();
+    platform::setInputMethodRoute({.sessionAddress = bus.address()});   // the product's own bound
+    QElapsedTimer took;
+    took.start();
+    EXPECT_TRUE(platform::installedInputMethods().isEmpty());
+    EXPECT_FALSE(platform::activateInputMethod(QStringLiteral("Wubi")));
+    // Each look is bounded at 200 ms; the fake takes 5 s over each.
+    EXPECT_LT(took.elapsed(), 4000);
+    platform::setInputMethodRoute({});
 }
 
 } // namespace

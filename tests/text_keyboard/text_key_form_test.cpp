@@ -182,7 +182,7 @@ TEST_F(TextKeyFormTest, InputMethodPanelListsAndSwitchesTheDesktopsIBus)
     dbus_peers::FakeService ibus;
     ASSERT_TRUE(ibus.start(bus, QStringLiteral(ZEMLOR_SOURCE_DIR "/tests/text_keyboard/peers/fake_input_methods.py"), {"ibus"}))
         << ibus.errors().toStdString();
-    platform::setInputMethodRoute({.sessionAddress = bus.address()});
+    platform::setInputMethodRoute({.sessionAddress = bus.address(), .replyMs = 10000});   // slow fakes under load
     form->show();
     click(form->BitBtn3);
     ASSERT_EQ(form->ComboBox1->count(), 2) << "keyboard layouts are no input methods";

@@ -2,7 +2,9 @@
 # Fake desktop input-method frameworks on a private bus: "ibus" owns org.freedesktop.IBus with
 # its Engines and GlobalEngine properties and SetGlobalEngine; "fcitx5" owns org.fcitx.Fcitx5
 # with the Controller1 calls the keyboard makes. Every switching call is printed as one line.
+# "ibus-hung" is IBus that takes 5 s over every look, as a daemon stuck in its own work.
 import sys
+import time
 
 import dbus
 import dbus.service
@@ -34,6 +36,8 @@ class IBus(dbus.service.Object):
 
     @dbus.service.method("org.freedesktop.DBus.Properties", in_signature="ss", out_signature="v")
     def Get(self, interface, prop):
+        if KIND == "ibus-hung":
+            time.sleep(5)
         if prop == "Engines":
             return dbus.Array([engine_desc(*e) for e in self.engines], signature="v", variant_level=1)
         if prop == "GlobalEngine":
@@ -70,7 +74,7 @@ class Fcitx(dbus.service.Object):
 
 DBusGMainLoop(set_as_default=True)
 bus = dbus.SessionBus()
-if KIND == "ibus":
+if KIND.startswith("ibus"):
     name = dbus.service.BusName("org.freedesktop.IBus", bus)
     service = IBus(bus, "/org/freedesktop/IBus")
 else:
