@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <map>
+#include <utility>
+
 namespace language_files {
 
 namespace {
@@ -28,21 +31,51 @@ std::optional<IndexedPart> indexed(const QString &part, QChar open, QChar close)
 
 } // namespace
 
-std::vector<TextLine> parseTranslationText(const QString &text)
+std::vector<NotedLine> parseNotedText(const QString &text)
 {
-    std::vector<TextLine> lines;
+    std::vector<NotedLine> lines;
+    std::optional<QString> note;
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0)
+        // A comment names no form, whatever it holds: a Chinese text in a note may hold "=".
+        if (line.startsWith(QLatin1Char(';'))) {
+            note = line.startsWith(kChineseNote) ? std::optional<QString>(line.mid(kChineseNote.size())) : std::nullopt;
             continue;
-        TextLine entry{line.left(equals).trimmed(), line.mid(equals + 1)};
-        if (entry.value.trimmed().isEmpty())
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            note.reset();
+            continue;
+        }
+        NotedLine entry{TextLine{line.left(equals).trimmed(), line.mid(equals + 1)}, std::exchange(note, std::nullopt)};
+        if (entry.line.value.trimmed().isEmpty())
             continue;
         lines.push_back(std::move(entry));
     }
     return lines;
+}
+
+std::vector<TextLine> parseTranslationText(const QString &text)
+{
+    std::vector<TextLine> lines;
+    for (NotedLine &noted : parseNotedText(text))
+        lines.push_back(std::move(noted.line));
+    return lines;
+}
+
+std::vector<NotedLine> staleTranslations(const std::vector<TextLine> &chineseForms, const std::vector<NotedLine> &english)
+{
+    std::map<QString, QString> chinese;
+    for (const TextLine &line : chineseForms)
+        chinese.emplace(line.path, line.value);
+    std::vector<NotedLine> stale;
+    for (const NotedLine &noted : english) {
+        const auto found = chinese.find(noted.line.path);
+        if (found != chinese.end() && noted.chinese != found->second)
+            stale.push_back(noted);
+    }
+    return stale;
 }
 
 QString formatTranslationText(const std::vector<TextLine> &lines)
@@ -55,6 +88,14 @@ QString formatTranslationText(const std::vector<TextLine> &lines)
 
 std::expected<std::vector<TextLine>, QString> readTranslationFile(const QString &fileName)
 {
+    const auto text = readTranslationFileText(fileName);
+    if (!text)
+        return std::unexpected(text.error());
+    return parseTranslationText(*text);
+}
+
+std::expected<QString, QString> readTranslationFileText(const QString &fileName)
+{
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return std::unexpected(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
@@ -65,7 +106,7 @@ std::expected<std::vector<TextLine>, QString> readTranslationFile(const QString 
     const QByteArray bytes = file.read(kLimit);
     if (file.error() != QFileDevice::NoError)
         return std::unexpected(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
-    return parseTranslationText(platform::decodeSettingsText(bytes));
+    return platform::decodeSettingsText(bytes);
 }
 
 std::expected<void, QString> writeTranslationFile(const QString &fileName, const std::vector<TextLine> &lines)

@@ -22,8 +22,23 @@ std::vector<TextLine> parseTranslationText(const QString &text);
 // One "path=value" line each, each ended by a line break.
 QString formatTranslationText(const std::vector<TextLine> &lines);
 
+// The English file keeps above each line the Chinese text it translates, as a comment line
+// ";zh:" + that text, so that a form whose Chinese text changed shows its English line as stale.
+inline const QString kChineseNote = QStringLiteral(";zh:");
+struct NotedLine {
+    TextLine line;
+    std::optional<QString> chinese;   // the note of the comment line just above it
+};
+// The lines that carry a value, each with its note; other comment lines are left out.
+std::vector<NotedLine> parseNotedText(const QString &text);
+
+// The English lines for a text the forms have whose note is missing or no longer the form's
+// Chinese text: each needs its English looked at again, and then its note.
+std::vector<NotedLine> staleTranslations(const std::vector<TextLine> &chineseForms, const std::vector<NotedLine> &english);
+
 // Reads a file (UTF-8, or GBK as a Chinese Windows writes it); the error names the file.
 std::expected<std::vector<TextLine>, QString> readTranslationFile(const QString &fileName);
+std::expected<QString, QString> readTranslationFileText(const QString &fileName);
 // Writes the lines as UTF-8 and checks that every byte reached the file.
 std::expected<void, QString> writeTranslationFile(const QString &fileName, const std::vector<TextLine> &lines);
 

@@ -2,7 +2,8 @@
 // file lacks, so that the English file can be completed whenever a form changes.
 //   orvex_form_texts dump FILE       ZemlorChs.ini from the forms as designed
 //   orvex_form_texts missing FILE    the dumped lines FILE has no line for (exit status 1 if any),
-//                                    then the lines of FILE that name nothing on any form
+//                                    then the lines of FILE that name nothing on any form, then
+//                                    those whose Chinese note differs from the form (status 1 too)
 #include "shell/language_files/form_texts.h"
 #include "shell/orvex/forms.h"
 
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -52,9 +55,10 @@ int main(int argc, char *argv[])
             status = 1;
         }
     } else if (args[1] == QLatin1String("missing")) {
-        const auto english = language_files::readTranslationFile(args[2]);
+        const auto text = language_files::readTranslationFileText(args[2]);
+        const auto english = text ? std::optional(language_files::parseTranslationText(*text)) : std::nullopt;
         if (!english) {
-            std::fprintf(stderr, "%s\n", english.error().toUtf8().constData());
+            std::fprintf(stderr, "%s\n", text.error().toUtf8().constData());
             status = 1;
         } else {
             const std::vector<language_files::TextLine> dumped = language_files::collectFormTexts(forms);
@@ -64,7 +68,20 @@ int main(int argc, char *argv[])
             const auto stale = language_files::linesMissingFrom(*english, dumped);
             print(QStringLiteral("# %1 English lines that name no text of any form:\n").arg(stale.size()));
             print(language_files::formatTranslationText(stale));
-            status = missing.empty() ? 0 : 1;
+            const auto changed = language_files::staleTranslations(dumped, language_files::parseNotedText(*text));
+            print(QStringLiteral("# %1 English lines whose Chinese text changed or has no \"%2\" note above it "
+                                 "(the form's Chinese text after \"=\"):\n")
+                      .arg(changed.size())
+                      .arg(language_files::kChineseNote));
+            const std::map<QString, QString> now = [&dumped] {
+                std::map<QString, QString> map;
+                for (const auto &line : dumped)
+                    map.emplace(line.path, line.value);
+                return map;
+            }();
+            for (const auto &line : changed)
+                print(line.line.path + QLatin1Char('=') + now.at(line.line.path) + QLatin1Char('\n'));
+            status = missing.empty() && changed.empty() ? 0 : 1;
         }
     } else {
         status = usage();

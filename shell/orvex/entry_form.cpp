@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -29,8 +30,11 @@ TEntryFrm::TEntryFrm(const users::UserSettings &settings, QWidget *parent) : QDi
     UserName->lineEdit()->setMaxLength(users::kMaxLoginNameLength);
     // A hint, not a name: what the operator picks or types is the only name the login sees.
     UserName->lineEdit()->setPlaceholderText(QStringLiteral("请选择"));
+    UserName->lineEdit()->setObjectName(QStringLiteral("UserNameEdit"));
     enterFreeTextOnClick(UserName->lineEdit());
-    form->addRow(QStringLiteral("用户名"), UserName);
+    auto *nameLabel = new QLabel(QStringLiteral("用户名"), this);
+    nameLabel->setObjectName(QStringLiteral("Label1"));
+    form->addRow(nameLabel, UserName);
     PassWord = new QLineEdit(this);
     PassWord->setObjectName(QStringLiteral("PassWord"));
     PassWord->setEchoMode(QLineEdit::Password);
@@ -41,7 +45,9 @@ TEntryFrm::TEntryFrm(const users::UserSettings &settings, QWidget *parent) : QDi
     // The soft keyboard's return into the password field logs in as Enter does.
     enterFreeTextOnClick(PassWord, [this] { OkButtonClick(); });
     connect(PassWord, &QLineEdit::returnPressed, this, &TEntryFrm::OkButtonClick);
-    form->addRow(QStringLiteral("密码"), PassWord);
+    auto *passwordLabel = new QLabel(QStringLiteral("密码"), this);
+    passwordLabel->setObjectName(QStringLiteral("Label2"));
+    form->addRow(passwordLabel, PassWord);
     OkButton = new QPushButton(QStringLiteral("确定"), this);
     OkButton->setObjectName(QStringLiteral("OkButton"));
     OkButton->setAutoDefault(false);

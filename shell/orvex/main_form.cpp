@@ -225,6 +225,7 @@ void TMainForm::FormCreate()
     ScrollBox2->setObjectName(QStringLiteral("ScrollBox2"));
     ScrollBox2->setToolTip(QStringLiteral("双击强制退出程序"));
     WaitLabel = new QLabel(QStringLiteral(" Please Wait..."), ScrollBox2);
+    WaitLabel->setObjectName(QStringLiteral("WaitLabel"));
     ScrollBox2->setWidget(WaitLabel);
     ScrollBox2->setVisible(false);
     ScrollBox2->viewport()->installEventFilter(this);

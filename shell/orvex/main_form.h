@@ -105,8 +105,11 @@ public:
     // else a logout. A function key's log-out flag logs out the same way.
     void LoginClick();
     void Logout();
-    // After a login: the command offers the logout.
+    // After a login: the command offers the logout; after a logout, the login.
     void ShowLoggedIn();
+    void ShowLoggedOut();
+    // The login button's hint is the login text: the next press logs in.
+    bool LoginOffered() const;
     // The user form, modal, for a logged-in user only.
     void UserManageClick();
 

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QLoggingCategory>
 
 namespace orvex {
@@ -21,6 +22,9 @@ namespace orvex {
 namespace {
 
 Q_LOGGING_CATEGORY(languageLog, "orvex.language", QtWarningMsg)
+
+const QString kNextStartNotice = QStringLiteral("界面语言在软件重启后生效 ！\n"
+                                                "The interface language takes effect when the software is restarted!");
 
 void applyLanguageFile(QWidget *parent, const QString &name)
 {
@@ -63,12 +67,22 @@ void TMainForm::Button1Click(QObject *Sender)
                                                                        : platform::QtTextLanguage::English))
         qCWarning(languageLog) << "Qt's Chinese translation is not installed; its own dialogs stay English";
 
+    // A language file holds the texts that show a state as designed (the login hint, the
+    // project-language button, the host of the Connect button): they are set again from the state.
+    const bool loggedIn = !LoginOffered();
+    const QString hostHint = GoToNew->toolTip();
     // The forms are designed in Chinese: the Chinese file is read only to undo English texts, and
     // a choice made while running takes full effect at the next start.
     if (!g.chineseUI)
         applyLanguageFile(this, language_files::kEnglishFile);
     else if (Sender != nullptr)
         applyLanguageFile(this, language_files::kChineseFile);
+    if (loggedIn)
+        ShowLoggedIn();
+    else
+        ShowLoggedOut();
+    GoToNew->setToolTip(hostHint);
+    ApplyLanguageMenus();
 
     if (forms().IPaddListFrm != nullptr)
         forms().IPaddListFrm->selectFirstItemsWhenEmpty();
@@ -82,11 +96,17 @@ void TMainForm::Button1Click(QObject *Sender)
     if (!key)
         key = RegistryKey::open(Hive::LocalMachine, zemlorKey, RegistryKey::Create::IfMissing);
     // A key made just now gets the choice too, so that it is not lost until the next choice.
-    if (!key || !key->writeBool(QStringLiteral("Chinese"), Chinese1->isChecked()))
+    if (!key || !key->writeBool(QStringLiteral("Chinese"), Chinese1->isChecked())) {
         platform::showMessage(this, QStringLiteral("Orvex"),
                               uiText(QStringLiteral("未知的原因，创建注册信息失败！"),
                                      QStringLiteral("For unknown reasons, failed to create login information!")),
                               platform::MsgIcon::Warning);
+        return;
+    }
+    // The user chose a language the window does not show yet: said in both, as the user reads
+    // the one just chosen.
+    if (Chinese1->isChecked() != g.chineseUI)
+        platform::showMessage(this, QStringLiteral("Orvex"), kNextStartNotice, platform::MsgIcon::Information);
 }
 
 void TMainForm::Button2Click()

@@ -66,6 +66,10 @@ uint16_t portSetting(int value, uint16_t fallback)
 
 void TMainForm::GoToNewClick()
 {
+    // A simulation runs the project it unpacked into the run folder; Connect would empty that
+    // folder under it, and its pictures, sounds and notepad files would go.
+    if (globals().mode() == StartMode::Simulation)
+        return;
     if (link_)
         link_->client().GoToNewClick(link_->connectRequest());
 }

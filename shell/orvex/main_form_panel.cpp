@@ -133,6 +133,8 @@ void TMainForm::ShowPanelDecorations()
             PopupMenu1->addMenu(menu);
             menu->menuAction()->setVisible(true);
         }
+        // Only simulation mode wears these decorations, and a simulation has no link to connect.
+        N3->setVisible(false);
         const char *names[] = {"RoundButton1", "RoundButton2", "RoundButton3"};
         for (size_t i = 0; i < roundButtons_.size(); ++i) {
             auto *button = new QToolButton(centralWidget());

@@ -69,10 +69,15 @@ void TMainForm::buildUserCommands()
     connect(userButton, &QAction::triggered, this, &TMainForm::UserManageClick);
 }
 
-void TMainForm::LoginClick()
+bool TMainForm::LoginOffered() const
 {
     const QString hint = SpeedButton5->toolTip();
-    if (hint == kLoginHintChinese || hint == kLoginHintEnglish) {
+    return hint == kLoginHintChinese || hint == kLoginHintEnglish;
+}
+
+void TMainForm::LoginClick()
+{
+    if (LoginOffered()) {
         if (forms().EntryFrm != nullptr)
             forms().EntryFrm->exec();
         return;
@@ -84,6 +89,11 @@ void TMainForm::Logout()
 {
     Globals &g = globals();
     g.currentAccessLevel = users::levelAfterLogout(g.currentAccessLevel, g.passwordManagementOn);
+    ShowLoggedOut();
+}
+
+void TMainForm::ShowLoggedOut()
+{
     SpeedButton5->setToolTip(uiText(kLoginHintChinese, kLoginHintEnglish));
     SpeedButton5->setIcon(loginPicture(false));
     N31->setText(uiText(QStringLiteral("管理员登录(&E)"), QStringLiteral("Admin Login(&E)")));

@@ -70,7 +70,9 @@ TBWLFrm::TBWLFrm(QWidget *parent) : QDialog(parent)
     fields->addWidget(ClerkEdit, 1, 1, 1, 3);
     layout->addLayout(fields);
     auto *textHead = new QHBoxLayout;
-    textHead->addWidget(new QLabel(QStringLiteral("记录内容:"), this));
+    auto *contentLabel = new QLabel(QStringLiteral("记录内容:"), this);
+    contentLabel->setObjectName(QStringLiteral("Label_Content"));
+    textHead->addWidget(contentLabel);
     ByteCount = new QLabel(QStringLiteral("0 字"), this);
     ByteCount->setObjectName(QStringLiteral("ByteCount"));
     textHead->addWidget(ByteCount);
@@ -85,7 +87,9 @@ TBWLFrm::TBWLFrm(QWidget *parent) : QDialog(parent)
     ProgressPanel->setObjectName(QStringLiteral("ProgressPanel"));
     ProgressPanel->setFrameShape(QFrame::Panel);
     auto *progress = new QHBoxLayout(ProgressPanel);
-    progress->addWidget(new QLabel(QStringLiteral(" 输出 Excel 文件进度: "), ProgressPanel));
+    auto *progressLabel = new QLabel(QStringLiteral(" 输出 Excel 文件进度: "), ProgressPanel);
+    progressLabel->setObjectName(QStringLiteral("Label_Progress"));
+    progress->addWidget(progressLabel);
     Gauge = new QProgressBar(ProgressPanel);
     Gauge->setObjectName(QStringLiteral("Gauge"));
     progress->addWidget(Gauge);
@@ -163,7 +167,9 @@ void TBWLFrm::showEntry()
 
 void TBWLFrm::refreshCount()
 {
-    ByteCount->setText(QString::number(memo::memoByteCount(MemoText->toPlainText())) + QStringLiteral(" 字"));
+    // The count is refreshed every second: the language file's English unit would last a second.
+    ByteCount->setText(QString::number(memo::memoByteCount(MemoText->toPlainText()))
+                       + uiText(QStringLiteral(" 字"), QStringLiteral(" bytes")));
 }
 
 void TBWLFrm::PriorClick()

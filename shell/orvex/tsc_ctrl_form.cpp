@@ -78,7 +78,7 @@ TTSCCtrlFrm::TTSCCtrlFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
         YV[static_cast<size_t>(i)] = spin(this, QStringLiteral("YV") + n, 999);
         HV[static_cast<size_t>(i)] = spin(this, QStringLiteral("HV") + n, 100);
         USE[static_cast<size_t>(i)] = named(new QCheckBox(QStringLiteral("输出"), this), QStringLiteral("USE") + n);
-        grid->addWidget(new QLabel(QString::fromUtf8(itemNames[i]), this), i, 0);
+        grid->addWidget(named(new QLabel(QString::fromUtf8(itemNames[i]), this), QStringLiteral("Label") + n), i, 0);
         grid->addWidget(XV[static_cast<size_t>(i)], i, 2);
         grid->addWidget(YV[static_cast<size_t>(i)], i, 3);
         grid->addWidget(HV[static_cast<size_t>(i)], i, 4);

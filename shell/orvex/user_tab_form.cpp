@@ -17,6 +17,13 @@ namespace orvex {
 
 namespace {
 
+QLabel *namedLabel(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
 QLineEdit *field(QWidget *page, QFormLayout *form, const char *name, const QString &label, int maxLength,
                  QLineEdit::EchoMode echo)
 {
@@ -24,7 +31,7 @@ QLineEdit *field(QWidget *page, QFormLayout *form, const char *name, const QStri
     edit->setObjectName(QLatin1String(name));
     edit->setMaxLength(maxLength);
     edit->setEchoMode(echo);
-    form->addRow(label, edit);
+    form->addRow(namedLabel(page, QLatin1String(name) + QStringLiteral("Label"), label), edit);
     enterFreeTextOnClick(edit);
     return edit;
 }
@@ -53,8 +60,8 @@ TUserTabFrm::TUserTabFrm(QWidget *parent) : QDialog(parent)
     En_type = new QLineEdit(this);
     En_type->setObjectName(QStringLiteral("En_type"));
     En_type->setReadOnly(true);
-    top->addRow(QStringLiteral("当前用户"), Edit_M_username);
-    top->addRow(QStringLiteral("用户级别"), En_type);
+    top->addRow(namedLabel(this, QStringLiteral("UserLabel"), QStringLiteral("当前用户")), Edit_M_username);
+    top->addRow(namedLabel(this, QStringLiteral("LevelLabel"), QStringLiteral("用户级别")), En_type);
     layout->addLayout(top);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -69,7 +76,7 @@ TUserTabFrm::TUserTabFrm(QWidget *parent) : QDialog(parent)
 
 QPushButton *TUserTabFrm::closeButton(QWidget *page)
 {
-    QPushButton *close = button(page, "", QStringLiteral("关闭"));
+    QPushButton *close = button(page, "CloseButton", QStringLiteral("关闭"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     return close;
 }
@@ -77,6 +84,7 @@ QPushButton *TUserTabFrm::closeButton(QWidget *page)
 QWidget *TUserTabFrm::addPage()
 {
     auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("TabSheet1"));
     auto *form = new QFormLayout(page);
     AddName = field(page, form, "AddName", QStringLiteral("用户名"), users::kMaxNameLength, QLineEdit::Normal);
     AddPassword = field(page, form, "AddPassword", QStringLiteral("密码"), users::kMaxPasswordLength, QLineEdit::Password);
@@ -85,7 +93,7 @@ QWidget *TUserTabFrm::addPage()
     AddLevel->setObjectName(QStringLiteral("AddLevel"));
     for (int level = 0; level < users::kLevelCount; ++level)
         AddLevel->addItem(users::levelName(level));
-    form->addRow(QStringLiteral("级别"), AddLevel);
+    form->addRow(namedLabel(page, QStringLiteral("AddLevelLabel"), QStringLiteral("级别")), AddLevel);
     AddSubmit = button(page, "AddSubmit", QStringLiteral("提交"));
     connect(AddSubmit, &QPushButton::clicked, this, &TUserTabFrm::AddSubmitClick);
     auto *buttons = new QHBoxLayout;
@@ -98,6 +106,7 @@ QWidget *TUserTabFrm::addPage()
 QWidget *TUserTabFrm::passwordPage()
 {
     auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("TabSheet2"));
     auto *form = new QFormLayout(page);
     OldPassword = field(page, form, "OldPassword", QStringLiteral("旧密码"), users::kMaxPasswordLength, QLineEdit::Password);
     NewPassword = field(page, form, "NewPassword", QStringLiteral("新密码"), users::kMaxPasswordLength, QLineEdit::Password);
@@ -114,6 +123,7 @@ QWidget *TUserTabFrm::passwordPage()
 QWidget *TUserTabFrm::deletePage()
 {
     auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("TabSheet3"));
     auto *form = new QFormLayout(page);
     DeleteName = field(page, form, "DeleteName", QStringLiteral("用户名"), users::kMaxNameLength, QLineEdit::Normal);
     DeleteButton = button(page, "DeleteButton", QStringLiteral("删除"));
@@ -128,13 +138,14 @@ QWidget *TUserTabFrm::deletePage()
 QWidget *TUserTabFrm::switchPage()
 {
     auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("TabSheet4"));
     auto *form = new QFormLayout(page);
     PassManage = new QComboBox(page);
     PassManage->setObjectName(QStringLiteral("PassManage"));
     PassManage->addItems({QStringLiteral("关闭"), QStringLiteral("启用")});
     // Only the operator's choice is stored; the shell's start value is shown without a write.
     connect(PassManage, &QComboBox::activated, this, &TUserTabFrm::PassManageChange);
-    form->addRow(QStringLiteral("密码管理"), PassManage);
+    form->addRow(namedLabel(page, QStringLiteral("PassManageLabel"), QStringLiteral("密码管理")), PassManage);
     form->addRow(closeButton(page));
     return page;
 }

@@ -83,9 +83,9 @@ TXlsMdbFrm::TXlsMdbFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     QueryButton = named(new QPushButton(QStringLiteral("SQL查询"), this), "QueryButton");
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("ID:"), Edit1);
-    form->addRow(QStringLiteral("N0:"), Edit2);
-    form->addRow(QStringLiteral("N1:"), Edit3);
+    form->addRow(named(new QLabel(QStringLiteral("ID:"), this), "Label1"), Edit1);
+    form->addRow(named(new QLabel(QStringLiteral("N0:"), this), "Label2"), Edit2);
+    form->addRow(named(new QLabel(QStringLiteral("N1:"), this), "Label3"), Edit3);
     form->addRow(SQLDirection, SQLModel);
     form->addRow(SourceLabel, SQLsourceID);
     form->addRow(SQLsourceLn, Edit4);

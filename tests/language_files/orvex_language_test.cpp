@@ -7,6 +7,8 @@
 #include "shell/orvex/forms.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/orvex_images.h"
+#include "shell/registers/system_registers.h"
 #include "shell/orvex/run_options_form.h"
 #include "shell/orvex/source_extraction_form.h"
 #include "tests/support/message_log.h"
@@ -27,6 +29,10 @@
 
 namespace orvex {
 namespace {
+
+const QString kNextStartBox = QStringLiteral(
+    "caption=Orvex | text=界面语言在软件重启后生效 ！\\nThe interface language takes effect when the software is "
+    "restarted! | buttons=Ok | answer=Ok");
 
 const QString kEnglishSource = QStringLiteral(ZEMLOR_SOURCE_DIR "/shell/language_texts/ZemlorEng.ini");
 
@@ -101,6 +107,33 @@ TEST_F(OrvexLanguage, EveryTextOfEveryFormHasAnEnglishLine)
         EXPECT_FALSE(line.value.contains(han)) << line.path.toStdString() << "=" << line.value.toStdString();
 }
 
+TEST_F(OrvexLanguage, EveryEnglishLineKeepsTheChineseTextItTranslatesAndNamesItsControls)
+{
+    createForms(1);
+    const auto text = language_files::readTranslationFileText(kEnglishSource);
+    ASSERT_TRUE(text.has_value()) << text.error().toStdString();
+    const auto stale = language_files::staleTranslations(language_files::collectFormTexts(formObjects()),
+                                                         language_files::parseNotedText(*text));
+    QString listed;
+    for (const auto &line : stale)
+        listed += "  " + line.line.path + " (" + line.chinese.value_or("no note") + ")\n";
+    EXPECT_TRUE(stale.empty()) << stale.size()
+                               << " English lines translate a Chinese text the form no longer has; look at each "
+                                  "English text again, then set its \";zh:\" note above it to the form's text "
+                                  "(scripts/language_missing.sh shows them):\n"
+                               << listed.toStdString();
+
+    // A child found by its place among its siblings is another one as soon as a form changes.
+    for (const auto &line : language_files::parseTranslationText(*text)) {
+        for (const QString &part : line.path.split('.'))
+            EXPECT_FALSE(language_files::childByIndex(part).has_value()) << line.path.toStdString();
+    }
+    for (const auto &line : language_files::collectFormTexts(formObjects())) {
+        for (const QString &part : line.path.split('.'))
+            EXPECT_FALSE(language_files::childByIndex(part).has_value()) << "a text of an unnamed control: " << line.path.toStdString();
+    }
+}
+
 TEST_F(OrvexLanguage, EnglishFormsAtStart)
 {
     start(false);
@@ -113,7 +146,13 @@ TEST_F(OrvexLanguage, EnglishFormsAtStart)
     EXPECT_EQ(f.ExDS6Frm->BitBtn1->text(), "Start");
     EXPECT_EQ(item("Chinese1")->isChecked(), false);
     EXPECT_EQ(item("English1")->isChecked(), true);
-    EXPECT_EQ(item("N3")->text(), "E&xit");
+    EXPECT_EQ(item("N3")->text(), "&Connect");
+    // A window's title is words, not the name the code knows it by.
+    for (QObject *window : formObjects()) {
+        if (qobject_cast<PlaceholderForm *>(window) == nullptr) {
+            EXPECT_NE(qobject_cast<QWidget *>(window)->windowTitle(), window->objectName());
+        }
+    }
     // No text of any form stays Chinese.
     const QRegularExpression han(QStringLiteral("\\p{Han}"));
     for (const auto &line : language_files::collectFormTexts(formObjects()))
@@ -141,11 +180,13 @@ TEST_F(OrvexLanguage, ItemsStoreTheChoiceAndTheFormsWaitForTheNextStart)
     EXPECT_EQ(storedChinese(), false);
     EXPECT_EQ(asMap(language_files::collectFormTexts(formObjects())), designed) << "Chinese until the next start";
     EXPECT_TRUE(globals().chineseUI) << "messages keep their language too";
+    EXPECT_EQ(boxes(), QStringList{kNextStartBox}) << "the user reads, in both languages, when the choice applies";
 
     item("Chinese1")->trigger();
     EXPECT_TRUE(item("Chinese1")->isChecked());
     EXPECT_FALSE(item("English1")->isChecked());
     EXPECT_EQ(storedChinese(), true);
+    EXPECT_EQ(boxes().size(), 1) << "back to the language shown: nothing to wait for";
 
     // The next start, in English; choosing Chinese there keeps the English texts until the start after.
     destroyForms();
@@ -155,7 +196,55 @@ TEST_F(OrvexLanguage, ItemsStoreTheChoiceAndTheFormsWaitForTheNextStart)
     item("Chinese1")->trigger();
     EXPECT_EQ(storedChinese(), true);
     EXPECT_EQ(asMap(language_files::collectFormTexts(formObjects())), english);
-    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(" / ").toStdString();
+    EXPECT_EQ(boxes(), (QStringList{kNextStartBox, kNextStartBox})) << boxes().join(" / ").toStdString();
+}
+
+struct StateTextCase {
+    const char *name;
+    bool chinese;          // the running interface language
+    const char *choice;    // the item chosen while logged in
+    const char *logoutHint;
+    const char *logoutItem;
+    const char *thirdLanguage;
+};
+
+TEST_F(OrvexLanguage, TextsThatShowAStateKeepItThroughALanguageChoice)
+{
+    const StateTextCase cases[] = {
+        {"Chinese run, English chosen: the Chinese file is read again", true, "English1", "管理员注销", "管理员注销(&L)", "语言三"},
+        {"Chinese run, Chinese chosen", true, "Chinese1", "管理员注销", "管理员注销(&L)", "语言三"},
+        {"English run, Chinese chosen: the English file is read again", false, "Chinese1", "Admin cancellation",
+         "Admin cancellation(&L)", "Language 3"},
+    };
+    for (const StateTextCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        destroyForms();
+        start(c.chinese);
+        TMainForm &form = *forms().MainForm;
+        // The Chinese file as Button2Click writes it from forms nobody has logged in to.
+        form.Button2Click();
+        globals().passwordManagementOn = true;
+        globals().currentAccessLevel = 0;
+        form.ShowLoggedIn();
+        auto *connect = form.findChild<QPushButton *>("GoToNew");
+        ASSERT_NE(connect, nullptr);
+        connect->setToolTip("10.1.1.5");
+        wordImage().write(registers::kInternalArea, registers::kProjectLanguage, 2);
+        form.ApplyLanguageMenus();
+
+        item(c.choice)->trigger();
+        EXPECT_FALSE(form.LoginOffered()) << "still logged in";
+        EXPECT_EQ(form.findChild<QAction *>("SpeedButton5")->toolTip(), c.logoutHint);
+        EXPECT_EQ(item("N31")->text(), c.logoutItem);
+        EXPECT_EQ(item("LangBut")->text(), c.thirdLanguage);
+        EXPECT_TRUE(item("N35")->isChecked());
+        EXPECT_EQ(connect->toolTip(), "10.1.1.5") << "the host of the last load";
+
+        form.LoginClick();
+        EXPECT_EQ(globals().currentAccessLevel, 255) << "the next press logs out";
+        EXPECT_TRUE(form.LoginOffered());
+        wordImage().write(registers::kInternalArea, registers::kProjectLanguage, 0);
+    }
 }
 
 TEST_F(OrvexLanguage, AChoiceWithoutTheKeyCreatesItOrSaysItCannot)

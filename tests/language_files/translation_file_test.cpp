@@ -35,6 +35,45 @@ TEST(TranslationText, LinesThatCarryAValue)
     }
 }
 
+TEST(TranslationText, EachLineKeepsTheChineseTextItTranslates)
+{
+    const QString english = QStringLiteral(
+        "; the file's own comment, no note\n"
+        "MainForm.Caption=Zemlor\n"                       // no note
+        ";zh:连接(&L)\n"
+        "MainForm.F1.N3.Caption=&Connect\n"
+        ";zh:a=b\n"                                        // a note may hold "="
+        "Form1.Label1.Caption=A equals B\n"
+        ";zh:打印(&P)\n"
+        "\n"                                               // a note is for the line just below
+        "MainForm.F1.N6.Caption=&Print\n"
+        ";zh:旧文本\n"
+        "MainForm.F1.N7.Caption=Old\n"
+        ";zh:不在窗体上\n"
+        "Gone.Label9.Caption=Nowhere\n");
+    const auto noted = language_files::parseNotedText(english);
+    ASSERT_EQ(noted.size(), 6u) << "comment lines are no texts";
+    EXPECT_EQ(noted[0].chinese, std::nullopt);
+    EXPECT_EQ(noted[1].chinese, QStringLiteral("连接(&L)"));
+    EXPECT_EQ(noted[2].line.path, "Form1.Label1.Caption");
+    EXPECT_EQ(noted[2].chinese, QStringLiteral("a=b"));
+    EXPECT_EQ(noted[3].chinese, std::nullopt);
+    EXPECT_EQ(language_files::parseTranslationText(english).size(), 6u);
+
+    // The forms as designed now: N7's Chinese text changed, "Gone" is no form any more.
+    const std::vector<language_files::TextLine> forms = {
+        {"MainForm.Caption", "Zemlor"},
+        {"MainForm.F1.N3.Caption", QStringLiteral("连接(&L)")},
+        {"Form1.Label1.Caption", "a=b"},
+        {"MainForm.F1.N6.Caption", QStringLiteral("打印(&P)")},
+        {"MainForm.F1.N7.Caption", QStringLiteral("新文本")},
+    };
+    QStringList stale;
+    for (const auto &line : language_files::staleTranslations(forms, noted))
+        stale << line.line.path;
+    EXPECT_EQ(stale, (QStringList{"MainForm.Caption", "MainForm.F1.N6.Caption", "MainForm.F1.N7.Caption"}));
+}
+
 TEST(TranslationText, ListValues)
 {
     EXPECT_EQ(joinListValue({"A", "B"}), "A\\nB\\n");

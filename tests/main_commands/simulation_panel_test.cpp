@@ -6,13 +6,18 @@
 #include "shell/orvex/forms.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/send_path.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -73,6 +78,35 @@ TEST_F(SimulationPanel, RoundButtonsOfferTheMenuBarsCommands)
     QTimer::singleShot(0, popup, [popup] { popup->close(); });
     roundButton(2)->click();
     EXPECT_TRUE(QTest::qWaitFor([popup] { return !popup->isVisible(); }, 2000));
+}
+
+TEST_F(SimulationPanel, ConnectIsNotOfferedAndLeavesTheRunningProjectsFiles)
+{
+    // Should Connect run anyway, it finds only a server of this test and no program to start.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    qputenv("ZEMLOR_LINK_PORT", QByteArray::number(server.serverPort()));
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", (dir_.path() + "/no-programs").toUtf8());
+    orvex::globals().runFolder = dir_.path() + "/run";
+    const QStringList files = {"GUI.bin", "P1.bmp", "A1.wav", "Note1.txt"};
+    for (const QString &name : files) {
+        QFile file(orvex::globals().runFolder + "/" + name);
+        ASSERT_TRUE(QDir().mkpath(orvex::globals().runFolder) && file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+
+    auto *connectItem = form->findChild<QAction *>("N3");
+    ASSERT_NE(connectItem, nullptr);
+    EXPECT_FALSE(connectItem->isVisible()) << "the popup does not offer Connect";
+    QTest::keyClick(form, Qt::Key_F5);
+    form->GoToNewClick();
+    QApplication::processEvents();
+    for (const QString &name : files)
+        EXPECT_TRUE(QFileInfo::exists(orvex::globals().runFolder + "/" + name)) << name.toStdString();
+    EXPECT_FALSE(orvex::linkConnected()) << "no link was opened";
+    qputenv("PATH", savedPath);
+    qunsetenv("ZEMLOR_LINK_PORT");
 }
 
 TEST_F(SimulationPanel, ClockTickBlinksTheButtonsAndShowsTheTimeInTheMarquee)

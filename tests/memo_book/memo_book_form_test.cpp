@@ -52,7 +52,7 @@ TEST(MemoBookForm, AddStepDeletePrintAndExport)
 
     type(form, "张三", "一二三四五六七八九十");
     form.refreshCount();
-    EXPECT_EQ(form.ByteCount->text(), "20 字");
+    EXPECT_EQ(form.ByteCount->text(), "20 bytes") << "the unit in the interface language";
     form.AddButton->click();
     type(form, "李四", "second");
     form.AddButton->click();
@@ -67,7 +67,7 @@ TEST(MemoBookForm, AddStepDeletePrintAndExport)
     EXPECT_EQ(form.ClerkEdit->text(), "李四") << "opening shows the entry before the last";
     form.PriorButton->click();
     EXPECT_EQ(form.MemoText->toPlainText(), "一二三四五六七八九十");
-    EXPECT_EQ(form.ByteCount->text(), "20 字");
+    EXPECT_EQ(form.ByteCount->text(), "20 bytes") << "the unit in the interface language";
     form.NextButton->click();
     form.DeleteButton->click();   // answered Yes
     ASSERT_EQ(form.book()->entries().size(), 2u);
