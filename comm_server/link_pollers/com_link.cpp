@@ -275,7 +275,9 @@ int ComLink::clipped(int count, int address, int perArea)
 
 // The driver copies what came over the image's own values, so a short reply leaves the rest of
 // the block as it was. A reply is taken even where it cannot be kept, so that it does not wait
-// for the next read.
+// for the next read. The PLC answered it before it had the writes still waiting in the queue
+// (one leaves per step, ahead of that step's read): their registers keep the written values, or a
+// write made while the read was out would be undone here and on every client's screen.
 std::optional<int> ComLink::retakeWordsInto(int area, int address, int count)
 {
     const auto kept = static_cast<std::size_t>(clipped(count, address, context_.words.perArea()));
@@ -283,7 +285,11 @@ std::optional<int> ComLink::retakeWordsInto(int area, int address, int count)
     context_.words.readBlock(area, address, block.first(kept));
     if (block.empty() || driver_.retakeWords(block.data(), static_cast<int>(block.size())) == 0)
         return std::nullopt;
-    return context_.words.writeBlock(area, address, block.first(kept)) ? static_cast<int>(kept) : 0;
+    // Under the queue's lock, which a client's write holds while it queues and stores its values.
+    return context_.writeQueues.link(number_).with([&](const WriteQueue &queue) {
+        queue.keepWaiting(WriteKind::Word, area, address, block.first(kept));
+        return context_.words.writeBlock(area, address, block.first(kept)) ? static_cast<int>(kept) : 0;
+    });
 }
 
 std::optional<int> ComLink::retakeBitsInto(int area, int address, int count)
@@ -293,7 +299,10 @@ std::optional<int> ComLink::retakeBitsInto(int area, int address, int count)
     context_.bits.readBlock(area, address, block.first(kept));
     if (block.empty() || driver_.retakeBits(block.data(), static_cast<int>(block.size())) == 0)
         return std::nullopt;
-    return context_.bits.writeBlock(area, address, block.first(kept)) ? static_cast<int>(kept) : 0;
+    return context_.writeQueues.link(number_).with([&](const WriteQueue &queue) {
+        queue.keepWaiting(WriteKind::Bit, area, address, block.first(kept));
+        return context_.bits.writeBlock(area, address, block.first(kept)) ? static_cast<int>(kept) : 0;
+    });
 }
 
 } // namespace merlo

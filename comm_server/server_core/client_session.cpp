@@ -83,8 +83,11 @@ void ClientSession::handle(const link_frames::MsgTimePulse &frame)
 
 void ClientSession::handle(const link_frames::MsgRegisterBlock &frame)
 {
-    if (senderWRegister(context_, frame.area, frame.address, frame.values) == WordWrite::NoWriteCode)
+    std::vector<WriteEntry> lost;
+    if (senderWRegister(context_, frame.area, frame.address, frame.values, &lost) == WordWrite::NoWriteCode)
         dropped(QStringLiteral("word area %1 has no PLC write code").arg(frame.area));
+    for (const WriteEntry &entry : lost)
+        log(droppedWriteLine(entry));
     if (context_.meterSettings)
         context_.meterSettings->writeMeterSetting(frame.area, frame.address, frame.values, true);
 }

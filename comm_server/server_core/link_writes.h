@@ -2,8 +2,13 @@
 // server's images too (link 2's image shows only what its PLC replies).
 #pragma once
 
+#include "comm_server/server_core/write_queue.h"
+
+#include <QString>
+
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace merlo {
 
@@ -15,11 +20,17 @@ enum class WordWrite {
     NoWriteCode,   // the area has no write code: the PLC hears nothing
 };
 
-// From the client side, for a register block of word area 0..15 that fits its area.
-WordWrite senderWRegister(ServerContext &context, int area, int address, std::span<const uint16_t> values);
+// From the client side, for a register block of word area 0..15 that fits its area. Writes that a
+// full queue dropped for it are added to dropped.
+WordWrite senderWRegister(ServerContext &context, int area, int address, std::span<const uint16_t> values,
+                          std::vector<WriteEntry> *dropped = nullptr);
 
 // From the main window, for the bit write message: one bit, whatever count says. False when the
 // bit reaches no PLC: its area has no write code, or there is no such area.
-bool senderBRegister(ServerContext &context, int area, int count, int address, uint16_t value);
+bool senderBRegister(ServerContext &context, int area, int count, int address, uint16_t value,
+                     std::vector<WriteEntry> *dropped = nullptr);
+
+// The link-log line that tells of a write a full queue dropped.
+QString droppedWriteLine(const WriteEntry &entry);
 
 } // namespace merlo

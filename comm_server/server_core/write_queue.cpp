@@ -4,7 +4,7 @@
 
 namespace merlo {
 
-void WriteQueue::push(const WriteEntry &entry)
+std::optional<WriteEntry> WriteQueue::push(const WriteEntry &entry)
 {
     // Sent entries make room, so that a full queue drops only a write that was never sent.
     if (length == kEntries && position > 0) {
@@ -12,9 +12,57 @@ void WriteQueue::push(const WriteEntry &entry)
         length = static_cast<uint8_t>(length - position);
         position = 0;
     }
-    if (length < kEntries)
+    if (length < kEntries) {
         ++length;
-    entries[static_cast<std::size_t>(length - 1)] = entry;
+        entries[static_cast<std::size_t>(length - 1)] = entry;
+        return std::nullopt;
+    }
+    // The newest waiting write of the same registers, when no write after it touches them, lands
+    // where this one would: it takes this one's values.
+    for (std::size_t i = length; i-- > position;) {
+        if (entries[i].sameRegisters(entry)) {
+            entries[i].data = entry.data;
+            return std::nullopt;
+        }
+        if (entries[i].overlaps(entry))
+            break;
+    }
+    const WriteEntry dropped = entries[kEntries - 1];
+    entries[kEntries - 1] = entry;
+    return dropped;
+}
+
+namespace {
+
+template <class Value>
+void keepWaitingWrites(const WriteQueue &queue, WriteKind kind, int area, int address, std::span<Value> block)
+{
+    const int end = address + static_cast<int>(block.size());
+    // In queue order, so that the newest waiting value of a register is the one kept.
+    for (std::size_t i = queue.position; i < queue.length; ++i) {
+        const WriteEntry &e = queue.entries[i];
+        if (e.kind != kind || e.area != area)
+            continue;
+        const int count = kind == WriteKind::Bit ? 1 : e.count;
+        const int from = std::max<int>(address, e.address);
+        const int to = std::min<int>(end, e.address + count);
+        for (int r = from; r < to; ++r) {
+            const uint16_t value = e.data[static_cast<std::size_t>(r - e.address)];
+            block[static_cast<std::size_t>(r - address)] = kind == WriteKind::Bit ? Value(value != 0) : static_cast<Value>(value);
+        }
+    }
+}
+
+} // namespace
+
+void WriteQueue::keepWaiting(WriteKind kind, int area, int address, std::span<uint16_t> block) const
+{
+    keepWaitingWrites(*this, kind, area, address, block);
+}
+
+void WriteQueue::keepWaiting(WriteKind kind, int area, int address, std::span<uint8_t> block) const
+{
+    keepWaitingWrites(*this, kind, area, address, block);
 }
 
 std::optional<WriteEntry> WriteQueue::takeNext()
@@ -50,7 +98,8 @@ std::optional<uint8_t> bitWriteCode(int area)
     }
 }
 
-int LinkWriteQueues::queueWordWrite(int area, int address, std::span<const uint16_t> values)
+int LinkWriteQueues::queueWordWrite(int area, int address, std::span<const uint16_t> values,
+                                    registers::WordImage *image, std::vector<WriteEntry> *dropped)
 {
     if (area < 0 || area > 15)
         return 0;
@@ -62,25 +111,35 @@ int LinkWriteQueues::queueWordWrite(int area, int address, std::span<const uint1
         for (std::size_t done = 0; done < values.size(); done += WriteEntry::kDataWords) {
             const std::size_t n = std::min<std::size_t>(WriteEntry::kDataWords, values.size() - done);
             WriteEntry entry{WriteKind::Word, static_cast<uint16_t>(address + static_cast<int>(done)),
-                             static_cast<uint8_t>(n), *code, {}};
+                             static_cast<uint8_t>(n), *code, {}, static_cast<uint8_t>(area)};
             std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(done), n, entry.data.begin());
-            queue.push(entry);
+            if (auto lost = queue.push(entry); lost && dropped)
+                dropped->push_back(*lost);
             ++queued;
         }
+        if (image)
+            image->writeBlock(area, address, values);
     });
     return queued;
 }
 
-bool LinkWriteQueues::queueBitWrite(int area, int address, int count, uint16_t value)
+bool LinkWriteQueues::queueBitWrite(int area, int address, int count, uint16_t value, registers::BitImage *image,
+                                    std::vector<WriteEntry> *dropped)
 {
     if (area < 0 || area > 15)
         return false;
     const auto code = bitWriteCode(area & 7);
     if (!code)
         return false;
-    WriteEntry entry{WriteKind::Bit, static_cast<uint16_t>(address), static_cast<uint8_t>(count), *code, {}};
+    WriteEntry entry{WriteKind::Bit, static_cast<uint16_t>(address), static_cast<uint8_t>(count), *code, {},
+                     static_cast<uint8_t>(area)};
     entry.data[0] = value;
-    link(area < 8 ? 1 : 2).with([&](WriteQueue &queue) { queue.push(entry); });
+    link(area < 8 ? 1 : 2).with([&](WriteQueue &queue) {
+        if (auto lost = queue.push(entry); lost && dropped)
+            dropped->push_back(*lost);
+        if (image)
+            image->write(area, address, value != 0 ? 1 : 0);
+    });
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -69,6 +70,46 @@ TEST(WriteQueue, ThirtyFirstWriteReplacesTheThirtieth)
     EXPECT_EQ(q.length, 30);
     EXPECT_EQ(q.entries[28].address, 29);
     EXPECT_EQ(q.entries[29].address, 31);
+}
+
+// A full queue drops no newer value silently: a write of the registers the newest waiting write
+// to them writes takes over its values, and any other drop names the write it cost.
+TEST(WriteQueue, FullQueueKeepsTheNewestValueOrTellsWhichWriteItDropped)
+{
+    struct Case {
+        const char *name;
+        uint16_t lastAddress;   // of the 30th waiting write; 1..29 go to 1..29
+        uint16_t newAddress;
+        uint16_t dropped;       // address of the write dropped, 0 for none
+        uint16_t valueAt30;     // what entry 30 holds afterwards
+    };
+    const Case cases[] = {
+        {"same registers as the 30th", 30, 30, 0, 99},
+        {"same registers as an earlier one, none after it", 31, 5, 0, 30},
+        {"another register", 30, 77, 30, 99},
+        {"of two waiting writes of it, the newest takes the value", 5, 5, 0, 99},
+    };
+    for (const Case &c : cases) {
+        LinkWriteQueues queues;
+        std::vector<WriteEntry> dropped;
+        for (uint16_t i = 1; i <= 29; ++i)
+            queues.queueWordWrite(0, i, std::vector<uint16_t>{i}, nullptr, &dropped);
+        queues.queueWordWrite(0, c.lastAddress, std::vector<uint16_t>{30}, nullptr, &dropped);
+        queues.queueWordWrite(0, c.newAddress, std::vector<uint16_t>{99}, nullptr, &dropped);
+        const WriteQueue q = queueOf(queues, 1);
+        EXPECT_EQ(q.length, 30) << c.name;
+        EXPECT_EQ(q.entries[29].data[0], c.valueAt30) << c.name;
+        if (c.dropped == 0) {
+            EXPECT_TRUE(dropped.empty()) << c.name;
+            const auto kept = std::ranges::count_if(q.entries, [&](const WriteEntry &e) {
+                return e.address == c.newAddress && e.data[0] == 99;
+            });
+            EXPECT_EQ(kept, 1) << c.name << ": the newest value waits once";
+        } else {
+            ASSERT_EQ(dropped.size(), 1u) << c.name;
+            EXPECT_EQ(dropped[0].address, c.dropped) << c.name;
+        }
+    }
 }
 
 TEST(WriteQueue, WriteIntoAFullQueueOfSentEntriesIsStillSent)

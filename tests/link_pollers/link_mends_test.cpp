@@ -1,10 +1,13 @@
 // What the pollers do where the plain request-and-reply steps would go wrong: a silent PLC shows
 // on the lamp, replies past the image are cut where the image ends, a bit write that reaches no
-// PLC says so.
+// PLC says so, a reply read before a write reached the PLC does not undo it.
 #include "comm_server/server_core/link_writes.h"
 #include "poller_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -12,6 +15,59 @@ using namespace merlo;
 
 constexpr uint8_t W = 0;
 using Link1 = PollerFixture<TComLink1>;
+
+// One write leaves per step, ahead of that step's read; a read the PLC answers before it has the
+// writes still waiting must not put their old values back into the image and on every screen.
+TEST(StaleReplies, AReadOutWhileWritesWaitKeepsTheirValues)
+{
+    struct Case {
+        const char *name;
+        int link;
+        int area;
+    };
+    const Case cases[] = {{"link 1", 1, 0}, {"link 2", 2, 8}};
+    for (const Case &c : cases) {
+        outside::SimulatedPlc plc;
+        outside::SimulatedPlc::Clock::time_point now{};
+        plc.setClock([&now] { return now; });
+        plc.setReplyDelay(std::chrono::milliseconds(10));
+        outside::PlcDriver driver{[&plc](int, const outside::LinkSettings &s) { return plc.open(s); }};
+        ServerContext context;
+        RecordedOutputs out;
+        context.header.with([&](ServerHeader &h) {
+            h.links[static_cast<std::size_t>(c.link - 1)] = LinkControls{.protocol = 1, .com = c.link - 1, .id = 7};
+            h.timeoutTicks = {10, 10};
+        });
+        std::unique_ptr<ComLink> link;
+        if (c.link == 1)
+            link = std::make_unique<TComLink1>(context, driver.link(1), out);
+        else
+            link = std::make_unique<TComLink2>(context, driver.link(2), out);
+        link->LinkInitialize();
+        plc.setWords(7, 0, 300, std::vector<uint16_t>(21, 5));
+        context.readSchemes.with([&](ReadSchemes &s) { (c.link == 2 ? s.link2 : s.link1) = {{W, 0, 300, 21}}; });
+        link->CommunicationsScheme();
+
+        link->Timer1Timer();   // the read of 300..320 is out, answered with the PLC's 5s
+        senderWRegister(context, c.area, 320, std::vector<uint16_t>{42});
+        senderWRegister(context, c.area, 301, std::vector<uint16_t>{43});
+        now += std::chrono::milliseconds(10);
+        link->Timer1Timer();   // its reply; the write of 320 and the next read leave
+        EXPECT_EQ(context.words.read(c.area, 320), 42) << c.name;
+        EXPECT_EQ(context.words.read(c.area, 301), 43) << c.name;
+        EXPECT_EQ(context.words.read(c.area, 302), 5) << c.name << ": the rest of the reply is taken";
+        now += std::chrono::milliseconds(10);
+        link->Timer1Timer();   // 301 still waited when that read went out
+        EXPECT_EQ(context.words.read(c.area, 301), 43) << c.name;
+        now += std::chrono::milliseconds(10);
+        link->Timer1Timer();   // read after both writes
+        EXPECT_EQ(plc.words(7, 0, 300, 2), (std::vector<uint16_t>{5, 43})) << c.name;
+        EXPECT_EQ(plc.words(7, 0, 320, 1), std::vector<uint16_t>{42}) << c.name;
+        EXPECT_EQ(context.words.read(c.area, 320), 42) << c.name;
+        EXPECT_EQ(context.words.read(c.area, 301), 43) << c.name;
+        EXPECT_GE(out.sent.size(), 3u) << c.name;
+    }
+}
 
 TEST(LinkLamp, SilentPlcGreysTheLampAndItsNextReplyLightsIt)
 {
