@@ -1,6 +1,7 @@
 #include "comm_server/log_pane.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -43,12 +44,39 @@ QStringList LogPane::lines() const
 
 bool LogPane::saveTo(const QString &path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    for (const QString &line : lines())
-        file.write(line.toUtf8() + "\r\n");
-    return file.flush();
+    QByteArray bytes;
+    if (path.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive)) {
+        bytes = rtfDocument(lines());
+    } else {
+        for (const QString &line : lines())
+            bytes += line.toUtf8() + "\r\n";
+    }
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+QByteArray rtfDocument(const QStringList &lines)
+{
+    QByteArray out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern Monospace;}}\\uc1\\f0\\fs20\r\n";
+    for (const QString &line : lines) {
+        for (const QChar c : line) {
+            const char16_t unit = c.unicode();
+            if (unit == u'\\' || unit == u'{' || unit == u'}') {
+                out += '\\';
+                out += static_cast<char>(unit);
+            } else if (unit == u'\t') {
+                out += "\\tab ";
+            } else if (unit >= 0x20 && unit < 0x80) {
+                out += static_cast<char>(unit);
+            } else if (unit >= 0x80) {
+                // Signed 16 bits, as readers of \u take it; "?" stands in for readers without it.
+                out += "\\u" + QByteArray::number(static_cast<int16_t>(unit)) + '?';
+            }
+        }
+        out += "\\par\r\n";
+    }
+    out += "}\r\n";
+    return out;
 }
 
 void LogPane::mirror(const QString &line) const

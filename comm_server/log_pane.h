@@ -18,6 +18,8 @@ public:
     void clearLines();
     int lineCount() const { return lines_; }
     QStringList lines() const;
+    // A name ending in ".rtf" gets a rich text file, any other the lines as UTF-8 text. True only
+    // when every byte reached the file.
     bool saveTo(const QString &path) const;
 
 private:
@@ -26,5 +28,9 @@ private:
     QString mirrorPath_;
     int lines_ = 0;
 };
+
+// The lines as a rich text document: one paragraph a line, characters beyond ASCII as \uN
+// escapes so that any reader shows them without a code page.
+QByteArray rtfDocument(const QStringList &lines);
 
 } // namespace merlo

@@ -331,8 +331,16 @@ void TZem_OPC_Server::Button1Click()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setNameFilters({QStringLiteral("Txt File (*.txt)"), QStringLiteral("Rtf File (*.rtf)")});
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        saveLinkLog(dialog.selectedFiles().constFirst());
+    // A name typed without its extension gets the one of the chosen filter, and so its format.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
+        dialog.setDefaultSuffix(filter.startsWith(QStringLiteral("Rtf")) ? QStringLiteral("rtf") : QStringLiteral("txt"));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (!saveLinkLog(path))
+        platform::showMessage(this, QStringLiteral("Save File"), QStringLiteral("Save Log failed: ") + path,
+                              platform::MsgIcon::Warning);
 }
 
 bool TZem_OPC_Server::saveLinkLog(const QString &path) const

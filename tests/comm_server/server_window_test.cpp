@@ -9,6 +9,7 @@
 #include "outside/plc_driver/simulated_plc.h"
 #include "platform/machine_root.h"
 #include "platform/registry.h"
+#include "screen_runtime/notepad/rtf_text.h"
 #include "server_fixture.h"
 
 #include <QComboBox>
@@ -381,17 +382,34 @@ TEST_F(ServerWindowTest, BitWriteToAnAreaWithoutAWriteCodeIsLoggedAsDropped)
     EXPECT_TRUE(w.linkLog()->lines().contains("Bit write to area 6 address 12 dropped: the area has no PLC write code"));
 }
 
-TEST_F(ServerWindowTest, LinkLogIsSavedLineByLine)
+TEST_F(ServerWindowTest, LinkLogIsSavedLineByLineAsTextOrRichText)
 {
     TZem_OPC_Server &w = open();
     w.linkLog()->clearLines();
     w.linkLog()->addLine("时间脉冲:1页 第2个=3:4");
-    w.linkLog()->addLine("Page:7");
-    const QString path = root() + "/link.txt";
-    ASSERT_TRUE(w.saveLinkLog(path));
-    QFile saved(path);
+    w.linkLog()->addLine("Page:7 {x} C:\\Data");
+    const QString text = root() + "/link.txt";
+    ASSERT_TRUE(w.saveLinkLog(text));
+    QFile saved(text);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(saved.readAll()), "时间脉冲:1页 第2个=3:4\r\nPage:7\r\n");
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), "时间脉冲:1页 第2个=3:4\r\nPage:7 {x} C:\\Data\r\n");
+
+    // The rich text reads back, through the notepad's own reader, as the same lines.
+    for (const char *name : {"/link.rtf", "/LINK.RTF"}) {
+        const QString rich = root() + name;
+        ASSERT_TRUE(w.saveLinkLog(rich)) << name;
+        QFile file(rich);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.startsWith("{\\rtf1")) << name;
+        const auto runs = notepad::ReadRtfText(bytes);
+        ASSERT_TRUE(runs) << name << ": " << runs.error().text.toStdString();
+        QString read;
+        for (const auto &run : *runs)
+            read += run.text;
+        EXPECT_EQ(read.trimmed(), "时间脉冲:1页 第2个=3:4\nPage:7 {x} C:\\Data") << name;
+    }
+    EXPECT_FALSE(w.saveLinkLog(root() + "/no such folder/link.rtf")) << "a failed save says so";
 }
 
 TEST(LampShape, ReplyFlipsTheColourBitByBit)

@@ -184,25 +184,27 @@ TEST_F(LabelLibrary, AnAbsentPrinterNeitherBlocksTheCallerNorQueuesWithoutEnd)
     EXPECT_GE(refusedCount, 2u);
 }
 
-// A transport that stays in its send until released, and says when it is gone.
+// A transport that stays in its send until released, and says when it is gone. The latches are
+// shared: the spooler's thread may still be counting down when the test has seen the count.
+struct StuckLatches {
+    std::latch entered{1};
+    std::latch release{1};
+    std::latch gone{1};
+};
+
 class StuckTransport final : public tsclib::LabelTransport {
 public:
-    StuckTransport(std::latch &entered, std::latch &release, std::latch &gone)
-        : entered_(entered), release_(release), gone_(gone)
-    {
-    }
-    ~StuckTransport() override { gone_.count_down(); }
+    explicit StuckTransport(std::shared_ptr<StuckLatches> latches) : latches_(std::move(latches)) {}
+    ~StuckTransport() override { latches_->gone.count_down(); }
     std::expected<void, QString> send(const QString &, const QByteArray &) override
     {
-        entered_.count_down();
-        release_.wait();
+        latches_->entered.count_down();
+        latches_->release.wait();
         return {};
     }
 
 private:
-    std::latch &entered_;
-    std::latch &release_;
-    std::latch &gone_;
+    std::shared_ptr<StuckLatches> latches_;
 };
 
 // The program ends while a printer does not answer: the exit waits a bounded time, the job
@@ -210,12 +212,12 @@ private:
 // that has gone.
 TEST_F(LabelLibrary, AStuckPrinterDoesNotHoldTheExit)
 {
-    std::latch entered(1), release(1), gone(1);
+    const auto latches = std::make_shared<StuckLatches>();
     auto spooler = std::make_unique<tsclib::LabelSpooler>(
-        std::make_unique<StuckTransport>(entered, release, gone), [this](const auto &o) { reports_.add(o); }, 50ms);
+        std::make_unique<StuckTransport>(latches), [this](const auto &o) { reports_.add(o); }, 50ms);
     spooler->submit(QStringLiteral("stuck"), QByteArray("PRINT 1,1\r\n"));
     spooler->submit(QStringLiteral("behind"), QByteArray("PRINT 1,1\r\n"));
-    entered.wait();
+    latches->entered.wait();
     spooler.reset();
     {
         const std::scoped_lock lock(reports_.mutex);
@@ -223,8 +225,8 @@ TEST_F(LabelLibrary, AStuckPrinterDoesNotHoldTheExit)
         EXPECT_EQ(reports_.outcomes[0].printerName, QStringLiteral("behind"));
         EXPECT_FALSE(reports_.outcomes[0].sent);
     }
-    release.count_down();
-    gone.wait();   // the thread ends by itself once the printer lets go
+    latches->release.count_down();
+    latches->gone.wait();   // the thread ends by itself once the printer lets go
     const std::scoped_lock lock(reports_.mutex);
     EXPECT_EQ(reports_.outcomes.size(), 1u) << "nothing is reported after the spooler went";
 }

@@ -32,14 +32,26 @@ void type(TBWLFrm &form, const QString &clerk, const QString &text)
     form.MemoText->setPlainText(text);
 }
 
-TEST(MemoBookForm, AddStepDeletePrintAndExport)
-{
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    qputenv("ZEMLOR_ROOT", root.path().toUtf8());
-    qputenv("ZEMLOR_MESSAGE_LOG", (root.path() + "/messages.log").toUtf8());
-    globals().chineseUI = false;
+// Each test in a machine root of its own, its boxes logged there, the interface in English.
+class MemoBookForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root_.isValid());
+        qputenv("ZEMLOR_ROOT", root_.path().toUtf8());
+        qputenv("ZEMLOR_MESSAGE_LOG", (root_.path() + "/messages.log").toUtf8());
+        globals().chineseUI = false;
+    }
+    void TearDown() override
+    {
+        qunsetenv("ZEMLOR_MESSAGE_LOG");
+        qunsetenv("ZEMLOR_ROOT");
+    }
+    QTemporaryDir root_;
+};
 
+TEST_F(MemoBookForm, AddStepDeletePrintAndExport)
+{
     TBWLFrm form;
     ASSERT_NE(form.book(), nullptr);
     form.show();
@@ -73,7 +85,7 @@ TEST(MemoBookForm, AddStepDeletePrintAndExport)
     ASSERT_EQ(form.book()->entries().size(), 2u);
     EXPECT_EQ(form.ClerkEdit->text(), "王五");
 
-    const QString pdf = root.path() + "/memo.pdf";
+    const QString pdf = root_.path() + "/memo.pdf";
     form.setUpPrinter = [&](QPrinter &printer) {
         EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -86,9 +98,9 @@ TEST(MemoBookForm, AddStepDeletePrintAndExport)
     EXPECT_TRUE(printed.read(5).startsWith("%PDF-"));
     EXPECT_GT(printed.size(), 500);
 
-    form.chooseExportFile = [&] { return root.path() + "/report"; };
+    form.chooseExportFile = [&] { return root_.path() + "/report"; };
     form.ExcelButton->click();
-    const QString book = root.path() + "/report.xls";
+    const QString book = root_.path() + "/report.xls";
     ASSERT_TRUE(QFile::exists(book));
     EXPECT_TRUE(form.ExcelButton->isEnabled());
     EXPECT_FALSE(form.ProgressPanel->isVisible());
@@ -98,28 +110,20 @@ TEST(MemoBookForm, AddStepDeletePrintAndExport)
     EXPECT_TRUE(cells.contains("4,3,s,10:张三\n4,4,s,10:一二三四五六七八九十\n")) << cells.toStdString();
     EXPECT_TRUE(cells.endsWith("5,3,s,10:王五\n5,4,s,10:third\n")) << cells.toStdString();
 
-    const QStringList boxes = linesOf(root.path() + "/messages.log");
+    const QStringList boxes = linesOf(root_.path() + "/messages.log");
     ASSERT_EQ(boxes.size(), 5);
     EXPECT_TRUE(boxes[0].startsWith("caption=Hint | text=Clerk is empty!")) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[1].startsWith("caption=Hint | text=Record is blank!")) << boxes[1].toStdString();
     EXPECT_TRUE(boxes[2].startsWith("caption=Confirm deletion")) << boxes[2].toStdString();
     EXPECT_TRUE(boxes[3].startsWith("caption=Confirm Export")) << boxes[3].toStdString();
     EXPECT_TRUE(boxes[4].startsWith("caption=Hello | text=数据成功导出" + book)) << boxes[4].toStdString();
-    qunsetenv("ZEMLOR_MESSAGE_LOG");
-    qunsetenv("ZEMLOR_ROOT");
 }
 
 // An operator clicking while the export runs: the clicks arrive as queued events that the export's
 // gauge lets through. The journal's commands wait for the export, which writes every entry that
 // was there when it began; Add and Delete work again once it has ended.
-TEST(MemoBookForm, CommandsWaitWhileAnExportRuns)
+TEST_F(MemoBookForm, CommandsWaitWhileAnExportRuns)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    qputenv("ZEMLOR_ROOT", root.path().toUtf8());
-    qputenv("ZEMLOR_MESSAGE_LOG", (root.path() + "/messages.log").toUtf8());
-    globals().chineseUI = false;
-
     TBWLFrm form;
     ASSERT_NE(form.book(), nullptr);
     constexpr int kEntries = 300;
@@ -143,13 +147,13 @@ TEST(MemoBookForm, CommandsWaitWhileAnExportRuns)
     };
     for (int i = 0; i < 5; ++i)
         QMetaObject::invokeMethod(&form, meddle, Qt::QueuedConnection);
-    form.chooseExportFile = [&] { return root.path() + "/journal"; };
+    form.chooseExportFile = [&] { return root_.path() + "/journal"; };
     form.ExcelButton->click();
 
     EXPECT_TRUE(ranDuringExport) << "the queued clicks arrived while the export ran";
     EXPECT_TRUE(buttonsWaited);
     ASSERT_EQ(form.book()->entries().size(), size_t{kEntries}) << "nothing was added or deleted meanwhile";
-    const QStringList cells = memo_test::openpyxlCells(root.path() + "/journal.xls").split('\n', Qt::SkipEmptyParts);
+    const QStringList cells = memo_test::openpyxlCells(root_.path() + "/journal.xls").split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(cells.size(), 5 + 4 * kEntries);
     EXPECT_EQ(cells.back(), QStringLiteral("%1,4,s,10:entry %2").arg(3 + kEntries).arg(kEntries - 1));
 
@@ -159,8 +163,6 @@ TEST(MemoBookForm, CommandsWaitWhileAnExportRuns)
     ASSERT_EQ(form.book()->entries().size(), size_t{kEntries + 1});
     form.DeleteButton->click();   // answered Yes
     EXPECT_EQ(form.book()->entries().size(), size_t{kEntries});
-    qunsetenv("ZEMLOR_MESSAGE_LOG");
-    qunsetenv("ZEMLOR_ROOT");
 }
 
 } // namespace

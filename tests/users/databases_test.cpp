@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -140,7 +144,24 @@ TEST(NewDatabase, IsMadeWholeOrNotAtAll)
     EXPECT_FALSE(QFile::exists(path)) << "no database without its first user";
     EXPECT_FALSE(QFile::exists(path + ".making"));
 
-    writeFile(path + ".making", "left by a kill");
+    // Killed for real in the middle of the making: the seed is the last step before the rename.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::DatabaseSchema killed = platform::userDataSchema();
+        killed.seed = [](const QSqlDatabase &, QString *) {
+            ::raise(SIGKILL);
+            return false;
+        };
+        platform::AccessDatabase::open(path, killed);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_FALSE(QFile::exists(path)) << "a kill leaves no database without its tables and user";
+    EXPECT_TRUE(QFile::exists(path + ".making"));
+
     const users::UserTable table(path, users::userDatabaseSchema(users::UserSettings{}));
     ASSERT_TRUE(table.ensureDatabase());
     EXPECT_EQ(table.GetUserList().value(), QStringList{"admin"});
