@@ -143,9 +143,9 @@ double plainDownload(const std::vector<char> &project, const PlainPair &pair)
 
 // Seconds for one download from the link server into Orvex's receiver thread; negative when it
 // failed, took more than a minute or brought another size.
-double receiverDownload(quint16 port, const QString &runFolder)
+double receiverDownload(quint16 port, const QString &runFolder, int chunksInFlight = 1)
 {
-    link_testing::ReceiverHarness orvex(port, runFolder);
+    link_testing::ReceiverHarness orvex(port, runFolder, chunksInFlight);
     const auto start = Clock::now();
     const bool done = orvex.download(std::chrono::minutes(1));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -214,6 +214,19 @@ void BM_ServerToReceiverAgainstPlainSocketPair(benchmark::State &state)
     againstPlainPair(state, "pair", [&](quint16 port) { return receiverDownload(port, run.path()); });
 }
 BENCHMARK(BM_ServerToReceiverAgainstPlainSocketPair)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(16);
+
+// Panel mode: the receiver keeps its chunk requests in flight to the server Orvex started.
+void BM_PanelReceiverWithRequestsInFlightAgainstPlainSocketPair(benchmark::State &state)
+{
+    QTemporaryDir run;
+    againstPlainPair(state, "pair", [&](quint16 port) {
+        return receiverDownload(port, run.path(), link_client::TTCPthread::kPanelChunksInFlight);
+    });
+}
+BENCHMARK(BM_PanelReceiverWithRequestsInFlightAgainstPlainSocketPair)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(16);
 
 // The same, against a plain pair that also writes the file into the same folder: what the event
 // loop and the receiver cost beyond the disk both must write to.

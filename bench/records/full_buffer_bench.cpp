@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -113,14 +114,21 @@ private:
     sqlite3_stmt *dropOldest_ = nullptr;
 };
 
-double appendBatch(const fs::path &file, uint16_t &value)
+// The batch's seconds; longest keeps the slowest single append seen, in seconds.
+double appendBatch(const fs::path &file, uint16_t &value, double *longest = nullptr)
 {
     const auto start = Clock::now();
+    auto before = start;
     for (int i = 0; i < kBatch; ++i) {
         const auto result = appendBufferRecord(file, kNow, {value++}, {kCapacity});
         if (!result)
             throw std::runtime_error(result.error().text);
         benchmark::DoNotOptimize(result);
+        if (longest != nullptr) {
+            const auto after = Clock::now();
+            *longest = std::max(*longest, std::chrono::duration<double>(after - before).count());
+            before = after;
+        }
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -155,11 +163,16 @@ void BM_FullBufferAgainstEmptyBuffer(benchmark::State &state)
     bench_support::PairedTiming timing("full", "empty");
     uint16_t fullValue = 0;
     uint16_t emptyValue = 0;
+    double longestFull = 0;
+    double longestEmpty = 0;
     for (auto _ : state) {
-        const double ours = appendBatch(full, fullValue);
-        timing.add(state, ours, appendBatch(empty, emptyValue));
+        const double ours = appendBatch(full, fullValue, &longestFull);
+        timing.add(state, ours, appendBatch(empty, emptyValue, &longestEmpty));
     }
     timing.report(state);
+    // The sampling of twelve buffers every second must never hold up the screen.
+    state.counters["longest_full_append_ms"] = longestFull * 1e3;
+    state.counters["longest_empty_append_ms"] = longestEmpty * 1e3;
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_FullBufferAgainstEmptyBuffer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -122,6 +122,24 @@ void stop(QProcess &process)
     }
 }
 
+// Starts the program and gives the seconds from exec until it says it painted its first screen;
+// negative when it did not (log then holds what it wrote).
+double untilFirstPaint(QProcess &process, const QString &program, QByteArray &log)
+{
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, {});
+    const bool painted = process.waitForStarted(10000) && waitFor(
+        [&] {
+            process.waitForReadyRead(5);
+            log += process.readAllStandardError();
+            return log.contains("first screen painted") || process.state() == QProcess::NotRunning;
+        },
+        30000) && log.contains("first screen painted");
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    return painted ? seconds : -1;
+}
+
 void BM_OrvexToFirstScreen(benchmark::State &state)
 {
     const Mode mode = static_cast<Mode>(state.range(0));
@@ -151,20 +169,10 @@ void BM_OrvexToFirstScreen(benchmark::State &state)
         QByteArray log;
         state.ResumeTiming();
 
-        QElapsedTimer timer;
-        timer.start();
-        orvex.start(kBin + QStringLiteral("/Orvex"), {});
-        const bool painted = orvex.waitForStarted(10000) && waitFor(
-            [&] {
-                orvex.waitForReadyRead(5);
-                log += orvex.readAllStandardError();
-                return log.contains("first screen painted") || orvex.state() == QProcess::NotRunning;
-            },
-            30000) && log.contains("first screen painted");
-        const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        const double seconds = untilFirstPaint(orvex, kBin + QStringLiteral("/Orvex"), log);
 
         state.PauseTiming();
-        if (!painted) {
+        if (seconds < 0) {
             stop(orvex);
             stop(server);
             const std::string why = ("no screen was painted: " + log.right(400)).toStdString();
@@ -182,6 +190,29 @@ void BM_OrvexToFirstScreen(benchmark::State &state)
 }
 
 } // namespace
+
+// A bare Qt Widgets window from exec to its first paint, in the same run.
+void BM_BareWindowToFirstPaint(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        QProcess window;
+        window.setProcessEnvironment(environment(dir.path()));
+        QByteArray log;
+        state.ResumeTiming();
+        const double seconds = untilFirstPaint(window, kBin + QStringLiteral("/first_paint_reference"), log);
+        state.PauseTiming();
+        stop(window);
+        if (seconds < 0) {
+            state.SkipWithError("the bare window was not painted");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BareWindowToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK(BM_OrvexToFirstScreen)
     ->ArgName("panel")

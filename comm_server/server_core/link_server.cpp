@@ -6,6 +6,7 @@
 #include "comm_server/server_core/server_context.h"
 #include "comm_server/server_core/server_messages.h"
 #include "comm_server/server_core/server_settings.h"
+#include "platform/processor_load.h"
 #include "platform/window_messages.h"
 
 #include <QThread>
@@ -258,9 +259,10 @@ void LinkServer::received(ConnectionId id)
         // Less than a buffer was all there was, and the event loop tells when more comes. But a
         // client that downloads and has taken every reply sends its next request a round trip
         // later: sleeping until then and being woken for it would cost more than the chunk
-        // itself. The other clients and the broadcasts wait for one turn at the most.
+        // itself. The other clients and the broadcasts wait for one turn at the most. On a busy
+        // machine the wait would take the processor the client needs to send that request.
         askAgain = waitForRequests_ && session.downloading() && channel.bytesToWrite() == 0
-                   && std::chrono::steady_clock::now() < turnEnds;
+                   && std::chrono::steady_clock::now() < turnEnds && platform::processorLikelyFree();
         if (!askAgain)
             break;
     }

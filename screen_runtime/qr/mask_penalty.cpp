@@ -1,5 +1,6 @@
 #include "screen_runtime/qr/mask_penalty.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -21,10 +22,14 @@ constexpr int bitCount(uint64_t x)
 static_assert(bitCount(0) == 0 && bitCount(~uint64_t{0}) == 64 && bitCount(0x8000000000000001u) == 2);
 
 // One row of modules as bits, column c at bit c % 64 of word c / 64, so that each rule tests 64
-// modules at a time. Bits past the row's end stay 0 (light), as the rules want the edge.
-struct Bits {
-    static constexpr int kWords = (kMaxModules + 1 + 63) / 64;   // room for the module past the edge
+// modules at a time. Bits past the row's end stay 0 (light), as the rules want the edge. A small
+// symbol is scored in as few words as its row and the module past its edge take.
+inline constexpr int kMaxWords = (kMaxModules + 1 + 63) / 64;
+
+template <int kWords>
+struct BitsOf {
     std::array<uint64_t, kWords> w{};
+    using Bits = BitsOf;
 
     friend Bits operator&(const Bits &a, const Bits &b)
     {
@@ -71,8 +76,17 @@ struct Bits {
         return n;
     }
     void set(int c) { w[static_cast<size_t>(c / 64)] |= uint64_t{1} << (c % 64); }
+    // The first words of a wider row; the rest of it lies past this symbol's edge.
+    template <int kWider>
+    static Bits from(const BitsOf<kWider> &wide)
+    {
+        Bits b;
+        std::copy_n(wide.w.begin(), kWords, b.w.begin());
+        return b;
+    }
 };
 
+template <class Bits>
 Bits firstBits(int n)
 {
     Bits b;
@@ -83,6 +97,7 @@ Bits firstBits(int n)
 
 // The finder-like window ending at each bit: light, dark, light, dark, dark, dark, light, dark,
 // light, from eight columns to the left up to the bit itself.
+template <class Bits>
 Bits finderLikeEnds(const Bits &x)
 {
     const Bits dark = x.fromLeft(7) & x.fromLeft(5) & x.fromLeft(4) & x.fromLeft(3) & x.fromLeft(1);
@@ -92,6 +107,7 @@ Bits finderLikeEnds(const Bits &x)
 
 // Runs of five or more: a bit of fourSame marks a module equal to the four before it, so a run
 // of length L >= 5 holds L - 4 of them and one start; its L - 2 is their count plus two per start.
+template <class Bits>
 int runScore(const Bits &fourSame, const Bits &fourSameBefore)
 {
     return fourSame.count() + 2 * andNot(fourSame, fourSameBefore).count();
@@ -99,9 +115,14 @@ int runScore(const Bits &fourSame, const Bits &fourSameBefore)
 
 // Every rule over the rows as they come, each column keeping its state from row to row, so the
 // matrix is read once per score and no column is walked with a stride.
+template <class Bits>
 class Scorer {
 public:
-    explicit Scorer(int n) : inside_(firstBits(n)), insideFrom1_(andNot(inside_, firstBits(1))), throughEdge_(firstBits(n + 1)), n_(n) {}
+    explicit Scorer(int n)
+        : inside_(firstBits<Bits>(n)), insideFrom1_(andNot(inside_, firstBits<Bits>(1))), throughEdge_(firstBits<Bits>(n + 1)),
+          n_(n)
+    {
+    }
 
     void row(const Bits &x)
     {
@@ -158,7 +179,8 @@ private:
 };
 
 // Mask patterns repeat every 12 rows (periods 2, 3, 4 and 6) across the widest matrix.
-using MaskRows = std::array<std::array<Bits, 12>, 8>;
+using WideBits = BitsOf<kMaxWords>;
+using MaskRows = std::array<std::array<WideBits, 12>, 8>;
 
 const MaskRows &maskRows()
 {
@@ -174,18 +196,18 @@ const MaskRows &maskRows()
     return rows;
 }
 
+template <class Bits>
 struct RowPlanes {
     Bits function;   // function modules
     Bits dark;       // their colour
     Bits data;       // the data bit elsewhere
 };
 
-} // namespace
-
-PenaltyParts maskPenaltyParts(const ModuleMatrix &matrix)
+template <class Bits>
+PenaltyParts scoreMatrix(const ModuleMatrix &matrix)
 {
     const int n = matrix.size();
-    Scorer scorer(n);
+    Scorer<Bits> scorer(n);
     for (int r = 0; r < n; ++r) {
         const uint8_t *cells = matrix.rowData(r);
         Bits x;
@@ -197,15 +219,14 @@ PenaltyParts maskPenaltyParts(const ModuleMatrix &matrix)
     return scorer.finish();
 }
 
-int maskPenalty(const ModuleMatrix &matrix) { return maskPenaltyParts(matrix).total(); }
-
-std::array<int, 8> maskPenalties(const ModuleMatrix &matrix)
+template <class Bits>
+std::array<int, 8> scoreMasks(const ModuleMatrix &matrix)
 {
     const int n = matrix.size();
-    std::array<RowPlanes, kMaxModules> planes{};
+    std::array<RowPlanes<Bits>, kMaxModules> planes{};
     for (int r = 0; r < n; ++r) {
         const uint8_t *cells = matrix.rowData(r);
-        RowPlanes &p = planes[static_cast<size_t>(r)];
+        RowPlanes<Bits> &p = planes[static_cast<size_t>(r)];
         for (int c = 0; c < n; ++c) {
             if (cells[c] & ModuleMatrix::kFunctionBit) {
                 p.function.set(c);
@@ -216,19 +237,46 @@ std::array<int, 8> maskPenalties(const ModuleMatrix &matrix)
             }
         }
     }
-    const Bits inside = firstBits(n);
+    const Bits inside = firstBits<Bits>(n);
     std::array<int, 8> scores{};
     for (int mask = 0; mask < 8; ++mask) {
-        const auto &pattern = maskRows()[static_cast<size_t>(mask)];
-        Scorer scorer(n);
+        std::array<Bits, 12> pattern;
+        for (size_t r = 0; r < pattern.size(); ++r)
+            pattern[r] = Bits::from(maskRows()[static_cast<size_t>(mask)][r]);
+        Scorer<Bits> scorer(n);
         for (int r = 0; r < n; ++r) {
-            const RowPlanes &p = planes[static_cast<size_t>(r)];
+            const RowPlanes<Bits> &p = planes[static_cast<size_t>(r)];
             const Bits masked = (p.data ^ pattern[static_cast<size_t>(r % 12)]) & inside;
             scorer.row(p.dark | andNot(masked, p.function));
         }
         scores[static_cast<size_t>(mask)] = scorer.finish().total();
     }
     return scores;
+}
+
+// The fewest words that hold a row of n modules and the light one past its edge.
+int wordsFor(int n) { return (n + 1 + 63) / 64; }
+
+} // namespace
+
+PenaltyParts maskPenaltyParts(const ModuleMatrix &matrix)
+{
+    switch (wordsFor(matrix.size())) {
+    case 1: return scoreMatrix<BitsOf<1>>(matrix);
+    case 2: return scoreMatrix<BitsOf<2>>(matrix);
+    default: return scoreMatrix<WideBits>(matrix);
+    }
+}
+
+int maskPenalty(const ModuleMatrix &matrix) { return maskPenaltyParts(matrix).total(); }
+
+std::array<int, 8> maskPenalties(const ModuleMatrix &matrix)
+{
+    switch (wordsFor(matrix.size())) {
+    case 1: return scoreMasks<BitsOf<1>>(matrix);
+    case 2: return scoreMasks<BitsOf<2>>(matrix);
+    default: return scoreMasks<WideBits>(matrix);
+    }
 }
 
 } // namespace qr

@@ -1,6 +1,7 @@
 #include "shell/link_client/tcp_receiver.h"
 
 #include "platform/code_page.h"
+#include "platform/processor_load.h"
 #include "platform/window_messages.h"
 #include "shell/link_client/image_blocks.h"
 #include "shell/link_frames/frame_builder.h"
@@ -63,8 +64,9 @@ void TTCPthread::Execute()
     for (;;) {
         setup_.receiverIdle->store(true);
         // A chunk asked for comes a round trip later: asking the socket again until then costs
-        // less than sleeping and being woken for it.
-        const bool replyDue = waitForReplies_ && requestedUpTo_ > fileReceived_ && writer_.isOpen();
+        // less than sleeping and being woken for it, while a processor is free for the server.
+        const bool replyDue = waitForReplies_ && requestedUpTo_ > fileReceived_ && writer_.isOpen()
+                              && platform::processorLikelyFree();
         const auto got = replyDue ? client_->readExpected(buffer, kChunkReplyWait) : client_->read(buffer);
         if (!got)
             break;

@@ -92,8 +92,10 @@ TEST_F(ServerLoadTest, ClientsThatNeverReadAreBoundedTogether)
     // take in whatever it would.
     settle(500);
     const long grownMiB = (residentKiB() - before) / 1024;
-    // Without a bound each would hold the whole project: 24 x 8 MiB.
-    EXPECT_LT(grownMiB, LinkServer::kTotalBacklogLimit / (1 << 20) + kGreedy / 2 + 24)
+    // Without a bound each would hold the whole project, 24 x 8 MiB; with one, the 32 MiB that
+    // all may leave unread, a slice's replies past it for each, and what the test's own sockets
+    // take.
+    EXPECT_LT(grownMiB, 72)
         << "MiB grown for " << kGreedy << " clients that read nothing";
 
     auto other = connectClient();
