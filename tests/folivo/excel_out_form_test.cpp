@@ -32,6 +32,16 @@ records::ParsedExportRequest parse(const QString &text)
 
 class FolivoForm : public FolivoRootTest {
 protected:
+    // 61 records, at 30 rows a page three pages of the list print.
+    QString threePageFile()
+    {
+        std::vector<uint8_t> bytes = bufferFileBytes({});
+        for (int i = 0; i < 61; ++i) {
+            const auto one = bufferFileBytes({static_cast<uint16_t>(i)});
+            bytes.insert(bytes.end(), one.begin() + 32, one.end());
+        }
+        return writeFile("Buffer5.db", bytes);
+    }
     template <typename T>
     T *control(QWidget &form, const char *name)
     {
@@ -170,12 +180,7 @@ TEST_F(FolivoForm, ListPrintPreviewLoadsTheRecordsAndCountsThemInTheCaption)
 
 TEST_F(FolivoForm, PageBoxAndPageButtonsOfTheListPreview)
 {
-    std::vector<uint8_t> bytes = bufferFileBytes({});
-    for (int i = 0; i < 61; ++i) {   // 30 rows a page: three pages
-        const auto one = bufferFileBytes({static_cast<uint16_t>(i)});
-        bytes.insert(bytes.end(), one.begin() + 32, one.end());
-    }
-    const QString file = writeFile("Buffer5.db", bytes);
+    const QString file = threePageFile();
     TExcelOutFrm form(parse("OPExport#P0\r\nList\r\n1\r\n" + file + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"));
     TPrintFrm preview(form);
     preview.show();
@@ -224,12 +229,7 @@ void minimiseAndRestore(QWidget &window)
 TEST_F(FolivoForm, PreviewsKeepWhatTheyShowOverAMinimise)
 {
     {
-        std::vector<uint8_t> bytes = bufferFileBytes({});
-        for (int i = 0; i < 61; ++i) {   // three pages
-            const auto one = bufferFileBytes({static_cast<uint16_t>(i)});
-            bytes.insert(bytes.end(), one.begin() + 32, one.end());
-        }
-        const QString file = writeFile("Buffer5.db", bytes);
+        const QString file = threePageFile();
         TExcelOutFrm form(parse("OPExport#P1\r\nList\r\n1\r\n" + file + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"));
         TPrintFrm preview(form);
         preview.show();

@@ -55,6 +55,14 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text.toUtf8());
     }
+    // What the address tool ("echo") was asked, once its output has come.
+    static QString addressToolSaid()
+    {
+        QFile output(AdapterSearch::outputFile());
+        EXPECT_TRUE(waitUntil([&] { return output.open(QIODevice::ReadOnly) && !output.readAll().isEmpty(); }));
+        output.close();
+        return output.open(QIODevice::ReadOnly) ? QString::fromUtf8(output.readAll()).trimmed() : QString();
+    }
     QTemporaryDir root_;
 };
 
@@ -83,11 +91,7 @@ TEST_F(AdapterWindow, PanelWithoutAddressGetsOneAndTheSearchRunsAgain)
     EXPECT_EQ(form.statusText(0), QStringLiteral("设置IP完毕！"));
     EXPECT_TRUE(form.timer(5)->isActive()) << "no connection yet: the search runs again";
     // The connection's name reaches the tool as one argument, blank and all.
-    QFile output(AdapterSearch::outputFile());
-    EXPECT_TRUE(waitUntil([&] { return output.open(QIODevice::ReadOnly) && !output.readAll().isEmpty(); }));
-    output.close();
-    ASSERT_TRUE(output.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(output.readAll()).trimmed(), QStringLiteral("addr replace 222.222.222.3/24 dev 本地连接 3"));
+    EXPECT_EQ(addressToolSaid(), QStringLiteral("addr replace 222.222.222.3/24 dev 本地连接 3"));
 }
 
 TEST_F(AdapterWindow, ThePanelPastConnection9GetsItsAddressOnItsInterface)
@@ -107,11 +111,7 @@ TEST_F(AdapterWindow, ThePanelPastConnection9GetsItsAddressOnItsInterface)
     ASSERT_TRUE(form.timer(4)->isActive());
     form.adapterSearch()->Timer4Timer();
     EXPECT_EQ(form.statusText(0), QStringLiteral("设置IP完毕！"));
-    QFile output(AdapterSearch::outputFile());
-    EXPECT_TRUE(waitUntil([&] { return output.open(QIODevice::ReadOnly) && !output.readAll().isEmpty(); }));
-    output.close();
-    ASSERT_TRUE(output.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(output.readAll()).trimmed(), QStringLiteral("addr replace 222.222.222.12/24 dev usb0"));
+    EXPECT_EQ(addressToolSaid(), QStringLiteral("addr replace 222.222.222.12/24 dev usb0"));
 }
 
 TEST_F(AdapterWindow, APanelWithoutAUsableConnectionIsSaid)

@@ -86,6 +86,18 @@ protected:
         writeKey(QByteArray("IP=127.0.0.1\nLinkMode=1\nRUN_Updating=") + autoDownload
                  + "\nFileName=C:\\Taverlin.vn6\nTCPPort0=0\nTCPPort1=" + QByteArray::number(port) + "\nEnglishE1=1\n");
     }
+    // An archive and a window set to download to a port where no panel listens any more.
+    uint16_t closedPanelPort()
+    {
+        writeArchive(Bytes(10));
+        uint16_t port = 0;
+        {
+            FakePanel gone;
+            port = gone.port();
+        }
+        writeKeyFor(port);
+        return port;
+    }
     template <class T>
     static T *child(TMainForm &form, const char *name)
     {
@@ -214,13 +226,7 @@ TEST_F(DownloadWindow, MissingArchiveSendsNothing)
 
 TEST_F(DownloadWindow, ThreeFailedConnectionsEndInTheMessage)
 {
-    writeArchive(Bytes(10));
-    uint16_t closedPort = 0;
-    {
-        FakePanel gone;
-        closedPort = gone.port();
-    }
-    writeKeyFor(closedPort);
+    const uint16_t closedPort = closedPanelPort();
     TMainForm form;
     form.show();
     form.timer(5)->stop();
@@ -245,13 +251,7 @@ TEST_F(DownloadWindow, ThreeFailedConnectionsEndInTheMessage)
 
 TEST_F(DownloadWindow, AFirstPressSaysWhereItGoesAndItsOutcomeStaysWhileTheSearchRuns)
 {
-    writeArchive(Bytes(10));
-    uint16_t closedPort = 0;
-    {
-        FakePanel gone;
-        closedPort = gone.port();
-    }
-    writeKeyFor(closedPort);
+    const uint16_t closedPort = closedPanelPort();
     TMainForm form;
     form.show();
     form.timer(5)->stop();
