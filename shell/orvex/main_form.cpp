@@ -170,6 +170,9 @@ void TMainForm::buildToolBars()
     ToolBar1->addWidget(GoToNew);
     ToolBar1->setVisible(false);
 
+    // The standard bar has a row of its own: beside the address bar its English commands would
+    // not fit a 1280-pixel screen.
+    addToolBarBreak();
     ToolBar0 = addToolBar(QStringLiteral("ToolBar0"));
     ToolBar0->setObjectName(QStringLiteral("ToolBar0"));
     ToolBar0->setVisible(false);
