@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QDeadlineTimer>
@@ -194,6 +196,26 @@ TEST_F(OrvexLanguage, TheEnglishStandardBarShowsEveryCommandAt1280Pixels)
     QCoreApplication::processEvents();
     auto *more = bar->findChild<QToolButton *>("qt_toolbar_ext_button");
     EXPECT_TRUE(more == nullptr || !more->isVisible()) << "bar " << bar->width() << " pixels of " << bar->sizeHint().width();
+}
+
+TEST_F(OrvexLanguage, EnglishKeyPadCaptionsFitTheirKeys)
+{
+    start(false);
+    QObject *keyPad = nullptr;
+    for (QObject *window : formObjects()) {
+        if (window->objectName() == "SimulateKerFrm")
+            keyPad = window;
+    }
+    ASSERT_NE(keyPad, nullptr);
+    const QList<QPushButton *> keys = keyPad->findChildren<QPushButton *>();
+    ASSERT_FALSE(keys.isEmpty());
+    for (const QPushButton *key : keys) {
+        QStyleOptionButton option;
+        option.initFrom(key);
+        const QRect room = key->style()->subElementRect(QStyle::SE_PushButtonContents, &option, key);
+        EXPECT_LE(key->fontMetrics().horizontalAdvance(key->text()), room.width())
+            << key->objectName().toStdString() << " \"" << key->text().toStdString() << "\" in " << room.width() << " pixels";
+    }
 }
 
 TEST_F(OrvexLanguage, ChineseStartLeavesTheDesignedTexts)
