@@ -12,8 +12,9 @@ public:
     SuperPassword() = default;
     explicit SuperPassword(const std::array<char, 8> &bytes) : bytes_(bytes) {}
 
-    // All eight bytes take part, case counts: a password whose unused bytes are zero cannot be
-    // matched by typing its leading characters.
+    // Case counts, and all eight bytes take part: the typed text is padded with the zero bytes
+    // that also pad a shorter password, so "Pass" matches a password of four characters, never
+    // one of five. Nothing typed matches nothing: a project without a password keeps its sources.
     bool matches(std::string_view typed) const;
 
 private:

@@ -171,6 +171,9 @@ void TMainForm::buildToolBars()
     ToolBar1->addWidget(GoToNew);
     ToolBar1->setVisible(false);
 
+    // The standard bar has a row of its own: beside the address bar its English commands would
+    // not fit a 1280-pixel screen.
+    addToolBarBreak();
     ToolBar0 = addToolBar(QStringLiteral("ToolBar0"));
     ToolBar0->setObjectName(QStringLiteral("ToolBar0"));
     ToolBar0->setVisible(false);
@@ -300,6 +303,12 @@ void TMainForm::readZemlorKey()
         (void)key->readString(QStringLiteral("FilePath"));
         if (const auto chinese = key->readBool(QStringLiteral("Chinese")))
             g.chineseUI = *chinese;
+        // Only 0..2 have a start of their own; anything else would leave a blank window. The
+        // recent events window does not exist yet: the start timer reports the value.
+        if (g.startMode < 0 || g.startMode > 2) {
+            unknownStartFlag_ = g.startMode;
+            g.startMode = static_cast<int32_t>(StartMode::Panel);
+        }
         return;
     }
     if (!RegistryKey::open(Hive::LocalMachine, kZemlorKey, RegistryKey::Create::IfMissing))
@@ -424,6 +433,11 @@ void TMainForm::Timer1Timer()
 {
     Timer1.stop();
     Globals &g = globals();
+    if (unknownStartFlag_) {
+        addRecentEvent(uiText(QStringLiteral("未知的启动模式 Flag=%1，按面板模式启动"),
+                              QStringLiteral("Unknown start mode Flag=%1: started in panel mode"))
+                           .arg(*std::exchange(unknownStartFlag_, std::nullopt)));
+    }
     switch (g.mode()) {
     case StartMode::Simulation:
         SimulateFileOpen();
@@ -433,8 +447,9 @@ void TMainForm::Timer1Timer()
         Panel1->setVisible(false);
         if (g.mode() == StartMode::Client)
             ComboBox1->setFixedWidth(490);
-        // Full-screen display covers the desktop's task bar as long as the window is shown.
-        if (FullShow->isChecked())
+        // Full-screen display covers the desktop's task bar as long as the window is shown; a
+        // client keeps its sizeable border all the same.
+        if (FullShow->isChecked() && g.mode() == StartMode::Panel)
             showFullScreen();
         else
             showMaximized();

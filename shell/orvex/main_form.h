@@ -218,6 +218,7 @@ private:
     QTimer Timer1;
     QTimer Timer500ms;
     QTimer ExtendSendDly;
+    std::optional<int> unknownStartFlag_;   // a registry Flag outside 0..2, run as panel mode
     QToolBar *ToolBar1 = nullptr;
     QToolBar *ToolBar0 = nullptr;
     QComboBox *ComPort1 = nullptr;

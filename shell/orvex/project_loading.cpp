@@ -17,6 +17,7 @@
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
 #include "shell/orvex/recent_events.h"
+#include "shell/orvex/recipe_runtime.h"
 #include "shell/orvex/retained_registers.h"
 #include "shell/orvex/send_path.h"
 #include "shell/registers/retained_file.h"
@@ -133,6 +134,7 @@ bool ProjectLoader::readProject()
     for (const QString &note : files->notes)
         addRecentEvent(uiText(QStringLiteral("工程文件未加载: "), QStringLiteral("Project file not loaded: ")) + note);
     loadedProject() = keep(std::move(*files));
+    ResetRecipes();
     LoadMacros(loadedProject().macros);
     const LoadedProject &p = loadedProject();
     qCInfo(loadLog).noquote() << QStringLiteral("project loaded: image %1 bytes, screen %2 x %3, start screen %4, "

@@ -87,6 +87,13 @@ RecipeRuntime &recipeRuntime()
     return runtime;
 }
 
+void ResetRecipes()
+{
+    recipeRuntime() = {};
+    const uint16_t control = wordImage().read(registers::kInternalArea, registers::kRecipeControl);
+    wordImage().write(registers::kInternalArea, registers::kRecipeControl, static_cast<uint16_t>(control & ~3u));
+}
+
 recipes::RecipeStore recipeStore()
 {
     return recipes::RecipeStore(wordImage(), recipeRuntime().RecipeSettings);

@@ -17,6 +17,10 @@ struct RecipeRuntime {
 
 RecipeRuntime &recipeRuntime();
 
+// Every load starts with recipes off and no transfer pending: a project without Extend.bin must
+// not send the last project's recipe values to the last project's address on its own PLC.
+void ResetRecipes();
+
 // The recipe store over the word image, with the settings of the loaded project.
 recipes::RecipeStore recipeStore();
 

@@ -6,7 +6,9 @@
 #include "shell/orvex/orvex_globals.h"
 #include "shell/source_extraction/source_extraction.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +16,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace orvex {
@@ -23,6 +27,65 @@ namespace {
 source_extraction::Language language()
 {
     return globals().chineseUI ? source_extraction::Language::Chinese : source_extraction::Language::English;
+}
+
+// Shows only the machine root, the folders above it on the way down to it, and what lies in it.
+class InsideMachineRoot final : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (files == nullptr)
+            return true;
+        const QString path = QDir::cleanPath(files->filePath(files->index(row, 0, parent)));
+        const QString root = platform::machineRoot();
+        return platform::isInsideMachineRoot(path) || path == root || root.startsWith(path + QLatin1Char('/'))
+               || path == QStringLiteral("/");
+    }
+};
+
+// The save dialog of the target: it closes only on a target the extraction takes, so no choice
+// is refused after it was made.
+class TargetDialog final : public QFileDialog {
+public:
+    TargetDialog(QWidget *parent, const QString &start)
+        : QFileDialog(parent, QStringLiteral("保存DS6文件"), start, QStringLiteral("DS6文件 (*.DS6);;All Files (*.*)"))
+    {
+        setObjectName(QStringLiteral("SaveDialog1"));
+        setAcceptMode(QFileDialog::AcceptSave);
+        // Only Qt's own dialog takes the filter and the check below.
+        setOption(QFileDialog::DontUseNativeDialog);
+        setProxyModel(new InsideMachineRoot(this));
+        setSidebarUrls({QUrl::fromLocalFile(platform::machineRoot())});
+    }
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() == 1 && QFileInfo(chosen[0]).isDir() && platform::isInsideMachineRoot(chosen[0])) {
+            QFileDialog::accept();   // opens the folder
+            return;
+        }
+        if (chosen.size() == 1 && source_extraction::acceptedTarget(chosen[0]))
+            QFileDialog::accept();
+    }
+};
+
+// Where the dialog opens: the folder of the target's text when the extraction would take it,
+// else drive D: of the machine.
+QString dialogStart(const QString &target)
+{
+    const QString path = platform::windowsPath(target.trimmed());
+    if (source_extraction::acceptedTarget(target)) {
+        QDir().mkpath(QFileInfo(path).path());
+        return path;
+    }
+    const QString driveD = platform::windowsPath(QStringLiteral("D:\\"));
+    QDir().mkpath(driveD);
+    return driveD;
 }
 
 } // namespace
@@ -92,11 +155,9 @@ void TExDS6Frm::FormShow()
 
 void TExDS6Frm::SpeedButton1Click()
 {
-    const QString start = platform::windowsPath(Edit1->text());
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("保存DS6文件"), start,
-                                                        QStringLiteral("DS6文件 (*.DS6);;All Files (*.*)"));
-    if (!chosen.isEmpty())
-        Edit1->setText(chosen);
+    TargetDialog dialog(this, dialogStart(Edit1->text()));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        Edit1->setText(dialog.selectedFiles().constFirst());
 }
 
 void TExDS6Frm::BitBtn1Click()

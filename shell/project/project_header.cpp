@@ -79,7 +79,8 @@ std::expected<ProjectHeader, HeaderError> parseProjectHeader(std::span<const uin
     h.idMode = b[71];
     h.extendedFirstStation = b[72];
     h.extendedUnitIndex = b[73];
-    if (h.extendedUnitIndex >= kExtendedIdUnits.size())
+    // The unit means something only in extended ID mode; other projects may leave any byte there.
+    if (h.idMode == 1 && h.extendedUnitIndex >= kExtendedIdUnits.size())
         return refuse(73, "extended ID unit past its table");
     h.alarmMode = b[95];
     h.alarmAddress = word(b, 96);

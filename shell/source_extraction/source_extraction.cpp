@@ -57,6 +57,23 @@ QString targetFolder(const QString &targetPath)
     return withExtension(targetPath, QString());
 }
 
+namespace {
+
+QString resolvedTarget(const QString &target)
+{
+    return QDir::cleanPath(QDir(platform::windowsPath(target.trimmed())).absolutePath());
+}
+
+} // namespace
+
+bool acceptedTarget(const QString &target)
+{
+    const QString targetPath = resolvedTarget(target);
+    const QString folder = targetFolder(targetPath);
+    return !target.trimmed().isEmpty() && !QFileInfo(targetPath).fileName().isEmpty()
+           && platform::isInsideMachineRoot(folder) && folder != platform::machineRoot();
+}
+
 Outcome extractSources(const Request &request, const project::SuperPassword &password)
 {
     Outcome outcome;
@@ -70,11 +87,10 @@ Outcome extractSources(const Request &request, const project::SuperPassword &pas
         return outcome;
     }
 
-    const QString targetPath = QDir::cleanPath(QDir(platform::windowsPath(request.target.trimmed())).absolutePath());
+    const QString targetPath = resolvedTarget(request.target);
     const QString folder = targetFolder(targetPath);
     const QString fileName = QFileInfo(targetPath).fileName();
-    if (request.target.trimmed().isEmpty() || fileName.isEmpty() || !platform::isInsideMachineRoot(folder)
-        || folder == platform::machineRoot()) {
+    if (!acceptedTarget(request.target)) {
         outcome.log << say(request.language, "目标路径不在本机的文件夹内，未提取: ", "The target lies outside this machine's folders, nothing extracted: ")
                            + request.target;
         return outcome;

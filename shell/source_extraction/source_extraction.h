@@ -38,6 +38,10 @@ struct Outcome {
 // The folder the copies go to: the target path without its extension, when it has one.
 QString targetFolder(const QString &targetPath);
 
+// A target as typed or chosen ("D:\Proj.DS6", or a path of this machine) that the extraction
+// accepts: a file name in a folder inside the machine root, not the root itself.
+bool acceptedTarget(const QString &target);
+
 // The source name, then the password (all eight bytes, in constant time), then the copies of
 // ".DS6", ".PIC" and ".M" in that order, each only when its member exists and never over an
 // existing file. A target that lies outside the machine root is refused.

@@ -20,8 +20,14 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +41,17 @@ const QString kNextStartBox = QStringLiteral(
     "restarted! | buttons=Ok | answer=Ok");
 
 const QString kEnglishSource = QStringLiteral(ZEMLOR_SOURCE_DIR "/shell/language_texts/ZemlorEng.ini");
+
+template <typename Ready>
+bool waitUntil(Ready ready)
+{
+    QDeadlineTimer deadline(15000);
+    while (!ready() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return ready();
+}
 
 std::map<QString, QString> asMap(const std::vector<language_files::TextLine> &lines)
 {
@@ -157,6 +174,48 @@ TEST_F(OrvexLanguage, EnglishFormsAtStart)
     const QRegularExpression han(QStringLiteral("\\p{Han}"));
     for (const auto &line : language_files::collectFormTexts(formObjects()))
         EXPECT_FALSE(line.value.contains(han)) << line.path.toStdString() << "=" << line.value.toStdString();
+}
+
+TEST_F(OrvexLanguage, TheEnglishStandardBarShowsEveryCommandAt1280Pixels)
+{
+    // Without full-screen display the start timer does not press Connect.
+    QDir().mkpath(platform::programFolder());
+    QFile ini(platform::programFolder() + "Orvex.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Configure]\nFullShow=0\n");
+    ini.close();
+    start(false);
+    TMainForm &form = *forms().MainForm;
+    form.show();
+    auto *bar = form.findChild<QToolBar *>("ToolBar0");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(waitUntil([bar] { return bar->isVisible(); })) << "the start timer shows the command surface";
+    form.showNormal();
+    form.resize(1280, 800);
+    ASSERT_TRUE(waitUntil([&form] { return form.width() == 1280; }));
+    QCoreApplication::processEvents();
+    auto *more = bar->findChild<QToolButton *>("qt_toolbar_ext_button");
+    EXPECT_TRUE(more == nullptr || !more->isVisible()) << "bar " << bar->width() << " pixels of " << bar->sizeHint().width();
+}
+
+TEST_F(OrvexLanguage, EnglishKeyPadCaptionsFitTheirKeys)
+{
+    start(false);
+    QObject *keyPad = nullptr;
+    for (QObject *window : formObjects()) {
+        if (window->objectName() == "SimulateKerFrm")
+            keyPad = window;
+    }
+    ASSERT_NE(keyPad, nullptr);
+    const QList<QPushButton *> keys = keyPad->findChildren<QPushButton *>();
+    ASSERT_FALSE(keys.isEmpty());
+    for (const QPushButton *key : keys) {
+        QStyleOptionButton option;
+        option.initFrom(key);
+        const QRect room = key->style()->subElementRect(QStyle::SE_PushButtonContents, &option, key);
+        EXPECT_LE(key->fontMetrics().horizontalAdvance(key->text()), room.width())
+            << key->objectName().toStdString() << " \"" << key->text().toStdString() << "\" in " << room.width() << " pixels";
+    }
 }
 
 TEST_F(OrvexLanguage, ChineseStartLeavesTheDesignedTexts)

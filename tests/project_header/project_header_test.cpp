@@ -70,6 +70,7 @@ TEST(ProjectHeader, FieldsThatIndexPastTheirTablesAreRefused)
     };
     for (const RefusedCase &c : cases) {
         auto h = header();
+        h[71] = 1;   // extended ID mode: only there is the unit looked up
         h[c.byte] = c.value;
         const auto parsed = project::parseProjectHeader(h);
         ASSERT_FALSE(parsed) << c.name;
@@ -77,6 +78,18 @@ TEST(ProjectHeader, FieldsThatIndexPastTheirTablesAreRefused)
     }
     const auto whole = header();
     EXPECT_FALSE(project::parseProjectHeader(std::span<const uint8_t>(whole).first(127)));
+}
+
+TEST(ProjectHeader, TheExtendedIdUnitIsCheckedOnlyInExtendedIdMode)
+{
+    for (const uint8_t mode : {0, 2, 255}) {
+        auto h = header();
+        h[71] = mode;
+        h[73] = 200;
+        const auto parsed = project::parseProjectHeader(h);
+        ASSERT_TRUE(parsed) << "ID mode " << int{mode} << ": " << parsed.error().text;
+        EXPECT_EQ(parsed->extendedUnitIndex, 200);
+    }
 }
 
 TEST(ProjectHeader, WholeByteTwelveMeansInstrumentsAndIndexUsesSixBits)

@@ -71,8 +71,11 @@ TEST(SuperPassword, AllEightBytesTakePart)
         {"case counts", {'D', 'e', 'm', 'o', '2', '0', '2', '4'}, "demo2024", false},
         {"a prefix is not enough", {'D', 'e', 'm', 'o', '2', '0', '2', '4'}, "Demo", false},
         {"a longer text is not enough", {'D', 'e', 'm', 'o', '2', '0', '2', '4'}, "Demo20245", false},
-        {"unused zero bytes cannot be typed", {'a', 'b', 'c', 0, 0, 0, 0, 0}, "abc", false},
+        {"a shorter password is typed without its zero padding", {'a', 'b', 'c', 0, 0, 0, 0, 0}, "abc", true},
+        {"a prefix of a shorter password is not enough", {'a', 'b', 'c', 0, 0, 0, 0, 0}, "ab", false},
+        {"blanks are not its padding", {'a', 'b', 'c', 0, 0, 0, 0, 0}, "abc ", false},
         {"an empty password cannot be matched by nothing", {}, "", false},
+        {"nor by a typed zero", {}, std::string_view("\0", 1), false},
     };
     for (const PasswordCase &c : cases)
         EXPECT_EQ(project::SuperPassword(c.stored).matches(c.typed), c.matches) << c.name;

@@ -8,15 +8,20 @@
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
+#include "shell/orvex/recipe_runtime.h"
+#include "shell/recipes/recipe_transfer.h"
 #include "shell/registers/system_registers.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFrame>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -239,6 +244,113 @@ TEST_F(LoadForm, PanelModeSizesTheScreenHostAndNamesTheHost)
     EXPECT_EQ(form.findChild<QPushButton *>("GoToNew")->toolTip(), "10.1.1.5");
     EXPECT_TRUE(log("events.log").contains("Link2.Dat Is no register data!"));
     EXPECT_FALSE(form.windowFlags() & Qt::FramelessWindowHint) << "only simulation mode shapes the window";
+}
+
+struct StartWindowCase {
+    const char *name;
+    int flag;
+    bool fullScreen;
+    const char *event;   // the one recent event naming the start mode, or none
+};
+
+TEST_F(LoadForm, EachStartModeShapesItsWindowAndAnUnknownOneRunsAsAPanel)
+{
+    // Full-screen display (the default without Orvex.ini) presses Connect: it finds this test's
+    // server and no program to start.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    qputenv("ZEMLOR_LINK_PORT", QByteArray::number(server.serverPort()));
+    qputenv("ZEMLOR_PROGRAM_FOLDER", (root_ + "/no-programs").toUtf8());
+    const StartWindowCase cases[] = {
+        {"panel mode with full-screen display", 1, true, nullptr},
+        {"client mode keeps a sizeable border", 2, false, nullptr},
+        {"an unknown Flag starts as panel mode and says so", 7, true, "Unknown start mode Flag=7: started in panel mode"},
+    };
+    for (const StartWindowCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(root_ + "/events.log");
+        if (created_) {
+            orvex::destroyForms();
+            created_ = false;
+        }
+        orvex::TMainForm &form = create(c.flag);
+        form.show();
+        QToolBar *bar = form.findChild<QToolBar *>("ToolBar0");
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(waitUntil([bar] { return bar->isVisible(); })) << "the start timer showed the commands";
+        EXPECT_TRUE(form.menuBar()->isVisible());
+        EXPECT_EQ(globals().startMode, c.flag == 2 ? 2 : 1);
+        EXPECT_EQ(form.isFullScreen(), c.fullScreen);
+        EXPECT_FALSE(form.windowFlags() & Qt::FramelessWindowHint);
+        if (!c.fullScreen) {
+            EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
+        }
+        const QStringList modeEvents = log("events.log").split('\n').filter("start mode");
+        if (c.event) {
+            ASSERT_EQ(modeEvents.size(), 1) << log("events.log").toStdString();
+            EXPECT_TRUE(modeEvents[0].endsWith(c.event)) << modeEvents[0].toStdString();
+        } else {
+            EXPECT_TRUE(modeEvents.isEmpty()) << log("events.log").toStdString();
+        }
+    }
+    qunsetenv("ZEMLOR_LINK_PORT");
+    qunsetenv("ZEMLOR_PROGRAM_FOLDER");
+}
+
+// Notes what the recipe tick would put on the link.
+class SentFrames final : public recipes::TransferHost {
+public:
+    void send(std::span<const uint8_t> frame) override { frames.emplace_back(frame.begin(), frame.end()); }
+    void sendUploadScheme(std::span<const link_frames::SchemeEntry>) override { ++schemes; }
+    void rebuildScreenScheme() override {}
+    int32_t lastBlockEnd() const override { return 0; }
+    void setLastBlockEnd(int32_t) override {}
+
+    std::vector<std::vector<uint8_t>> frames;
+    int schemes = 0;
+};
+
+// Ticks of the recipe section as a panel-mode Orvex runs them, long enough for a whole download.
+SentFrames recipeTicks(int ticks)
+{
+    SentFrames sent;
+    orvex::RecipeRuntime &runtime = orvex::recipeRuntime();
+    for (int i = 0; i < ticks; ++i)
+        runtime.transfers.Tick(orvex::wordImage(), runtime.RecipeSettings, recipes::LinkRole::Panel, sent);
+    return sent;
+}
+
+TEST_F(LoadForm, AProjectWithoutRecipesAfterOneWithThemSendsNoRecipe)
+{
+    orvex::TMainForm &form = createAfterDownload(1);
+    pb::ProjectPackage withRecipes = sizedProject();
+    withRecipes.extend = pb::ExtendFile{.recipes = {.on = 1,
+                                                    .mode = 2,              // download after each load
+                                                    .wordsPerRecipe = 10,
+                                                    .recipeCount = 5,
+                                                    .downloadAllowed = 1,
+                                                    .uploadAllowed = 1,
+                                                    .downloadAddress = 300}};
+    writeArchive(runFolder() + "/Taverlin.vn6", withRecipes);
+    form.NewConnectInitialize();
+    ASSERT_TRUE(loadedProject().loaded) << log("messages.log").toStdString();
+    form.ExtendSendDlyTimer();
+    ASSERT_TRUE(orvex::recipeRuntime().RecipeSettings.recipesOn());
+    EXPECT_EQ(recipeTicks(30).frames.size(), 1u) << "the first project downloads its current recipe";
+    // A download and an upload asked for just before the next project arrives.
+    orvex::wordImage().write(registers::kInternalArea, registers::kRecipeControl, 3);
+
+    QDir(runFolder()).removeRecursively();
+    QDir().mkpath(runFolder());
+    writeArchive(runFolder() + "/Taverlin.vn6", sizedProject());
+    form.NewConnectInitialize();
+    ASSERT_TRUE(loadedProject().loaded);
+    form.ExtendSendDlyTimer();
+    EXPECT_EQ(orvex::recipeRuntime().RecipeSettings, recipes::RecipeSettings{});
+    const SentFrames after = recipeTicks(200);
+    EXPECT_TRUE(after.frames.empty()) << "nothing of the first project's recipes reaches the second PLC";
+    EXPECT_EQ(after.schemes, 0) << "nor does its upload change the read scheme";
+    EXPECT_EQ(orvex::wordImage().read(registers::kInternalArea, registers::kRecipeControl) & 3, 0);
 }
 
 struct FailureCase {

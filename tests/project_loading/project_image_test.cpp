@@ -108,7 +108,7 @@ TEST(ProjectImage, AGuiBinThatCannotBeLoadedEndsTheLoadWithItsReason)
         {"link 1 protocol 26", {{12, 26}}, {}, "project header byte 12"},
         {"font table start 7", {{36, 7}}, {}, "project header byte 36"},
         {"link 2 protocol 255", {{59, 255}}, {}, "project header byte 59"},
-        {"extended ID unit 16", {{73, 16}}, {}, "project header byte 73"},
+        {"extended ID unit 16 in extended ID mode", {{71, 1}, {73, 16}}, {}, "project header byte 73"},
         {"three extra languages", {{102, 3}}, {}, "project header byte 102"},
         {"a GUI.bin cut inside its header", {}, 64, "holds no screen record"},
         {"a GUI.bin that is only its header", {}, 128, "holds no screen record"},

@@ -5,11 +5,16 @@
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/source_extraction_form.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +66,56 @@ TEST(SourceExtractionForm, OfferExtractAndOpenTheFolder)
 
     loadedProject().SuperPassword = project::SuperPassword();
     globals().runFolder.clear();
+    qunsetenv("ZEMLOR_ROOT");
+}
+
+TEST(SourceExtractionForm, TheSaveDialogClosesOnlyOnATargetTheExtractionTakes)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    qputenv("ZEMLOR_ROOT", root.path().toUtf8());
+    TExDS6Frm form;
+    form.show();
+    form.Edit1->setText("D:\\Line.DS6");
+
+    const QString outside = QDir::cleanPath(root.path() + "/../Line.DS6");
+    const QString inside = platform::machineRoot() + "/drive_d/Mine.DS6";
+    QString openedIn;
+    bool stayedOpen = false;
+    int step = 0;
+    QDeadlineTimer deadline(20000);
+    // The dialog is modal: it is worked from inside its own loop, once it is there.
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, &form, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        if (deadline.hasExpired()) {
+            dialog->reject();
+        } else if (step == 0) {
+            openedIn = dialog->directory().absolutePath();
+            // Typed as a whole path: the folder list does not even show it.
+            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(outside);
+            QMetaObject::invokeMethod(dialog, "accept");
+            step = 1;
+        } else if (step == 1) {
+            stayedOpen = dialog->isVisible();
+            dialog->findChild<QLineEdit *>("fileNameEdit")->setText(inside);
+            QMetaObject::invokeMethod(dialog, "accept");
+            step = 2;
+        }
+    });
+    driver.start();
+    form.SpeedButton1->click();
+    driver.stop();
+    EXPECT_EQ(openedIn, platform::machineRoot() + "/drive_d") << "it opens where the offered target lies";
+    EXPECT_TRUE(stayedOpen) << "a target outside the machine root is not taken";
+    EXPECT_EQ(form.Edit1->text().toStdString(), inside.toStdString());
+    EXPECT_FALSE(QFile::exists(outside));
     qunsetenv("ZEMLOR_ROOT");
 }
 

@@ -117,16 +117,22 @@ TEST_F(Extraction, RefusalsCopyNothing)
     }
 }
 
-TEST_F(Extraction, AShortPasswordCannotBeTyped)
+TEST_F(Extraction, AShortPasswordIsTypedWithoutItsZeroPadding)
 {
-    allSources();
-    // Header bytes "abc" and five zero bytes: the edit gives no way to type the zeros.
+    // Header bytes "abc" and five zero bytes: the edit gives no way to type the zeros, so they
+    // are not asked for.
     const project::SuperPassword shortOne(std::array<char, 8>{'a', 'b', 'c', 0, 0, 0, 0, 0});
-    const SourceScan scan = scanRunFolder(runFolder_);
-    for (const QString &typed : {QString("abc"), QString("abc     ")}) {
-        const Outcome outcome = extractSources({runFolder_, scan.sourceName, "D:\\Proj.DS6", typed, Language::English}, shortOne);
-        EXPECT_EQ(outcome.copied, 0) << typed.toStdString();
-        EXPECT_TRUE(outcome.log.contains("Source file super password error!"));
+    const struct {
+        QString typed;
+        int copied;
+    } cases[] = {{"abc", 3}, {"abc     ", 0}, {"ab", 0}, {"", 0}};
+    for (const auto &c : cases) {
+        QDir(driveD()).removeRecursively();
+        allSources();
+        const SourceScan scan = scanRunFolder(runFolder_);
+        const Outcome outcome = extractSources({runFolder_, scan.sourceName, "D:\\Proj.DS6", c.typed, Language::English}, shortOne);
+        EXPECT_EQ(outcome.copied, c.copied) << c.typed.toStdString();
+        EXPECT_EQ(outcome.log.contains("Source file super password error!"), c.copied == 0) << c.typed.toStdString();
     }
 }
 
