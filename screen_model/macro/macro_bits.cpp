@@ -24,7 +24,7 @@ void MacroRun::changeBit(const Instruction &i)
         return;
     const bool old = readBit(*bit);
     const bool value = i.Op == 30 ? true : i.Op == 31 ? false : !old;
-    if (value == old)
+    if (unchanged(value == old))
         return;
     if (bit->inWord) {
         const auto mask = static_cast<uint16_t>(1u << bit->bit);

@@ -43,7 +43,7 @@ void MacroRun::blockCopy(const Instruction &i)
     std::vector<uint16_t> block(static_cast<size_t>(count));
     c_.words.readBlock(areaOf(i.Code2), static_cast<int>(source), block);
     const int area = areaOf(i.Code1);
-    bool changed = false;
+    bool changed = initialRun_;
     for (size_t k = 0; k < block.size() && !changed; ++k)
         changed = c_.words.read(area, static_cast<int>(destination) + static_cast<int>(k)) != block[k];
     c_.words.writeBlock(area, static_cast<int>(destination), block);

@@ -22,6 +22,7 @@ std::optional<int> subMacroSlot(uint16_t value)
 
 RunResult MacroRun::run(int slot)
 {
+    initialRun_ = slot == kInitialSlot;
     if (slot >= 0 && slot < kMacroSlotCount)
         runSlot(slot, Level::Macro);
     return {executed_, exhausted_};

@@ -32,7 +32,7 @@ bool MacroRun::writeArea(int area, int address, uint32_t value, bool wide32, Cha
 {
     if (!wide32)
         value &= 0xFFFF;
-    if (mode == Changed::Only && areaValue(area, address, wide32) == value)
+    if (mode == Changed::Only && unchanged(areaValue(area, address, wide32) == value))
         return false;
     return wide32 ? c_.words.write32(area, address, value)
                   : c_.words.write(area, address, static_cast<uint16_t>(value));

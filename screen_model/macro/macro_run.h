@@ -33,6 +33,12 @@ public:
     RunResult run(int slot);
 
 private:
+    // The Initial macro sets the PLC up after a load. The image it compares with holds the
+    // retained registers then, not what the PLC holds, so its writes go out even where the image
+    // already shows the value: otherwise the PLC would never get it.
+    static constexpr int kInitialSlot = 0;
+    bool unchanged(bool same) const { return same && !initialRun_; }
+
     enum class Level : uint8_t { Macro, SubMacro };
 
     void runSlot(int slot, Level level);
@@ -80,6 +86,7 @@ private:
     const MacroSlots &slots_;
     MacroContext &c_;
     uint32_t budgetLeft_;
+    bool initialRun_ = false;
     uint32_t executed_ = 0;
     bool exhausted_ = false;
     int32_t MacroPC = 0;

@@ -68,25 +68,44 @@ uint32_t ReadValue(const registers::WordImage &image, const shell::LinkProtocols
     return code.swapped ? w0 * 65536u + w1 : w1 * 65536u + w0;
 }
 
-bool WriteValue(registers::WordImage &image, const shell::LinkProtocols &protocols, const RegisterCode &code,
-                int64_t address, uint32_t bits)
+namespace {
+
+struct ValueWords {
+    std::array<uint16_t, 3> words{};
+    size_t count = 0;
+    std::span<const uint16_t> view() const { return std::span(words).first(count); }
+};
+
+ValueWords valueWords(const shell::LinkProtocols &protocols, const RegisterCode &code, uint32_t bits)
 {
     const auto low = static_cast<uint16_t>(bits);
     const auto high = static_cast<uint16_t>(bits >> 16);
-    if (code.width == ValueWidth::Word16) {
-        const std::array<uint16_t, 1> one{code.swapped ? exchangeBytes(low) : low};
-        return writeWords(image, code.area, address, one);
-    }
+    if (code.width == ValueWidth::Word16)
+        return {{code.swapped ? exchangeBytes(low) : low}, 1};
     // The three-register family takes the low word at both following registers. A float goes the
     // same way, so that the display, which reads the high word at the address and the low word two
     // on for every 32-bit format of that family, shows the number that was entered.
-    if (UsesThreeRegisters(protocols, code.area)) {
-        const std::array<uint16_t, 3> three{high, low, low};
-        return writeWords(image, code.area, address, three);
-    }
-    const std::array<uint16_t, 2> two = code.swapped ? std::array<uint16_t, 2>{high, low}
-                                                     : std::array<uint16_t, 2>{low, high};
-    return writeWords(image, code.area, address, two);
+    if (UsesThreeRegisters(protocols, code.area))
+        return {{high, low, low}, 3};
+    return code.swapped ? ValueWords{{high, low}, 2} : ValueWords{{low, high}, 2};
+}
+
+} // namespace
+
+bool WriteValue(registers::WordImage &image, const shell::LinkProtocols &protocols, const RegisterCode &code,
+                int64_t address, uint32_t bits)
+{
+    return writeWords(image, code.area, address, valueWords(protocols, code, bits).view());
+}
+
+bool WriteValueToSend(registers::WordImage &image, const shell::LinkProtocols &protocols, const RegisterCode &code,
+                      int64_t address, uint32_t bits)
+{
+    const ValueWords value = valueWords(protocols, code, bits);
+    if (address < 0 || address >= registers::kWordsPerArea)
+        return false;
+    image.holdBlock(code.area, static_cast<int>(address), value.view());
+    return writeWords(image, code.area, address, value.view());
 }
 
 std::optional<ValueDigits> ValueText(uint32_t bits, ValueWidth width, bool isSigned, int decimals)

@@ -42,6 +42,10 @@ uint32_t ReadValue(const registers::WordImage &image, const shell::LinkProtocols
 // ReadValue reads back, floats of the three-register family included.
 bool WriteValue(registers::WordImage &image, const shell::LinkProtocols &protocols, const RegisterCode &code,
                 int64_t address, uint32_t bits);
+// The same, for a value the link is to carry to the PLC: the registers are held against blocks the
+// link read before the PLC had them (WordImage::holdBlock), from before they are stored on.
+bool WriteValueToSend(registers::WordImage &image, const shell::LinkProtocols &protocols, const RegisterCode &code,
+                      int64_t address, uint32_t bits);
 
 // A value as its unsigned digits and a sign, before decimals and digit counts are applied. A
 // float is scaled by 10 once per decimal and rounded half to even by its magnitude. No value

@@ -120,7 +120,9 @@ bool StoreEntry(registers::WordImage &image, const shell::LinkProtocols &protoco
     const drawing::RegisterCode code = codeOf(element);
     const uint32_t bits = code.width == ValueWidth::Single ? drawing::SingleBitsOfScaled(value, element.decimals)
                                                            : static_cast<uint32_t>(value);
-    return drawing::WriteValue(image, protocols, code, element.address, bits);
+    // Sent only once the keypad has closed: a block read before the PLC has it must not put the
+    // old value back in the image the frame is built from.
+    return drawing::WriteValueToSend(image, protocols, code, element.address, bits);
 }
 
 } // namespace numeric_keypad

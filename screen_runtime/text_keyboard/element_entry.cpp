@@ -28,8 +28,11 @@ std::vector<uint16_t> readWords(const registers::WordImage &words, int area, int
     return copy;
 }
 
+// Sent only once the keyboard has closed: a block read before the PLC has the text must not put
+// the old text back in the image the frame is built from.
 void writeWords(registers::WordImage &words, int area, int address, const std::vector<uint16_t> &values)
 {
+    words.holdBlock(area, address, values);
     for (size_t i = 0; i < values.size(); ++i)
         words.write(area, address + static_cast<int>(i), values[i]);
 }
@@ -72,9 +75,10 @@ bool StoreEntry(registers::WordImage &words, const screen_model::ElementTable &t
     switch (table.Kind[s]) {
     case ekMonogram: {
         const uint32_t mask = shell::LettersToMask(bytes);
-        words.write(area, address, static_cast<uint16_t>(mask & 0xFFFF));
+        std::vector<uint16_t> values{static_cast<uint16_t>(mask & 0xFFFF)};
         if (format == 1)
-            words.write(area, address + 1, static_cast<uint16_t>(mask >> 16));
+            values.push_back(static_cast<uint16_t>(mask >> 16));
+        writeWords(words, area, address, values);
         return true;
     }
     case ekChText: {

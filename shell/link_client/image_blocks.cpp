@@ -35,7 +35,7 @@ void appendToFreeReceiveQueue(registers::WordImage::BlockAccess &access)
 bool copyRegisterBlock(registers::WordImage &image, const link_frames::MsgRegisterBlock &block)
 {
     auto access = image.lockBlocks();
-    if (!access.writeBlock(block.area, block.address, block.values))
+    if (!access.writeLinkBlock(block.area, block.address, block.values))
         return false;
     if (block.area == kInternalArea && block.address == kFreeReceiveBlock)
         appendToFreeReceiveQueue(access);
@@ -46,7 +46,7 @@ bool copyBitBlock(registers::BitImage &image, const link_frames::MsgBitBlock &bl
 {
     std::vector<uint8_t> bits(block.values.size());
     std::ranges::transform(block.values, bits.begin(), [](uint16_t word) { return uint8_t{(word & 0xFF) != 0}; });
-    return image.writeBlock(block.area, block.firstIndex, bits);
+    return image.lockBlocks().writeLinkBlock(block.area, block.firstIndex, bits);
 }
 
 } // namespace link_client

@@ -7,7 +7,8 @@
 
 namespace link_client {
 
-// Copies the values into their word area from the address on. A block at the free-protocol
+// Copies the values into their word area from the address on, except where a write of this side
+// holds a register until the link brings its value back (WordImage::holdBlock). A block at the free-protocol
 // receive block of word area 1 then appends that block's data words to the receive queue.
 // False, and nothing changes, for a block outside the image.
 bool copyRegisterBlock(registers::WordImage &image, const link_frames::MsgRegisterBlock &block);

@@ -2,10 +2,13 @@
 
 #include "platform/window_messages.h"
 #include "shell/link_frames/frame_builder.h"
+#include "shell/link_frames/frame_words.h"
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace link_client {
 
@@ -226,6 +229,7 @@ void LinkClient::IdTCPClient1Disconnected()
 void LinkClient::showDisconnected()
 {
     window_.showLinkDown();
+    window_.showValuesLive(false);
     window_.setStatusText(text(QStringLiteral("主机[ ") + host_ + QStringLiteral(" ]断开！"),
                                QStringLiteral("The host [") + host_ + QStringLiteral(" ] Disconnect!")));
 }
@@ -239,10 +243,36 @@ void LinkClient::closeWithoutEvent()
     state_.fileTransferActive = false;
 }
 
+// A register or bit block on its way to the server: until the link brings its values back, a block
+// the PLC was read for before it had them does not undo the write in the images.
+void LinkClient::holdSentValues(std::span<const uint8_t> frame)
+{
+    constexpr size_t kHead = 8;   // code, area, count, first address
+    if (frame.size() < kHead + 2)
+        return;
+    const uint16_t code = link_frames::detail::wordAt(frame, 0);
+    const int area = link_frames::detail::wordAt(frame, 2);
+    const size_t count = std::min<size_t>(link_frames::detail::wordAt(frame, 4), (frame.size() - kHead - 2) / 2);
+    const int first = link_frames::detail::wordAt(frame, 6);
+    if (code == 3 && context_.words != nullptr) {
+        std::vector<uint16_t> values(count);
+        for (size_t i = 0; i < count; ++i)
+            values[i] = link_frames::detail::wordAt(frame, kHead + 2 * i);
+        context_.words->holdBlock(area, first, values);
+    } else if (code == 4 && context_.bits != nullptr) {
+        std::vector<uint8_t> values(count);
+        for (size_t i = 0; i < count; ++i)
+            values[i] = (link_frames::detail::wordAt(frame, kHead + 2 * i) & 0xFF) != 0 ? 1 : 0;
+        context_.bits->holdBlock(area, first, values);
+    }
+}
+
 void LinkClient::writeNow(std::span<const uint8_t> frame)
 {
-    if (connected() && !frame.empty())
-        socket_->write(frame);
+    if (!connected() || frame.empty())
+        return;
+    holdSentValues(frame);
+    socket_->write(frame);
 }
 
 void LinkClient::SendFrame(std::span<const uint8_t> frame)
@@ -263,9 +293,32 @@ void LinkClient::SendFrame(std::span<const uint8_t> frame)
     // oldest frame go now rather than overwrite one.
     if (!transferring && queue_.full())
         writeNow(queue_.takeNext());
-    if (!queue_.push(frame))
+    std::vector<uint8_t> overwritten;
+    if (!queue_.push(frame, &overwritten))
         event(QStringLiteral("文件传输期间数据帧过长(%1 字节)，未发送！").arg(frame.size()),
               QStringLiteral("Frame too long to wait for the transfer (%1 bytes), not sent!").arg(frame.size()));
+    tellOverwritten(overwritten);
+}
+
+// Nine frames wait for the transfer's end and a tenth took the place of the last: a register or
+// bit write lost so is told with its register, the operator having confirmed it.
+void LinkClient::tellOverwritten(std::span<const uint8_t> frame)
+{
+    if (frame.size() < 10)
+        return;
+    const uint16_t code = link_frames::detail::wordAt(frame, 0);
+    const int area = link_frames::detail::wordAt(frame, 2);
+    const int first = link_frames::detail::wordAt(frame, 6);
+    if (code == 3)
+        event(QStringLiteral("文件传输期间发送队列已满：字区 %1 地址 %2 的写入未发送！").arg(area).arg(first),
+              QStringLiteral("Send queue full during the transfer: the write of word area %1 address %2 was not sent!")
+                  .arg(area)
+                  .arg(first));
+    else if (code == 4)
+        event(QStringLiteral("文件传输期间发送队列已满：位区 %1 位 %2 的写入未发送！").arg(area).arg(first),
+              QStringLiteral("Send queue full during the transfer: the write of bit area %1 bit %2 was not sent!")
+                  .arg(area)
+                  .arg(first));
 }
 
 void LinkClient::Timer500msTimer()
@@ -312,6 +365,7 @@ void LinkClient::watchActivity()
         if (connected() && (status == kInterrupted || status == kInterruptedEnglish))
             event(QStringLiteral("主机[ ") + host_ + QStringLiteral(" ]恢复！"), QStringLiteral("Host [") + host_ + QStringLiteral(" Recovery!"));
         window_.setStatusText(text(kConnecting, kConnectingEnglish));
+        window_.showValuesLive(true);
         return;
     }
     if (transferring || (status != kConnecting && status != kConnectingEnglish))
@@ -319,6 +373,7 @@ void LinkClient::watchActivity()
     if (connected())
         event(QStringLiteral("主机[ ") + host_ + QStringLiteral(" ]中断！"), QStringLiteral("Host[ ") + host_ + QStringLiteral(" ]Interrupt!"));
     window_.setStatusText(text(kInterrupted, kInterruptedEnglish));
+    window_.showValuesLive(false);
 }
 
 bool LinkClient::WndProc(const platform::WindowMessageEvent &message)

@@ -106,6 +106,8 @@ private:
     void disconnect();
     void IdTCPClient1Disconnected();
     void closeWithoutEvent();
+    void holdSentValues(std::span<const uint8_t> frame);
+    void tellOverwritten(std::span<const uint8_t> frame);
     void writeNow(std::span<const uint8_t> frame);
     void flushQueue();
     void watchTransfer();

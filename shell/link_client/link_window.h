@@ -24,6 +24,9 @@ public:
     virtual void setConnectEnabled(bool enabled) = 0;
     virtual void toggleLinkIcon() = 0;                          // LAN_i1 blinks while frames come
     virtual void showLinkDown() = 0;                            // LAN_i1 shows the link closed
+    // False while the link is interrupted or closed: the values on the screen are the last ones
+    // read and are shown as such; true again once frames come.
+    virtual void showValuesLive(bool live) = 0;
     virtual void focusForwardingPort() = 0;                     // TCPPort
 
     virtual void showMessage(const QString &caption, const QString &text, Notice icon) = 0;

@@ -4,7 +4,7 @@
 
 namespace link_client {
 
-bool SendQueue::push(std::span<const uint8_t> frame)
+bool SendQueue::push(std::span<const uint8_t> frame, std::vector<uint8_t> *overwritten)
 {
     if (frame.size() > kEntryBytes)
         return false;
@@ -15,6 +15,8 @@ bool SendQueue::push(std::span<const uint8_t> frame)
         queued_ -= sent_;
         sent_ = 0;
     }
+    if (queued_ == kEntries && overwritten)
+        *overwritten = std::move(entries_[kEntries - 1]);
     queued_ = std::min(queued_ + 1, kEntries);
     entries_[static_cast<size_t>(queued_ - 1)].assign(frame.begin(), frame.end());
     return true;

@@ -15,8 +15,9 @@ public:
     static constexpr int kEntries = 9;
     static constexpr size_t kEntryBytes = 6022;
 
-    // False, and nothing changes, for a frame longer than an entry.
-    bool push(std::span<const uint8_t> frame);
+    // False, and nothing changes, for a frame longer than an entry. A frame that a tenth one
+    // overwrites is handed to overwritten, when given, so that its loss can be told.
+    bool push(std::span<const uint8_t> frame, std::vector<uint8_t> *overwritten = nullptr);
 
     // The next frame to write, or empty when every queued frame has left: the counters then
     // start again from 0.

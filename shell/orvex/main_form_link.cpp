@@ -17,12 +17,14 @@
 #include "platform/access_database.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <string>
 #include <utility>
@@ -145,6 +147,54 @@ void MainFormLink::showLinkDown()
     linkDownShown_ = true;
     LAN_i1->setPixmap(linkIcon(false));
     LAN_i1->setVisible(true);
+}
+
+namespace {
+
+// A screen shown while the link is down is made later than the banner: it is raised above it.
+class BannerOnTop final : public QObject {
+public:
+    BannerOnTop(QLabel *banner) : QObject(banner), banner_(banner) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && banner_->isVisible())
+            QTimer::singleShot(0, banner_, [banner = banner_] { banner->raise(); });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLabel *banner_;
+};
+
+constexpr int kBannerHeight = 24;
+
+} // namespace
+
+void MainFormLink::showValuesLive(bool live)
+{
+    if (live && staleBanner_ == nullptr)
+        return;
+    QWidget *host = form_.screenHost();
+    if (staleBanner_ == nullptr) {
+        staleBanner_ = new QLabel(host);
+        staleBanner_->setObjectName(QStringLiteral("StaleValuesBanner"));
+        staleBanner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        staleBanner_->setAlignment(Qt::AlignCenter);
+        staleBanner_->setAutoFillBackground(true);
+        QPalette palette = staleBanner_->palette();
+        palette.setColor(QPalette::Window, QColor(192, 0, 0));
+        palette.setColor(QPalette::WindowText, Qt::white);
+        staleBanner_->setPalette(palette);
+        host->installEventFilter(new BannerOnTop(staleBanner_));
+    }
+    staleBanner_->setText(uiText(QStringLiteral("与服务器的连接中断：画面数值不是当前值"),
+                                 QStringLiteral("Link down: the values shown are not current")));
+    staleBanner_->setGeometry(0, 0, host->width(), kBannerHeight);
+    staleBanner_->setVisible(!live);
+    if (!live)
+        staleBanner_->raise();
 }
 
 void MainFormLink::focusForwardingPort() { form_.TCPPort->setFocus(); }

@@ -29,6 +29,7 @@ public:
     void setConnectEnabled(bool enabled) override;
     void toggleLinkIcon() override;
     void showLinkDown() override;
+    void showValuesLive(bool live) override;
     void focusForwardingPort() override;
     void showMessage(const QString &caption, const QString &text, link_client::Notice icon) override;
     bool askYesNo(const QString &caption, const QString &text) override;
@@ -44,6 +45,8 @@ private:
     TMainForm &form_;
     QLabel *LAN_i1 = nullptr;
     bool linkDownShown_ = false;
+    // Across the top of the screen while the values on it are not live; above every screen.
+    QLabel *staleBanner_ = nullptr;
     std::unique_ptr<link_client::LinkClient> client_;
 };
 

@@ -2,11 +2,14 @@
 // Areas 0..7 belong to PLC link 1, areas 8..15 to link 2.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 namespace registers {
 
@@ -55,6 +58,20 @@ public:
         void readBlock(int area, int first, std::span<Value> values) const { image_.readUnlocked(area, first, values); }
         Value read(int area, int index) const { return image_.read(area, index); }
         bool write(int area, int index, Value value) { return image_.write(area, index, value); }
+        // A block the link brought: a register held for a write of this side keeps its value
+        // until the link brings the value written (which ends the hold) or the hold runs out.
+        bool writeLinkBlock(int area, int first, std::span<const Value> values)
+        {
+            if (!image_.inside(area, first, values.size()))
+                return false;
+            image_.dropExpiredHolds();
+            for (size_t i = 0; i < values.size(); ++i) {
+                const int index = first + static_cast<int>(i);
+                if (!image_.heldAgainst(area, index, Stored(values[i])))
+                    image_.cell(area, index).store(Stored(values[i]), std::memory_order_release);
+            }
+            return true;
+        }
 
     private:
         friend class AtomicAreas;
@@ -76,6 +93,40 @@ public:
     }
 
     bool writeBlock(int area, int first, std::span<const Value> values) { return lockBlocks().writeBlock(area, first, values); }
+
+    // How long a register written here for the link to carry waits for the link to bring its
+    // value back before what the link brings is taken again: longer than a block read before the
+    // write needs to arrive, short enough that a PLC which changes the register at once (a
+    // command word it clears) is soon shown as it is.
+    static constexpr std::chrono::milliseconds kHoldFor{1500};
+    using HoldClock = std::chrono::steady_clock;
+
+    // These registers are about to be written (or were) with these values and sent: a block the
+    // link read before the PLC had them must not put the old values back, here or in a frame
+    // built from the image meanwhile. Holding again renews the hold with the newer value.
+    void holdBlock(int area, int first, std::span<const Value> values)
+    {
+        if (!inside(area, first, values.size()))
+            return;
+        const std::scoped_lock lock(blockMutex_);
+        dropExpiredHolds();
+        const auto until = clock_() + kHoldFor;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const int index = first + static_cast<int>(i);
+            std::erase_if(holds_, [&](const Hold &h) { return h.area == area && h.index == index; });
+            // The oldest hold gives way: a burst of writes must not make the list grow without end.
+            if (holds_.size() >= kHoldLimit)
+                holds_.erase(holds_.begin());
+            holds_.push_back(Hold{area, index, Stored(values[i]), until});
+        }
+    }
+    size_t heldCount() const
+    {
+        const std::scoped_lock lock(blockMutex_);
+        return holds_.size();
+    }
+    // Tests step time by hand.
+    void setHoldClock(HoldClock::time_point (*now)()) { clock_ = now != nullptr ? now : &HoldClock::now; }
     // Registers outside the areas read as 0.
     void readBlock(int area, int first, std::span<Value> values) const
     {
@@ -90,6 +141,36 @@ protected:
     }
 
 private:
+    struct Hold {
+        int area;
+        int index;
+        Value value;
+        HoldClock::time_point until;
+    };
+    static constexpr size_t kHoldLimit = 1024;
+
+    // Under the block lock. True when the register is held and the link's value is not the one
+    // written; the link's value is the one written ends the hold.
+    bool heldAgainst(int area, int index, Value incoming)
+    {
+        if (holds_.empty())
+            return false;
+        const auto it = std::ranges::find_if(holds_, [&](const Hold &h) { return h.area == area && h.index == index; });
+        if (it == holds_.end())
+            return false;
+        if (it->value != incoming)
+            return true;
+        holds_.erase(it);
+        return false;
+    }
+    void dropExpiredHolds()
+    {
+        if (holds_.empty())
+            return;
+        const auto now = clock_();
+        std::erase_if(holds_, [now](const Hold &h) { return h.until <= now; });
+    }
+
     bool inside(int area, int first, size_t count) const
     {
         return area >= 0 && area < kAreaCount && first >= 0 && count <= static_cast<size_t>(perArea_)
@@ -110,6 +191,8 @@ private:
     int perArea_;
     std::unique_ptr<std::atomic<Value>[]> cells_;
     mutable std::mutex blockMutex_;
+    std::vector<Hold> holds_;   // under blockMutex_
+    HoldClock::time_point (*clock_)() = &HoldClock::now;
 };
 
 inline uint16_t storedWord(uint16_t value) { return value; }

@@ -72,6 +72,77 @@ TEST(BitBlocks, ABitIsSetWhenTheLowByteOfItsWordIsNonzero)
     EXPECT_EQ(image->read(3, 15000), 0);
 }
 
+// The hold's clock, stepped by hand.
+registers::WordImage::HoldClock::time_point heldNow{};
+registers::WordImage::HoldClock::time_point heldClock() { return heldNow; }
+
+// A value this side wrote and sent is held against blocks the server read from the PLC before the
+// PLC had it: they would put the old value back, and the frame the keypad sends after it closes is
+// built from the image.
+TEST(HeldWrites, ABlockReadBeforeTheWriteLandedDoesNotUndoIt)
+{
+    auto image = std::make_unique<registers::WordImage>();
+    image->setHoldClock(&heldClock);
+    image->write(0, 320, 5);   // what the PLC held
+    const uint16_t entry[] = {42};
+    image->holdBlock(0, 320, entry);
+    image->write(0, 320, 42);
+
+    ASSERT_TRUE(copyRegisterBlock(*image, MsgRegisterBlock{0, 318, {7, 8, 5}}));
+    EXPECT_EQ(wordsOf(*image, 0, 318, 3), (std::vector<uint16_t>{7, 8, 42})) << "its neighbours are taken";
+    ASSERT_TRUE(copyRegisterBlock(*image, MsgRegisterBlock{0, 320, {42}}));
+    EXPECT_EQ(image->heldCount(), 0u) << "the PLC has it: the hold ends";
+    ASSERT_TRUE(copyRegisterBlock(*image, MsgRegisterBlock{0, 320, {0}}));
+    EXPECT_EQ(image->read(0, 320), 0) << "what the PLC does with it later is shown";
+}
+
+TEST(HeldWrites, AHoldEndsByTimeAndANewerHoldReplacesAnOlder)
+{
+    struct Step {
+        const char *name;
+        std::vector<uint16_t> holds;   // values held at 320, oldest first
+        std::chrono::milliseconds later;
+        uint16_t block;   // what the link brings for 320 then
+        uint16_t shown;
+    };
+    using std::chrono::milliseconds;
+    const auto hold = registers::WordImage::kHoldFor;
+    const Step steps[] = {
+        {"stale block within the hold", {42}, milliseconds(0), 5, 42},
+        {"the PLC kept its own value: shown once the hold ran out", {42}, hold, 5, 5},
+        {"the older of two holds is stale too", {42, 43}, milliseconds(0), 42, 43},
+        {"the newer one ends it", {42, 43}, milliseconds(0), 43, 43},
+    };
+    for (const Step &s : steps) {
+        auto image = std::make_unique<registers::WordImage>();
+        image->setHoldClock(&heldClock);
+        for (uint16_t v : s.holds) {
+            const uint16_t one[] = {v};
+            image->holdBlock(0, 320, one);
+            image->write(0, 320, v);
+        }
+        heldNow += s.later;
+        ASSERT_TRUE(copyRegisterBlock(*image, MsgRegisterBlock{0, 320, {s.block}})) << s.name;
+        EXPECT_EQ(image->read(0, 320), s.shown) << s.name;
+    }
+}
+
+TEST(HeldWrites, ABitBlockReadBeforeTheBitWriteDoesNotUndoIt)
+{
+    auto image = std::make_unique<registers::BitImage>();
+    image->setHoldClock(&heldClock);
+    const uint8_t on[] = {1};
+    image->holdBlock(0, 7, on);
+    image->write(0, 7, 1);
+    ASSERT_TRUE(copyBitBlock(*image, MsgBitBlock{0, 6, {1, 0, 1}}));
+    EXPECT_EQ(image->read(0, 6), 1);
+    EXPECT_EQ(image->read(0, 7), 1) << "the stale 0 is not taken";
+    EXPECT_EQ(image->read(0, 8), 1);
+    ASSERT_TRUE(copyBitBlock(*image, MsgBitBlock{0, 7, {1}}));
+    ASSERT_TRUE(copyBitBlock(*image, MsgBitBlock{0, 7, {0}}));
+    EXPECT_EQ(image->read(0, 7), 0);
+}
+
 struct StreamCase {
     const char *name;
     Bytes bad;

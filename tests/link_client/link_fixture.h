@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace link_testing {
@@ -39,6 +40,7 @@ public:
     bool connectButton = true;
     int iconToggles = 0;
     bool linkDown = false;
+    std::optional<bool> valuesLive;   // as last shown
     QStringList keptAtClear;
     int forwardingPortFocused = 0;
     std::vector<Shown> messages;
@@ -66,6 +68,7 @@ public:
         linkDown = false;
     }
     void showLinkDown() override { linkDown = true; }
+    void showValuesLive(bool live) override { valuesLive = live; }
     void focusForwardingPort() override { ++forwardingPortFocused; }
     void showMessage(const QString &caption, const QString &text, link_client::Notice icon) override
     {

@@ -104,6 +104,9 @@ TEST_F(SendPath, TwelveWritesDuringATransferLeaveOnePerTickAfterIt)
     }
     EXPECT_FALSE(tickOut(server));
     EXPECT_EQ(client_->queue().queued(), 0);
+    // Writes 9, 10 and 11 were each overwritten in entry 9: the operator reads which register.
+    EXPECT_EQ(events_.all().filter(QStringLiteral("the write of word area 0 address 100 was not sent")).size(), 3)
+        << events_.all().join('\n').toStdString();
 }
 
 TEST_F(SendPath, AWriteWhileQueuedFramesWaitGoesBehindThem)

@@ -21,9 +21,11 @@ TEST_F(LinkActivity, FifteenSecondsOfSilenceShowTheLinkInterruptedAndFramesResto
     ticks(1);
     EXPECT_EQ(window_.status, QStringLiteral(" Connection...")) << "the 30th tick still counts down";
     EXPECT_FALSE(events_.contains(QStringLiteral("Host[ 127.0.0.1 ]Interrupt!")));
+    EXPECT_EQ(window_.valuesLive, true);
     ticks(1);
     EXPECT_EQ(window_.status, QStringLiteral(" Disconnect..."));
     EXPECT_TRUE(events_.contains(QStringLiteral("Host[ 127.0.0.1 ]Interrupt!")));
+    EXPECT_EQ(window_.valuesLive, false) << "the values shown are no longer live";
     ticks(20);
     EXPECT_TRUE(client_->connected()) << "shown, not closed";
     EXPECT_EQ(events_.all().count(QStringLiteral("Host[ 127.0.0.1 ]Interrupt!")), 1);
@@ -34,6 +36,7 @@ TEST_F(LinkActivity, FifteenSecondsOfSilenceShowTheLinkInterruptedAndFramesResto
     ticks(1);
     EXPECT_EQ(window_.status, QStringLiteral(" Connection..."));
     EXPECT_TRUE(events_.contains(QStringLiteral("Host [127.0.0.1 Recovery!")));
+    EXPECT_EQ(window_.valuesLive, true);
 }
 
 TEST_F(LinkActivity, InChineseTheSameWatchSpeaksChinese)
@@ -116,8 +119,10 @@ TEST_F(LinkLamp, EveryWayTheLinkEndsShowsOnTheLampAndTheStatus)
     server.closeClient();
     ASSERT_TRUE(waitUntil([&] { return window_.linkDown; }));
     EXPECT_EQ(window_.status, QStringLiteral("The host [127.0.0.1 ] Disconnect!"));
+    EXPECT_EQ(window_.valuesLive, false) << "the values shown are the last ones read";
     ticks(40);
     EXPECT_TRUE(window_.linkDown) << "no frames come, so the lamp stays off";
+    EXPECT_EQ(window_.valuesLive, false);
 
     // A press of Connect while connected says so too, and the next frames light the lamp again.
     TestLinkServer next;

@@ -134,6 +134,65 @@ TEST_F(ModbusLinks, SilentDeviceGreysTheLampAndTheLinkRecoversByItself)
     EXPECT_TRUE(link.poller.link().isOpen());
 }
 
+// A write whose reply is lost may have been carried out: it goes out again a few times at most,
+// and no more once a poll shows the value written or a newer write of it went out. A device too
+// busy to take it has not carried it out: it is sent again until it does.
+TEST_F(ModbusLinks, AWriteWhoseReplyGoesWrongIsCarriedOutOnceOrAFewTimesAtMost)
+{
+    struct Case {
+        const char *name;
+        const char *fault;
+        bool polled;                 // the scheme reads the written register back
+        std::vector<uint16_t> writes;
+        const char *settledNote;     // the link log line after which nothing goes out any more
+        int executed;                // times the device carried the write out
+        bool atMost;                 // executed is a bound: the resend may come before the newer write
+        uint16_t holds;
+    };
+    const Case cases[] = {
+        {"reply lost, the register read back", "fault lose 1", true, {77}, "not sent again", 1, false, 77},
+        {"reply 600 ms late, past the time-out", "fault late 1 600", true, {77}, "not sent again", 1, false, 77},
+        {"every reply lost, the register not polled", "fault lose 100", false, {77}, "given up", 4, false, 77},
+        {"busy twice, then taken", "fault busy 2", false, {77}, "sent again: the device answers", 1, false, 77},
+        {"reply lost, a newer write follows", "fault lose 1", false, {77, 78}, "failed: kept", 3, true, 78},
+    };
+    constexpr int kAddress = 300;
+    for (const Case &c : cases) {
+        SerialDevice peer("rtu", "1");
+        ASSERT_FALSE(peer.failure) << c.name << ": " << peer.failure->toStdString();
+        ModbusLink link(outside::modbus::kRtuMaster, 1);
+        const int polledAt = c.polled ? kAddress : 100;
+        ASSERT_TRUE(link.open({{W, 0, static_cast<uint16_t>(polledAt), 1}})) << c.name;
+        const std::string polledBlock = "W 0 1 " + std::to_string(polledAt);
+        const auto polls = [&] { return std::count(link.out.sent.begin(), link.out.sent.end(), polledBlock); };
+        ASSERT_TRUE(spinUntil([&] { return polls() > 0; }, 5s)) << c.name;
+        ASSERT_EQ(peer.device.ask(c.fault), "ok") << c.name;
+        for (uint16_t value : c.writes)
+            senderWRegister(link.context, 0, kAddress, std::vector<uint16_t>{value});
+
+        const auto noted = [&] { return !link.out.logLines.filter(QString::fromLatin1(c.settledNote)).isEmpty(); };
+        ASSERT_TRUE(spinUntil(noted, 15s)) << c.name << ":\n" << link.out.logLines.join('\n').toStdString();
+        // Long enough for every resend that would still come: each follows an answered poll.
+        const auto after = polls();
+        ASSERT_TRUE(spinUntil([&] { return polls() >= after + 8; }, 10s)) << c.name;
+        const QStringList history = peer.device.ask(QStringLiteral("history 1 %1").arg(kAddress)).split(' ').mid(1);
+        if (c.atMost) {
+            EXPECT_LE(history.size(), c.executed) << c.name << ":\n" << link.out.logLines.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(history.size(), c.executed) << c.name << ":\n" << link.out.logLines.join('\n').toStdString();
+        }
+        if (c.writes.size() > 1) {
+            EXPECT_EQ(history.count(QString::number(c.holds)), 1) << c.name << ": the newer write once";
+        }
+        EXPECT_EQ(history.value(history.size() - 1), QString::number(c.holds)) << c.name << ": nothing older after it";
+        EXPECT_EQ(peer.device.ask(QStringLiteral("get hr 1 %1 1").arg(kAddress)), QStringLiteral("values %1").arg(c.holds))
+            << c.name;
+        if (c.polled) {
+            EXPECT_EQ(link.context.words.read(0, kAddress), c.holds) << c.name;
+        }
+    }
+}
+
 TEST_F(ModbusLinks, StationThatNeverAnswersCostsItsTimeoutAndStallsNoOther)
 {
     SerialDevice peer("rtu", "1,2");

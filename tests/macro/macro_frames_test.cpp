@@ -67,8 +67,31 @@ TEST(MacroFrames, WhatGoesToTheServer)
         for (int k = 0; k < 300; ++k)
             f.words->write(1, 100 + k, static_cast<uint16_t>(k + 1));
         f.words->write(8, 3, 9);
+        // The Clock macro's slot: the Initial macro sends even what is unchanged (below).
+        f.slots[1] = c.program;
+        f.run(1);
+        EXPECT_EQ(f.host.frames, c.frames) << c.name;
+    }
+}
+
+// After a load the image holds the retained registers, not what the PLC holds: the Initial macro's
+// writes go out even where the image shows the value already, or the PLC would never get them.
+TEST(MacroFrames, TheInitialMacroSendsWhatTheImageAlreadyHolds)
+{
+    const FrameCase cases[] = {
+        {"a move of the value held", {two(11, 0, kW0, 100, kConst, 250)}, {words(0, 100, {250})}},
+        {"31 on a clear bit", {one(31, 3, 40)}, {bit(40, 0)}},
+        {"12 of unchanged words", {three(12, 0, kW0, 300, kW1, 500, kConst, 2)}, {words(0, 300, {0, 0})}},
+        {"a sub-macro it calls", {one(27, 0, 1)}, {words(0, 100, {250})}},
+        {"without a link in panel mode still nothing goes", {two(11, 0, kW0, 100, kConst, 250)}, {}, false},
+    };
+    for (const FrameCase &c : cases) {
+        Fixture f;
+        f.host.sends = c.sends;
+        f.words->write(0, 100, 250);
         f.slots[0] = c.program;
-        f.run();
+        f.slots[2] = {two(11, 0, kW0, 100, kConst, 250)};   // sub-macro 1
+        f.run(0);
         EXPECT_EQ(f.host.frames, c.frames) << c.name;
     }
 }

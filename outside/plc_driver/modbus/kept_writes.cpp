@@ -9,16 +9,16 @@ void KeptWrites::supersede(int station, WriteTable table, int address, int count
     values_.erase(first, last);
 }
 
-bool KeptWrites::keep(int station, WriteTable table, int address, std::span<const uint16_t> values)
+bool KeptWrites::keep(int station, WriteTable table, int address, std::span<const uint16_t> values, int resends)
 {
     bool all = true;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const Key key{station, table, address + static_cast<int>(i)};
         const auto it = values_.find(key);
         if (it != values_.end()) {
-            it->second = values[i];
+            it->second = Kept{values[i], resends};
         } else if (values_.size() < kLimit) {
-            values_.emplace(key, values[i]);
+            values_.emplace(key, Kept{values[i], resends});
         } else {
             all = false;
         }
@@ -26,19 +26,38 @@ bool KeptWrites::keep(int station, WriteTable table, int address, std::span<cons
     return all;
 }
 
+std::size_t KeptWrites::confirm(int station, WriteTable table, int address, std::span<const uint16_t> values)
+{
+    std::size_t dropped = 0;
+    auto it = values_.lower_bound(Key{station, table, address});
+    const auto last = values_.lower_bound(Key{station, table, address + static_cast<int>(values.size())});
+    while (it != last) {
+        const int offset = std::get<2>(it->first) - address;
+        const uint16_t read = values[static_cast<std::size_t>(offset)];
+        const bool landed = table == WriteTable::Coils ? (read != 0) == (it->second.value != 0) : read == it->second.value;
+        if (landed) {
+            it = values_.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
 std::vector<KeptBlock> KeptWrites::takeAll()
 {
     std::vector<KeptBlock> blocks;
-    for (const auto &[key, value] : values_) {
+    for (const auto &[key, kept] : values_) {
         const auto &[station, table, address] = key;
         KeptBlock *last = blocks.empty() ? nullptr : &blocks.back();
         const bool joins = last && table == WriteTable::Registers && last->table == table && last->station == station
             && last->address + static_cast<int>(last->values.size()) == address
-            && static_cast<int>(last->values.size()) < kBlockRegisters;
+            && static_cast<int>(last->values.size()) < kBlockRegisters && last->resends == kept.resends;
         if (joins)
-            last->values.push_back(value);
+            last->values.push_back(kept.value);
         else
-            blocks.push_back(KeptBlock{station, table, address, {value}});
+            blocks.push_back(KeptBlock{station, table, address, {kept.value}, kept.resends});
     }
     values_.clear();
     return blocks;

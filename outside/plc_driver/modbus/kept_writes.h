@@ -17,6 +17,7 @@ struct KeptBlock {
     WriteTable table = WriteTable::Registers;
     int address = 0;
     std::vector<uint16_t> values;   // coils: 0 or 1
+    int resends = 0;                // how often these values went out again already
 };
 
 class KeptWrites {
@@ -28,8 +29,12 @@ public:
 
     // A newer write to these addresses is on its way: what is kept there would be older.
     void supersede(int station, WriteTable table, int address, int count);
-    // The values of a failed write; false when some did not fit and were dropped.
-    bool keep(int station, WriteTable table, int address, std::span<const uint16_t> values);
+    // The values of a failed write that had gone out again resends times already; false when some
+    // did not fit and were dropped.
+    bool keep(int station, WriteTable table, int address, std::span<const uint16_t> values, int resends = 0);
+    // A read of the device shows these values: a kept write whose value is among them has landed
+    // (its reply only was lost or late) and goes out no more. The number of values dropped.
+    std::size_t confirm(int station, WriteTable table, int address, std::span<const uint16_t> values);
     bool empty() const { return values_.empty(); }
     std::size_t size() const { return values_.size(); }
     // Everything kept, in address order as blocks of consecutive addresses (one coil each), and
@@ -38,7 +43,11 @@ public:
 
 private:
     using Key = std::tuple<int, WriteTable, int>;   // station, table, address
-    std::map<Key, uint16_t> values_;
+    struct Kept {
+        uint16_t value;
+        int resends;
+    };
+    std::map<Key, Kept> values_;
 };
 
 } // namespace outside::modbus

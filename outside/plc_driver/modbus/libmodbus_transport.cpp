@@ -56,6 +56,7 @@ public:
     }
 
     bool lastFailureAnswered() const override { return answered_; }
+    int lastException() const override { return exception_; }
 
 private:
     template <class Call>
@@ -68,9 +69,11 @@ private:
         }
         modbus_set_slave(ctx_, station);
         answered_ = false;
+        exception_ = 0;
         if (call() >= 0)
             return true;
         answered_ = errno > MODBUS_ENOBASE && errno <= EMBXGTAR;
+        exception_ = answered_ ? errno - MODBUS_ENOBASE : 0;
         recover();
         return false;
     }
@@ -93,6 +96,7 @@ private:
     LibmodbusLine line_;
     bool connected_;
     bool answered_ = false;
+    int exception_ = 0;
 };
 
 } // namespace

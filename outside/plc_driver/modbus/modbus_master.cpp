@@ -221,6 +221,8 @@ void ModbusMasterBackend::perform(const Job &job)
     }
     const bool answered = values.has_value() || transport_->lastFailureAnswered();
     std::lock_guard lock(mutex_);
+    if (values)
+        confirmKept(job, *values);
     if (answered)
         resendKept();
     if (!values || job.serial != readSerial_)
@@ -236,29 +238,64 @@ void ModbusMasterBackend::performWrite(const Job &job)
     const bool written = table == WriteTable::Coils ? transport_->writeCoil(job.station, job.address, job.data.at(0) != 0)
                                                     : transport_->writeRegisters(job.station, job.address, job.data);
     const bool refused = !written && transport_->lastFailureAnswered();
+    const bool busy = refused && transport_->lastException() == kDeviceBusy;
     std::lock_guard lock(mutex_);
     const std::string what = writeText(job.station, table, job.address, job.data.size());
     if (written) {
-        if (job.resend)
+        if (job.resends > 0)
             note(what + " sent again: the device answers");
         resendKept();
         return;
     }
-    if (refused) {
+    if (refused && !busy) {
         // The device is there and said no: sending it again would be refused again.
         note(what + " refused by the device");
         resendKept();
         return;
     }
-    if (!kept_.keep(job.station, table, job.address, job.data))
+    // Kept for the next answered read, not resent at once: a busy device needs a moment.
+    keepFailed(job, busy);
+}
+
+void ModbusMasterBackend::keepFailed(const Job &job, bool busy)
+{
+    const WriteTable table = job.kind == JobKind::WriteBit ? WriteTable::Coils : WriteTable::Registers;
+    const std::string what = writeText(job.station, table, job.address, job.data.size());
+    const int limit = busy ? kBusyResendLimit : kResendLimit;
+    if (job.resends >= limit) {
+        note(what + (busy ? " still refused as busy" : " still not answered") + " after "
+             + std::to_string(job.resends) + " resends: given up");
+        return;
+    }
+    if (!kept_.keep(job.station, table, job.address, job.data, job.resends))
         note(what + ": too many writes wait for the device, some values are lost");
     // A newer write already waiting for the line takes the place of this one where they meet.
     for (const Job &later : writes_) {
         const WriteTable laterTable = later.kind == JobKind::WriteBit ? WriteTable::Coils : WriteTable::Registers;
         kept_.supersede(later.station, laterTable, later.address, later.count);
     }
-    if (!job.resend)
-        note(what + " failed: kept to send again when the device answers");
+    if (busy)
+        note(what + " refused as busy: kept to send again");
+    else if (job.resends == 0)
+        note(what + " failed: kept to send again when the device answers (at most " + std::to_string(kResendLimit)
+             + " times)");
+    else
+        note(what + " not answered again (" + std::to_string(job.resends) + " of " + std::to_string(kResendLimit)
+             + " resends)");
+}
+
+void ModbusMasterBackend::confirmKept(const Job &read, const std::vector<uint16_t> &values)
+{
+    if (kept_.empty())
+        return;
+    const bool registers = read.function == kReadHoldingRegisters;
+    const bool coils = read.function == kReadCoils;
+    if (!registers && !coils)
+        return;
+    const WriteTable table = coils ? WriteTable::Coils : WriteTable::Registers;
+    if (kept_.confirm(read.station, table, read.address, values) > 0)
+        note(writeText(read.station, table, read.address, values.size())
+             + ": the device holds the values written, not sent again");
 }
 
 void ModbusMasterBackend::resendKept()
@@ -275,7 +312,7 @@ void ModbusMasterBackend::resendKept()
                 it->address,
                 static_cast<int>(it->values.size()),
                 std::move(it->values)};
-        job.resend = true;
+        job.resends = it->resends + 1;
         writes_.push_front(std::move(job));
     }
 }

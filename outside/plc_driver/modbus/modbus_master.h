@@ -21,6 +21,12 @@ public:
     static constexpr std::size_t kWriteLimit = 64;
     // Link-log lines waiting for the poller beyond which the oldest go.
     static constexpr std::size_t kNoteLimit = 64;
+    // A write whose reply was lost may have been carried out all the same: it goes out again at
+    // most this often, so that a command word is not carried out without end.
+    static constexpr int kResendLimit = 3;
+    // A write the device refused as busy was not carried out; it is tried longer, but not forever.
+    static constexpr int kBusyResendLimit = 10;
+    static constexpr int kDeviceBusy = 6;
 
     ModbusMasterBackend(std::unique_ptr<ModbusTransport> transport, std::string description);
     ~ModbusMasterBackend() override;
@@ -47,7 +53,7 @@ private:
         int count;
         std::vector<uint16_t> data;
         uint64_t serial = 0;
-        bool resend = false;   // a kept write going out again
+        int resends = 0;   // a kept write going out again: the how-manieth time
     };
     struct Reply {
         uint64_t serial;
@@ -62,6 +68,9 @@ private:
     std::optional<Job> nextJob();
     void perform(const Job &job);
     void performWrite(const Job &job);
+    void keepFailed(const Job &job, bool busy);
+    // Under the lock: kept writes whose values a read shows have landed.
+    void confirmKept(const Job &read, const std::vector<uint16_t> &values);
     // Under the lock: the device answered, so what it did not take before goes out next.
     void resendKept();
     void note(std::string line);

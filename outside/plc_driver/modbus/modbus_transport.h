@@ -26,6 +26,8 @@ public:
     // After a failed call: true when the device answered it with a Modbus exception (it is there
     // and refused), false when nothing usable came back.
     virtual bool lastFailureAnswered() const { return false; }
+    // The exception code of that answer (6: the device is busy), 0 when there was none.
+    virtual int lastException() const { return 0; }
 };
 
 enum class LibmodbusLine { Rtu, Tcp };

@@ -4,6 +4,11 @@ command a line on stdin and answers each with one line:
   set hr|co UNIT ADDR V...    -> ok
   get hr|co UNIT ADDR N       -> values V...
   mute UNIT / unmute UNIT     -> ok   (a muted unit does not answer at all)
+  fault lose|busy|late N [MS] -> ok   (the next N register or coil writes: carried out without a
+                                       reply, refused with exception 6 (busy) and not carried out,
+                                       or answered MS ms late)
+  executed UNIT ADDR          -> count N   (how often a write of holding register ADDR was carried out)
+  history UNIT ADDR           -> values V...   (the values those writes carried, oldest first)
 It ends when stdin closes.
 
 usage: modbus_device.py rtu|ascii DEVICE UNITS | tcp UNITS   (UNITS: comma-separated unit ids)
@@ -12,23 +17,98 @@ import asyncio
 import logging
 import sys
 import threading
+import time
 
 from pymodbus.datastore import ModbusSequentialDataBlock, ModbusServerContext, ModbusSlaveContext
 from pymodbus.framer.ascii_framer import ModbusAsciiFramer
 from pymodbus.framer.rtu_framer import ModbusRtuFramer
+from pymodbus.pdu import ExceptionResponse
 from pymodbus.server.async_io import ModbusSerialServer, ModbusTcpServer
 
 TABLES = {"hr": 3, "co": 1}
+WRITE_FUNCTIONS = (5, 6, 15, 16)
+BUSY = 6
 
 
-def unit_store():
+class Faults:
+    """What the next writes suffer, shared by the command loop and the server's thread."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.mode = None
+        self.left = 0
+        self.delay = 0.0
+        self.pending = None   # the fault of the write being answered
+        self.executed = {}    # (unit, address) -> times a holding register write was carried out
+        self.history = {}     # (unit, address) -> the values written there, oldest first
+
+    def arm(self, mode, count, delay_ms):
+        with self.lock:
+            self.mode, self.left, self.delay = mode, count, delay_ms / 1000.0
+
+    def take(self):
+        with self.lock:
+            if self.left <= 0:
+                return None
+            self.left -= 1
+            return self.mode
+
+
+FAULTS = Faults()
+
+
+class UnitStore(ModbusSlaveContext):
+    """A unit whose writes can be refused as busy, and which counts the writes it carries out."""
+
+    def __init__(self, unit, **blocks):
+        super().__init__(**blocks)
+        self.unit = unit
+
+    def setValues(self, fc_as_hex, address, values):  # noqa: N802 (pymodbus' name)
+        if fc_as_hex in WRITE_FUNCTIONS:
+            FAULTS.pending = FAULTS.take()
+            if FAULTS.pending == "busy":
+                return
+            if fc_as_hex in (6, 16):
+                with FAULTS.lock:
+                    for i in range(len(values)):
+                        key = (self.unit, address + i)
+                        FAULTS.executed[key] = FAULTS.executed.get(key, 0) + 1
+                        FAULTS.history.setdefault(key, []).append(int(values[i]))
+        super().setValues(fc_as_hex, address, values)
+
+
+def manipulate(response):
+    fault, FAULTS.pending = FAULTS.pending, None
+    if fault == "lose":
+        response.should_respond = False
+    elif fault == "late":
+        time.sleep(FAULTS.delay)
+    elif fault == "busy":
+        busy = ExceptionResponse(response.function_code, BUSY)
+        busy.transaction_id, busy.unit_id = response.transaction_id, response.unit_id
+        return busy, False
+    return response, False
+
+
+def unit_store(unit=0):
     def block():
         return ModbusSequentialDataBlock(0, [0] * 10000)
-    return ModbusSlaveContext(di=block(), co=block(), hr=block(), ir=block(), zero_mode=True)
+    return UnitStore(unit, di=block(), co=block(), hr=block(), ir=block(), zero_mode=True)
 
 
 def obey(words, context, stores):
     command = words[0]
+    if command == "fault":
+        FAULTS.arm(words[1], int(words[2]), int(words[3]) if len(words) > 3 else 0)
+        return "ok"
+    if command == "executed":
+        with FAULTS.lock:
+            return "count " + str(FAULTS.executed.get((int(words[1]), int(words[2])), 0))
+    if command == "history":
+        with FAULTS.lock:
+            written = FAULTS.history.get((int(words[1]), int(words[2])), [])
+            return " ".join(["values"] + [str(v) for v in written])
     if command == "mute":
         del context[int(words[1])]
         return "ok"
@@ -59,7 +139,7 @@ def command_loop(loop, context, stores, done):
 async def main(argv):
     kind = argv[1]
     units = [int(u) for u in argv[-1].split(",")]
-    stores = {u: unit_store() for u in units}
+    stores = {u: unit_store(u) for u in units}
     context = ModbusServerContext(slaves=dict(stores), single=False)
     if kind == "tcp":
         server = ModbusTcpServer(context, address=("127.0.0.1", 0), ignore_missing_slaves=True)
@@ -71,7 +151,8 @@ async def main(argv):
         print("ready", server.server.sockets[0].getsockname()[1], flush=True)
     else:
         framer = ModbusAsciiFramer if kind == "ascii" else ModbusRtuFramer
-        server = ModbusSerialServer(context, framer, port=argv[2], baudrate=115200, ignore_missing_slaves=True)
+        server = ModbusSerialServer(context, framer, port=argv[2], baudrate=115200, ignore_missing_slaves=True,
+                                    response_manipulator=manipulate)
         await server.start()
         serving = None
         print("ready", flush=True)
