@@ -125,7 +125,7 @@ void LinkClient::portTooLarge()
 bool LinkClient::leavePreviousServer(const ConnectRequest &request)
 {
     const QString previous = host_;
-    disconnect();
+    disconnectWithoutEvent();
     event(QStringLiteral("主机[ ") + previous + QStringLiteral(" ]断开！"), QStringLiteral("Host[ ") + previous + QStringLiteral(" ]Disconnect!"));
     if (emptyRunFolder())
         event(QStringLiteral("清理数据成功 ！"), QStringLiteral("Clean data successfully!"));
@@ -213,6 +213,15 @@ void LinkClient::disconnect()
     IdTCPClient1Disconnected();
 }
 
+void LinkClient::disconnectWithoutEvent()
+{
+    if (!socket_)
+        return;
+    closeWithoutEvent();
+    state_.linkActivityTicks = 0;
+    showDisconnected();
+}
+
 void LinkClient::IdTCPClient1Disconnected()
 {
     state_.linkActivityTicks = 0;
@@ -290,7 +299,7 @@ void LinkClient::watchTransfer()
         return;
     }
     window_.setConnectEnabled(true);
-    disconnect();
+    disconnectWithoutEvent();
     const QString message = text(QStringLiteral("主机[ ") + host_ + QStringLiteral(" ]断开！"),
                                  QStringLiteral("The host [") + host_ + QStringLiteral(" ] Disconnect!"));
     context_.recentEvent(message);

@@ -106,6 +106,8 @@ private:
     void disconnect();
     void IdTCPClient1Disconnected();
     void closeWithoutEvent();
+    // For the callers that report the end with an event of their own: a drop is reported once.
+    void disconnectWithoutEvent();
     void writeNow(std::span<const uint8_t> frame);
     void flushQueue();
     void watchTransfer();
