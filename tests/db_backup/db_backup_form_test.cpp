@@ -125,6 +125,7 @@ TEST(DbBackupForm, BackupRestoreAndRefusalsInOneSession)
     EXPECT_TRUE(boxes[3].startsWith("caption=Determine Reduction"));
     EXPECT_TRUE(boxes[4].startsWith("caption=Restore data | text=Database restore success!"));
     EXPECT_TRUE(boxes[6].startsWith("caption=Read the error | text=Warning: database restore failed!"));
+    EXPECT_TRUE(boxes[6].contains("no record buffer file")) << "the box says why: " << boxes[6].toStdString();
     EXPECT_TRUE(boxes[7].contains("text=This table has no database file!")) << boxes[7].toStdString();
     const QStringList events = linesOf(root.path() + "/events.log");
     ASSERT_FALSE(events.isEmpty());
