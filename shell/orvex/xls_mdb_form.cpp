@@ -53,9 +53,14 @@ TXlsMdbFrm::TXlsMdbFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     Edit1 = named(new QLineEdit(this), "Edit1");
     Edit2 = named(new QLineEdit(this), "Edit2");
     Edit3 = named(new QLineEdit(this), "Edit3");
-    Edit1->setPlaceholderText(QStringLiteral("编号"));
-    Edit2->setPlaceholderText(QStringLiteral("扫描序列号"));
-    Edit3->setPlaceholderText(QStringLiteral("齿形码"));
+    // The three fields name workbook columns. Their names stand beside them as labels: grey
+    // design texts inside empty fields were read as columns already set.
+    IDLabel = named(new QLabel(QStringLiteral("编号列 (ID):"), this), "IDLabel");
+    N0Label = named(new QLabel(QStringLiteral("扫描序列号列 (N0):"), this), "N0Label");
+    N1Label = named(new QLabel(QStringLiteral("齿形码列 (N1):"), this), "N1Label");
+    IDLabel->setBuddy(Edit1);
+    N0Label->setBuddy(Edit2);
+    N1Label->setBuddy(Edit3);
     SQLDirection = named(new QComboBox(this), "SQLDirection");
     SQLDirection->addItems({QStringLiteral("字符串-->>数据"), QStringLiteral("字符串<<--数据")});
     SQLsourceID = addressBox(this, "SQLsourceID");
@@ -82,9 +87,9 @@ TXlsMdbFrm::TXlsMdbFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     QueryButton = named(new QPushButton(QStringLiteral("SQL查询"), this), "QueryButton");
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("ID:"), Edit1);
-    form->addRow(QStringLiteral("N0:"), Edit2);
-    form->addRow(QStringLiteral("N1:"), Edit3);
+    form->addRow(IDLabel, Edit1);
+    form->addRow(N0Label, Edit2);
+    form->addRow(N1Label, Edit3);
     form->addRow(SQLDirection, SQLModel);
     form->addRow(SourceLabel, SQLsourceID);
     form->addRow(SQLsourceLn, Edit4);
