@@ -91,6 +91,18 @@ protected:
         platform::postWindowMessage(window_.get(), message, w, l);
         settle(30);
     }
+    // Every AUX port at COM1 and 1200 baud, then the folder of the retained files: the values are
+    // read in order and the first missing one ends the reading.
+    void writeRegistryWithApplicationPath(const QString &folder) const
+    {
+        QDir().mkpath(root() + "/registry/HKEY_LOCAL_MACHINE/Software");
+        QFile key(root() + "/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini");
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+        QByteArray values = "[Values]\n";
+        for (int n = 1; n <= 6; ++n)
+            values += "A" + QByteArray::number(n) + "_COM=0\nA" + QByteArray::number(n) + "_Baud=0\n";
+        key.write(values + "ApplicationPath=" + folder.toUtf8() + "\n");
+    }
     QString registryText() const
     {
         QFile f(root() + "/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini");
@@ -421,14 +433,7 @@ TEST_F(ServerWindowTest, RetainedFilesLoadAtStartAndReloadOffersThemOnce)
     bytes[0] = 0x2A;   // word 0 of word area 0
     link1.write(bytes);
     link1.close();
-    QDir().mkpath(root() + "/registry/HKEY_LOCAL_MACHINE/Software");
-    QFile key(root() + "/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini");
-    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
-    QByteArray values = "[Values]\n";
-    for (int n = 1; n <= 6; ++n)
-        values += "A" + QByteArray::number(n) + "_COM=0\nA" + QByteArray::number(n) + "_Baud=0\n";
-    key.write(values + "ApplicationPath=" + folder.toUtf8() + "\n");
-    key.close();
+    ASSERT_NO_FATAL_FAILURE(writeRegistryWithApplicationPath(folder));
     // Temporaries of saves cut off by a crash; files that only look alike stay.
     const QStringList orphans{"Link1.Dat.a1B2c3", "Link2.Dat.XyZ987"};
     const QStringList others{"Link1.Dat.keep", "Link1.Dat.bak12345", "Link3.Dat.abcdef"};
@@ -489,15 +494,7 @@ TEST_F(ServerWindowTest, ASignalEndsTheServerEvenWithALinkOpen)
     for (const Case &c : cases) {
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
-        QDir().mkpath(root() + "/registry/HKEY_LOCAL_MACHINE/Software");
-        QFile key(root() + "/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini");
-        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
-        // The values are read in order and the first missing one ends the reading.
-        QByteArray values = "[Values]\n";
-        for (int n = 1; n <= 6; ++n)
-            values += "A" + QByteArray::number(n) + "_COM=0\nA" + QByteArray::number(n) + "_Baud=0\n";
-        key.write(values + "ApplicationPath=" + folder.toUtf8() + "\n");
-        key.close();
+        ASSERT_NO_FATAL_FAILURE(writeRegistryWithApplicationPath(folder));
         ended_ = 0;
         noted_.calls.clear();
         TZem_OPC_Server &w = open();
