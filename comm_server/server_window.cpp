@@ -292,6 +292,11 @@ void TZem_OPC_Server::showEvent(QShowEvent *event)
 
 void TZem_OPC_Server::FormShow()
 {
+    // The retained registers are on the offered list before the first client can ask for a
+    // download: a client that connects the moment the port opens gets them too.
+    const QString applicationPath = context_.applicationPath.copy();
+    const QStringList removed = removeOrphanedTemporaries(applicationPath);
+    const QStringList loaded = loadBothRegisterDat(context_);
     listening_ = network_.start();
     if (!listening_) {
         platform::showMessage(this, QStringLiteral("OpenPortError"),
@@ -307,11 +312,10 @@ void TZem_OPC_Server::FormShow()
         Memo1->addLine(line);
     Memo1->addLine(QString());
     Memo1->addLine(QStringLiteral("Open TCP%1 PortSucceed : ").arg(network_.server().serverPort()) + localTimeText());
-    Memo1->addLine(QStringLiteral("DatPath:") + context_.applicationPath.copy());
+    Memo1->addLine(QStringLiteral("DatPath:") + applicationPath);
     Memo1->addLine(QString());
-    for (const QString &line : removeOrphanedTemporaries(context_.applicationPath.copy()))
+    for (const QString &line : removed + loaded)
         Memo1->addLine(line);
-    reloadDat();
 }
 
 void TZem_OPC_Server::showPage(int page)
@@ -398,6 +402,26 @@ void TZem_OPC_Server::DelayTerminateTimer()
     // A client that connected within the second keeps its server.
     if (!network_.closeIfIdle())
         return;
+    endProgram();
+}
+
+void TZem_OPC_Server::endOnSignal()
+{
+    if (ending_)
+        return;
+    // The images hold live values only once a client has come or a link has polled; otherwise
+    // saving would only write back what was loaded, or less when the load failed half way.
+    const bool served = context_.clients.size() > 0 || context_.link1Open || context_.link2Open;
+    network_.stop();
+    if (context_.link1Open)
+        ComLink1->comLinkClose();
+    if (context_.link2Open)
+        ComLink2->comLinkClose();
+    metersClose();
+    if (served && !context_.applicationPath.copy().isEmpty()) {
+        for (const QString &line : saveBothRegisterDat(context_))
+            Memo1->addLine(line);
+    }
     endProgram();
 }
 

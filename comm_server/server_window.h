@@ -54,6 +54,8 @@ public:
     bool listening() const { return listening_; }
 
     bool saveLinkLog(const QString &path) const;
+    // SIGTERM or SIGINT: the desktop or a terminal ends the program, links open or not.
+    void endOnSignal();
 
 signals:
     // The program is to end: the port could not be opened, the last client has gone, or Exit.

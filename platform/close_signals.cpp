@@ -39,16 +39,23 @@ void catchTerminationSignals()
 
 void closeOnTerminationSignals(QWidget *mainWindow)
 {
+    QPointer<QWidget> window(mainWindow);
+    endOnTerminationSignals(mainWindow, [window] {
+        if (window)
+            window->close();
+    });
+}
+
+void endOnTerminationSignals(QWidget *mainWindow, std::function<void()> end)
+{
     catchTerminationSignals();
     if (signalPipe[1] < 0)
         return;
     auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, mainWindow);
-    QPointer<QWidget> window(mainWindow);
-    QObject::connect(notifier, &QSocketNotifier::activated, mainWindow, [window] {
+    QObject::connect(notifier, &QSocketNotifier::activated, mainWindow, [end = std::move(end)] {
         char byte = 0;
         [[maybe_unused]] const auto got = ::read(signalPipe[1], &byte, 1);
-        if (window)
-            window->close();
+        end();
     });
 }
 

@@ -1,6 +1,8 @@
 // SIGTERM and SIGINT close a program as a click on its main window's close button would.
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 namespace platform {
@@ -9,5 +11,7 @@ namespace platform {
 void catchTerminationSignals();
 // Call once the main window exists. Its close handler runs, questions and all.
 void closeOnTerminationSignals(QWidget *mainWindow);
+// The same, for a program whose close button does not end it: `end` runs instead of the close.
+void endOnTerminationSignals(QWidget *mainWindow, std::function<void()> end);
 
 } // namespace platform

@@ -40,7 +40,8 @@ int main(int argc, char *argv[])
     QObject::connect(
         &window, &merlo::TZem_OPC_Server::ended, &app,
         [&window] { QCoreApplication::exit(window.listening() ? 0 : 1); }, Qt::QueuedConnection);
-    platform::closeOnTerminationSignals(&window);
+    // Its close button only hides it; a signal ends it as Exit would, even with a link open.
+    platform::endOnTerminationSignals(&window, [&window] { window.endOnSignal(); });
     window.show();
     return app.exec();
 }

@@ -34,7 +34,22 @@ export QT_LOGGING_RULES="orvex.load.info=true"
 # counts seconds, D11 ramps 0..999 every 20 s, D12 follows a 30 s sine 0..1000.
 export ZEMLOR_PLC1_MOTION="10=count 11=ramp 12=sine"
 
+# A virtual display has no notification area: Merlo_Server would then keep its window on the
+# screen, over Orvex's menu and first rows. A small tray takes its icon, as a desktop's would.
+start_tray() {
+    [ -n "${DEMO_VIRTUAL_DISPLAY:-}" ] || return 0
+    trayer --edge bottom --align right --widthtype request --height 24 &
+    tray=$!
+    for _ in $(seq 1 100); do
+        xwininfo -root -tree | grep -q '"panel": ("panel" "trayer")' && return 0
+        sleep 0.1
+    done
+    echo "demo: the tray did not come up; Merlo_Server's window may cover Orvex" >&2
+}
+
 run_demo() {
+    tray=
+    start_tray
     "$build/bin/Orvex" 2> "$root/orvex.log" &
     local pid=$!
     # Time for Merlo_Server to start, the download and the load.
@@ -46,13 +61,17 @@ run_demo() {
     fi
     kill -TERM "$pid"
     wait "$pid" || true
+    if [ -n "$tray" ]; then
+        kill -TERM "$tray"
+        wait "$tray" || true
+    fi
 }
 
 if [ -n "${DISPLAY:-}" ]; then
     run_demo
 else
     # No display: the same steps under a virtual one.
-    xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$shot" ${second:+"$second"}
+    DEMO_VIRTUAL_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$shot" ${second:+"$second"}
     exit $?
 fi
 echo "Screenshot: $shot${second:+ and $second}"

@@ -39,10 +39,13 @@ struct MainWindowPlace {
     bool standardBar = false;  // the standard-button tool bar is shown
     bool addressBar = false;
     bool simulation = false;   // start mode 0: the window imitates the panel
+    bool fullScreen = false;   // the full-screen display: the window covers the desktop
 };
 
 // Where the pad's top left goes for the layout, on a desktop of that size; the pad is the size the
-// layout was drawn with unless the form grew it for its captions.
+// layout was drawn with unless the form grew it for its captions. Outside simulation mode it never
+// covers the screen panel where there is room beside the main window, and in the full-screen
+// display it docks at the desktop's edge.
 QPoint PadPlace(Layout layout, const MainWindowPlace &main, QSize desktop, QSize padSize = QSize());
 // In simulation mode the main window follows a dragged pad: its new top left.
 QPoint MainWindowFollowing(Layout layout, QPoint padPlace, QSize mainSize);

@@ -25,7 +25,9 @@ QSize desktopSize()
 } // namespace
 
 TSimulateKerFrm::TSimulateKerFrm(KeyPadSite &site, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), site_(site)
+    // A tool window of the main window stays above Orvex, and only Orvex: the other programs and
+    // the print dialog come in front of it as of any window.
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), site_(site)
 {
     setObjectName(QStringLiteral("SimulateKerFrm"));
     setProperty("formClass", QStringLiteral("TSimulateKerFrm"));

@@ -128,7 +128,7 @@ void LinkClient::portTooLarge()
 bool LinkClient::leavePreviousServer(const ConnectRequest &request)
 {
     const QString previous = host_;
-    disconnect();
+    disconnectWithoutEvent();
     event(QStringLiteral("主机[ ") + previous + QStringLiteral(" ]断开！"), QStringLiteral("Host[ ") + previous + QStringLiteral(" ]Disconnect!"));
     if (emptyRunFolder())
         event(QStringLiteral("清理数据成功 ！"), QStringLiteral("Clean data successfully!"));
@@ -216,6 +216,15 @@ void LinkClient::disconnect()
         return;
     closeWithoutEvent();
     IdTCPClient1Disconnected();
+}
+
+void LinkClient::disconnectWithoutEvent()
+{
+    if (!socket_)
+        return;
+    closeWithoutEvent();
+    state_.linkActivityTicks = 0;
+    showDisconnected();
 }
 
 void LinkClient::IdTCPClient1Disconnected()
@@ -345,7 +354,7 @@ void LinkClient::watchTransfer()
         return;
     }
     window_.setConnectEnabled(true);
-    disconnect();
+    disconnectWithoutEvent();
     const QString message = text(QStringLiteral("主机[ ") + host_ + QStringLiteral(" ]断开！"),
                                  QStringLiteral("The host [") + host_ + QStringLiteral(" ] Disconnect!"));
     context_.recentEvent(message);

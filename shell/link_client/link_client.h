@@ -108,6 +108,8 @@ private:
     void closeWithoutEvent();
     void holdSentValues(std::span<const uint8_t> frame);
     void tellOverwritten(std::span<const uint8_t> frame);
+    // For the callers that report the end with an event of their own: a drop is reported once.
+    void disconnectWithoutEvent();
     void writeNow(std::span<const uint8_t> frame);
     void flushQueue();
     void watchTransfer();

@@ -5,6 +5,7 @@
 #include "shell/orvex/orvex_images.h"
 #include "shell/registers/system_registers.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -121,10 +122,14 @@ void TZemDebugAboutFrm::mousePressEvent(QMouseEvent *event)
 
 void TZemDebugAboutFrm::mouseMoveEvent(QMouseEvent *event)
 {
-    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
-        moved_ = true;
-        move(event->globalPosition().toPoint() - dragOffset_);
-    }
+    if (!dragging_ || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint place = event->globalPosition().toPoint() - dragOffset_;
+    // A hand never holds a mouse quite still: a click that trembles a pixel still closes.
+    if (!moved_ && (place - frameGeometry().topLeft()).manhattanLength() < QApplication::startDragDistance())
+        return;
+    moved_ = true;
+    move(place);
 }
 
 void TZemDebugAboutFrm::mouseReleaseEvent(QMouseEvent *event)

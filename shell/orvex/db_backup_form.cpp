@@ -129,9 +129,10 @@ void TDbBuckupFrm::SpeedButton2Click()
         platform::showMessage(this, uiText(QStringLiteral("备份数据"), QStringLiteral("Backup data")),
                               uiText(QStringLiteral("数据库备份成功！"), QStringLiteral("Database backup success!")));
     } else {
-        addRecentEvent(uiText(QStringLiteral("数据库备份失败: "), QStringLiteral("Database backup failed: ")) +
-                       QString::fromStdString(done.error().text));
-        platform::showMessage(this, QStringLiteral("Saving error"), QStringLiteral("Warning: database backup failed!"),
+        const QString why = QString::fromStdString(done.error().text);
+        addRecentEvent(uiText(QStringLiteral("数据库备份失败: "), QStringLiteral("Database backup failed: ")) + why);
+        // The operator reads why where he looks, not only in the recent events.
+        platform::showMessage(this, QStringLiteral("Saving error"), QStringLiteral("Warning: database backup failed!\n") + why,
                               platform::MsgIcon::Warning);
     }
     accept();
@@ -157,9 +158,9 @@ void TDbBuckupFrm::SpeedButton1Click()
         platform::showMessage(this, uiText(QStringLiteral("还原数据"), QStringLiteral("Restore data")),
                               uiText(QStringLiteral("数据库还原成功！"), QStringLiteral("Database restore success!")));
     } else {
-        addRecentEvent(uiText(QStringLiteral("数据库还原失败: "), QStringLiteral("Database restore failed: ")) +
-                       QString::fromStdString(restored.error().text));
-        platform::showMessage(this, QStringLiteral("Read the error"), QStringLiteral("Warning: database restore failed!"),
+        const QString why = QString::fromStdString(restored.error().text);
+        addRecentEvent(uiText(QStringLiteral("数据库还原失败: "), QStringLiteral("Database restore failed: ")) + why);
+        platform::showMessage(this, QStringLiteral("Read the error"), QStringLiteral("Warning: database restore failed!\n") + why,
                               platform::MsgIcon::Warning);
     }
     accept();

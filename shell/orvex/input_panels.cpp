@@ -105,7 +105,7 @@ public:
         const QWidget *panel = main->screenHost();
         const QRect panelInWindow(panel->mapTo(main, QPoint(0, 0)), panel->size());
         return {main->frameGeometry(), panelInWindow, main->standardBarShown(), main->addressBarShown(),
-                globals().mode() == StartMode::Simulation};
+                globals().mode() == StartMode::Simulation, main->isFullScreen()};
     }
     void moveMainWindow(QPoint topLeft) override
     {

@@ -183,6 +183,7 @@ private:
     void addOutsideCommand(QMenu *menu, const OutsideItem &item);
     std::optional<platform::ProgramCommand> outsideCommand(platform::OutsideProgram program) const;
     void updateOutsideItems();
+    QString missingProgramText(platform::OutsideProgram program) const;
     void N11Click(bool checked);
     void setFontOptimised(bool on);
     void applyBarStates();

@@ -258,16 +258,20 @@ std::optional<platform::ProgramCommand> TMainForm::outsideCommand(platform::Outs
     return platform::resolveOutsideProgram(program, ini, platform::executableSearchPath(), arguments);
 }
 
-// An item whose program is missing says so in its hint rather than doing nothing when clicked.
+QString TMainForm::missingProgramText(platform::OutsideProgram program) const
+{
+    return uiText(QStringLiteral("未找到对应的程序: 请在 Orvex.ini 的 [Programs] 中设置 "),
+                  QStringLiteral("No program for this item: set it in [Programs] of Orvex.ini, key "))
+           + platform::outsideProgramKey(program);
+}
+
+// An item whose program is missing stays offered: a greyed item shows no hint, so the reason is
+// in the status bar while it is pointed at and in a message when it is chosen.
 void TMainForm::updateOutsideItems()
 {
     for (const auto &[action, program] : outsideItems_) {
         const bool found = outsideCommand(program).has_value();
-        action->setEnabled(found);
-        action->setToolTip(found ? QString()
-                                 : uiText(QStringLiteral("未找到对应的程序: 请在 Orvex.ini 的 [Programs] 中设置 "),
-                                          QStringLiteral("No program for this item: set it in [Programs] of Orvex.ini, key "))
-                                       + platform::outsideProgramKey(program));
+        action->setToolTip(found ? QString() : missingProgramText(program));
         action->setStatusTip(action->toolTip());
     }
 }
@@ -275,10 +279,13 @@ void TMainForm::updateOutsideItems()
 bool TMainForm::StartOutsideProgram(platform::OutsideProgram program)
 {
     const auto command = outsideCommand(program);
-    if (command && platform::startOutsideProgram(*command))
+    if (!command) {
+        platform::showMessage(this, QStringLiteral("Orvex"), missingProgramText(program), platform::MsgIcon::Information);
+        return false;
+    }
+    if (platform::startOutsideProgram(*command))
         return true;
-    addRecentEvent(uiText(QStringLiteral("程序未能启动: "), QStringLiteral("Program could not be started: "))
-                   + (command ? command->program : platform::outsideProgramKey(program)));
+    addRecentEvent(uiText(QStringLiteral("程序未能启动: "), QStringLiteral("Program could not be started: ")) + command->program);
     return false;
 }
 

@@ -25,6 +25,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLayout>
@@ -212,6 +213,19 @@ void ProjectLoader::newConnectInitialize()
         platform::showMessage(&f_, QStringLiteral("Orvex"),
                               uiText(QStringLiteral("找不到文件 ！"), QStringLiteral("Can not find the file!")),
                               platform::MsgIcon::Warning);
+        return;
+    }
+    // The server announces a project it has not got as an empty file: on a fresh machine that is
+    // no broken download but a project still to be put in place, and the window waits for it.
+    if (QFileInfo(archive).size() == 0) {
+        const QString expected = platform::windowsPath(QStringLiteral("C:\\Taverlin.vn6"));
+        const QString text =
+            g.mode() == StartMode::Panel
+                ? uiText(QStringLiteral("服务器没有可发送的工程：找不到 ") + expected + QStringLiteral(" ！"),
+                         QStringLiteral("The server has no project to send: ") + expected + QStringLiteral(" is missing!"))
+                : uiText(QStringLiteral("服务器没有可发送的工程 ！"), QStringLiteral("The server has no project to send!"));
+        addRecentEvent(text);
+        platform::showMessage(&f_, QStringLiteral("Orvex"), text, platform::MsgIcon::Warning);
         return;
     }
     if (!unpack(archive, uiText(QStringLiteral("打开文件失败 ！"), QStringLiteral("Fail to open the file!"))) || !readProject())

@@ -355,6 +355,13 @@ void TIPaddListFrm::PostButtonClick()
         else
             DBEdit1->setFocus();
         return;
+    case run_options::PostOutcome::BadHost:
+        platform::showMessage(this, uiText(QStringLiteral("检查输入"), QStringLiteral("Check input")),
+                              uiText(QStringLiteral("IP 地址或主机名不正确: "), QStringLiteral("Not an IP address or host name: "))
+                                  + result.error,
+                              platform::MsgIcon::Warning);
+        DBEdit1->setFocus();
+        return;
     case run_options::PostOutcome::Failed:
         showDatabaseError(result.error);
         return;

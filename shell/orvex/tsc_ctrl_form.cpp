@@ -168,20 +168,7 @@ TTSCCtrlFrm::TTSCCtrlFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
         connect(box, &QComboBox::currentIndexChanged, this, [this] { applyLength(); });
     connect(BARModel, &QComboBox::currentIndexChanged, this, [this] { applyMode(); });
 
-    const platform::IniFile orvexIni(platform::programFolder() + QStringLiteral("Orvex.ini"));
-    auto transport = tsclib::transportFromSettings(orvexIni);
-    if (!transport) {
-        addRecentEvent(QStringLiteral("Orvex.ini: ") + transport.error());
-        transport = std::make_unique<RefusingTransport>(transport.error());
-    }
-    // The report comes on the spooler's thread; addRecentEvent hands it to the main thread.
-    spooler_ = std::make_unique<tsclib::LabelSpooler>(std::move(*transport), [](const tsclib::JobOutcome &outcome) {
-        if (!outcome.sent)
-            addRecentEvent(uiText(QStringLiteral("标签未打印: "), QStringLiteral("Label not printed: ")) + outcome.error);
-    });
-    library_ = std::make_unique<tsclib::Tsclib>(*spooler_, [](const QString &why) {
-        addRecentEvent(uiText(QStringLiteral("标签未打印: "), QStringLiteral("Label not printed: ")) + why);
-    });
+    useTransportSettings();
 
     resize(kNarrowWidth, height());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -193,6 +180,51 @@ TTSCCtrlFrm::TTSCCtrlFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
 }
 
 TTSCCtrlFrm::~TTSCCtrlFrm() = default;
+
+// The administrator edits [LabelPrinter] of Orvex.ini by hand: every print reads it again, and a
+// changed transport takes the next job, without a restart.
+void TTSCCtrlFrm::useTransportSettings()
+{
+    const platform::IniFile orvexIni(platform::programFolder() + QStringLiteral("Orvex.ini"));
+    const QString section = QStringLiteral("LabelPrinter");
+    QStringList values;
+    for (const QString &key : orvexIni.sectionKeys(section))
+        values << key + QLatin1Char('=') + orvexIni.readString(section, key, QString());
+    const QString settings = values.join(QLatin1Char('\n'));
+    if (spooler_ && settings == transportSettings_)
+        return;
+    transportSettings_ = settings;
+    auto transport = tsclib::transportFromSettings(orvexIni);
+    if (!transport) {
+        addRecentEvent(QStringLiteral("Orvex.ini: ") + transport.error());
+        transport = std::make_unique<RefusingTransport>(transport.error());
+    }
+    // The jobs handed over already go out the old way first.
+    if (spooler_)
+        spooler_->waitIdle(std::chrono::seconds(5));
+    library_.reset();
+    // The report comes on the spooler's thread; addRecentEvent hands it to the main thread, and
+    // a label the operator asked for also gets a message there.
+    spooler_ = std::make_unique<tsclib::LabelSpooler>(std::move(*transport), [this](const tsclib::JobOutcome &outcome) {
+        const QString text = uiText(QStringLiteral("标签未打印: "), QStringLiteral("Label not printed: ")) + outcome.error;
+        if (!outcome.sent)
+            addRecentEvent(text);
+        const bool sent = outcome.sent;
+        // Queued to the form itself: a form gone by then takes the call with it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, text, sent] {
+                if (sent || !buttonJobPending_)
+                    return;
+                buttonJobPending_ = false;
+                platform::showMessage(this, QStringLiteral("Orvex"), text, platform::MsgIcon::Warning);
+            },
+            Qt::QueuedConnection);
+    });
+    library_ = std::make_unique<tsclib::Tsclib>(*spooler_, [](const QString &why) {
+        addRecentEvent(uiText(QStringLiteral("标签未打印: "), QStringLiteral("Label not printed: ")) + why);
+    });
+}
 
 QString TTSCCtrlFrm::settingsFile() const { return platform::programFolder() + QStringLiteral("TSCCtrl.TSC"); }
 
@@ -325,6 +357,10 @@ bool TTSCCtrlFrm::Configure_Write(const QString &fileName)
 void TTSCCtrlFrm::print(labels::PrintOrigin origin)
 {
     collect();
+    useTransportSettings();
+    // Reports come late and in any number per label: a failure counts as the operator's until
+    // the next label the register asks for.
+    buttonJobPending_ = origin == labels::PrintOrigin::Button;
     const labels::PrintResult result = printer_.print(origin, QDate::currentDate(), *library_);
     showSettings();
     if (result == labels::PrintResult::EmptyBarcode) {
@@ -340,6 +376,7 @@ void TTSCCtrlFrm::PrintClick() { print(labels::PrintOrigin::Button); }
 void TTSCCtrlFrm::FeedClick()
 {
     collect();
+    useTransportSettings();
     printer_.feed(*library_);
 }
 

@@ -78,10 +78,13 @@ private:
     void showInfo(bool visible);
     void print(labels::PrintOrigin origin);
     QString settingsFile() const;
+    void useTransportSettings();
 
     labels::LabelPrinter printer_;
     std::unique_ptr<tsclib::LabelSpooler> spooler_;
     std::unique_ptr<tsclib::Tsclib> library_;
+    QString transportSettings_;   // [LabelPrinter] as the transport was made from it
+    bool buttonJobPending_ = false;   // the last label was the Print button's and has not failed yet
 };
 
 } // namespace orvex

@@ -19,7 +19,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -54,9 +53,14 @@ TXlsMdbFrm::TXlsMdbFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     Edit1 = named(new QLineEdit(this), "Edit1");
     Edit2 = named(new QLineEdit(this), "Edit2");
     Edit3 = named(new QLineEdit(this), "Edit3");
-    Edit1->setPlaceholderText(QStringLiteral("编号"));
-    Edit2->setPlaceholderText(QStringLiteral("扫描序列号"));
-    Edit3->setPlaceholderText(QStringLiteral("齿形码"));
+    // The three fields name workbook columns. Their names stand beside them as labels: grey
+    // design texts inside empty fields were read as columns already set.
+    IDLabel = named(new QLabel(QStringLiteral("编号列 (ID):"), this), "IDLabel");
+    N0Label = named(new QLabel(QStringLiteral("扫描序列号列 (N0):"), this), "N0Label");
+    N1Label = named(new QLabel(QStringLiteral("齿形码列 (N1):"), this), "N1Label");
+    IDLabel->setBuddy(Edit1);
+    N0Label->setBuddy(Edit2);
+    N1Label->setBuddy(Edit3);
     SQLDirection = named(new QComboBox(this), "SQLDirection");
     SQLDirection->addItems({QStringLiteral("字符串-->>数据"), QStringLiteral("字符串<<--数据")});
     SQLsourceID = addressBox(this, "SQLsourceID");
@@ -83,9 +87,9 @@ TXlsMdbFrm::TXlsMdbFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     QueryButton = named(new QPushButton(QStringLiteral("SQL查询"), this), "QueryButton");
 
     auto *form = new QFormLayout;
-    form->addRow(named(new QLabel(QStringLiteral("ID:"), this), "Label1"), Edit1);
-    form->addRow(named(new QLabel(QStringLiteral("N0:"), this), "Label2"), Edit2);
-    form->addRow(named(new QLabel(QStringLiteral("N1:"), this), "Label3"), Edit3);
+    form->addRow(IDLabel, Edit1);
+    form->addRow(N0Label, Edit2);
+    form->addRow(N1Label, Edit3);
     form->addRow(SQLDirection, SQLModel);
     form->addRow(SourceLabel, SQLsourceID);
     form->addRow(SQLsourceLn, Edit4);
@@ -99,9 +103,6 @@ TXlsMdbFrm::TXlsMdbFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    ImportGauge = named(new QProgressBar(this), "ImportGauge");
-    ImportGauge->hide();
-    layout->addWidget(ImportGauge);
     layout->addWidget(DBGrid1);
 
     Timer1.setInterval(100);
@@ -125,7 +126,7 @@ TXlsMdbFrm::TXlsMdbFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     if (QCoreApplication::instance() != nullptr)
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { saveSettings(); });
 
-    auto opened = lookup::LookupStore::open(databasePath());
+    auto opened = lookup::LookupStore::open(platform::programFolder() + QStringLiteral("XlsSQL.mdb"));
     if (opened)
         store_ = std::move(*opened);
     else
@@ -134,14 +135,7 @@ TXlsMdbFrm::TXlsMdbFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     applyDirection();
 }
 
-// An import that runs on is bounded in what it reads and writes; the window waits for its end.
-TXlsMdbFrm::~TXlsMdbFrm()
-{
-    if (importThread_.joinable())
-        importThread_.join();
-}
-
-QString TXlsMdbFrm::databasePath() { return platform::programFolder() + QStringLiteral("XlsSQL.mdb"); }
+TXlsMdbFrm::~TXlsMdbFrm() = default;
 
 void TXlsMdbFrm::takeShellSettings()
 {
@@ -272,33 +266,12 @@ void TXlsMdbFrm::Timer1Timer()
         Edit4->setText(engine_.fields.text);
 }
 
-// The import reads and writes on a thread of its own, over a connection of its own: the screens
-// and the automatic look-up go on meanwhile, and the gauge shows the rows written.
 void TXlsMdbFrm::ImportClick(const QString &file)
 {
     collect();
-    if (store_ == nullptr || importRunning())
+    if (store_ == nullptr)
         return;
-    ImportButton->setEnabled(false);
-    ImportGauge->setRange(0, 0);
-    ImportGauge->show();
-    importThread_ = std::thread([this, file, columns = engine_.settings.columns] {
-        const auto imported = lookup::importWorkbookInto(databasePath(), file, columns, [this](size_t done, size_t total) {
-            QMetaObject::invokeMethod(this, [this, done, total] {
-                ImportGauge->setRange(0, static_cast<int>(total));
-                ImportGauge->setValue(static_cast<int>(done));
-            }, Qt::QueuedConnection);
-        });
-        QMetaObject::invokeMethod(this, [this, file, imported] { importEnded(file, imported); }, Qt::QueuedConnection);
-    });
-}
-
-void TXlsMdbFrm::importEnded(const QString &file, const std::expected<size_t, QString> &imported)
-{
-    if (importThread_.joinable())
-        importThread_.join();
-    ImportGauge->hide();
-    ImportButton->setEnabled(true);
+    const auto imported = lookup::importWorkbook(*store_, file, engine_.settings.columns);
     if (imported)
         platform::showMessage(this, uiText(QStringLiteral("完成"), QStringLiteral("Completely")),
                               uiText(QStringLiteral("导入[ ") + file + QStringLiteral(" ]成功！"),

@@ -51,6 +51,9 @@ public:
     QSpinBox *SQLoutID = nullptr;
     QComboBox *SQLoutLn = nullptr;
     QComboBox *SQLModel = nullptr;
+    QLabel *IDLabel = nullptr;
+    QLabel *N0Label = nullptr;
+    QLabel *N1Label = nullptr;
     QLabel *SourceLabel = nullptr;
     QLabel *ResultLabel = nullptr;
     QFrame *Lamp = nullptr;

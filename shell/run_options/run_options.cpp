@@ -20,6 +20,28 @@ bool blank(const QString &text)
     return text.trimmed().isEmpty();
 }
 
+// Four dotted numbers of 0..255, or a host name of letters, digits and hyphens between dots.
+// Digits and dots alone are meant as an address, so "999.1.1.1" is no name either.
+bool isHost(const QString &text)
+{
+    const QString host = text.trimmed();
+    if (host.size() > 253)
+        return false;
+    const QStringList parts = host.split(QLatin1Char('.'));
+    const bool numeric = std::ranges::all_of(host, [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); });
+    if (numeric) {
+        return parts.size() == 4 && std::ranges::all_of(parts, [](const QString &part) {
+                   bool ok = false;
+                   return !part.isEmpty() && part.size() <= 3 && part.toInt(&ok) <= 255 && ok;
+               });
+    }
+    return std::ranges::all_of(parts, [](const QString &label) {
+        const auto allowed = [](QChar c) { return (c.isLetterOrNumber() && c.unicode() < 0x80) || c == QLatin1Char('-'); };
+        return !label.isEmpty() && label.size() <= 63 && !label.startsWith(QLatin1Char('-'))
+               && !label.endsWith(QLatin1Char('-')) && std::ranges::all_of(label, allowed);
+    });
+}
+
 } // namespace
 
 RunOptions clamped(RunOptions options)
@@ -118,6 +140,8 @@ PostResult HostEditor::post(const QString &ip, const QString &name)
         return {PostOutcome::Failed, QStringLiteral("Nothing is being edited"), -1};
     if (blank(ip) || blank(name))
         return {PostOutcome::EmptyValue, {}, editedRow_};
+    if (!isHost(ip))
+        return {PostOutcome::BadHost, ip.trimmed(), editedRow_};
     int64_t id = 0;
     if (state_ == EditState::Inserting) {
         const auto added = table_.append(ip, name);

@@ -63,6 +63,7 @@ enum class EditState { Browse, Inserting, Editing };
 enum class PostOutcome {
     Posted,
     EmptyValue,   // IP or Name is empty: the dialog asks whether to give up; the edit stays open
+    BadHost,      // IP is no address or host name (error holds it): said so; the edit stays open
     Failed,       // the database refused: the edit stays open, the error is shown
 };
 

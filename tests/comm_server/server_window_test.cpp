@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QWheelEvent>
 
 namespace {
@@ -90,6 +91,18 @@ protected:
     {
         platform::postWindowMessage(window_.get(), message, w, l);
         settle(30);
+    }
+    // Every AUX port at COM1 and 1200 baud, then the folder of the retained files: the values are
+    // read in order and the first missing one ends the reading.
+    void writeRegistryWithApplicationPath(const QString &folder) const
+    {
+        QDir().mkpath(root() + "/registry/HKEY_LOCAL_MACHINE/Software");
+        QFile key(root() + "/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini");
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+        QByteArray values = "[Values]\n";
+        for (int n = 1; n <= 6; ++n)
+            values += "A" + QByteArray::number(n) + "_COM=0\nA" + QByteArray::number(n) + "_Baud=0\n";
+        key.write(values + "ApplicationPath=" + folder.toUtf8() + "\n");
     }
     QString registryText() const
     {
@@ -438,14 +451,7 @@ TEST_F(ServerWindowTest, RetainedFilesLoadAtStartAndReloadOffersThemOnce)
     bytes[0] = 0x2A;   // word 0 of word area 0
     link1.write(bytes);
     link1.close();
-    QDir().mkpath(root() + "/registry/HKEY_LOCAL_MACHINE/Software");
-    QFile key(root() + "/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini");
-    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
-    QByteArray values = "[Values]\n";
-    for (int n = 1; n <= 6; ++n)
-        values += "A" + QByteArray::number(n) + "_COM=0\nA" + QByteArray::number(n) + "_Baud=0\n";
-    key.write(values + "ApplicationPath=" + folder.toUtf8() + "\n");
-    key.close();
+    ASSERT_NO_FATAL_FAILURE(writeRegistryWithApplicationPath(folder));
     // Temporaries of saves cut off by a crash; files that only look alike stay.
     const QStringList orphans{"Link1.Dat.a1B2c3", "Link2.Dat.XyZ987"};
     const QStringList others{"Link1.Dat.keep", "Link1.Dat.bak12345", "Link3.Dat.abcdef"};
@@ -482,6 +488,65 @@ TEST_F(ServerWindowTest, BitWriteOfLinkOneShowsInTheImage)
     EXPECT_EQ(context_.bits.read(3, 99), 1);
     EXPECT_EQ(context_.bits.read(11, 99), 0) << "link 2's image shows only what its PLC replies";
     EXPECT_EQ(context_.writeQueues.link(2).copy().length, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A desktop's logout or a kill ends the server at once: the links it polls and the close button's
+// hiding do not hold it, and what the clients and PLCs put into the images is kept.
+TEST_F(ServerWindowTest, ASignalEndsTheServerEvenWithALinkOpen)
+{
+    struct Case {
+        const char *name;
+        bool link1;
+        bool saves;   // what the images hold is written to Link1.Dat and Link2.Dat
+    };
+    const Case cases[] = {
+        {"link 1 polling", true, true},
+        // Nothing came into the images: a file that failed to load half way is not overwritten.
+        {"nothing served", false, false},
+    };
+    const QString folder = root() + "/orvex/";
+    for (const Case &c : cases) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        ASSERT_NO_FATAL_FAILURE(writeRegistryWithApplicationPath(folder));
+        ended_ = 0;
+        noted_.calls.clear();
+        TZem_OPC_Server &w = open();
+        context_.link1Open = c.link1;
+        context_.words.write(0, 7, 0x1234);
+        const quint16 port = w.network().server().serverPort();
+        w.endOnSignal();
+        settle(30);
+        EXPECT_EQ(ended_, 1) << c.name;
+        EXPECT_EQ(noted_.calls.contains("link1 close"), c.link1) << c.name;
+        EXPECT_TRUE(noted_.calls.contains("meters close")) << c.name;
+        QTcpSocket late;
+        late.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_FALSE(late.waitForConnected(3000)) << c.name << ": no client is taken any more";
+        EXPECT_TRUE(registryText().contains("A1_COM=0")) << c.name << ": AUX ports written at the end";
+        QFile saved(folder + "Link1.Dat");
+        EXPECT_EQ(saved.exists(), c.saves) << c.name;
+        if (c.saves) {
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << c.name;
+            const QByteArray bytes = saved.readAll();
+            ASSERT_GE(bytes.size(), 16) << c.name;
+            EXPECT_EQ(static_cast<uint8_t>(bytes[14]), 0x34) << c.name << ": word 7, low byte first";
+            EXPECT_EQ(static_cast<uint8_t>(bytes[15]), 0x12) << c.name;
+            EXPECT_TRUE(w.linkLog()->lines().contains("Save: < " + folder + "Link1.Dat > Succeed")) << c.name;
+            EXPECT_TRUE(QFile::exists(folder + "Link2.Dat")) << c.name;
+        }
+        w.endOnSignal();
+        settle(30);
+        EXPECT_EQ(ended_, 1) << c.name << ": a second signal while ending changes nothing";
+        window_.reset();
+        context_.link1Open = false;
+        context_.words.write(0, 7, 0);
+        QFile::remove(root() + "/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini");
+    }
 }
 
 } // namespace

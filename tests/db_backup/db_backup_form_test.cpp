@@ -140,6 +140,7 @@ TEST(DbBackupForm, BackupRestoreAndRefusalsInOneSession)
     EXPECT_TRUE(boxes[5].startsWith("caption=Determine Reduction"));
     EXPECT_TRUE(boxes[6].startsWith("caption=Restore data | text=Database restore success!"));
     EXPECT_TRUE(boxes[8].startsWith("caption=Read the error | text=Warning: database restore failed!"));
+    EXPECT_TRUE(boxes[8].contains("no record buffer file")) << "the box says why: " << boxes[8].toStdString();
     EXPECT_TRUE(boxes[9].contains("text=This table has no database file!")) << boxes[9].toStdString();
     const QStringList events = linesOf(root.path() + "/events.log");
     ASSERT_FALSE(events.isEmpty());

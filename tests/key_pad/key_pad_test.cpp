@@ -63,6 +63,10 @@ TEST(KeyPadPlace, BesideTheMainWindow)
     low.frame.moveTop(400);
     key_pad::MainWindowPlace wide = panel;
     wide.screenPanel.setWidth(1200);
+    // The full-screen display on a 1280 x 1024 desktop: an 800 x 600 screen under the menus.
+    key_pad::MainWindowPlace full{QRect(0, 0, 1280, 1024), QRect(240, 80, 800, 600), true, false, false, true};
+    key_pad::MainWindowPlace fullLeft = full;
+    fullLeft.screenPanel.moveLeft(-20);
     struct Case {
         const char *name;
         Layout layout;
@@ -73,12 +77,20 @@ TEST(KeyPadPlace, BesideTheMainWindow)
         {"simulation, vertical: right of the window", Layout::Vertical, simulation, {920, 80}},
         {"panel mode, horizontal: under the screen panel with the tool bar", Layout::Horizontal, panel,
          {108, 50 + 600 + 105}},
-        {"panel mode, horizontal: kept on the desktop", Layout::Horizontal, low, {108, 1024 - 91 - 28}},
+        // Pushed up to stay on the desktop it would cover the screen's lower rows: above the
+        // window instead.
+        {"panel mode, horizontal: no room under the screen, so above the window", Layout::Horizontal, low,
+         {108, 400 - 6 - 91}},
         {"panel mode, vertical: right of the screen panel", Layout::Vertical, panel,
          {100 + 800 + 12, 50 + 40 + 105 - 10}},
         {"panel mode, vertical: follows a lower main window down", Layout::Vertical, low,
          {100 + 800 + 12, 400 + 40 + 105 - 10}},
-        {"panel mode, vertical: kept on the desktop", Layout::Vertical, wide, {1280 - 125 - 28, 185}},
+        {"panel mode, vertical: no free side, kept on the desktop", Layout::Vertical, wide, {1280 - 125 - 28, 185}},
+        {"full screen, horizontal: docked at the bottom edge under the screen", Layout::Horizontal, full,
+         {240, 1024 - 91}},
+        {"full screen, vertical: docked at the right edge level with the screen", Layout::Vertical, full,
+         {1280 - 125, 80}},
+        {"full screen, horizontal: never left of the desktop", Layout::Horizontal, fullLeft, {0, 1024 - 91}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(key_pad::PadPlace(c.layout, c.main, desktop), c.expected) << c.name;

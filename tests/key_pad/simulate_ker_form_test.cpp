@@ -6,8 +6,11 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,31 @@ TEST(SimulateKerForm, EveryCaptionShowsWholeInBothLayoutsAtDesktopFonts)
         pad.setTag(1);
         forms_check::ExpectKeysWhole(pad);
     });
+}
+
+TEST(SimulateKerForm, StaysAboveTheMainWindowOnlyAndBesideItsScreen)
+{
+    TestSite site;
+    // Panel mode with the tool bar.
+    const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+    site.place = {QRect(10, 10, 500, 380), QRect(7, 40, 480, 272), true, false, false};
+    QWidget main;
+    main.setGeometry(site.place.frame);
+    main.show();
+    orvex::TSimulateKerFrm pad(site, &main);
+    pad.show();
+    ASSERT_NE(pad.windowHandle(), nullptr);
+    EXPECT_EQ(pad.windowHandle()->transientParent(), main.windowHandle()) << "kept in front of Orvex";
+    EXPECT_FALSE(pad.windowFlags() & Qt::WindowStaysOnTopHint) << "not in front of every other program";
+    // Low on the desktop the pad has no room under the screen panel any more.
+    for (const int top : {10, desktop.height() - 300}) {
+        site.place.frame.moveTop(top);
+        pad.hide();
+        pad.show();
+        EXPECT_FALSE(pad.geometry().intersects(site.place.screenPanel.translated(site.place.frame.topLeft())))
+            << "main window at " << top << ": the pad covers the screen's keys";
+        EXPECT_TRUE(desktop.contains(pad.geometry())) << "main window at " << top;
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QFile>
 #include <QKeyEvent>
@@ -192,6 +193,59 @@ TEST_F(LabelForms, LookupTableImportsAndLooksUpWhileHidden)
 
     form.SQLModel->setCurrentIndex(0);
     EXPECT_FALSE(form.Timer1.isActive());
+}
+
+// The administrator changes [LabelPrinter] by hand while Orvex runs: the next label goes the new
+// way, and a label the operator asked for that could not go says so in a box.
+TEST_F(LabelForms, ATransportChangeTakesTheNextLabelAndARefusedLabelSaysSo)
+{
+    write(platform::programFolder() + "TSCCtrl.TSC",
+          "[Configure]\nUSE1=1\nXXV1=5\nYYV1=20\nHHV1=30\nBAR_E1=Shop\nBAR_MO=0\n");
+    TTSCCtrlFrm form;
+    forms().TSCCtrlFrm = &form;
+    form.Edit5->setText("123456");
+    form.PrintClick();
+    EXPECT_EQ(prints(form), 1);
+
+    const QString second = root_.path() + "/second.prn";
+    write(platform::programFolder() + "Orvex.ini", "[LabelPrinter]\nTransport=file\nFile=" + second.toUtf8() + "\n");
+    form.PrintClick();
+    ASSERT_TRUE(form.waitForPrinter(10000));
+    EXPECT_FALSE(read(second).isEmpty()) << "the changed transport took the label";
+    EXPECT_EQ(prints(form), 1) << "nothing more went the old way";
+    EXPECT_TRUE(boxes().isEmpty());
+
+    write(platform::programFolder() + "Orvex.ini", "[LabelPrinter]\nTransport=pigeon\n");
+    form.PrintClick();
+    ASSERT_TRUE(form.waitForPrinter(10000));
+    // The report comes from the spooler's thread and is shown on the form's.
+    QDeadlineTimer deadline(10000);
+    while (boxes().isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(boxes().isEmpty()) << "the refused label says so";
+    EXPECT_TRUE(boxes()[0].contains("Label not printed")) << boxes()[0].toStdString();
+}
+
+// An empty column field must look empty: its column's name stands beside it, not greyed inside.
+TEST_F(LabelForms, LookupColumnFieldsAreNamedByLabels)
+{
+    TXlsMdbFrm form;
+    const struct {
+        QLineEdit *field;
+        const char *column;
+        const char *side;
+    } fields[] = {{form.Edit1, "编号", "ID"}, {form.Edit2, "扫描序列号", "N0"}, {form.Edit3, "齿形码", "N1"}};
+    for (const auto &f : fields) {
+        EXPECT_EQ(f.field->text(), "") << f.side;
+        EXPECT_EQ(f.field->placeholderText(), "") << f.side;
+        QLabel *label = nullptr;
+        for (QLabel *candidate : form.findChildren<QLabel *>())
+            label = candidate->buddy() == f.field ? candidate : label;
+        ASSERT_NE(label, nullptr) << f.side;
+        EXPECT_FALSE(label->objectName().isEmpty()) << f.side << ": the language file finds it by name";
+        EXPECT_TRUE(label->text().contains(QString::fromUtf8(f.column)) && label->text().contains(f.side))
+            << label->text().toStdString();
+    }
 }
 
 } // namespace

@@ -176,6 +176,7 @@ TEST_F(ConnectButton, APressWhileConnectedClosesEmptiesTheRunFolderAndConnectsAg
     client_->GoToNewClick(again);
     EXPECT_TRUE(server.clientClosed());
     EXPECT_TRUE(events_.contains(QStringLiteral("Host[ 127.0.0.1 ]Disconnect!")));
+    EXPECT_EQ(events_.all().filter(QStringLiteral("Disconnect")).size(), 1) << "the old link's end is reported once";
     EXPECT_TRUE(events_.contains(QStringLiteral("Clean data successfully!")));
     EXPECT_TRUE(QDir(window_.folder).isEmpty());
     EXPECT_NE(std::ranges::find(window_.delays, 2688), window_.delays.end());

@@ -130,7 +130,7 @@ TEST_F(FileReception, AStalledTransferIsClosedAfter60TicksKeepingWhatArrived)
     EXPECT_TRUE(window_.connectButton);
     EXPECT_EQ(window_.status, QStringLiteral("The host [127.0.0.1 ] Disconnect!"));
     EXPECT_TRUE(events_.contains(QStringLiteral("The host [127.0.0.1 ] Disconnect!")));
-    EXPECT_TRUE(events_.contains(QStringLiteral("Host[ 127.0.0.1 ]Disconnect！")));
+    EXPECT_EQ(events_.all().filter(QStringLiteral("Disconnect")).size(), 1) << "the drop is reported once";
     EXPECT_TRUE(server.clientClosed());
     EXPECT_EQ(runFile("GUI.7z"), asQBytes(Bytes(bytes.begin(), bytes.begin() + 2048)));
     EXPECT_FALSE(client_->state().fileTransferActive);

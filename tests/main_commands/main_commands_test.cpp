@@ -296,15 +296,55 @@ protected:
     bool installTools() const override { return false; }
 };
 
-TEST_F(CommandsWithoutPrograms, ItemsWithoutAProgramAreOffAndSayWhy)
+// A greyed menu item shows no hint: the item stays offered, and choosing it says what is missing.
+TEST_F(CommandsWithoutPrograms, ItemsWithoutAProgramSayWhyWhenPointedAtAndChosen)
 {
     const std::pair<const char *, const char *> items[] = {
         {"N37", "VideoCapture"}, {"N38", "SystemInformation"}, {"N39", "TaskManager"}, {"N40", "DeviceManager"},
         {"N41", "DiskManagement"}, {"N42", "ControlPanel"}, {"N43", "HelpViewer"}};
     for (const auto &[item, key] : items) {
         QAction *command = action(item);
-        EXPECT_FALSE(command->isEnabled()) << item;
-        EXPECT_TRUE(command->toolTip().contains(QLatin1String(key))) << item << ": " << command->toolTip().toStdString();
+        EXPECT_TRUE(command->isEnabled()) << item;
+        EXPECT_TRUE(command->statusTip().contains(QLatin1String(key))) << item << ": " << command->statusTip().toStdString();
+        QFile::remove(messageLog());
+        command->trigger();
+        const QString said = messages();
+        EXPECT_TRUE(said.contains("Orvex.ini") && said.contains(QLatin1String(key))) << item << ": " << said.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(toolLog())) << "no program was started";
+}
+
+} // namespace
+
+namespace {
+
+// The about window has no frame: a click on it is its only close, and a drag moves it instead.
+TEST(AboutWindow, AClickClosesItEvenWhenTheHandTremblesAndADragMovesIt)
+{
+    struct Case {
+        const char *name;
+        QPoint travel;   // how far the held mouse moves between press and release
+        bool closes;
+    };
+    const Case cases[] = {
+        {"a still click", {0, 0}, true},
+        {"a click that trembles a pixel", {1, 1}, true},
+        {"a drag", {40, 25}, false},
+    };
+    for (const Case &c : cases) {
+        orvex::TZemDebugAboutFrm about(nullptr);
+        about.move(100, 100);
+        about.show();
+        const QPoint at(20, 20);
+        QTest::mousePress(&about, Qt::LeftButton, {}, at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at + c.travel), about.mapToGlobal(QPointF(at + c.travel)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&about, &move);
+        QTest::mouseRelease(&about, Qt::LeftButton, {}, at + c.travel);
+        EXPECT_EQ(!about.isVisible(), c.closes) << c.name;
+        if (!c.closes) {
+            EXPECT_EQ(about.pos(), QPoint(100, 100) + c.travel) << c.name;
+        }
     }
 }
 

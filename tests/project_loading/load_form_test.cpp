@@ -365,6 +365,10 @@ TEST_F(LoadForm, AFailedLoadAfterADownloadEndsTheProgramAndKeepsTheProjectInMemo
 {
     const FailureCase cases[] = {
         {"no archive: a warning, the window stays", [](const QString &) {}, "text=Can not find the file!", false, nullptr},
+        // What a fresh machine's server sends: it has no project, and says where it looks for one.
+        {"an empty archive: the window stays and names the missing project",
+         [](const QString &a) { writeFile(a, ""); }, "text=The server has no project to send: ", false,
+         "/drive_c/Taverlin.vn6 is missing!"},
         {"a damaged archive", [](const QString &a) { writeFile(a, "7z\xBC\xAF\x27\x1C broken"); }, "text=Fail to open the file!",
          true, nullptr},
         {"a header field past its table",

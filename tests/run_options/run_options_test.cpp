@@ -109,6 +109,31 @@ TEST_F(HostTable, EmptyValueKeepsEditingUntilGivenOrPosted)
     EXPECT_EQ(editor_->post("1.2.3.4", "Late").outcome, PostOutcome::Failed) << "nothing is being edited";
 }
 
+TEST_F(HostTable, OnlyAddressesAndHostNamesArePosted)
+{
+    struct Case {
+        const char *ip;
+        PostOutcome outcome;
+    };
+    const Case cases[] = {
+        {"999.1.1.1", PostOutcome::BadHost},   {"10.0.0.256", PostOutcome::BadHost}, {"10.0.0", PostOutcome::BadHost},
+        {"10..0.1", PostOutcome::BadHost},     {"10.0.0.1.", PostOutcome::BadHost},  {"panel one", PostOutcome::BadHost},
+        {"-panel.local", PostOutcome::BadHost}, {"面板", PostOutcome::BadHost},
+        {"192.168.1.254", PostOutcome::Posted}, {"panel-2.plant.local", PostOutcome::Posted}, {"Localhost", PostOutcome::Posted},
+    };
+    for (const Case &c : cases) {
+        editor_->startAdd();
+        const PostResult r = editor_->post(c.ip, "Press");
+        EXPECT_EQ(r.outcome, c.outcome) << c.ip;
+        EXPECT_EQ(editor_->state(), c.outcome == PostOutcome::Posted ? EditState::Browse : EditState::Inserting) << c.ip;
+        if (c.outcome == PostOutcome::BadHost) {
+            EXPECT_EQ(r.error, QString::fromUtf8(c.ip)) << "the message names what was typed";
+        }
+        editor_->cancel();
+    }
+    EXPECT_EQ(editor_->rows().size(), 4u) << "Localhost and the three good hosts";
+}
+
 TEST_F(HostTable, EditCancelDeleteSequence)
 {
     editor_->startAdd();

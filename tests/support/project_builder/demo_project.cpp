@@ -109,8 +109,10 @@ Screen mainScreen()
         display(at(280, row(3), 160, 36, kWhite), 8250, 0x10, 9999, {.digits = 4}),
         label(at(40, row(4), 220, 36), "设定值 (%)", "Set point (%)", 3),
         entry(at(280, row(4), 160, 36, kWhite), kSetPointWord, 0, 1000, {.digits = 5, .decimals = 1}),
-        // The temperature again on a dial: 0..100 on the scale, low and high zones, labels.
-        MeterElement{.head = at(470, row(2) + 4, 290, 200, kKeyGrey, kWhite), .needle = 0x0000FF, .address = kSineWord,
+        // The temperature again on a dial: 0..100 on the scale, low and high zones, labels. The
+        // dial takes the top W / 3 + 19 rows and a shaded panel the rest: 140 rows leave the
+        // panel a narrow rim, so the dial fills the element's face.
+        MeterElement{.head = at(470, row(2) + 4, 290, 140, kKeyGrey, kWhite), .needle = 0x0000FF, .address = kSineWord,
                      .maximum = 1000, .minimum = 0, .majorTicks = 6, .minorTicks = 4, .title = gbk("温度"),
                      .options = 0x0D, .colours = {0, 0x000000, 0x00C000, 0x0000FF}, .lowZone = 20, .highZone = 20,
                      .decimalsAndGradient = 0x20, .lastTickValue = 100, .firstTickValue = 0},
