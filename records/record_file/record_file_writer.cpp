@@ -120,7 +120,7 @@ std::expected<void, RecordFileError> rollOver(const std::filesystem::path &path,
     });
 }
 
-// A full file whose kept records pass this size drops its oldest on a worker thread: copying
+// A full file whose kept records pass this size drops its oldest twentieth on a worker thread: copying
 // megabytes and flushing them takes tens of milliseconds, and the sampling of twelve buffers each
 // second must never hold up the screen. Smaller files are rewritten at once, as before.
 constexpr uint64_t kBackgroundRollOverBytes = 256 * 1024;
@@ -333,8 +333,11 @@ std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem:
     uint64_t count = recordCountForSize(static_cast<uint64_t>(info.st_size), size);
     const bool dropping = capacity.records != 0 && capacity.whenFull == Capacity::WhenFull::DropOldest;
     const uint64_t step = capacity.dropAtOnce != 0 ? capacity.dropAtOnce : rollOverStep(capacity.records);
-    const bool background = dropping && (capacity.records - std::min<uint64_t>(capacity.records, step)) * size >
-                                            kBackgroundRollOverBytes;
+    // A file that drops a set number at once (the alarm history, one by one, to keep exactly its
+    // limit) is rewritten at once as well.
+    const bool background = dropping && capacity.dropAtOnce == 0 &&
+                            (capacity.records - std::min<uint64_t>(capacity.records, step)) * size >
+                                kBackgroundRollOverBytes;
     const bool rewriting = background && worker.running(path.string());
     if (capacity.records != 0 && count >= capacity.records && !rewriting) {
         if (capacity.whenFull == Capacity::WhenFull::Refuse)
