@@ -1,7 +1,10 @@
-// Unpacking a 5 MiB project archive: our extraction against the 7-Zip tool's own, in one run.
+// Unpacking a 5 MiB project archive: our extraction against the 7-Zip tool's own, in one run, both
+// as whole processes (start-up and exit included on both sides); our extraction in this process
+// is reported beside them.
 #include "bench/support/paired_timing.h"
 #include "shell/archive/seven_zip_extract.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,13 +46,18 @@ void writeProject(const QString &root)
     }
 }
 
-bool run7zz(const QStringList &arguments, const QString &folder = {})
+bool runProgram(const QString &program, const QStringList &arguments, const QString &folder = {})
 {
     QProcess process;
     if (!folder.isEmpty())
         process.setWorkingDirectory(folder);
-    process.start(QStandardPaths::findExecutable(QStringLiteral("7zz")), arguments);
+    process.start(program, arguments);
     return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool run7zz(const QStringList &arguments, const QString &folder = {})
+{
+    return runProgram(QStandardPaths::findExecutable(QStringLiteral("7zz")), arguments, folder);
 }
 
 void BM_UnpackProjectAgainst7zz(benchmark::State &state)
@@ -66,26 +74,35 @@ void BM_UnpackProjectAgainst7zz(benchmark::State &state)
         state.SkipWithError("7zz could not make the archive");
         return;
     }
+    const QString unpack = QCoreApplication::applicationDirPath() + QStringLiteral("/archive_unpack");
     const QString ours = work.filePath(QStringLiteral("ours"));
+    const QString inProcess = work.filePath(QStringLiteral("in-process"));
     const QString theirs = work.filePath(QStringLiteral("theirs"));
     bench_support::PairedTiming timing("ours", "7zz");
+    double inProcessSeconds = 0;
     for (auto _ : state) {
         QDir(ours).removeRecursively();
+        QDir(inProcess).removeRecursively();
         QDir(theirs).removeRecursively();
         QElapsedTimer timer;
         timer.start();
-        const int result = shell::SevenZipExtract({}, archive, QStringLiteral("*.*"), ours, shell::KeepPaths::Yes, shell::Recurse::Yes);
+        const bool oursDone = runProgram(unpack, {archive, ours});
         const double oursNow = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         timer.restart();
         const bool toolDone = run7zz({QStringLiteral("x"), archive, QStringLiteral("-o") + theirs, QStringLiteral("-y")});
         const double theirsNow = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        if (result != 0 || !toolDone) {
+        timer.restart();
+        const int result =
+            shell::SevenZipExtract({}, archive, QStringLiteral("*.*"), inProcess, shell::KeepPaths::Yes, shell::Recurse::Yes);
+        inProcessSeconds += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        if (!oursDone || !toolDone || result != 0) {
             state.SkipWithError("an extraction failed");
             return;
         }
         timing.add(state, oursNow, theirsNow);
     }
     state.counters["archive_MiB"] = static_cast<double>(QFileInfo(archive).size()) / (1024.0 * 1024.0);
+    state.counters["ours_in_process_ms"] = inProcessSeconds * 1e3 / static_cast<double>(state.iterations());
     timing.report(state);
 }
 

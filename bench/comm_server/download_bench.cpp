@@ -1,6 +1,6 @@
 // A 5 MiB project sent by the link server in the 2048-byte chunks a client asks for, one request
 // at a time as Orvex's receiver asks, against the same requests answered by a plain blocking
-// C server over a loopback socket pair, in one run: once with a blocking C client, once with
+// C server process over a loopback socket pair, in one run: once with a blocking C client, once with
 // Orvex's own receiver thread writing the files into a run folder, against the plain pair alone,
 // against the plain pair writing its file too, and against a plain pair that asks its sockets
 // again before it sleeps, as our two ends do.
@@ -14,13 +14,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -98,7 +100,7 @@ struct PlainPair {
     Wait wait = Wait::Sleeping;
 };
 
-// Seconds for the same requests answered by a blocking C server thread from memory; with a path,
+// Seconds for the same requests answered by a blocking C server process from memory; with a path,
 // the client writes the file there as it arrives.
 double plainDownload(const std::vector<char> &project, const PlainPair &pair)
 {
@@ -113,7 +115,15 @@ double plainDownload(const std::vector<char> &project, const PlainPair &pair)
         ::close(listener);
         return -1;
     }
-    std::thread server([&] {
+    // The server end is a process of its own, as a C server would be: the link server does not
+    // share a process with Orvex either. The child touches no lock and allocates nothing: the
+    // parent's threads are not there after the fork.
+    const pid_t server = ::fork();
+    if (server < 0) {
+        ::close(listener);
+        return -1;
+    }
+    if (server == 0) {
         const int fd = ::accept(listener, nullptr, nullptr);
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -125,7 +135,8 @@ double plainDownload(const std::vector<char> &project, const PlainPair &pair)
             sent += n;
         }
         ::close(fd);
-    });
+        ::_exit(0);
+    }
     const int fd = connectTo(ntohs(at.sin_port));
     std::vector<char> buffer(kChunk);
     const auto start = Clock::now();
@@ -136,8 +147,10 @@ double plainDownload(const std::vector<char> &project, const PlainPair &pair)
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (fd >= 0)
         ::close(fd);
-    server.join();
     ::close(listener);
+    int status = 0;
+    while (::waitpid(server, &status, 0) < 0 && errno == EINTR) {
+    }
     return ok ? seconds : -1;
 }
 

@@ -8,9 +8,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace records {
@@ -126,11 +134,217 @@ std::expected<void, RecordFileError> rollOver(const std::filesystem::path &path,
     });
 }
 
+// A full file whose kept records pass this size drops its oldest twentieth on a worker thread: copying
+// megabytes and flushing them takes tens of milliseconds, and the sampling of twelve buffers each
+// second must never hold up the screen. Smaller files are rewritten at once, as before.
+constexpr uint64_t kBackgroundRollOverBytes = 256 * 1024;
+
+struct RollOverJob {
+    std::string path;
+    size_t size = 0;
+    uint64_t drop = 0;
+    enum class State { Copying, Ready } state = State::Copying;
+    bool cancelled = false;   // the file was removed meanwhile
+    // Set by the worker: the old file, the new one and the records (with the header) copied.
+    std::optional<Fd> from;
+    std::optional<Fd> to;
+    uint64_t copied = 0;
+};
+
+// One worker for all files copies a full file's kept records into a new one and flushes it; the
+// next append, on its own thread, copies the few records appended meanwhile and renames the new
+// file over the old. So the sampling path never waits for the worker, which holds the lock only
+// to hand its work over. While the copy runs, appends go on into the old file: a burst of samples
+// may take it past its capacity until the rename.
+class RollOverWorker {
+public:
+    static RollOverWorker &instance()
+    {
+        static RollOverWorker worker;
+        return worker;
+    }
+
+    ~RollOverWorker()
+    {
+        {
+            std::lock_guard hold(lock);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        std::lock_guard hold(lock);
+        completeAll();
+    }
+
+    // The rest with the lock held.
+    bool running(const std::string &path) const { return jobs_.contains(path); }
+    void start(const std::string &path, size_t size, uint64_t drop)
+    {
+        auto job = std::make_shared<RollOverJob>();
+        job->path = path;
+        job->size = size;
+        job->drop = drop;
+        jobs_.emplace(path, job);
+        queue_.push_back(std::move(job));
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { work(); });
+        wake_.notify_all();
+    }
+    // Renames the file's new copy into place when the worker has made it.
+    void completeIfReady(const std::string &path)
+    {
+        const auto found = jobs_.find(path);
+        if (found == jobs_.end() || found->second->state != RollOverJob::State::Ready)
+            return;
+        complete(*found->second);
+        jobs_.erase(found);
+    }
+    // A file removed while its copy is made stays removed.
+    void cancel(const std::string &path)
+    {
+        const auto found = jobs_.find(path);
+        if (found == jobs_.end())
+            return;
+        if (found->second->state == RollOverJob::State::Ready) {
+            ::unlink(sidePath(path).c_str());
+            jobs_.erase(found);
+        } else {
+            found->second->cancelled = true;
+        }
+    }
+    void finish(std::unique_lock<std::mutex> &held, const std::string &path)
+    {
+        done_.wait(held, [&] {
+            const auto found = jobs_.find(path);
+            return found == jobs_.end() || found->second->state == RollOverJob::State::Ready;
+        });
+        completeIfReady(path);
+    }
+    void finishAll(std::unique_lock<std::mutex> &held)
+    {
+        done_.wait(held, [&] {
+            return std::ranges::all_of(jobs_, [](const auto &j) { return j.second->state == RollOverJob::State::Ready; });
+        });
+        completeAll();
+    }
+
+    std::mutex lock;
+
+private:
+    void completeAll()
+    {
+        for (auto &[path, job] : jobs_)
+            if (job->state == RollOverJob::State::Ready)
+                complete(*job);
+        std::erase_if(jobs_, [](const auto &j) { return j.second->state == RollOverJob::State::Ready; });
+    }
+
+    void work()
+    {
+        std::unique_lock held(lock);
+        for (;;) {
+            wake_.wait(held, [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            const std::shared_ptr<RollOverJob> job = std::move(queue_.front());
+            queue_.pop_front();
+            held.unlock();
+            const bool copied = copy(*job);
+            held.lock();
+            if (copied && !job->cancelled) {
+                job->state = RollOverJob::State::Ready;
+            } else {
+                ::unlink(sidePath(job->path).c_str());
+                jobs_.erase(job->path);
+            }
+            done_.notify_all();
+        }
+    }
+
+    static bool copy(RollOverJob &job);
+    static void complete(RollOverJob &job);
+
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::deque<std::shared_ptr<RollOverJob>> queue_;
+    std::map<std::string, std::shared_ptr<RollOverJob>> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// Kept records take their new place's sequence number, as in a rewrite at once, so the numbers
+// still run in order after the drop; the header is copied as it stands.
+enum class Numbering { AsTheyStand, ByNewPlace };
+
+bool copyRecords(int from, int to, uint64_t in, uint64_t end, uint64_t out, size_t size, Numbering numbering)
+{
+    std::vector<uint8_t> piece(std::max<size_t>(size, 64 * 1024 / size * size));
+    while (in < end) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), end - in));
+        if (!readAll(from, std::span(piece).first(n), in))
+            return false;
+        if (numbering == Numbering::ByNewPlace)
+            renumber(std::span(piece).first(n), size, out / size - 1);
+        if (!writeAll(to, std::span(piece).first(n), out))
+            return false;
+        in += n;
+        out += n;
+    }
+    return true;
+}
+
+uint64_t wholeUnits(int fd, size_t size)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return 0;
+    return recordCountForSize(static_cast<uint64_t>(info.st_size), size) + 1;
+}
+
+// The header and the kept records, flushed before any rename, so that a crash after it cannot
+// leave a file without the records it replaced. Any failure leaves the old file whole; the next
+// append to it starts another attempt. Appends write whole records, so the size read here
+// without the lock never counts half of one.
+bool RollOverWorker::copy(RollOverJob &job)
+{
+    job.from.emplace(::open(job.path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!job.from->valid())
+        return false;
+    const auto side = sidePath(job.path);
+    job.to.emplace(::open(side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!job.to->valid())
+        return false;
+    const size_t size = job.size;
+    job.copied = wholeUnits(job.from->get(), size);
+    return job.copied > job.drop + 1 &&
+           copyRecords(job.from->get(), job.to->get(), 0, size, 0, size, Numbering::AsTheyStand) &&
+           copyRecords(job.from->get(), job.to->get(), (job.drop + 1) * size, job.copied * size, size, size,
+                       Numbering::ByNewPlace) &&
+           ::fsync(job.to->get()) == 0;
+}
+
+// The samples taken during the copy: a few records, flushed like any other append.
+void RollOverWorker::complete(RollOverJob &job)
+{
+    const size_t size = job.size;
+    const auto side = sidePath(job.path);
+    const uint64_t now = wholeUnits(job.from->get(), size);
+    if (now < job.copied ||
+        !copyRecords(job.from->get(), job.to->get(), job.copied * size, now * size, (job.copied - job.drop) * size,
+                     size, Numbering::ByNewPlace) ||
+        !job.to->close() || ::rename(side.c_str(), job.path.c_str()) != 0)
+        ::unlink(side.c_str());
+}
+
 using RecordBuilder = std::function<std::vector<uint8_t>(uint32_t sequence)>;
 
 std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem::path &path, RecordKind kind,
                                                           Capacity capacity, const RecordBuilder &build)
 {
+    RollOverWorker &worker = RollOverWorker::instance();
+    std::lock_guard hold(worker.lock);
+    worker.completeIfReady(path.string());
     const auto existing = ensureRecordFile(path, kind);
     if (!existing)
         return std::unexpected(existing.error());
@@ -142,16 +356,26 @@ std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem:
     if (::fstat(fd.get(), &info) != 0)
         return failure(RecordFileError::Code::Unreadable, 0, "cannot size " + path.string());
     uint64_t count = recordCountForSize(static_cast<uint64_t>(info.st_size), size);
-    if (capacity.records != 0 && count >= capacity.records) {
+    const bool dropping = capacity.records != 0 && capacity.whenFull == Capacity::WhenFull::DropOldest;
+    const uint64_t step = capacity.dropAtOnce != 0 ? capacity.dropAtOnce : rollOverStep(capacity.records);
+    // A file that drops a set number at once (the alarm history, one by one, to keep exactly its
+    // limit) is rewritten at once as well.
+    const bool background = dropping && capacity.dropAtOnce == 0 &&
+                            (capacity.records - std::min<uint64_t>(capacity.records, step)) * size >
+                                kBackgroundRollOverBytes;
+    const bool rewriting = background && worker.running(path.string());
+    if (capacity.records != 0 && count >= capacity.records && !rewriting) {
         if (capacity.whenFull == Capacity::WhenFull::Refuse)
             return AppendResult{count, false};
         // A capacity lowered below what the file holds drops the excess as well.
-        const uint64_t step = capacity.dropAtOnce != 0 ? capacity.dropAtOnce : rollOverStep(capacity.records);
         const uint64_t drop = std::min(count, count - capacity.records + step);
-        const auto record = build(static_cast<uint32_t>(count - drop));
-        if (auto rolled = rollOver(path, fd.get(), count, size, drop, record); !rolled)
-            return std::unexpected(rolled.error());
-        return AppendResult{count - drop + 1, true};
+        if (!background) {
+            const auto record = build(static_cast<uint32_t>(count - drop));
+            if (auto rolled = rollOver(path, fd.get(), count, size, drop, record); !rolled)
+                return std::unexpected(rolled.error());
+            return AppendResult{count - drop + 1, true};
+        }
+        worker.start(path.string(), size, drop);
     }
     // At the end of the whole records: a partial record left by an interrupted append is
     // overwritten rather than shifting every later record off its place.
@@ -159,7 +383,13 @@ std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem:
     const auto record = build(static_cast<uint32_t>(count));
     if (!writeAll(fd.get(), record, offset) || !fd.close())
         return failure(RecordFileError::Code::Unwritable, offset, "cannot append to " + path.string());
-    return AppendResult{count + 1, true};
+    ++count;
+    // The file that has just become full starts dropping its oldest, so that in steady sampling
+    // the new copy is ready by the next sample, which renames it, and the file never passes its
+    // capacity.
+    if (background && count >= capacity.records && !rewriting && !worker.running(path.string()))
+        worker.start(path.string(), size, std::min(count, count - capacity.records + step));
+    return AppendResult{count, true};
 }
 
 } // namespace
@@ -215,6 +445,9 @@ std::expected<AppendResult, RecordFileError> appendAlarmRecord(const std::filesy
 std::expected<uint64_t, RecordFileError> keepNewestRecords(const std::filesystem::path &path, RecordKind kind,
                                                            uint64_t keep)
 {
+    RollOverWorker &worker = RollOverWorker::instance();
+    std::unique_lock hold(worker.lock);
+    worker.finish(hold, path.string());
     const size_t size = recordSize(kind);
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
@@ -232,7 +465,17 @@ std::expected<uint64_t, RecordFileError> keepNewestRecords(const std::filesystem
 
 bool removeRecordFile(const std::filesystem::path &path)
 {
+    RollOverWorker &worker = RollOverWorker::instance();
+    std::lock_guard hold(worker.lock);
+    worker.cancel(path.string());
     return ::unlink(path.c_str()) == 0;
+}
+
+void finishRollOvers()
+{
+    RollOverWorker &worker = RollOverWorker::instance();
+    std::unique_lock hold(worker.lock);
+    worker.finishAll(hold);
 }
 
 } // namespace records

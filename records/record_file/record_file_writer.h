@@ -22,12 +22,16 @@ struct Capacity {
 
 // How many of the oldest records a full file drops at once: a twentieth of its capacity, at least
 // one. Dropping means rewriting the file behind its header, so a 100,000-record buffer rewrites
-// its 3.2 MB once per 5000 appends instead of on every append, and keeps 95,001 to 100,000
-// records; Folivo and Dabrin still read one header and whole records in time order.
+// its 3.2 MB once per 5000 appends instead of on every append, and keeps 95,000 to 100,000
+// records; Folivo and Dabrin still read one header and whole records in time order. A big file
+// is copied on a worker thread while appends go on into the old one, which the new file then
+// replaces in one rename at the next append; a small one is rewritten at once.
 uint64_t rollOverStep(uint32_t capacity);
 
 struct AppendResult {
-    uint64_t count = 0;     // data records in the file afterwards
+    // Data records in the file afterwards; while a big file drops its oldest on the worker thread,
+    // the count of the old file, which a burst of appends may take past the capacity.
+    uint64_t count = 0;
     bool appended = false;  // false: a full file that refuses further records
 };
 
@@ -49,7 +53,12 @@ std::expected<AppendResult, RecordFileError> appendAlarmRecord(const std::filesy
 std::expected<uint64_t, RecordFileError> keepNewestRecords(const std::filesystem::path &path, RecordKind kind,
                                                            uint64_t keep);
 
-// False when there was no file or it could not be removed.
+// False when there was no file or it could not be removed. A drop of its oldest records still
+// running does not bring it back.
 bool removeRecordFile(const std::filesystem::path &path);
+
+// Waits for the worker's copies of full files and renames them into place, which otherwise
+// the next append to each file does.
+void finishRollOvers();
 
 } // namespace records

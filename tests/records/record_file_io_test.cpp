@@ -249,6 +249,70 @@ TEST_F(RecordFileWriting, FullBigBufferDropsItsOldestInSteps)
     EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
 }
 
+// A file too big to rewrite on the sampling path drops its oldest on the worker thread while
+// appends go on: a burst of samples taken meanwhile is neither lost nor put out of order, steady
+// sampling never takes the file past its capacity, and a clear during the rewrite stays a clear.
+TEST_F(RecordFileWriting, BigFullBufferDropsItsOldestBesideTheAppends)
+{
+    const auto file = path("Buffer7.db");
+    const Capacity capacity{20'000};
+    const uint64_t step = rollOverStep(capacity.records);
+    const auto sample = [](uint32_t id) { return std::array<uint16_t, kBufferValues>{uint16_t(id), uint16_t(id >> 16)}; };
+    const auto idAt = [](RecordFileReader &reader, uint64_t i) {
+        const auto record = reader.bufferRecord(i);
+        return record ? uint32_t(record->values[0]) | uint32_t(record->values[1]) << 16 : UINT32_MAX;
+    };
+    auto bytes = headerRecord(RecordKind::Buffer);
+    uint32_t next = 0;
+    for (; next < capacity.records - 1; ++next) {
+        const auto record = encodeBufferRecord(BufferRecord{next, time_, sample(next)});
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    writeBytes(file, bytes);
+
+    // Steady sampling: the append that fills the file starts the drop, which ends before the next.
+    const auto filled = appendBufferRecord(file, time_, sample(next++), capacity);
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(filled->count, capacity.records);
+    finishRollOvers();
+    for (int i = 0; i < 3; ++i, ++next) {
+        const auto appended = appendBufferRecord(file, time_, sample(next), capacity);
+        ASSERT_TRUE(appended);
+        EXPECT_EQ(appended->count, capacity.records - step + 1 + i);
+    }
+
+    // Bursts that cross several drops while they run.
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 1500; ++i, ++next)
+            ASSERT_TRUE(appendBufferRecord(file, time_, sample(next), capacity));
+        finishRollOvers();
+        auto reader = RecordFileReader::open(file, RecordKind::Buffer, TagCheck::Required);
+        ASSERT_TRUE(reader) << round;
+        const uint64_t count = reader->count();
+        ASSERT_GE(count, capacity.records - step) << round;
+        for (uint64_t i = 0; i < count; ++i) {
+            ASSERT_EQ(idAt(*reader, i), next - count + i) << round << " record " << i;
+            ASSERT_EQ(reader->bufferRecord(i)->sequence, i) << round << " numbers in order after a drop beside the appends";
+        }
+        EXPECT_FALSE(fs::exists(file.string() + ".writing")) << round;
+    }
+    ASSERT_TRUE(appendBufferRecord(file, time_, sample(next++), capacity));
+    finishRollOvers();
+    EXPECT_LE(RecordFileReader::open(file, RecordKind::Buffer, TagCheck::Required)->count(), capacity.records);
+
+    // Fill it again and clear it while the drop may still run.
+    while (true) {
+        const auto appended = appendBufferRecord(file, time_, sample(next++), capacity);
+        ASSERT_TRUE(appended);
+        if (appended->count >= capacity.records)
+            break;
+    }
+    EXPECT_TRUE(removeRecordFile(file));
+    finishRollOvers();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file.string() + ".writing"));
+}
+
 TEST_F(RecordFileWriting, LoweredCapacityAndTrimsKeepTheNewest)
 {
     const struct {
