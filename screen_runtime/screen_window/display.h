@@ -91,6 +91,8 @@ public:
     void Timer2Timer();
     int HoverSlot() const { return HoverSlot_; }
 
+    // Ends the highlight without drawing: the element table no longer holds this screen.
+    void DropHoverHighlight();
     // Runs the renderer of the slot's kind with CurrentSlot and CurrentImageName set to it.
     void RenderSlot(int slot);
 

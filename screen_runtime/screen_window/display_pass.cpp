@@ -162,4 +162,11 @@ void TOPDisplay::Timer2Timer()
     HoverSlot_ = -1;
 }
 
+void TOPDisplay::DropHoverHighlight()
+{
+    Timer2.stop();
+    HoverSlot_ = -1;
+    HoverImageName_.clear();
+}
+
 } // namespace orvex
