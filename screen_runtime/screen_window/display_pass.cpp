@@ -27,7 +27,9 @@ void TOPDisplay::Timer1Timer()
                                   shell::LinkProtocols{header.link1.protocol, header.link2.protocol},
                                   host_.newestAlarm()};
     const screen_refresh::PassResult result = pass_.Timer1Timer(in, *this);
-    if (result.missingControl && !missingControlReported_) {
+    // A slot whose creation failed was reported then.
+    if (result.missingControl && !missingControlReported_
+        && !failedAtCreation_.test(static_cast<size_t>(*result.missingControl))) {
         // Once per window: the same slot is skipped in every pass of this screen.
         missingControlReported_ = true;
         const int slot = *result.missingControl;

@@ -18,6 +18,7 @@
 #include <map>
 #include <utility>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace screen_window_test {
@@ -88,6 +89,8 @@ public:
     const records::TrendSlot *loadTrend(uint8_t buffer, const records::TrendRequest &request) override
     {
         trendRequests_.push_back({buffer, request});
+        if (failTrendLoads_)
+            throw std::runtime_error("record buffer unreadable");
         return trendStore_.slot(request.slot);
     }
     QString dataFolder() override { return dataFolder_; }
@@ -127,6 +130,7 @@ public:
     std::vector<QString> backups_;
     records::TrendStore trendStore_;
     std::vector<std::pair<uint8_t, records::TrendRequest>> trendRequests_;
+    bool failTrendLoads_ = false;
     QString dataFolder_;
     QMap<int, QString> bufferFiles_;
     std::vector<int> publishedBuffers_;
