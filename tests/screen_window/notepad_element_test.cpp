@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QTextBlock>
 #include <QFile>
 #include <QFocusEvent>
@@ -105,6 +106,11 @@ TEST_F(NotepadElement, AFileReplacedFromOutsideShowsOnTheNextPass)
     ASSERT_NE(box, nullptr);
     display->Timer1Timer();
     ASSERT_TRUE(notepad::SaveNotepadFile(file(), QStringLiteral("replaced")).has_value());
+    // The file system's clock may not have moved on since the first save: the stamp must differ.
+    QFile replaced(file());
+    ASSERT_TRUE(replaced.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(replaced.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    replaced.close();
     display->Timer1Timer();
     EXPECT_EQ(box->toPlainText(), "replaced");
     ASSERT_TRUE(QFile::remove(file()));
