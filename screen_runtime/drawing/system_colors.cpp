@@ -39,6 +39,11 @@ uint32_t KeyCandidate(uint32_t foreground, uint32_t background)
 
 uint32_t KeyColourApart(uint32_t candidate, std::initializer_list<uint32_t> drawn)
 {
+    return KeyColourApart(candidate, std::span<const uint32_t>(drawn.begin(), drawn.size()));
+}
+
+uint32_t KeyColourApart(uint32_t candidate, std::span<const uint32_t> drawn)
+{
     uint32_t key = candidate & kWhite;
     const auto isDrawn = [&](uint32_t colour) {
         for (uint32_t d : drawn)

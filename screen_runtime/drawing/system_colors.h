@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 namespace drawing {
 
@@ -24,6 +25,7 @@ uint32_t ScaleColor(uint32_t color, double factor);
 uint32_t KeyCandidate(uint32_t foreground, uint32_t background);
 // The candidate as the transparent key of a keyed image, unless the element draws that colour:
 // then the next colour up that it does not draw, so that no drawn pixel turns see-through.
+uint32_t KeyColourApart(uint32_t candidate, std::span<const uint32_t> drawn);
 uint32_t KeyColourApart(uint32_t candidate, std::initializer_list<uint32_t> drawn);
 
 } // namespace drawing

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 #include <numbers>
 
 namespace gauges {
@@ -226,10 +227,19 @@ StepPlan PlanHand(const screen_model::ElementTable &e, size_t s, int width, int 
 {
     StepPlan plan;
     plan.draws = true;
-    // Black, unless the pointer is drawn in it: a black pointer would vanish.
+    // A hub that brightens toward its centre: discs of radius h down to 0.
+    const int h = e.Param3[s] & 0xFF;
+    std::vector<uint32_t> hubColours;
+    uint32_t hub = static_cast<uint32_t>(e.ForeColor[s]);
+    for (int k = h; h > 0 && k >= 0; --k) {
+        hub = drawing::ScaleColor(hub, 1.2);
+        hubColours.push_back(hub);
+    }
+    // Black, unless the pointer or its hub is drawn in it: a black pointer or hub would vanish.
     const auto pointer = static_cast<uint32_t>(e.BackColor[s]);
-    const uint32_t key = drawing::KeyColourApart(
-        drawing::kBlack, {pointer, drawing::ScaleColor(pointer, 0.5), drawing::ScaleColor(pointer, 0.7)});
+    std::vector<uint32_t> drawn{pointer, drawing::ScaleColor(pointer, 0.5), drawing::ScaleColor(pointer, 0.7)};
+    drawn.insert(drawn.end(), hubColours.begin(), hubColours.end());
+    const uint32_t key = drawing::KeyColourApart(drawing::kBlack, drawn);
     plan.transparentKey = key;
     plan.steps.emplace_back(Box{{0, 0, width, height}, key, std::nullopt});
     const int64_t minimum = e.Param2[s];
@@ -266,14 +276,8 @@ StepPlan PlanHand(const screen_model::ElementTable &e, size_t s, int width, int 
     plan.steps.emplace_back(Triangle{{C, T2, S}, pen, colour});
     plan.steps.emplace_back(Triangle{{C, T2, T1}, pen, light});
     plan.steps.emplace_back(Triangle{{T2, T1, A}, pen, light});
-    // A hub that brightens toward its centre.
-    uint32_t hub = static_cast<uint32_t>(e.ForeColor[s]);
-    if (const int h = e.Param3[s] & 0xFF; h > 0) {
-        for (int k = h; k >= 0; --k) {
-            hub = drawing::ScaleColor(hub, 1.2);
-            plan.steps.emplace_back(Disc{{cx - k, cy - k, cx + k, cy + k}, hub});
-        }
-    }
+    for (int k = h; h > 0 && k >= 0; --k)
+        plan.steps.emplace_back(Disc{{cx - k, cy - k, cx + k, cy + k}, hubColours[static_cast<size_t>(h - k)]});
     return plan;
 }
 

@@ -76,11 +76,15 @@ std::expected<QString, FileFault> LoadNotepadFile(const QString &path)
 
 std::expected<void, FileFault> SaveNotepadFile(const QString &path, const QString &text)
 {
-    // Written whole or not at all: a failed save keeps the text the file had.
+    return SaveWholeFile(path, EncodeNotepadText(text));
+}
+
+std::expected<void, FileFault> SaveWholeFile(const QString &path, const QByteArray &bytes)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(FileFault{path + QStringLiteral(": ") + file.errorString()});
-    file.write(EncodeNotepadText(text));
+    file.write(bytes);
     if (!file.commit())
         return std::unexpected(FileFault{path + QStringLiteral(": ") + file.errorString()});
     return {};

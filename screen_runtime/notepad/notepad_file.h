@@ -32,5 +32,7 @@ struct FileFault {
 
 std::expected<QString, FileFault> LoadNotepadFile(const QString &path);
 std::expected<void, FileFault> SaveNotepadFile(const QString &path, const QString &text);
+// The bytes written whole or not at all: a failed save keeps what the file had.
+std::expected<void, FileFault> SaveWholeFile(const QString &path, const QByteArray &bytes);
 
 } // namespace notepad

@@ -3,6 +3,7 @@
 #include "platform/code_page.h"
 #include "shell/loading/bounded_file.h"
 
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -301,6 +302,45 @@ std::expected<std::vector<RtfRun>, FileFault> LoadRtfFile(const QString &path)
 bool IsRtfFileName(const QString &name)
 {
     return name.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive);
+}
+
+QByteArray WriteRtfText(const std::vector<RtfRun> &runs)
+{
+    QByteArray out("{\\rtf1\\ansi\\uc1 ");
+    for (const RtfRun &run : runs) {
+        if (run.text.isEmpty())
+            continue;
+        out += '{';
+        if (run.bold)
+            out += "\\b ";
+        if (run.italic)
+            out += "\\i ";
+        if (run.underline)
+            out += "\\ul ";
+        for (const QChar c : run.text) {
+            const char16_t u = c.unicode();
+            if (u == '\n')
+                out += "\\par ";
+            else if (u == '\t')
+                out += "\\tab ";
+            else if (u == '\\' || u == '{' || u == '}')
+                out += '\\' + QByteArray(1, static_cast<char>(u));
+            else if (u >= 0x20 && u < 0x7F)
+                out += static_cast<char>(u);
+            else
+                // A signed 16-bit value, and one stand-in character for a reader without Unicode.
+                out += "\\u" + QByteArray::number(static_cast<int16_t>(u)) + '?';
+        }
+        out += '}';
+    }
+    // The reader takes the last paragraph mark as the end of the last paragraph.
+    out += "\\par}";
+    return out;
+}
+
+std::expected<void, FileFault> SaveRtfFile(const QString &path, const std::vector<RtfRun> &runs)
+{
+    return SaveWholeFile(path, WriteRtfText(runs));
 }
 
 } // namespace notepad

@@ -38,4 +38,12 @@ std::expected<std::vector<RtfRun>, FileFault> LoadRtfFile(const QString &path);
 // A file name that the load command reads as rich text.
 bool IsRtfFileName(const QString &name);
 
+// The runs as rich text that ReadRtfText reads back the same: each run a group with its styles,
+// line breaks as paragraphs, and every character beyond ASCII as \uN so that no code page stands
+// between the writer and the reader.
+QByteArray WriteRtfText(const std::vector<RtfRun> &runs);
+
+// Written whole or not at all; the fault names the file.
+std::expected<void, FileFault> SaveRtfFile(const QString &path, const std::vector<RtfRun> &runs);
+
 } // namespace notepad

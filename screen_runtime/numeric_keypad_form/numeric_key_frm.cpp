@@ -301,7 +301,16 @@ void TNumericKeyFrm::OkClick()
         warn(QStringLiteral("Set value exceeding limit!"), QStringLiteral("Set value exceeding limit!"));
         return;
     case numeric_keypad::EntryVerdict::Accepted:
-        numeric_keypad::StoreEntry(site_.words(), site_.protocols(), element_, result.value);
+        // Closing would tell the operator the value went in; it stays open with the reason.
+        if (!numeric_keypad::StoreEntry(site_.words(), site_.protocols(), element_, result.value)) {
+            platform::showMessage(this, QStringLiteral("Orvex"),
+                                  site_.chineseUI()
+                                      ? QStringLiteral("数值无法保存: 寄存器 %1 超出其区域！").arg(element_.address)
+                                      : QStringLiteral("The value cannot be stored: register %1 lies past the end of its area!")
+                                            .arg(element_.address),
+                                  platform::MsgIcon::Warning);
+            return;
+        }
         accept();
         return;
     }

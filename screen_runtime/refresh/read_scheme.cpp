@@ -3,17 +3,22 @@
 #include "shell/link_frames/frame_builder.h"
 #include "shell/registers/register_images.h"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace screen_refresh {
 
 namespace {
 
-bool fitsImages(int isBit, int area, int64_t address, int64_t count)
+// The part of a range that lies in its register area: a range that runs past the area's end
+// still needs its first registers polled. Nothing when it starts outside.
+std::optional<int64_t> countInImages(int isBit, int area, int64_t address, int64_t count)
 {
     const int64_t perArea = isBit ? registers::kBitsPerArea : registers::kWordsPerArea;
-    return area >= 0 && area < registers::kAreaCount && address >= 0 && count >= 0
-           && count <= std::numeric_limits<int16_t>::max() && address + count <= perArea;
+    if (area < 0 || area >= registers::kAreaCount || address < 0 || address >= perArea || count < 0)
+        return std::nullopt;
+    return std::min({count, perArea - address, int64_t{std::numeric_limits<int16_t>::max()}});
 }
 
 std::vector<link_frames::SchemeEntry> wireEntries(const std::vector<ReadSchemeEntry> &list)
@@ -30,8 +35,10 @@ std::vector<link_frames::SchemeEntry> wireEntries(const std::vector<ReadSchemeEn
 
 void ReadScheme::ReadTabScheme(int isBit, int area, int64_t address, int64_t count)
 {
-    if (!fitsImages(isBit, area, address, count))
+    const auto inImages = countInImages(isBit, area, address, count);
+    if (!inImages)
         return;
+    count = *inImages;
     if (list1_.size() + list2_.size() >= kMaxSchemeEntries) {
         ++dropped_;
         return;

@@ -88,7 +88,9 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &sink)
     } catch (...) {
         result.endedAt = slot;
     }
-    if (ReadSchemePending) {
+    // A scheme of part of the screen would leave the rest unpolled for as long as the screen is
+    // shown: it stays pending until a pass has collected every slot.
+    if (ReadSchemePending && !result.endedAt) {
         ReadSchemePending = false;
         result.sendScheme = true;
     }

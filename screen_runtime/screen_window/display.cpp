@@ -125,7 +125,7 @@ void TOPDisplay::FormCreate()
         g.RecordListIndex.fill(-1);
         createElements();
     } catch (...) {
-        // The elements after the failing one get no control; the pass stops at the first of them.
+        // Only the screen's own settings get here: each element is guarded on its own.
     }
     Timer1.start();
     // Only in panel mode does the first pass build and send the read scheme.
@@ -159,8 +159,35 @@ void TOPDisplay::createElements()
         if (kind == ekNone || kind == ekIgnored17 || kind == ekSound)
             continue;
         model.CurrentSlot = slot;
-        OrganEstablish();
+        try {
+            OrganEstablish();
+        } catch (...) {
+            dropFailedControl(slot);
+        }
     }
+}
+
+// One element that cannot be made must not take the rest of the screen with it: its half-made
+// control goes, the pass skips the slot, and the operator reads why once.
+void TOPDisplay::dropFailedControl(int slot)
+{
+    const auto s = static_cast<size_t>(slot);
+    QWidget *scrollBar = findChild<QWidget *>(QStringLiteral("NScroll%1").arg(slot), Qt::FindDirectChildrenOnly);
+    for (QWidget *control : {widgets_[s], scrollBar}) {
+        if (control == nullptr)
+            continue;
+        QObject::disconnect(control, nullptr, this, nullptr);
+        control->hide();
+        control->setObjectName(QString());
+        control->deleteLater();
+    }
+    widgets_[s] = nullptr;
+    controls_[s].exists = false;
+    failedAtCreation_.set(s);
+    host_.recentEvent(QStringLiteral("Screen %1: the element in slot %2 (kind %3) could not be made and is not shown")
+                          .arg(host_.currentScreen())
+                          .arg(slot)
+                          .arg(host_.model().ElementTable.Kind[s]));
 }
 
 void TOPDisplay::paintEvent(QPaintEvent *event)

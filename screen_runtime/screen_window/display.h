@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -90,6 +91,8 @@ public:
     void HoverHighlight(int slot);
     void Timer2Timer();
     int HoverSlot() const { return HoverSlot_; }
+    // Ends the highlight without drawing: the element table no longer holds this screen.
+    void DropHoverHighlight();
 
     // Runs the renderer of the slot's kind with CurrentSlot and CurrentImageName set to it.
     void RenderSlot(int slot);
@@ -152,11 +155,14 @@ private:
     void FormCreate();
     void connectListCommands();
     void buildNotepadMenu();
+    void applyLineSpacing(TNotepadBox *box);
+    void showLoadedText(TNotepadBox *box);
     void FormPaint();
     void FormClick();
     void buildComponents();
     void fitScreen();
     void createElements();
+    void dropFailedControl(int slot);
 
     // Creation of one element's control, by kind (display_elements.cpp).
     QWidget *createControl(int slot, int kind);
@@ -206,7 +212,12 @@ private:
     QString HoverImageName_;
     int16_t HoverSlot_ = -1;
     bool missingControlReported_ = false;
+    std::bitset<screen_model::kSlotCount> failedAtCreation_;
+    std::bitset<screen_model::kSlotCount> qrUnfitReported_;
 };
+
+// The symbol version a QR element starts at; a longer text takes the smallest larger one.
+inline constexpr int kQRElementVersion = 3;
 
 // A project colour (0x00BBGGRR) as a colour to draw with: drawing::DrawingColor.
 QColor ColorOfProject(uint32_t value);

@@ -77,6 +77,10 @@ public:
     // The main window's Image2, the placeholder for a picture file that cannot be loaded.
     virtual QImage placeholderPicture() { return {}; }
 
+    // The file the notepad's edit menu loads, or exports to; empty when the operator cancels.
+    // The desktop's file dialog unless the host answers itself.
+    virtual QString chooseNotepadFile(QWidget *parent, bool forExport);
+
     // What operator input needs; a host without input panels, as most tests have, keeps these.
     virtual QDialog *inputPanel(InputPanel) { return nullptr; }
     virtual uint8_t currentAccessLevel() { return 255; }

@@ -4,6 +4,7 @@
 #include "platform/sound.h"
 #include "screen_model/element_kinds.h"
 #include "screen_model/screen_model.h"
+#include "screen_runtime/qr/qr_tables.h"
 #include "screen_runtime/qr_control/qr_code.h"
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/display_host.h"
@@ -27,7 +28,9 @@ void TOPDisplay::Timer1Timer()
                                   shell::LinkProtocols{header.link1.protocol, header.link2.protocol},
                                   host_.newestAlarm()};
     const screen_refresh::PassResult result = pass_.Timer1Timer(in, *this);
-    if (result.missingControl && !missingControlReported_) {
+    // A slot whose creation failed was reported then.
+    if (result.missingControl && !missingControlReported_
+        && !failedAtCreation_.test(static_cast<size_t>(*result.missingControl))) {
         // Once per window: the same slot is skipped in every pass of this screen.
         missingControlReported_ = true;
         const int slot = *result.missingControl;
@@ -106,10 +109,29 @@ void TOPDisplay::PlaySound(int number)
 
 void TOPDisplay::SetQRCode(int slot, std::string_view code)
 {
-    if (auto *qr = qobject_cast<TQRCode *>(ElementControl(slot))) {
-        qr->setCode(QByteArray(code.data(), static_cast<qsizetype>(code.size())));
-        qr->update();
+    auto *qr = qobject_cast<TQRCode *>(ElementControl(slot));
+    if (qr == nullptr)
+        return;
+    // The element's own version while the text fits it, else the smallest one that holds it:
+    // a text that outgrows the symbol must not leave the element blank without a word.
+    if (qr->Version() != kQRElementVersion)
+        qr->setVersion(kQRElementVersion);
+    qr->setCode(QByteArray(code.data(), static_cast<qsizetype>(code.size())));
+    for (int version = kQRElementVersion + 1; !code.empty() && !qr->SymbolDisped() && version <= qr::kMaxVersion;
+         ++version)
+        qr->setVersion(version);
+    const auto s = static_cast<size_t>(slot);
+    if (code.empty() || qr->SymbolDisped()) {
+        qrUnfitReported_.reset(s);
+    } else if (!qrUnfitReported_.test(s)) {
+        qrUnfitReported_.set(s);
+        host_.recentEvent(QStringLiteral("Screen %1: the QR code in slot %2 cannot show its text of %3 bytes%4")
+                              .arg(host_.currentScreen())
+                              .arg(slot)
+                              .arg(code.size())
+                              .arg(qr->paintError().isEmpty() ? QString() : QStringLiteral(": ") + qr->paintError()));
     }
+    qr->update();
 }
 
 int64_t TOPDisplay::ClockSecond()
@@ -160,6 +182,13 @@ void TOPDisplay::Timer2Timer()
         runtimeGlobals().CurrentImageName = savedName;
     }
     HoverSlot_ = -1;
+}
+
+void TOPDisplay::DropHoverHighlight()
+{
+    Timer2.stop();
+    HoverSlot_ = -1;
+    HoverImageName_.clear();
 }
 
 } // namespace orvex

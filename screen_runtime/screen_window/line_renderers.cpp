@@ -106,7 +106,7 @@ void TOPDisplay::QRCodeRefresh()
         return;
     qr->setPxmag(host_.model().ElementTable.Param5[static_cast<size_t>(slot)]);
     qr->setMatch(true);
-    qr->setVersion(3);
+    qr->setVersion(kQRElementVersion);
 }
 
 } // namespace orvex

@@ -24,6 +24,8 @@
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
 
 namespace orvex {
 
@@ -104,11 +106,15 @@ void setBorder(TNotepadBox *box, uint16_t style)
         box->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 }
 
-// The runs of a loaded .rtf file in their styles; marked modified as a typed text would be.
+// The runs of a loaded .rtf file in their styles. One edit, and without a change signal per run:
+// run by run a long file took minutes to show, each insertion laying the document out again and
+// the change check reading the whole text again.
 void showRichText(TNotepadBox *box, const std::vector<notepad::RtfRun> &runs)
 {
+    const QSignalBlocker quiet(box);
     box->clear();
     QTextCursor cursor(box->document());
+    cursor.beginEditBlock();
     for (const notepad::RtfRun &run : runs) {
         QTextCharFormat format;
         format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
@@ -116,7 +122,33 @@ void showRichText(TNotepadBox *box, const std::vector<notepad::RtfRun> &runs)
         format.setFontUnderline(run.underline);
         cursor.insertText(run.text, format);
     }
-    box->document()->setModified(true);
+    cursor.endEditBlock();
+}
+
+// The box's text in the runs the rich-text export writes: paragraphs joined by line breaks, and
+// each fragment with the bold, italic and underline it shows.
+std::vector<notepad::RtfRun> runsOf(const QTextDocument &document)
+{
+    std::vector<notepad::RtfRun> runs;
+    const auto add = [&runs](const QString &text, bool bold, bool italic, bool underline) {
+        if (!runs.empty() && runs.back().bold == bold && runs.back().italic == italic && runs.back().underline == underline)
+            runs.back().text += text;
+        else
+            runs.push_back({text, bold, italic, underline});
+    };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        // The break before a paragraph is in the style it was typed or loaded in, the block's own.
+        if (block != document.begin()) {
+            const QTextCharFormat format = block.charFormat();
+            add(QStringLiteral("\n"), format.fontWeight() >= QFont::Bold, format.fontItalic(), format.fontUnderline());
+        }
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextFragment piece = fragment.fragment();
+            const QTextCharFormat format = piece.charFormat();
+            add(piece.text(), format.fontWeight() >= QFont::Bold, format.fontItalic(), format.fontUnderline());
+        }
+    }
+    return runs;
 }
 
 bool isEnter(int key)
@@ -125,6 +157,22 @@ bool isEnter(int key)
 }
 
 } // namespace
+
+QString DisplayHost::chooseNotepadFile(QWidget *parent, bool forExport)
+{
+    if (!forExport)
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("加载文件"), {}, dialogFilter());
+    QFileDialog dialog(parent, QStringLiteral("导出文件"), {}, dialogFilter());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    // A name typed without a suffix takes the one of the chosen filter.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
+        dialog.setDefaultSuffix(filter.contains(QStringLiteral("*.rtf")) ? QStringLiteral("rtf") : QStringLiteral("txt"));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
 
 void TNotepadBox::keyReleaseEvent(QKeyEvent *event)
 {
@@ -218,9 +266,29 @@ void TOPDisplay::RefreshNotepad(int slot)
         host_.recentEvent(text.error().text);
     const QSignalBlocker quiet(box);
     box->setPlainText(text.value_or(QString()));
-    if (host_.projectLanguage() <= 1)
-        SetMemoLineSpacing(box, host_.model().ElementTable.Param5[static_cast<size_t>(slot)] & 31);
+    applyLineSpacing(box);
     box->document()->setModified(false);
+}
+
+// The element's line spacing, in the languages that have it, over whatever text the box shows now.
+void TOPDisplay::applyLineSpacing(TNotepadBox *box)
+{
+    const int slot = slotOf(box);
+    if (slot >= 0 && host_.projectLanguage() <= 1)
+        SetMemoLineSpacing(box, host_.model().ElementTable.Param5[static_cast<size_t>(slot)] & 31);
+}
+
+// A text the operator loaded: shown in the element's spacing, checked as a typed change is, and
+// kept when the box loses the focus.
+void TOPDisplay::showLoadedText(TNotepadBox *box)
+{
+    {
+        const QSignalBlocker quiet(box);
+        applyLineSpacing(box);
+    }
+    box->document()->setModified(true);
+    // A refusal puts the text back and leaves nothing to keep.
+    MemoEditChange(box);
 }
 
 void TOPDisplay::MemoEditEnter(TNotepadBox *box)
@@ -300,31 +368,37 @@ void TOPDisplay::ItemUndoClick(int tag)
         box->selectAll();
         break;
     case kLoadFile: {
-        const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("加载文件"), {}, dialogFilter());
+        const QString chosen = host_.chooseNotepadFile(this, false);
         if (chosen.isEmpty())
             return;
         if (notepad::IsRtfFileName(chosen)) {
-            if (const auto runs = notepad::LoadRtfFile(chosen))
+            if (const auto runs = notepad::LoadRtfFile(chosen)) {
                 showRichText(box, *runs);
-            else
+                showLoadedText(box);
+            } else {
                 host_.recentEvent(runs.error().text);
+            }
             break;
         }
         if (auto text = notepad::LoadNotepadFile(chosen)) {
-            box->setPlainText(*text);
-            // Kept when the box loses the focus, as a typed text would be.
-            box->document()->setModified(true);
-        } else
+            {
+                const QSignalBlocker quiet(box);
+                box->setPlainText(*text);
+            }
+            showLoadedText(box);
+        } else {
             host_.recentEvent(text.error().text);
+        }
         break;
     }
     case kSaveFile: {
-        QFileDialog dialog(this, QStringLiteral("导出文件"), {}, dialogFilter());
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("txt"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        const QString chosen = host_.chooseNotepadFile(this, true);
+        if (chosen.isEmpty())
             return;
-        if (auto saved = notepad::SaveNotepadFile(dialog.selectedFiles().front(), box->toPlainText()); !saved)
+        // An .rtf export is rich text that the load command reads back, styles and all.
+        const auto saved = notepad::IsRtfFileName(chosen) ? notepad::SaveRtfFile(chosen, runsOf(*box->document()))
+                                                          : notepad::SaveNotepadFile(chosen, box->toPlainText());
+        if (!saved)
             host_.recentEvent(saved.error().text);
         break;
     }

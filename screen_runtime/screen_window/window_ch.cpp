@@ -6,7 +6,6 @@
 #include "screen_runtime/screen_window/display_host.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,10 +163,22 @@ void TWindowCh::fitToContents()
     setFixedSize(Panel1->width(), std::max(height, 1));
 }
 
-void TWindowCh::closeEvent(QCloseEvent *event)
+void TWindowCh::done(int result)
 {
+    const bool wasShown = isVisible();
+    QDialog::done(result);
     FormClose();
-    QDialog::closeEvent(event);
+    // Closed by the operator, however: the main screen window takes over again, or it would
+    // stay disabled and stopped until the PLC changes the screen.
+    if (wasShown && !changingScreen_)
+        displayHost().returnToMainScreen();
+}
+
+void TWindowCh::closeForScreenChange()
+{
+    changingScreen_ = true;
+    close();
+    changingScreen_ = false;
 }
 
 void TWindowCh::FormClose()
@@ -225,7 +236,6 @@ void TWindowCh::Image3Click()
 {
     Panel1->show();
     close();
-    displayHost().returnToMainScreen();
 }
 
 } // namespace orvex

@@ -30,9 +30,15 @@ public:
     void Image2Click();
     void Image3Click();
 
+    // A screen change closes the window for the screen it shows next; the main screen window is
+    // the change's to make, not the window's.
+    void closeForScreenChange();
+
+    // Every way the window closes (its close button, Escape, the window manager) ends here.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -44,6 +50,7 @@ private:
     void placeOverHost();
 
     QPoint dragOffset_;
+    bool changingScreen_ = false;
 };
 
 } // namespace orvex

@@ -102,11 +102,12 @@ int scaleOf(std::vector<gauges::PaintStep> &steps, const screen_model::ElementTa
     const int f = screen_model::ClampFontIndex((e.Flags[s] >> 4) & 15);
     const int decimals = e.Flags[s] >> 12;
     const int32_t maximum = p.field(85, 8);
-    const int characters = static_cast<int>(std::to_string(maximum).size()) + (decimals > 0 ? 1 : 0);
-    const ScaleSettings scale{(e.Flags[s] >> 8) & 15, maximum, e.Param4[s], decimals, f, characters,
-                              static_cast<uint32_t>(p.field(93, 6))};
+    ScaleSettings scale{(e.Flags[s] >> 8) & 15, maximum, e.Param4[s], decimals, f,
+                        static_cast<int>(std::to_string(maximum).size()) + (decimals > 0 ? 1 : 0),
+                        static_cast<uint32_t>(p.field(93, 6))};
+    scale.characters = ScaleLabelCharacters(scale);
     divided = AddScaleLabels(steps, scale, height - ((f + 1) * 16 + T), fonts, 0);
-    return fonts.CharWidths[static_cast<size_t>(f)] * characters + 2;
+    return fonts.CharWidths[static_cast<size_t>(f)] * scale.characters + 2;
 }
 
 int pixel(int64_t value, int64_t span, int64_t range) { return static_cast<int>(RoundDiv(value * span, range)); }

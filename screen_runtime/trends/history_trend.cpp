@@ -102,10 +102,17 @@ bool addPen(std::vector<gauges::PaintStep> &steps, const Pen &pen, const records
     return true;
 }
 
-// The scale's margin in characters: the maximum's text, a sign for a negative minimum and a point.
-int scaleCharacters(const screen_model::ElementTable &e, size_t s, const Parameters &p)
+// The scale's margin in characters: the maximum's text, a sign for a negative minimum and a
+// point, or the widest label when that is wider.
+ScaleSettings historyScale(const screen_model::ElementTable &e, size_t s, const Parameters &p)
 {
-    return static_cast<int>(std::to_string(p.field(85, 8)).size()) + (e.Param4[s] >> 15) + (e.Flags[s] >= 4096 ? 1 : 0);
+    const int characters = static_cast<int>(std::to_string(p.field(85, 8)).size()) + (e.Param4[s] >> 15)
+                           + (e.Flags[s] >= 4096 ? 1 : 0);
+    ScaleSettings scale{(e.Flags[s] >> 8) & 15, p.field(85, 8), static_cast<int16_t>(e.Param4[s]), e.Flags[s] >> 12,
+                        screen_model::ClampFontIndex((e.Flags[s] >> 4) & 15), characters,
+                        static_cast<uint32_t>(p.field(93, 6))};
+    scale.characters = ScaleLabelCharacters(scale);
+    return scale;
 }
 
 } // namespace
@@ -114,9 +121,8 @@ int ScaleMargin(const screen_model::ElementTable &e, size_t s, const screen_mode
 {
     if (e.Opt2[s] != 0)
         return 0;
-    const Parameters p(e.Text1[s].view(), e.Text2[s].view());
-    const int f = screen_model::ClampFontIndex((e.Flags[s] >> 4) & 15);
-    return fonts.CharWidths[static_cast<size_t>(f)] * scaleCharacters(e, s, p) + 2;
+    const ScaleSettings scale = historyScale(e, s, Parameters(e.Text1[s].view(), e.Text2[s].view()));
+    return fonts.CharWidths[static_cast<size_t>(scale.fontIndex)] * scale.characters + 2;
 }
 
 TrendPlan PlanHistoryTrend(screen_model::ElementTable &e, size_t s, int width, int height,
@@ -144,9 +150,7 @@ TrendPlan PlanHistoryTrend(screen_model::ElementTable &e, size_t s, int width, i
 
     const int u = ScaleMargin(e, s, fonts);
     if (e.Opt2[s] == 0) {
-        const ScaleSettings scale{(e.Flags[s] >> 8) & 15, p.field(85, 8), static_cast<int16_t>(e.Param4[s]),
-                                  e.Flags[s] >> 12, plan.scaleFont, scaleCharacters(e, s, p),
-                                  static_cast<uint32_t>(p.field(93, 6))};
+        const ScaleSettings scale = historyScale(e, s, p);
         const int v = (e.Opt3[s] != 0 ? 0 : 22) + plan.scaleFont * 16 + 16 + T;
         if (!AddScaleLabels(steps, scale, height - v, fonts, 0))
             return plan;

@@ -79,6 +79,23 @@ int64_t RoundDiv(int64_t numerator, int64_t denominator)
     return q;
 }
 
+namespace {
+
+int64_t labelValue(const ScaleSettings &scale, int i)
+{
+    return scale.maximum - RoundDiv((scale.maximum - scale.minimum) * i, scale.count - 1);
+}
+
+} // namespace
+
+int ScaleLabelCharacters(const ScaleSettings &scale)
+{
+    int widest = scale.characters;
+    for (int i = 0; scale.count > 1 && i < scale.count; ++i)
+        widest = std::max(widest, static_cast<int>(ScaleText(labelValue(scale, i), scale.decimals).size()));
+    return widest;
+}
+
 bool AddScaleLabels(std::vector<gauges::PaintStep> &steps, const ScaleSettings &scale, int span,
                     const screen_model::FontSteps &fonts, int labelFont)
 {
@@ -88,8 +105,7 @@ bool AddScaleLabels(std::vector<gauges::PaintStep> &steps, const ScaleSettings &
         return false;
     const int charWidth = fonts.CharWidths[static_cast<size_t>(screen_model::ClampFontIndex(scale.fontIndex))];
     for (int i = 0; i < scale.count; ++i) {
-        const int64_t value = scale.maximum - RoundDiv((scale.maximum - scale.minimum) * i, scale.count - 1);
-        std::string text = ScaleText(value, scale.decimals);
+        std::string text = ScaleText(labelValue(scale, i), scale.decimals);
         const int x = (scale.characters - static_cast<int>(text.size())) * charWidth;
         const int y = static_cast<int>(static_cast<int64_t>(i) * span / (scale.count - 1));
         steps.emplace_back(gauges::Label{{x, y}, std::move(text), scale.colour, labelFont});

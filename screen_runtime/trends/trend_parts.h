@@ -61,6 +61,10 @@ struct ScaleSettings {
     uint32_t colour = 0;
 };
 
+// The margin in characters that every label text fits: `characters`, or the widest label's
+// text when that is wider (a maximum with fewer digits than its decimals, "0.20" beside "20").
+int ScaleLabelCharacters(const ScaleSettings &scale);
+
 // The labels right-aligned in the margin, label i at y = i * span / (count - 1). False when one
 // label would divide by zero: the caller's plan ends there.
 bool AddScaleLabels(std::vector<gauges::PaintStep> &steps, const ScaleSettings &scale, int span,

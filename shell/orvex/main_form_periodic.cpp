@@ -239,7 +239,10 @@ void ShellDisplayHost::returnToMainScreen()
     if (TOPDisplay *main = form_.CurrentDisplay()) {
         globals().CurrentScreen = main->Tag();
         form_.PageRefresh();
+        return;
     }
+    // A pop-up shown before any normal screen: nothing to show again, but the host takes input.
+    form_.screenHost()->setEnabled(true);
 }
 
 ScreenChangeState::ScreenChangeState(TMainForm &form) : host(form)
@@ -316,18 +319,21 @@ void TMainForm::PageRefresh()
         if (!(model.ScreenStrings[kIsPopUp] == "Y")) {
             Panel1->setEnabled(true);
             if (popupWindow != nullptr && popupWindow->isVisible())
-                popupWindow->close();
+                popupWindow->closeForScreenChange();
             freeDisplay(s.CurrentDisplay);
             auto *display = new TOPDisplay(Panel1);
             display->show();
             display->setTag(g.CurrentScreen);
             s.CurrentDisplay = display;
         } else {
-            if (s.CurrentDisplay)
+            if (s.CurrentDisplay) {
                 s.CurrentDisplay->Timer1.stop();
+                // The pop-up's elements replace the table the highlight was drawn from.
+                s.CurrentDisplay->DropHoverHighlight();
+            }
             if (popupWindow != nullptr && popupWindow->isVisible()) {
                 // It opens again, with the new screen, once this change has run.
-                popupWindow->close();
+                popupWindow->closeForScreenChange();
                 platform::postWindowMessage(this, WM_SHOWPOPUP);
             } else if (popupWindow != nullptr) {
                 popupWindow->show();

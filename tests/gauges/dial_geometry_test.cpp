@@ -173,6 +173,7 @@ TEST(RotatingPointer, TurnsByTheValue)
     f.e.Param4[0] = 0;
     f.e.Param3[0] = 0x0105;
     f.e.BackColor[0] = 0x204080;
+    f.e.ForeColor[0] = 0x303030;   // the hub
     // Clockwise: 90 turns to 360 - 90 = 270 degrees, so the tip points down.
     const StepPlan clockwise = PlanHand(f.e, 0, 100, 100, 90);
     const std::vector<Triangle> triangles = stepsOf<Triangle>(clockwise);
@@ -181,6 +182,12 @@ TEST(RotatingPointer, TurnsByTheValue)
     EXPECT_EQ(triangles[1].colour, 0x204080u);
     EXPECT_EQ(clockwise.transparentKey, 0u);
     EXPECT_EQ(stepsOf<Disc>(clockwise).size(), 6u) << "hub radius 5 down to 0";
+    f.e.ForeColor[0] = 0;
+    const StepPlan blackHub = PlanHand(f.e, 0, 100, 100, 90);
+    ASSERT_TRUE(blackHub.transparentKey);
+    for (const Disc &disc : stepsOf<Disc>(blackHub))
+        EXPECT_NE(disc.colour, *blackHub.transparentKey) << "a black hub is not the key";
+    f.e.ForeColor[0] = 0x303030;
 
     f.e.Opt2[0] = 1;
     const std::vector<Triangle> counter = stepsOf<Triangle>(PlanHand(f.e, 0, 100, 100, 90));

@@ -309,4 +309,62 @@ TEST(LineRenderers, MarqueeQRCodeAndAlarmLine)
     EXPECT_TRUE(textDrawn);
 }
 
+// A QR element keeps its version 3 while its text fits it, takes the smallest larger version when
+// the text outgrows it, and says so once when no version holds the text.
+TEST(LineRenderers, QRCodeTakesTheSmallestVersionThatHoldsItsText)
+{
+    FakeHost host;
+    constexpr uint16_t kTextWord = 20;
+    pb::Project project;
+    project.screens = {pb::Screen{
+        .number = 1,
+        .title = "One;One",
+        .elements = {pb::QRCodeElement{.box = {.left = 0, .top = 0, .width = 60, .height = 60},
+                                       .address = kTextWord, .moduleSize = 2, .length = 200}}}};
+    const auto image = pb::LoadedImage(project);
+    ASSERT_TRUE(DecodeScreen(host.model(), image, 1, SettingsFromHeader(image)).has_value());
+    QWidget hostPanel;
+    hostPanel.resize(640, 480);
+    TOPDisplay display(&hostPanel);
+    auto *qr = qobject_cast<orvex::TQRCode *>(display.ElementControl(0));
+    ASSERT_NE(qr, nullptr);
+    // Lower-case letters are bytes: version 3 holds 53 of them at level L, 4 holds 78, 5 holds 106.
+    const auto text = [&](int length, char letter) {
+        for (int w = 0; w < 100; ++w)
+            host.words().write(0, kTextWord + w, 2 * w < length ? static_cast<uint16_t>(letter * 257) : 0);
+        if (length % 2 != 0)
+            host.words().write(0, kTextWord + length / 2, static_cast<uint16_t>(letter));
+        display.Timer1Timer();
+    };
+    struct Step {
+        const char *name;
+        int length;
+        char letter;
+        int version;
+    } steps[] = {
+        {"a text that fits version 3", 40, 'a', 3},
+        {"a text that outgrows it", 100, 'b', 5},
+        {"just past version 4", 79, 'c', 5},
+        {"a short text again", 10, 'd', 3},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        text(step.length, step.letter);
+        ASSERT_EQ(qr->Code().size(), step.length);
+        EXPECT_TRUE(qr->SymbolDisped());
+        EXPECT_EQ(qr->Version(), step.version);
+    }
+    EXPECT_TRUE(host.events_.empty());
+
+    // Letters in a numeric-only symbol fit no version: nothing is drawn, and the operator reads why.
+    qr->setEmode(0);
+    text(12, 'e');
+    EXPECT_FALSE(qr->SymbolDisped());
+    EXPECT_TRUE(qr->picture().isNull()) << "no symbol of an earlier text stays";
+    ASSERT_EQ(host.events_.size(), 1u);
+    EXPECT_TRUE(host.events_[0].contains(QStringLiteral("slot 0"))) << host.events_[0].toStdString();
+    text(14, 'f');
+    EXPECT_EQ(host.events_.size(), 1u) << "one event while the element cannot show its text";
+}
+
 } // namespace

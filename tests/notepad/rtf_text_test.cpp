@@ -57,6 +57,35 @@ TEST(RtfText, TextAndStylesWithoutTheMarkup)
     }
 }
 
+TEST(RtfText, WhatTheExportWritesTheLoaderReadsBack)
+{
+    struct Case {
+        const char *name;
+        std::vector<RtfRun> runs;
+    };
+    const Case cases[] = {
+        {"plain text", {plain("Hello world")}},
+        {"paragraphs and tabs", {plain("one\ntwo\tthree\n\nfour")}},
+        {"a last empty paragraph", {plain("line\n")}},
+        {"styled runs side by side",
+         {plain("n "), {"b", true}, {"i", false, true}, {"u", false, false, true}, {"all\nthree", true, true, true},
+          plain(" end")}},
+        {"the characters RTF keeps for itself", {plain("{braces} and \\back\\slashes\\")}},
+        {"Chinese, a pair of surrogates and controls", {plain(QStringLiteral("温度 25℃ \U0001F525 \x01é"))}},
+        {"a style across a paragraph break", {{"bold\nstill bold", true}, plain("\nplain")}},
+        {"nothing at all", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray written = WriteRtfText(c.runs);
+        for (const char byte : written)
+            ASSERT_LT(static_cast<unsigned char>(byte), 0x80u) << "no code page between writer and reader";
+        const auto read = ReadRtfText(written);
+        ASSERT_TRUE(read.has_value()) << read.error().text.toStdString();
+        EXPECT_EQ(*read, c.runs) << written.toStdString();
+    }
+}
+
 TEST(RtfText, FilesThatAreNotReadSayWhere)
 {
     struct Case {

@@ -226,6 +226,20 @@ TEST_F(KeypadFormTest, SixteenBitElementRefusesWhatItCannotHold)
     EXPECT_EQ(site.words_->read(2, 100), 0);
 }
 
+TEST_F(KeypadFormTest, ValueThatCannotBeStoredKeepsTheKeypadOpenWithTheReason)
+{
+    table().AreaFormat[kSlot] = 0x01;   // area 0, 32 bits, in the area's last word
+    table().Address[kSlot] = registers::kWordsPerArea - 1;
+    open();
+    press("42");
+    ok();
+    EXPECT_TRUE(form.isVisible()) << "closing would report a value that went nowhere";
+    EXPECT_TRUE(log().contains("The value cannot be stored")) << log().toStdString();
+    EXPECT_EQ(site.words_->read(0, registers::kWordsPerArea - 1), 0);
+    QTest::mouseClick(form.Button14, Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible()) << "cancel still closes it";
+}
+
 TEST_F(KeypadFormTest, EmptyEntryWithoutDecimalsIsNoNumber)
 {
     open();

@@ -18,7 +18,9 @@
 #include "shell/registers/system_registers.h"
 #include "tests/support/project_builder/project_builder.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QWindow>
 #include <QFrame>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -26,6 +28,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -153,6 +158,85 @@ TEST_F(MainWindowTest, NextPopUpReopensThePopUpWindowWithItsScreen)
     EXPECT_FALSE(popup->Image1->isVisibleTo(popup)) << "title style 1 has only the close button";
     EXPECT_TRUE(popup->Image3->isVisibleTo(popup));
     EXPECT_EQ(popup->pos(), form->screenHost()->mapToGlobal(QPoint(30, 40)));
+}
+
+// The screen windows whose refresh pass runs: after any change exactly one, or the blink, flow
+// and sound counters of the shared element table step more than once a tick.
+std::vector<TOPDisplay *> runningDisplays()
+{
+    std::vector<TOPDisplay *> running;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *display = qobject_cast<TOPDisplay *>(widget); display != nullptr && display->Timer1.isActive())
+            running.push_back(display);
+    return running;
+}
+
+struct PopUpClose {
+    const char *name;
+    std::function<void(orvex::TWindowCh &)> close;
+};
+
+TEST_F(MainWindowTest, EveryWayOfClosingThePopUpGivesTheMainScreenBack)
+{
+    const PopUpClose ways[] = {
+        {"its close button", [](orvex::TWindowCh &w) { w.Image3->click(); }},
+        {"Escape", [](orvex::TWindowCh &w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"the window manager's close", [](orvex::TWindowCh &w) {
+             ASSERT_NE(w.windowHandle(), nullptr);
+             w.windowHandle()->close();
+         }},
+    };
+    for (const PopUpClose &way : ways) {
+        SCOPED_TRACE(way.name);
+        show(1);
+        for (const int popUpScreen : {2, 4}) {
+            SCOPED_TRACE(popUpScreen);
+            show(popUpScreen);
+            QCoreApplication::sendPostedEvents(form);
+            ASSERT_TRUE(popup->isVisible());
+            ASSERT_EQ(runningDisplays(), std::vector<TOPDisplay *>{orvex::runtimeGlobals().PopupDisplay.data()});
+
+            way.close(*popup);
+            EXPECT_FALSE(popup->isVisible());
+            EXPECT_EQ(orvex::runtimeGlobals().PopupDisplay, nullptr);
+            EXPECT_EQ(orvex::globals().CurrentScreen, 1);
+            ASSERT_NE(form->CurrentDisplay(), nullptr);
+            EXPECT_TRUE(form->screenHost()->isEnabled());
+            EXPECT_EQ(runningDisplays(), std::vector<TOPDisplay *>{form->CurrentDisplay()});
+        }
+    }
+}
+
+TEST_F(MainWindowTest, ScreenChangeWhileAPopUpIsShownLeavesOnlyTheNewScreenRunning)
+{
+    show(1);
+    show(2);
+    show(3);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(orvex::globals().CurrentScreen, 3) << "the change is not taken back to the main screen's";
+    ASSERT_NE(form->CurrentDisplay(), nullptr);
+    EXPECT_EQ(form->CurrentDisplay()->Tag(), 3);
+    EXPECT_TRUE(form->screenHost()->isEnabled());
+    EXPECT_EQ(runningDisplays(), std::vector<TOPDisplay *>{form->CurrentDisplay()});
+
+    show(4);
+    show(2);
+    QCoreApplication::sendPostedEvents(form);
+    ASSERT_TRUE(popup->isVisible()) << "a pop-up after a pop-up opens again";
+    EXPECT_FALSE(form->screenHost()->isEnabled());
+    EXPECT_EQ(runningDisplays(), std::vector<TOPDisplay *>{orvex::runtimeGlobals().PopupDisplay.data()});
+}
+
+TEST_F(MainWindowTest, PopUpEndsTheMainScreensHoverHighlight)
+{
+    show(1);
+    TOPDisplay *main = form->CurrentDisplay();
+    main->HoverHighlight(1);
+    ASSERT_EQ(main->HoverSlot(), 1);
+    ASSERT_TRUE(main->Timer2.isActive());
+    show(2);
+    EXPECT_EQ(main->HoverSlot(), -1);
+    EXPECT_FALSE(main->Timer2.isActive()) << "its end would draw the pop-up's element into the main screen";
 }
 
 TEST_F(MainWindowTest, MissingScreenKeepsThePreviousOne)

@@ -114,15 +114,20 @@ TEST_F(PassTest, AFailingRendererEndsThePassAndTheNextStartsAtSlotZero)
     sink.failingSlot = 2;
     const auto result = runPending();
     EXPECT_EQ(result.endedAt, 2);
-    EXPECT_TRUE(result.sendScheme) << "the entries collected so far are sent";
-    EXPECT_EQ(pass.scheme.ReadSchemeList1().size(), 2u);
+    EXPECT_FALSE(result.sendScheme) << "slot 3 would never be polled";
+    EXPECT_TRUE(pass.ReadSchemePending);
     EXPECT_EQ(sink.rendered, std::vector<int>{1});
 
     sink.failingSlot.reset();
     sink.clear();
     words->write(0, 10, 2);
-    EXPECT_FALSE(run().endedAt);
+    const auto next = run();
+    EXPECT_FALSE(next.endedAt);
     EXPECT_EQ(sink.rendered, (std::vector<int>{1, 3})) << "slot 2 took its key before its renderer failed";
+    EXPECT_TRUE(next.sendScheme) << "the whole screen, once a pass has collected it";
+    EXPECT_FALSE(pass.ReadSchemePending);
+    EXPECT_EQ(pass.scheme.ReadSchemeList1(),
+              (std::vector<screen_refresh::ReadSchemeEntry>{{0, 0, 10, 1}, {0, 0, 11, 1}, {0, 0, 12, 1}}));
 }
 
 TEST_F(PassTest, ASlotWithoutItsControlIsSkippedAndTheRestRefreshed)

@@ -104,9 +104,14 @@ const SchemeCase kSchemeCases[] = {
     {"soundAsksForItsBit", {.Kind = ekSound, .Address = 6, .AreaFormat = 0x20}, {{1, 0, 6, 1}}},
     {"alarmLineOnItsOwnBit", {.Kind = ekAlarmMessage, .Address = 6, .AreaFormat = 0x20, .Opt3 = 1}, {{1, 0, 6, 1}}},
     {"clockAsksForNothing", {.Kind = ekTime}, {}},
-    // Addresses from the project are not trusted: what lies outside the images is left out.
-    {"wordRangePastTheImageIsLeftOut", {.Kind = ekRegister, .Address = 65100, .AreaFormat = 0x01, .Opt3 = 1, .Param1 = 5},
+    // Addresses from the project are not trusted: what lies outside the images is left out, and a
+    // range that runs past the area's end is cut there.
+    {"wordRangePastTheImageIsCutAtItsEnd", {.Kind = ekRegister, .Address = 65100, .AreaFormat = 0x01, .Opt3 = 1, .Param1 = 5},
+     {{0, 0, static_cast<int16_t>(65100), 1}, {0, 0, 5, 2}}},
+    {"wordRangeStartingPastTheImageIsLeftOut", {.Kind = ekRegister, .Address = 65101, .AreaFormat = 0x01, .Opt3 = 1, .Param1 = 5},
      {{0, 0, 5, 2}}},
+    {"stringPastTheImageKeepsItsFirstWords", {.Kind = ekChText, .Address = 65098, .AreaFormat = 20, .Flags = 2 << 2},
+     {{0, 2, static_cast<int16_t>(65098), 3}}},
     {"bitIndexPastTheImageIsLeftOut", {.Kind = ekLamp, .Address = 1000, .AreaFormat = 0x20}, {}, {}, {9, 0}},
     {"xyTrendClaimingBillionsOfPointsEndsAtTheAreaEnd",
      {.Kind = ekXYTrend, .Address = 65000, .AreaFormat = 0x10, .Param1 = 0x7FFFFFFF},
@@ -114,6 +119,7 @@ const SchemeCase kSchemeCases[] = {
          Entries e;
          for (int first : {65000, 65030, 65060})
              e.push_back({0, 1, static_cast<int16_t>(static_cast<uint16_t>(first)), 30});
+         e.push_back({0, 1, static_cast<int16_t>(static_cast<uint16_t>(65090)), 11});   // cut at the area's end
          return e;
      }(),
      {}, {}, ParameterTexts({{1, "1"}})},

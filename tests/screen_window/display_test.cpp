@@ -190,6 +190,33 @@ TEST_F(DisplayTest, FirstPassInPanelModeSendsTheSchemeAndTheScreenReport)
     EXPECT_EQ(std::get<link_frames::MsgRegisterBlock>(host.sent_[1]), (link_frames::MsgRegisterBlock{0, 300, {4}}));
 }
 
+TEST_F(DisplayTest, AnElementThatCannotBeMadeIsSkippedAndTheRestOfTheScreenRuns)
+{
+    host.startMode_ = 1;
+    host.connected_ = true;
+    host.failTrendLoads_ = true;
+    decode({pb::RegisterElement{.address = 10},
+            pb::RecordTrendElement{.trend = {.head = {.width = 100, .height = 60}}},
+            pb::RegisterElement{.address = 12}});
+    ASSERT_EQ(table().Kind[1], ekLSTrend);
+    const auto display = create();
+    EXPECT_EQ(display->ElementControl(1), nullptr);
+    EXPECT_EQ(display->findChild<QScrollBar *>(QStringLiteral("NScroll1")), nullptr) << "nor its scroll bar";
+    EXPECT_NE(display->ElementImage(0), nullptr);
+    EXPECT_NE(display->ElementImage(2), nullptr) << "the elements after it are made";
+    ASSERT_EQ(host.events_.size(), 1u);
+    EXPECT_TRUE(host.events_[0].contains(QStringLiteral("slot 1"))) << host.events_[0].toStdString();
+
+    host.words().write(0, 12, 7);
+    display->Timer1Timer();
+    display->Timer1Timer();
+    EXPECT_EQ(host.events_.size(), 1u) << "one event for the element, not one more from the pass";
+    ASSERT_FALSE(host.sent_.empty());
+    EXPECT_EQ(std::get<link_frames::MsgReadScheme>(host.sent_[0]).link1,
+              (std::vector<link_frames::SchemeEntry>{{0, 0, 10, 1}, {0, 0, 12, 1}}));
+    EXPECT_EQ(display->Controls()[2].Tag, 7) << "refreshed";
+}
+
 TEST_F(DisplayTest, NoSchemeInSimulationModeNorWithoutALink)
 {
     decode({pb::RegisterElement{.address = 10}});

@@ -18,6 +18,7 @@
 #include <map>
 #include <utility>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace screen_window_test {
@@ -79,6 +80,15 @@ public:
         return number >= 0 && number < static_cast<int>(library_.size()) ? library_[static_cast<size_t>(number)] : QImage();
     }
     QImage placeholderPicture() override { return placeholder_; }
+    // The notepad's file dialogs answered in turn; empty as a cancel once the answers run out.
+    QString chooseNotepadFile(QWidget *, bool) override
+    {
+        if (notepadFiles_.empty())
+            return {};
+        const QString next = notepadFiles_.front();
+        notepadFiles_.erase(notepadFiles_.begin());
+        return next;
+    }
     QDialog *inputPanel(orvex::InputPanel panel) override { return panels_[static_cast<size_t>(panel)]; }
     uint8_t currentAccessLevel() override { return accessLevel_; }
     bool chineseUI() override { return chinese_; }
@@ -88,6 +98,8 @@ public:
     const records::TrendSlot *loadTrend(uint8_t buffer, const records::TrendRequest &request) override
     {
         trendRequests_.push_back({buffer, request});
+        if (failTrendLoads_)
+            throw std::runtime_error("record buffer unreadable");
         return trendStore_.slot(request.slot);
     }
     QString dataFolder() override { return dataFolder_; }
@@ -127,6 +139,8 @@ public:
     std::vector<QString> backups_;
     records::TrendStore trendStore_;
     std::vector<std::pair<uint8_t, records::TrendRequest>> trendRequests_;
+    bool failTrendLoads_ = false;
+    std::vector<QString> notepadFiles_;
     QString dataFolder_;
     QMap<int, QString> bufferFiles_;
     std::vector<int> publishedBuffers_;

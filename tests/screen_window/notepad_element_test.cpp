@@ -4,14 +4,20 @@
 #include "tests/screen_window/fake_host.h"
 
 #include "screen_runtime/notepad/notepad_file.h"
+#include "screen_runtime/notepad/rtf_text.h"
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/notepad_box.h"
 #include "shell/orvex/main_window_messages.h"
 #include "tests/support/project_builder/project_builder.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QTextBlock>
 #include <QFile>
 #include <QFocusEvent>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,6 +106,11 @@ TEST_F(NotepadElement, AFileReplacedFromOutsideShowsOnTheNextPass)
     ASSERT_NE(box, nullptr);
     display->Timer1Timer();
     ASSERT_TRUE(notepad::SaveNotepadFile(file(), QStringLiteral("replaced")).has_value());
+    // The file system's clock may not have moved on since the first save: the stamp must differ.
+    QFile replaced(file());
+    ASSERT_TRUE(replaced.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(replaced.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    replaced.close();
     display->Timer1Timer();
     EXPECT_EQ(box->toPlainText(), "replaced");
     ASSERT_TRUE(QFile::remove(file()));
@@ -177,6 +188,143 @@ TEST_F(NotepadElement, TextOf9000BytesIsSentAnd9001IsRefusedUnsaved)
     EXPECT_EQ(memoFrames().size(), 2u) << "the 9001-byte text is not sent";
     EXPECT_EQ(notepad::LoadNotepadFile(file()).value_or(QString()), QString(9000, QLatin1Char('a'))) << "nor saved";
     EXPECT_FALSE(box->document()->isModified());
+}
+
+QAction *menuItem(TOPDisplay &display, const char *name)
+{
+    return display.PopupMenu2->findChild<QAction *>(QLatin1String(name));
+}
+
+// The runs the box shows, merged where the style does not change.
+std::vector<notepad::RtfRun> shownRuns(const TNotepadBox &box)
+{
+    std::vector<notepad::RtfRun> runs;
+    const auto add = [&runs](const QString &text, const QTextCharFormat &f) {
+        const notepad::RtfRun run{text, f.fontWeight() >= QFont::Bold, f.fontItalic(), f.fontUnderline()};
+        if (!runs.empty() && runs.back().bold == run.bold && runs.back().italic == run.italic
+            && runs.back().underline == run.underline)
+            runs.back().text += run.text;
+        else
+            runs.push_back(run);
+    };
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+        if (block != box.document()->begin())
+            add(QStringLiteral("\n"), block.charFormat());
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            add(it.fragment().text(), it.fragment().charFormat());
+    }
+    return runs;
+}
+
+TEST_F(NotepadElement, EditMenuCutsPastesUndoesLoadsAndExports)
+{
+    QApplication::clipboard()->clear();
+    TNotepadBox *box = created();
+    ASSERT_NE(box, nullptr);
+    display->Timer1Timer();
+    focus(box, QEvent::FocusIn);
+
+    menuItem(*display, "ItemSelectAll")->trigger();
+    menuItem(*display, "ItemCut")->trigger();
+    EXPECT_TRUE(box->toPlainText().isEmpty());
+    EXPECT_EQ(QApplication::clipboard()->text(), kProjectText);
+    menuItem(*display, "ItemPaste")->trigger();
+    menuItem(*display, "ItemPaste")->trigger();
+    EXPECT_EQ(box->toPlainText(), kProjectText + kProjectText);
+    menuItem(*display, "ItemUndo")->trigger();
+    EXPECT_EQ(box->toPlainText(), kProjectText) << "undo takes back the last paste only";
+
+    const QString txt = folder.path() + QStringLiteral("/loaded.txt");
+    ASSERT_TRUE(notepad::SaveNotepadFile(txt, QStringLiteral("from a file\nsecond line")).has_value());
+    host.notepadFiles_.push_back(txt);
+    menuItem(*display, "L1")->trigger();
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("from a file\nsecond line"));
+    EXPECT_TRUE(box->document()->isModified()) << "kept when the box loses the focus";
+
+    const QString rtf = folder.path() + QStringLiteral("/loaded.rtf");
+    QFile rich(rtf);
+    ASSERT_TRUE(rich.open(QIODevice::WriteOnly));
+    rich.write(R"({\rtf1 plain {\b bold} {\i\ul both}\par second\par})");
+    rich.close();
+    const std::vector<notepad::RtfRun> loaded{{"plain "}, {"bold", true}, {" "}, {"both", false, true, true}, {"\nsecond"}};
+    host.notepadFiles_.push_back(rtf);
+    menuItem(*display, "L1")->trigger();
+    EXPECT_EQ(shownRuns(*box), loaded);
+
+    const QString exportedRtf = folder.path() + QStringLiteral("/exported.rtf");
+    host.notepadFiles_.push_back(exportedRtf);
+    menuItem(*display, "N4")->trigger();
+    EXPECT_EQ(notepad::LoadRtfFile(exportedRtf).value_or(std::vector<notepad::RtfRun>{}), loaded)
+        << "the styles come back from an .rtf export";
+    const QString exportedTxt = folder.path() + QStringLiteral("/exported.txt");
+    host.notepadFiles_.push_back(exportedTxt);
+    menuItem(*display, "N4")->trigger();
+    EXPECT_EQ(notepad::LoadNotepadFile(exportedTxt).value_or(QString()), QStringLiteral("plain bold both\nsecond"));
+    EXPECT_TRUE(host.events_.empty());
+
+    focus(box, QEvent::FocusOut);
+    EXPECT_EQ(notepad::LoadNotepadFile(file()).value_or(QString()), QStringLiteral("plain bold both\nsecond"))
+        << "the loaded text is the element's now";
+}
+
+TEST_F(NotepadElement, LineSpacingHoldsForEveryTextTheBoxShows)
+{
+    const auto spacings = [](const TNotepadBox &box) {
+        std::vector<qreal> heights;
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
+            heights.push_back(block.blockFormat().lineHeightType() == QTextBlockFormat::ProportionalHeight
+                                  ? block.blockFormat().lineHeight()
+                                  : 100);
+        return heights;
+    };
+    host.model().ElementTable.Param5[135] = 30;   // thirty twentieths: one and a half lines
+    ASSERT_TRUE(notepad::SaveNotepadFile(file(), QStringLiteral("one\ntwo\nthree")).has_value());
+    TNotepadBox *box = created();
+    ASSERT_NE(box, nullptr);
+    display->Timer1Timer();
+    EXPECT_EQ(spacings(*box), (std::vector<qreal>{150, 150, 150}));
+
+    focus(box, QEvent::FocusIn);
+    const QString rtf = folder.path() + QStringLiteral("/loaded.rtf");
+    QFile rich(rtf);
+    ASSERT_TRUE(rich.open(QIODevice::WriteOnly));
+    rich.write(R"({\rtf1 a\par b\par})");
+    rich.close();
+    host.notepadFiles_.push_back(rtf);
+    menuItem(*display, "L1")->trigger();
+    EXPECT_EQ(spacings(*box), (std::vector<qreal>{150, 150})) << "a loaded file keeps the element's spacing";
+
+    host.language_ = 2;   // the languages without line spacing
+    ASSERT_TRUE(notepad::SaveNotepadFile(file(), QStringLiteral("x\ny")).has_value());
+    box->Hint.clear();
+    display->Timer1Timer();
+    EXPECT_EQ(spacings(*box), (std::vector<qreal>{100, 100}));
+}
+
+// A long rich-text file shows in one edit, not one per run.
+TEST_F(NotepadElement, ALargeRichTextFileLoadsInOneEdit)
+{
+    TNotepadBox *box = created();
+    ASSERT_NE(box, nullptr);
+    display->Timer1Timer();
+    focus(box, QEvent::FocusIn);
+    QByteArray body("{\\rtf1 ");
+    for (int i = 0; i < 1400; ++i)   // 7700 characters: within what the box holds
+        body += i % 2 == 0 ? "{\\b bold} " : "plain\\par ";
+    body += '}';
+    const QString rtf = folder.path() + QStringLiteral("/large.rtf");
+    QFile rich(rtf);
+    ASSERT_TRUE(rich.open(QIODevice::WriteOnly));
+    rich.write(body);
+    rich.close();
+    int changes = 0;
+    QObject::connect(box, &QTextEdit::textChanged, box, [&changes] { ++changes; });
+    host.notepadFiles_.push_back(rtf);
+    menuItem(*display, "L1")->trigger();
+    EXPECT_EQ(box->document()->blockCount(), 700);
+    EXPECT_LE(changes, 1) << "each run inserted on its own lays the document out again";
+    box->undo();
+    EXPECT_TRUE(box->toPlainText().isEmpty()) << "one edit, taken back by one undo";
 }
 
 } // namespace

@@ -172,6 +172,8 @@ TEST(ElementVisibility, NoKindKeysItsOwnDrawingOutOfSight)
                 break;
             case ekHand:
                 e.Param1[s] = 100;                      // a range of 0..100
+                e.Param3[s] = 0x0104;                   // a pen of 1 and a hub of radius 4
+                e.Width[s] = e.Height[s] = 40;
                 break;
             case ekFan:
                 e.Param1[s] = 100;                      // 0..100 over a half circle
@@ -211,6 +213,20 @@ TEST(ElementVisibility, NoKindKeysItsOwnDrawingOutOfSight)
                 }
             EXPECT_GT(shown, 0) << "the whole element is see-through: " << picture.width() << "x" << picture.height()
                                 << (element->Transparent ? " keyed on " : " opaque ") << std::hex << key;
+            // The pointer's hub is drawn in the foreground colour over the pointer's root.
+            if (kind == ekHand) {
+                const QPoint centre(picture.width() / 2, picture.height() / 2);
+                int hub = 0;
+                int hubShown = 0;
+                for (int y = centre.y() - 3; y <= centre.y() + 3; ++y)
+                    for (int x = centre.x() - 3; x <= centre.x() + 3; ++x) {
+                        if ((x - centre.x()) * (x - centre.x()) + (y - centre.y()) * (y - centre.y()) > 9)
+                            continue;
+                        ++hub;
+                        hubShown += keyedOut(picture.pixel(x, y)) || qAlpha(picture.pixel(x, y)) == 0 ? 0 : 1;
+                    }
+                EXPECT_EQ(hubShown, hub) << "the hub is the key colour";
+            }
             // The pipe elbow moves a white pipe off white itself, and the bit button a white
             // caption on its picture files: their exact white is the pictures' own key.
             if (foreground > 0 && kind != ekConduit && kind != ekBitManipulation) {

@@ -185,6 +185,28 @@ TEST(BlockTrendScale, MarginLabelsAndFrame)
     EXPECT_EQ(boxes[1].pen, 0x00FFFFu);
 }
 
+TEST(BlockTrendScale, MarginFitsTheWidestLabel)
+{
+    const trends_test::ScaleMarginCase cases[] = {
+        {"a maximum of fewer digits than its decimals shows 0.20", 20, 0, 0x2200, 4},
+        {"one decimal under ten", 5, 0, 0x1200, 3},
+        {"the maximum's own text is the widest", 1000, 0, 0x1300, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BlockTrend t;
+        t.e().Opt2[kSlot] = 0;
+        t.e().Flags[kSlot] = c.flags;
+        t.e().Param4[kSlot] = static_cast<uint16_t>(c.minimum);
+        t.field(85, c.maximum, 8);
+        const TrendPlan plan = t.plan();
+        const auto boxes = trends_test::stepsOf<gauges::Box>(plan.paint);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].rect.left, 6 * c.characters + 2);
+        trends_test::expectLabelsInMargin(trends_test::stepsOf<gauges::Label>(plan.paint), c.characters);
+    }
+}
+
 TEST(BlockTrendVisibility, ConditionOnAWordOfTheTrendsArea)
 {
     BlockTrend t;

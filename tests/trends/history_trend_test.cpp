@@ -255,6 +255,27 @@ TEST(HistoryTrendFailures, DivisionsEndThePlanWhereTheyComeKeepingWhatCameBefore
     }
 }
 
+TEST(HistoryTrendScale, MarginFitsTheWidestLabel)
+{
+    const trends_test::ScaleMarginCase cases[] = {
+        {"a maximum of fewer digits than its decimals shows 0.20", 20, 0, 0x2200, 4},
+        {"and a negative minimum -0.05", 20, -5, 0x2200, 5},
+        {"the maximum, a sign and a point are the widest", 100, -20, 0x1200, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryTrend t;
+        t.e().Flags[kSlot] = c.flags;
+        t.e().Param4[kSlot] = static_cast<uint16_t>(c.minimum);
+        t.field(85, c.maximum, 8);
+        EXPECT_EQ(ScaleMargin(t.e(), kSlot, t.fonts), 6 * c.characters + 2);
+        ScrollState bar{11, 11, 0, ""};
+        const auto labels = trends_test::stepsOf<gauges::Label>(t.plan(bar).paint);
+        ASSERT_EQ(labels.size(), 2u);
+        trends_test::expectLabelsInMargin(labels, c.characters);
+    }
+}
+
 TEST(HistoryTrendVisibility, HiddenWhileItsWordDiffers)
 {
     HistoryTrend t;

@@ -7,6 +7,8 @@
 #include "screen_runtime/gauges/paint_steps.h"
 #include "shell/registers/register_images.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -47,6 +49,25 @@ struct TrendFixture {
         table->Text2[kSlot].assign(std::string_view(parameters).substr(50));
     }
 };
+
+// A value scale whose margin must hold its widest label.
+struct ScaleMarginCase {
+    const char *name;
+    uint32_t maximum;
+    int32_t minimum;      // Param4
+    uint16_t flags;       // label count and decimals
+    int characters;       // the margin that fits every label
+};
+
+// Every label right-aligned at the end of a margin of that many 6-pixel characters, and none
+// starting left of the element.
+inline void expectLabelsInMargin(const std::vector<gauges::Label> &labels, int characters)
+{
+    for (const gauges::Label &label : labels) {
+        EXPECT_GE(label.at.x, 0) << label.text;
+        EXPECT_EQ(label.at.x + 6 * static_cast<int>(label.text.size()), 6 * characters) << label.text;
+    }
+}
 
 template <class Step>
 std::vector<Step> stepsOf(const gauges::StepPlan &plan)
