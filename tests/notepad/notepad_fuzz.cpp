@@ -12,7 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/notepad-fuzz-XXXXXX"));
+    // A save syncs the file to disk: in memory that costs nothing, so the fuzzer stays fast.
+    static const QString memory = QStringLiteral("/dev/shm");
+    static const QTemporaryDir folder((QDir(memory).exists() ? memory : QDir::tempPath()) + QStringLiteral("/notepad-fuzz-XXXXXX"));
     if (!folder.isValid())
         std::abort();
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));

@@ -23,15 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int i = 0; i < 4 && at < size; ++i)
             word |= uint32_t{bytes[at++]} << (8 * i);
         int last = 0;
+        bool refused = false;
         sampler.pass(settings.table, word, [&](int buffer) {
             const auto &entry = settings.table[static_cast<size_t>(buffer - 1)];
-            if (buffer <= last || !entry.enabled || buffer > settings.wholeEntries)
+            if (refused || buffer <= last || !entry.enabled || buffer > settings.wholeEntries)
                 __builtin_trap();
             last = buffer;
-            return buffer != 7;
+            refused = buffer == 7;
+            return !refused;
         });
-        if (last > 7)
-            __builtin_trap();
     } while (at < size && ++passes < 4096);
     return 0;
 }
