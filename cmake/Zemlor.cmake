@@ -16,18 +16,162 @@ elseif(NOT ZEMLOR_SANITIZE STREQUAL "")
     message(FATAL_ERROR "ZEMLOR_SANITIZE must be empty, address or thread")
 endif()
 
+# ld.lld links the many test programs several times faster than the default linker.
+find_program(ZEMLOR_LLD ld.lld)
+option(ZEMLOR_USE_LLD "Link with ld.lld when it is installed" ON)
+if(ZEMLOR_USE_LLD AND ZEMLOR_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 if(ZEMLOR_FUZZ)
     # clang 16 with Debian's libstdc++ 12 implements what <expected> needs but does not say so.
     # Unoptimised instrumented code runs some thirty times slower under the fuzzer; -O1 keeps
-    # asserts (no NDEBUG) and readable stacks.
-    add_compile_options(-D__cpp_concepts=202002L -Wno-macro-redefined -O1 -g
-                        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    # asserts (no NDEBUG) and readable stacks, for which line tables are enough. Undefined
+    # behaviour stops the fuzzer like a crash, or it is printed and the run still passes.
+    add_compile_options(-D__cpp_concepts=202002L -Wno-macro-redefined -O1 -gline-tables-only
+                        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
     add_custom_target(fuzzers)
 endif()
 
+# Unity builds compile the sources of a target a few at a time as one translation unit: the
+# standard library, Qt and GoogleTest are then parsed and their templates instantiated once per
+# batch instead of once per file, which cuts a full build to a fraction (CI builds so). Which
+# sources share a batch is decided from what they say, when CMake runs, so that files added later
+# need no care: sources that define the same name at file scope (a helper in an anonymous
+# namespace, a constant, a fixture) go to different batches, only sources with the same
+# using-directives share one (a directive would reach the files after it), and a source that
+# defines a macro compiles alone. A source that still cannot share goes in ZEMLOR_UNITY_ALONE,
+# relative to the top folder.
+option(ZEMLOR_UNITY "Build each target's sources in batches" OFF)
+set(ZEMLOR_UNITY_ALONE "")
+set(ZEMLOR_UNITY_BATCH 8)
+
+# The names a source defines at file scope, its aliases (name=what) and its using-directives;
+# ALONE when it defines macros.
+function(_zemlor_unity_scan file names_out aliases_out usings_out alone_out)
+    file(READ ${file} text)
+    # Lists split at semicolons and do not split inside square brackets: keep neither.
+    string(REPLACE ";" "<SEMI>" text "${text}")
+    string(REPLACE "[" "<LB>" text "${text}")
+    string(REPLACE "]" "<RB>" text "${text}")
+    string(REPLACE "\\" "<BS>" text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
+    set(names "")
+    set(aliases "")
+    set(usings "")
+    set(alone OFF)
+    foreach(line IN LISTS lines)
+        if(NOT line MATCHES "^[A-Za-z_#]")
+            continue()
+        elseif(line MATCHES "^#[ \t]*(define|undef)")
+            set(alone ON)
+        elseif(line MATCHES "^using[ \t]+namespace[ \t]+([A-Za-z0-9_:]+)")
+            list(APPEND usings ${CMAKE_MATCH_1})
+        elseif(line MATCHES "^(using|namespace)[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*=(.*)")
+            # An alias may be declared again for the same thing: it clashes only with another.
+            string(REGEX REPLACE "[ \t]|<SEMI>.*" "" target "${CMAKE_MATCH_3}")
+            list(APPEND aliases "${CMAKE_MATCH_2}=${target}")
+        elseif(line MATCHES "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
+            # Test names are unique in a test program already.
+            continue()
+        elseif(line MATCHES "^([A-Z][A-Z0-9_]*[ \t]*\\([^,)]*)")
+            # A macro at file scope (a logging category, a meta-type) defines what its first
+            # argument names.
+            string(REGEX REPLACE "[ \t]" "" name "${CMAKE_MATCH_1}")
+            list(APPEND names "${name}")
+        elseif(line MATCHES "^(namespace|template|public|private|protected|extern|#)")
+            continue()
+        elseif(line MATCHES "^(class|struct|union|enum)[ \t]+(class[ \t]+|struct[ \t]+)?([A-Za-z_][A-Za-z0-9_]*)")
+            list(APPEND names ${CMAKE_MATCH_3})
+        elseif(line MATCHES "^([^(={]*[^A-Za-z0-9_:])?([A-Za-z_][A-Za-z0-9_]*)[ \t]*(\\(|=|{|<SEMI>|<LB>)")
+            set(name ${CMAKE_MATCH_2})
+            # Operators are overloads, main is one of a kind.
+            if(NOT name MATCHES "^(operator|main|static_assert|return|if|for|while|switch)$")
+                list(APPEND names ${name})
+            endif()
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES names)
+    list(SORT usings)
+    list(JOIN usings "," usings)
+    set(${names_out} ${names} PARENT_SCOPE)
+    set(${aliases_out} ${aliases} PARENT_SCOPE)
+    set(${usings_out} "${usings}" PARENT_SCOPE)
+    set(${alone_out} ${alone} PARENT_SCOPE)
+endfunction()
+
+function(_zemlor_unity target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # GCC takes a source included into a batch for a header, where a class whose members use an
+    # anonymous namespace's types would be a fault; in a source it is not.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    set(groups 0)
+    foreach(source IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE file)
+        cmake_path(RELATIVE_PATH file BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative)
+        if(NOT file MATCHES "\\.(cpp|cc|cxx)$" OR NOT EXISTS ${file} OR relative IN_LIST ZEMLOR_UNITY_ALONE)
+            continue()
+        endif()
+        _zemlor_unity_scan(${file} names aliases usings alone)
+        if(alone)
+            continue()
+        endif()
+        set(chosen "")
+        foreach(g RANGE ${groups})
+            if(g EQUAL groups)
+                break()
+            endif()
+            if(NOT group_${g}_usings STREQUAL usings OR group_${g}_count EQUAL ZEMLOR_UNITY_BATCH)
+                continue()
+            endif()
+            set(clash OFF)
+            foreach(name IN LISTS names)
+                if(name IN_LIST group_${g}_names OR name IN_LIST group_${g}_alias_names)
+                    set(clash ON)
+                endif()
+            endforeach()
+            foreach(alias IN LISTS aliases)
+                string(REGEX REPLACE "=.*" "" name "${alias}")
+                if(name IN_LIST group_${g}_names
+                   OR (name IN_LIST group_${g}_alias_names AND NOT alias IN_LIST group_${g}_aliases))
+                    set(clash ON)
+                endif()
+            endforeach()
+            if(NOT clash)
+                set(chosen ${g})
+                break()
+            endif()
+        endforeach()
+        if(chosen STREQUAL "")
+            set(chosen ${groups})
+            math(EXPR groups "${groups} + 1")
+            set(group_${chosen}_usings "${usings}")
+            set(group_${chosen}_count 0)
+            set(group_${chosen}_names "")
+            set(group_${chosen}_aliases "")
+            set(group_${chosen}_alias_names "")
+        endif()
+        list(APPEND group_${chosen}_names ${names})
+        list(APPEND group_${chosen}_aliases ${aliases})
+        foreach(alias IN LISTS aliases)
+            string(REGEX REPLACE "=.*" "" name "${alias}")
+            list(APPEND group_${chosen}_alias_names ${name})
+        endforeach()
+        math(EXPR group_${chosen}_count "${group_${chosen}_count} + 1")
+        set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${target}_${chosen})
+    endforeach()
+endfunction()
+
 function(_zemlor_common target)
     target_compile_options(${target} PRIVATE ${ZEMLOR_WARNINGS})
+    if(ZEMLOR_UNITY)
+        _zemlor_unity(${target})
+    endif()
 endfunction()
 
 # zemlor_library(name SOURCES a.cpp b.cpp DEPENDS lib Qt6::Core)
@@ -65,8 +209,8 @@ function(zemlor_test name)
         add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp)
         target_link_libraries(${name} PRIVATE Qt6::Core GTest::gtest)
     else()
-        add_executable(${name} ${ARG_SOURCES})
-        target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+        add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+        target_link_libraries(${name} PRIVATE GTest::gtest)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
     target_compile_definitions(${name} PRIVATE ZEMLOR_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"

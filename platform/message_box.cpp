@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -44,23 +45,32 @@ QString oneLine(QString text)
     return text;
 }
 
-// The scripted answers are taken in order, one per box, across the whole process.
+// The scripted answers are taken in order, one per box. A new log file or a new list of answers
+// starts a new script from its first answer, so that tests run one after another in one process
+// each get their own.
 class ScriptedAnswers {
 public:
-    ScriptedAnswers()
+    QString next(const QString &logPath)
     {
+        const std::lock_guard lock(mutex_);
         const QString all = qEnvironmentVariable("ZEMLOR_MESSAGE_ANSWERS");
-        for (const QString &a : all.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            answers_.push_back(a.trimmed());
-    }
-    QString next()
-    {
+        if (logPath != logPath_ || all != all_) {
+            logPath_ = logPath;
+            all_ = all;
+            answers_.clear();
+            for (const QString &a : all.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                answers_.push_back(a.trimmed());
+            next_ = 0;
+        }
         if (next_ >= answers_.size())
             return {};
         return answers_[next_++];
     }
 
 private:
+    std::mutex mutex_;
+    QString logPath_;
+    QString all_;
     std::vector<QString> answers_;
     size_t next_ = 0;
 };
@@ -88,7 +98,7 @@ MsgButton messageBox(QWidget *parent, const QString &caption, const QString &tex
     if (!logPath.isEmpty()) {
         static ScriptedAnswers scripted;
         MsgButton answer = defaultButton;
-        const QString wanted = scripted.next();
+        const QString wanted = scripted.next(logPath);
         for (MsgButton b : buttons) {
             if (!wanted.isEmpty() && buttonName(b).compare(wanted, Qt::CaseInsensitive) == 0)
                 answer = b;

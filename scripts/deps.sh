@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages a step needs, when they are missing. Usage: scripts/deps.sh build|test|demo|ci
 set -euo pipefail
 
-build=(build-essential cmake ninja-build pkg-config g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
+build=(build-essential cmake ninja-build pkg-config g++ lld qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
        libgl-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libarchive-dev libmodbus-dev libqrencode-dev
        libfreexl-dev libcups2-dev libsqlite3-dev qt6-translations-l10n libqt6sql6-odbc libxlsxwriter-dev
        qt6-speech-dev qt6-declarative-dev qt6-speech-flite-plugin qt6-speech-speechd-plugin speech-dispatcher

@@ -1,18 +1,71 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang 16 and runs each for a bounded time. New inputs go to a
-# scratch folder that comes first; the checked-in seeds are only read.
-# Usage: scripts/fuzz.sh [seconds per fuzzer]
+# Builds the libFuzzer targets with clang 16 and runs them side by side, one per processor, each
+# for a bounded time. New inputs go to a scratch folder that comes first; the checked-in seeds are
+# only read. Each fuzzer writes its output to build-fuzz/logs/<name>.log; a failing one's end is
+# printed.
+# Usage: scripts/fuzz.sh [seconds per fuzzer]      build, then run every fuzzer
+#        scripts/fuzz.sh build                     only build
+#        scripts/fuzz.sh run [seconds per fuzzer]  only run what was built
+# FUZZ_JOBS sets how many run at once (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+step=all
+case "${1:-}" in
+    build|run) step=$1; shift ;;
+esac
 seconds=${1:-60}
-CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMLOR_FUZZ=ON \
-    -DZEMLOR_BUILD_GUI=OFF -DZEMLOR_WERROR=ON -DZEMLOR_SANITIZE=
-cmake --build build-fuzz -j"$(nproc)" --target fuzzers
+jobs=${FUZZ_JOBS:-$(nproc)}
+
+if [ "$step" != run ]; then
+    CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG= -DZEMLOR_FUZZ=ON \
+        -DZEMLOR_BUILD_GUI=OFF -DZEMLOR_BUILD_BENCH=OFF -DZEMLOR_WERROR=ON -DZEMLOR_SANITIZE= -DZEMLOR_UNITY=ON
+    cmake --build build-fuzz -j"$(nproc)" --target fuzzers
+fi
+[ "$step" != build ] || exit 0
+
+mkdir -p build-fuzz/logs
+run_one() {
+    local name=$1 seeds=$2
+    mkdir -p "build-fuzz/corpus/$name"
+    (cd build-fuzz && "bin/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+        -print_final_stats=1 -artifact_prefix="$PWD/crash-$name-" "corpus/$name" "$seeds") \
+        > "build-fuzz/logs/$name.log" 2>&1
+}
+
+declare -A running=()
+failed=()
+finish() {
+    # Waits for one fuzzer to end and reports it.
+    local pid status=0 name
+    wait -n -p pid "${!running[@]}" || status=$?
+    name=${running[$pid]}
+    unset "running[$pid]"
+    local stats
+    stats=$(grep -E '^#[0-9]+' "build-fuzz/logs/$name.log" | tail -1 | grep -oE '(cov|ft|corp|exec/s): [^ ]+' | tr '\n' ' ' || true)
+    if [ "$status" -eq 0 ]; then
+        echo "   $name: ok, $stats"
+    else
+        echo "   $name: FAILED ($status), $stats"
+        failed+=("$name")
+    fi
+}
+
+count=$(grep -c '=' build-fuzz/fuzzers.txt)
+echo "== $count fuzzers, ${seconds}s each, $jobs at a time"
 while IFS='=' read -r name seeds; do
     [ -n "$name" ] || continue
-    work=build-fuzz/corpus/$name
-    mkdir -p "$work"
-    echo "== $name for ${seconds}s"
-    (cd build-fuzz && "bin/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-        -print_final_stats=1 -artifact_prefix="$PWD/crash-$name-" "corpus/$name" "$seeds")
+    while [ "${#running[@]}" -ge "$jobs" ]; do
+        finish
+    done
+    run_one "$name" "$seeds" &
+    running[$!]=$name
 done < build-fuzz/fuzzers.txt
+while [ "${#running[@]}" -gt 0 ]; do
+    finish
+done
+
+for name in "${failed[@]}"; do
+    echo "== $name failed; the end of build-fuzz/logs/$name.log:"
+    tail -n 60 "build-fuzz/logs/$name.log"
+done
+[ "${#failed[@]}" -eq 0 ]

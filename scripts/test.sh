@@ -1,10 +1,40 @@
 #!/usr/bin/env bash
 # Builds everything (warnings are errors) and runs every test headless.
+# ZEMLOR_TEST_SANITIZE=address builds in build-asan under AddressSanitizer and
+# UndefinedBehaviorSanitizer instead, unoptimised with line tables only, and runs the same tests
+# there: those without windows with leak detection, those with windows without it (Qt and the
+# libraries under it keep memory until exit that they never free). CI runs it so.
+# BUILD_DIR names another build folder; TEST_JOBS sets how many tests run at once (default: the
+# number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/phase.sh
 scripts/deps.sh test
-build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMLOR_WERROR=ON -DZEMLOR_SANITIZE=
-cmake --build "$build" -j"$(nproc)"
+sanitize=${ZEMLOR_TEST_SANITIZE:-}
+case "$sanitize" in
+    "")
+        build=${BUILD_DIR:-build}
+        settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMLOR_SANITIZE=) ;;
+    address)
+        build=${BUILD_DIR:-build-asan}
+        settings=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZEMLOR_SANITIZE=address) ;;
+    *)
+        echo "ZEMLOR_TEST_SANITIZE must be empty or address" >&2
+        exit 2 ;;
+esac
+jobs=${TEST_JOBS:-$(nproc)}
+phase "configure $build" cmake -S . -B "$build" -G Ninja -DZEMLOR_WERROR=ON "${settings[@]}"
+phase "build $build" cmake --build "$build" -j"$(nproc)"
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest -j"$(nproc)" --output-on-failure --timeout 600
+export QT_QPA_PLATFORM=offscreen
+if [ -z "$sanitize" ]; then
+    phase "tests" ctest -j"$jobs" --output-on-failure --timeout 600
+else
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    status=0
+    ASAN_OPTIONS=detect_leaks=1 phase "tests without windows" \
+        ctest -j"$jobs" -LE windows --output-on-failure --timeout 600 || status=$?
+    ASAN_OPTIONS=detect_leaks=0 phase "tests with windows" \
+        ctest -j"$jobs" -L windows --output-on-failure --timeout 600 || status=$?
+    exit "$status"
+fi

@@ -84,6 +84,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     Timer1.setObjectName(QStringLiteral("Timer1"));
+    // A child, so that a test can wait for the start to have happened before it changes the mode.
+    Timer1.setParent(this);
     Timer1.setInterval(50);
     Timer1.setSingleShot(true);
     connect(&Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);

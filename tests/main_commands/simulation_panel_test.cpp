@@ -42,6 +42,11 @@ protected:
         orvex::globals().startMode = 3;
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        // The start timer reads the mode when it fires: in simulation mode it would look for a
+        // project, fail and close the form, in the middle of a test on a busy machine.
+        auto *start = form->findChild<QTimer *>(QStringLiteral("Timer1"));
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([start] { return !start->isActive(); }, 10000));
         orvex::globals().startMode = 0;
         form->menuBar()->setVisible(false);
         form->ShowPanelDecorations();

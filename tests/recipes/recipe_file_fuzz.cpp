@@ -1,13 +1,29 @@
-// RECIPE.bin over any bytes: the load, and the file written back from what it left.
+// RECIPE.bin over any bytes. A whole file (182,272 bytes) is longer than the fuzzer's inputs, so
+// the first byte chooses what the rest is: the start of a whole file, the remainder zero, which
+// must load and come back byte for byte; or a file that ends where the input ends, which must be
+// refused without changing what the two areas hold.
 #include "shell/recipes/recipe_file.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static registers::WordImage words;
-    if (recipes::LoadRecipeFile(std::span(data, size), words) && recipes::RecipeFileBytes(words).size() != recipes::kRecipeFileBytes)
-        __builtin_trap();
+    if (size == 0)
+        return 0;
+    const std::span<const uint8_t> rest(data + 1, size - 1);
+    if ((data[0] & 1) == 0) {
+        std::vector<uint8_t> file(recipes::kRecipeFileBytes, 0);
+        std::copy_n(rest.begin(), std::min(rest.size(), file.size()), file.begin());
+        if (!recipes::LoadRecipeFile(file, words) || recipes::RecipeFileBytes(words) != file)
+            __builtin_trap();
+    } else if (rest.size() < recipes::kRecipeFileBytes) {
+        const std::vector<uint8_t> before = recipes::RecipeFileBytes(words);
+        if (recipes::LoadRecipeFile(rest, words) || recipes::RecipeFileBytes(words) != before)
+            __builtin_trap();
+    }
     return 0;
 }

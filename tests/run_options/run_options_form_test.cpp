@@ -1,7 +1,7 @@
 // The run options dialog over a UseData.mdb in a temporary program folder, with the main window
 // stood in for: the restart message only for the operator's change, the empty-value question,
 // the edit colours, the delete question, the attach without a server, and what closing hands back.
-// The scripted answers of the message boxes are read once per process: one sequence per test.
+// Each test scripts the answers of its own message boxes and has its own log of them.
 #include "platform/access_database.h"
 #include "platform/ini_file.h"
 #include "platform/machine_root.h"

@@ -1,4 +1,6 @@
 // Runs GoogleTest inside a Qt application object, for tests of objects that need one.
+#include "tests/support/own_home.h"
+
 #include <gtest/gtest.h>
 
 #ifdef ZEMLOR_TEST_WIDGETS
@@ -11,6 +13,7 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char **argv)
 {
+    const test_support::OwnHome home;
     ::testing::InitGoogleTest(&argc, argv);
     // Tests never need a display, and test discovery runs without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
