@@ -4,6 +4,7 @@
 
 #include "panel_download/tcp_download/tcp_reader.h"
 #include "panel_download/tcp_download/window_changes.h"
+#include "platform/interface_language.h"
 
 #include <QMainWindow>
 
@@ -53,7 +54,7 @@ public:
     QString statusText(int panel) const;
     void showStatus(const QString &text);
     bool chinese() const;
-    QString say(const QString &chineseText, const QString &englishText) const { return chinese() ? chineseText : englishText; }
+    QString say(const QString &chineseText, const QString &englishText) const { return platform::zhEn(chinese(), chineseText, englishText); }
     DownloadState &state() { return state_; }
     void setDownloadEnabled(bool enabled);
     bool downloadEnabled() const;
