@@ -2,6 +2,7 @@
 // settings and the one-second watchdog. The downloads themselves live in their libraries.
 #pragma once
 
+#include "panel_download/tcp_download/panel_messages.h"
 #include "panel_download/tcp_download/tcp_reader.h"
 #include "panel_download/tcp_download/window_changes.h"
 #include "platform/interface_language.h"
@@ -29,6 +30,9 @@ class TTCP_set;
 class TUSB_HIDFrm;
 class TWin10DrHELP;
 class AdapterSearch;
+
+// The panel's clock is set from the PC's local time, over either link.
+tcp_download::LocalTime localTimeNow();
 
 // The values the downloads share with the window.
 struct DownloadState {
