@@ -2,6 +2,7 @@
 
 #include "list_export/report/page_steps.h"
 #include "platform/message_box.h"
+#include "platform/print_job.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -123,22 +124,10 @@ std::optional<QString> ReportPreview::paintPages(QPrinter *printer)
     if (!pages_.count || !pages_.page)
         return QStringLiteral("no pages");
     setLetterPage(*printer);
-    QPainter painter;
-    if (!painter.begin(printer))
-        return printer->outputFileName().isEmpty() ? QStringLiteral("the printer cannot start a job")
-                                                   : QStringLiteral("cannot write ") + printer->outputFileName();
     const double dotsPerMm = printer->resolution() / 25.4;
-    const int count = pages_.count();
-    for (int i = 0; i < count; ++i) {
-        if (i > 0 && !printer->newPage()) {
-            painter.end();
-            return QStringLiteral("the printer refused page %1").arg(i + 1);
-        }
-        paintReportPage(painter, pages_.page(i), dotsPerMm);
-    }
-    if (!painter.end() || printer->printerState() == QPrinter::Error)
-        return QStringLiteral("the print job failed");
-    return std::nullopt;
+    return platform::printPages(*printer, pages_.count(), [this, dotsPerMm](QPainter &painter, int page) {
+        paintReportPage(painter, pages_.page(page), dotsPerMm);
+    });
 }
 
 std::optional<QString> ReportPreview::printTo(QPrinter &printer)

@@ -2,8 +2,10 @@
 // settings and the one-second watchdog. The downloads themselves live in their libraries.
 #pragma once
 
+#include "panel_download/tcp_download/panel_messages.h"
 #include "panel_download/tcp_download/tcp_reader.h"
 #include "panel_download/tcp_download/window_changes.h"
+#include "platform/interface_language.h"
 
 #include <QMainWindow>
 
@@ -29,6 +31,9 @@ class TUSB_HIDFrm;
 class TWin10DrHELP;
 class AdapterSearch;
 
+// The panel's clock is set from the PC's local time, over either link.
+tcp_download::LocalTime localTimeNow();
+
 // The values the downloads share with the window.
 struct DownloadState {
     std::atomic<int> WatchdogSeconds{0};
@@ -53,7 +58,7 @@ public:
     QString statusText(int panel) const;
     void showStatus(const QString &text);
     bool chinese() const;
-    QString say(const QString &chineseText, const QString &englishText) const { return chinese() ? chineseText : englishText; }
+    QString say(const QString &chineseText, const QString &englishText) const { return platform::zhEn(chinese(), chineseText, englishText); }
     DownloadState &state() { return state_; }
     void setDownloadEnabled(bool enabled);
     bool downloadEnabled() const;

@@ -34,16 +34,16 @@ using namespace std::chrono_literals;
 // Connecting blocks the window; a panel that does not answer is given up after this long.
 constexpr auto kConnectTimeout = 5000ms;
 
+QString text(const std::string &utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+} // namespace
+
 tcp_download::LocalTime localTimeNow()
 {
     const QDateTime now = QDateTime::currentDateTime();
     return {now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
             now.time().minute(), now.time().second(), now.date().dayOfWeek() % 7};
 }
-
-QString text(const std::string &utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
-} // namespace
 
 bool TMainForm::hidPanelPresent() const { return USB_HIDFrm->HidPanelPresent; }
 

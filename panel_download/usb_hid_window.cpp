@@ -5,7 +5,6 @@
 #include "platform/message_box.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFrame>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -165,11 +164,7 @@ void TUSB_HIDFrm::HMI_N329xx_Updating()
     setup.archive = platform::windowsPath(main_->archivePath());
     setup.stagingFolder = platform::systemFolder() + QStringLiteral("/Zemlor/Run10");
     setup.machineRoot = platform::machineRoot();
-    setup.clock = [] {
-        const QDateTime now = QDateTime::currentDateTime();
-        return hid_download::LocalTime{now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
-                                       now.time().minute(), now.time().second(), now.date().dayOfWeek() % 7};
-    };
+    setup.clock = localTimeNow;
     downloading_ = true;
     hid_download::HidUpdater updater(*this, *this, shared_, std::move(setup));
     updater.HMI_N329xx_Updating();

@@ -1,4 +1,5 @@
 #include "record_viewer/colour_popup.h"
+#include "record_viewer/curve_style.h"
 
 #include <QColorDialog>
 #include <QGridLayout>
@@ -7,15 +8,6 @@
 #include <QVBoxLayout>
 
 namespace dabrin {
-
-namespace {
-
-QColor toColor(uint32_t rgb)
-{
-    return QColor::fromRgb(static_cast<QRgb>(rgb | 0xFF000000u));
-}
-
-} // namespace
 
 const std::vector<uint32_t> &TMyColorFrm::pickerColours()
 {

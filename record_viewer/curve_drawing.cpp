@@ -1,8 +1,10 @@
 // The curve window's drawing, print range and printing.
 #include "record_viewer/colour_field.h"
 #include "record_viewer/colour_popup.h"
+#include "record_viewer/curve_style.h"
 #include "record_viewer/curve_window.h"
 #include "platform/message_box.h"
+#include "platform/print_job.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -18,20 +20,6 @@
 namespace dabrin {
 
 namespace {
-
-constexpr int kPanelHeight = 147;
-
-QColor toColor(uint32_t rgb)
-{
-    return QColor::fromRgb(static_cast<QRgb>(rgb | 0xFF000000u));
-}
-
-Qt::PenStyle penStyle(int item)
-{
-    const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine,
-                                   Qt::NoPen, Qt::SolidLine};
-    return item >= 0 && item < 7 ? styles[item] : Qt::SolidLine;
-}
 
 QFont chartFont(int item)
 {
@@ -233,19 +221,10 @@ std::optional<QString> TLSCurrentFrm::printRange(QPrinter &printer)
     return failure;
 }
 
-// All pages in one print job, a page each: the client area's picture, scaled onto the landscape
-// page. One job per page left a print to a file with its last page only.
+// A page each: the client area's picture, scaled onto the landscape page.
 std::optional<QString> TLSCurrentFrm::printPages(QPrinter &printer)
 {
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return printer.outputFileName().isEmpty() ? QStringLiteral("the printer cannot start a job")
-                                                  : QStringLiteral("cannot write ") + printer.outputFileName();
-    for (int page = 0; page < pages_; ++page) {
-        if (page > 0 && !printer.newPage()) {
-            painter.end();
-            return QStringLiteral("the printer refused page %1").arg(page + 1);
-        }
+    return platform::printPages(printer, pages_, [this](QPainter &painter, int) {
         LSQx_Draw();
         const QRect target = painter.viewport();
         const double scale = std::min(double(target.width()) / width(), double(target.height()) / height());
@@ -254,10 +233,7 @@ std::optional<QString> TLSCurrentFrm::printPages(QPrinter &printer)
         render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
         painter.restore();
         scrollBar_->setValue(scrollBar_->value() + pageSize_);
-    }
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
-        return QStringLiteral("the print job failed");
-    return std::nullopt;
+    });
 }
 
 void TLSCurrentFrm::OrganBackColClick(ColourField *field)

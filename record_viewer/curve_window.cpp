@@ -1,6 +1,7 @@
 #include "record_viewer/curve_window.h"
 
 #include "record_viewer/colour_field.h"
+#include "record_viewer/curve_style.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,8 +21,6 @@
 namespace dabrin {
 
 namespace {
-
-constexpr int kPanelHeight = 147;
 
 // The spin edits of each curve's full-scale and zero values, as the form names them.
 constexpr int kFullSpin[kCurves] = {19, 15, 23, 30, 32};
@@ -298,16 +297,14 @@ QWidget *TLSCurrentFrm::buildPrintGroup()
 // The line lists show each pen style and width beside its name.
 void TLSCurrentFrm::FormCreate()
 {
-    const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine,
-                                   Qt::NoPen, Qt::SolidLine};
     for (const CurveControls &c : curves_) {
         c.style->setIconSize(QSize(30, 16));
         c.width->setIconSize(QSize(70, 16));
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < kPenStyleCount; ++i) {
             QPixmap bitmap(30, 16);
             bitmap.fill(Qt::white);
             QPainter p(&bitmap);
-            p.setPen(QPen(Qt::black, 0, styles[i]));
+            p.setPen(QPen(Qt::black, 0, kPenStyles[i]));
             p.drawLine(0, 7, 30, 7);
             p.drawLine(0, 8, 30, 8);
             c.style->addItem(QIcon(bitmap), QString::fromLatin1(kStyleNames[i]));

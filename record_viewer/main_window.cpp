@@ -1,5 +1,6 @@
 #include "record_viewer/main_window.h"
 
+#include "platform/interface_language.h"
 #include "platform/message_box.h"
 #include "platform/qt_translations.h"
 #include "record_viewer/grid_model.h"
@@ -25,10 +26,7 @@ namespace dabrin {
 
 namespace {
 
-QString zhEn(bool chinese, const char *zh, const char *en)
-{
-    return chinese ? QString::fromUtf8(zh) : QString::fromUtf8(en);
-}
+using platform::zhEn;
 
 QPushButton *button(QWidget *parent, const char *name, const char *text)
 {

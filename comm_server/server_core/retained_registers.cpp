@@ -19,11 +19,10 @@ std::filesystem::path nativePath(const QString &path)
 
 QStringList forBoth(ServerContext &context, QString (*step)(ServerContext &, int, const QString &))
 {
-    const QString folder = context.applicationPath.copy();
-    if (folder.isEmpty())
-        return {};
-    return {step(context, registers::kLink1Base, retainedFilePath(folder, registers::kLink1Base)),
-            step(context, registers::kLink2Base, retainedFilePath(folder, registers::kLink2Base))};
+    QStringList lines;
+    for (const RegisterFile &file : registerFiles(context.applicationPath.copy()))
+        lines << step(context, file.base, file.path);
+    return lines;
 }
 
 } // namespace
@@ -37,6 +36,22 @@ QString retainedFilePath(const QString &applicationPath, int base)
     return platform::windowsPath(applicationPath + name);
 }
 
+std::vector<RegisterFile> registerFiles(const QString &applicationPath)
+{
+    if (applicationPath.isEmpty())
+        return {};
+    std::vector<RegisterFile> files;
+    for (const int base : {registers::kLink1Base, registers::kLink2Base})
+        files.push_back({base, retainedFilePath(applicationPath, base)});
+    return files;
+}
+
+QString registerFileLine(const char *action, const QString &path, bool succeeded, const QString &reason)
+{
+    return QString::fromLatin1(action) + QStringLiteral(": < ") + path
+        + (succeeded ? QStringLiteral(" > Succeed") : QStringLiteral(" > Fail ") + reason);
+}
+
 QString LoadRegisterDat(ServerContext &context, int base, const QString &path)
 {
     if (!QFileInfo(path).isFile())
@@ -44,27 +59,21 @@ QString LoadRegisterDat(ServerContext &context, int base, const QString &path)
     context.offeredFiles.append(path);
     const auto loaded = registers::loadRetainedFile(nativePath(path), registers::serverLayout(), base, context.words,
                                                     &context.bits);
-    if (loaded == registers::RetainedLoad::Loaded)
-        return QStringLiteral("Load: < ") + path + QStringLiteral(" > Succeed");
-    return QStringLiteral("Load: < ") + path + QStringLiteral(" > Fail ");
+    return registerFileLine("Load", path, loaded == registers::RetainedLoad::Loaded);
 }
 
 QString SaveRegisterDat(ServerContext &context, int base, const QString &path)
 {
     const std::error_code error =
         registers::saveRetainedFile(nativePath(path), registers::serverLayout(), base, context.words, nullptr);
-    if (error)
-        return QStringLiteral("Save: < ") + path + QStringLiteral(" > Fail ") + QString::fromStdString(error.message());
-    return QStringLiteral("Save: < ") + path + QStringLiteral(" > Succeed");
+    return registerFileLine("Save", path, !error, QString::fromStdString(error.message()));
 }
 
 QStringList removeOrphanedTemporaries(const QString &applicationPath)
 {
     QStringList lines;
-    for (const int base : {registers::kLink1Base, registers::kLink2Base}) {
-        const QFileInfo file(retainedFilePath(applicationPath, base));
-        if (file.fileName().isEmpty())
-            continue;
+    for (const RegisterFile &registerFile : registerFiles(applicationPath)) {
+        const QFileInfo file(registerFile.path);
         // mkostemp's six characters, and nothing else of that name.
         const QDir folder = file.dir();
         const QStringList found = folder.entryList({file.fileName() + QStringLiteral(".??????")},

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace merlo {
 
 struct ServerContext;
@@ -12,6 +14,18 @@ struct ServerContext;
 // The file of link 1 (base 0) or link 2 (base 8) in the folder Orvex keeps in ApplicationPath;
 // empty while that is unknown.
 QString retainedFilePath(const QString &applicationPath, int base);
+
+struct RegisterFile {
+    int base = 0;
+    QString path;
+};
+
+// Link 1's file, then link 2's; none while ApplicationPath is unknown.
+std::vector<RegisterFile> registerFiles(const QString &applicationPath);
+
+// The link log line of a load or save ("Load", "Save") of one file: "Succeed", or "Fail " and the
+// reason, when there is one.
+QString registerFileLine(const char *action, const QString &path, bool succeeded, const QString &reason = {});
 
 // Puts an existing file on the offered list and reads it into the images; what was read before a
 // read error stays. Returns the link log line.

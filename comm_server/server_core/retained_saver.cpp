@@ -70,11 +70,8 @@ void RetainedSaver::run()
                 continue;
             lock.unlock();
             const std::error_code error = registers::replaceFile(file.path.toStdString(), file.bytes);
-            const QString line = error ? QStringLiteral("Save: < ") + file.path + QStringLiteral(" > Fail ")
-                    + QString::fromStdString(error.message())
-                                       : QStringLiteral("Save: < ") + file.path + QStringLiteral(" > Succeed");
             if (job.log)
-                job.log(line);
+                job.log(registerFileLine("Save", file.path, !error, QString::fromStdString(error.message())));
             lock.lock();
             if (error) {
                 lastSaved_.erase(file.path);
@@ -89,13 +86,10 @@ void RetainedSaver::run()
 
 std::vector<RetainedSaver::File> retainedFileImages(ServerContext &context)
 {
-    const QString folder = context.applicationPath.copy();
-    if (folder.isEmpty())
-        return {};
     std::vector<RetainedSaver::File> files;
-    for (const int base : {registers::kLink1Base, registers::kLink2Base})
-        files.push_back({retainedFilePath(folder, base),
-                         registers::encodeRetained(registers::serverLayout(), base, context.words, nullptr)});
+    for (const RegisterFile &file : registerFiles(context.applicationPath.copy()))
+        files.push_back(
+            {file.path, registers::encodeRetained(registers::serverLayout(), file.base, context.words, nullptr)});
     return files;
 }
 

@@ -2,6 +2,7 @@
 
 #include "list_export/report/list_report.h"
 #include "list_export/report/report_colors.h"
+#include "records/export_request/export_request_parse.h"
 
 #include <algorithm>
 
@@ -20,13 +21,6 @@ constexpr double kDetailTop = kMargin + kBandHeight;
 constexpr double kFooterTop = kPaperHeight - kMargin - kBandHeight;
 // A picture taller than this would leave its page: paper less margins, bands and the picture's top.
 constexpr int64_t kMostPictureHeight = 279400 - 2 * 6350 - 2 * 13229 - 5556;
-
-int decimalOr(const QString &line, int fallback)
-{
-    bool ok = false;
-    const int value = line.toInt(&ok, 10);
-    return ok ? value : fallback;
-}
 
 template <typename Level>
 QImage reduced(const QImage &picture, Level level)
@@ -125,8 +119,8 @@ QImage processedScreenPicture(const QImage &picture, int colorMode, int greyLeve
 
 std::optional<int64_t> pictureHeight(const QString &widthLine, const QString &heightLine)
 {
-    const int64_t width = decimalOr(widthLine, 320);
-    const int64_t height = decimalOr(heightLine, 240);
+    const int64_t width = records::decimalOr(widthLine, 320);
+    const int64_t height = records::decimalOr(heightLine, 240);
     if (width == 0)
         return std::nullopt;
     return std::clamp<int64_t>(height * 200000 / width, 0, kMostPictureHeight);

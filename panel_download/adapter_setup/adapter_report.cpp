@@ -1,5 +1,6 @@
 #include "panel_download/adapter_setup/adapter_report.h"
 
+#include "platform/interface_language.h"
 #include "platform/network_adapters.h"
 
 #include <algorithm>
@@ -113,19 +114,18 @@ AdapterFinding analyseAdapterReport(const QString &text, const QString &currentP
 
 std::optional<QString> addressOutcome(bool failedToStart, bool crashed, int exitCode, const QString &said, bool chinese)
 {
-    const auto say = [chinese](const char *zh, const char *en) { return QString::fromUtf8(chinese ? zh : en); };
     if (failedToStart)
-        return say(" 无法启动设置命令", " the set-up command could not be started");
+        return platform::zhEn(chinese, " 无法启动设置命令", " the set-up command could not be started");
     if (crashed)
-        return say(" 设置命令被中止", " the set-up command was stopped");
+        return platform::zhEn(chinese, " 设置命令被中止", " the set-up command was stopped");
     if (exitCode == 0)
         return std::nullopt;
-    QString reason = QStringLiteral(" ") + (said.isEmpty() ? say("退出码 ", "exit code ") + QString::number(exitCode) : said);
+    QString reason = QStringLiteral(" ") + (said.isEmpty() ? platform::zhEn(chinese, "退出码 ", "exit code ") + QString::number(exitCode) : said);
     // Changing an address needs rights a desktop user has only through NetworkManager.
     const QString lower = said.toLower();
     if (lower.contains(QStringLiteral("not permitted")) || lower.contains(QStringLiteral("not authorized"))
         || lower.contains(QStringLiteral("permission")))
-        reason += say("（没有修改网卡地址的权限）", " (no right to change adapter addresses)");
+        reason += platform::zhEn(chinese, "（没有修改网卡地址的权限）", " (no right to change adapter addresses)");
     return reason;
 }
 

@@ -2,6 +2,7 @@
 
 #include "panel_download/hid_download/widget_pictures.h"
 #include "platform/code_page.h"
+#include "platform/interface_language.h"
 #include "shell/archive/seven_zip_extract.h"
 #include "shell/helpers/clear_folder.h"
 #include "shell/link_frames/file_announcement.h"
@@ -58,8 +59,6 @@ HidUpdater::HidUpdater(HidLink &link, HidWindow &window, HidShared &shared, HidD
 {
 }
 
-QString HidUpdater::say(const QString &chinese, const QString &english) const { return setup_.chinese ? chinese : english; }
-
 void HidUpdater::writeReport(const std::optional<std::vector<uint8_t>> &report)
 {
     // A report that does not fit the device's report length fails like a refused write.
@@ -72,7 +71,7 @@ void HidUpdater::writeReport(const std::optional<std::vector<uint8_t>> &report)
 
 bool HidUpdater::HMI_N329xx_Updating()
 {
-    window_.status(say(QStringLiteral(" 开始命令 。。。"), QStringLiteral(" Start command ...")));
+    window_.status(platform::zhEn(setup_.chinese, QStringLiteral(" 开始命令 。。。"), QStringLiteral(" Start command ...")));
     // Each download starts afresh: an abort of the last one (a timed-out panel, a failed write)
     // must not stop this one before its first file.
     *shared_.downloadAborted = false;
@@ -176,7 +175,7 @@ bool HidUpdater::sendFiles(const QStringList &files)
     // A failed write of the last file ends the loop as its end would: the watchdog reports it.
     if (*shared_.downloadAborted)
         return false;
-    window_.status(say(QStringLiteral(" 更新成功 ！"), QStringLiteral(" Update success!")));
+    window_.status(platform::zhEn(setup_.chinese, QStringLiteral(" 更新成功 ！"), QStringLiteral(" Update success!")));
     window_.enableDownload();
     window_.setProgress(100, 0);
     if (setup_.autoDownload) {

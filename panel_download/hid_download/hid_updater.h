@@ -98,7 +98,6 @@ private:
     bool stageProject(PanelMode mode);
     bool sendFiles(const QStringList &files);
     void writeReport(const std::optional<std::vector<uint8_t>> &report);
-    QString say(const QString &chinese, const QString &english) const;
 
     HidLink &link_;
     HidWindow &window_;

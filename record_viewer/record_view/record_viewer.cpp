@@ -2,20 +2,13 @@
 
 #include "record_viewer/record_view/sqlite_loading.h"
 
+#include "platform/interface_language.h"
+
 namespace dabrin {
-
-namespace {
-
-QString zhEn(Language language, const char *zh, const char *en)
-{
-    return language == Language::Chinese ? QString::fromUtf8(zh) : QString::fromUtf8(en);
-}
-
-} // namespace
 
 QString RecordViewer::caption() const
 {
-    QString text = zhEn(language_, "HMI 数据库浏览器 ", "HMI Database Browser ") + kViewerVersion;
+    QString text = platform::zhEn(language_ == Language::Chinese, "HMI 数据库浏览器 ", "HMI Database Browser ") + kViewerVersion;
     if (showPath_)
         text += QStringLiteral(" -[ ") + path_ + QStringLiteral(" ]");
     return text;
@@ -23,14 +16,14 @@ QString RecordViewer::caption() const
 
 QString RecordViewer::counterText() const
 {
-    return zhEn(language_, "数据条数:", "Sum Data:") + QString::number(counter_);
+    return platform::zhEn(language_ == Language::Chinese, "数据条数:", "Sum Data:") + QString::number(counter_);
 }
 
 QStringList RecordViewer::bufferNames() const
 {
     QStringList names;
     for (int i = 1; i <= kSqliteBuffers; ++i)
-        names << zhEn(language_, "记录#", "Reco#") + QString::number(i);
+        names << platform::zhEn(language_ == Language::Chinese, "记录#", "Reco#") + QString::number(i);
     return names;
 }
 
@@ -112,12 +105,12 @@ std::optional<ViewerMessage> RecordViewer::loadSqliteBufferTable()
         break;
     case SqliteLoad::Empty:
         message = ViewerMessage{QStringLiteral("Tarnello"),
-                                QStringLiteral("< ") + name + zhEn(language_, " > 没有数据！", " > No Data！")};
+                                QStringLiteral("< ") + name + platform::zhEn(language_ == Language::Chinese, " > 没有数据！", " > No Data！")};
         break;
     case SqliteLoad::Failed:
         grid_.clear();
         message = ViewerMessage{QStringLiteral("Dabrin"),
-                                QStringLiteral("< ") + name + zhEn(language_, " > 没有创建！", " > No Create！")};
+                                QStringLiteral("< ") + name + platform::zhEn(language_ == Language::Chinese, " > 没有创建！", " > No Create！")};
         break;
     }
     counter_ = grid_.records();

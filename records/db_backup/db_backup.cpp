@@ -1,6 +1,7 @@
 #include "records/db_backup/db_backup.h"
 
 #include "records/record_file/unique_fd.h"
+#include "shell/helpers/fd_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,35 +37,7 @@ std::unexpected<BackupError> refusal(BackupError::Code code, const std::string &
     return std::unexpected(BackupError{code, what});
 }
 
-// Reads up to into.size() bytes; fewer only at the end of the file. -1 on an error.
-ssize_t readSome(int fd, std::span<uint8_t> into)
-{
-    size_t got = 0;
-    while (got < into.size()) {
-        const ssize_t n = ::read(fd, into.data() + got, into.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
-}
-
-bool writeAll(int fd, std::span<const uint8_t> bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes = bytes.subspan(static_cast<size_t>(n));
-    }
-    return true;
-}
+using shell::writeAll;
 
 std::vector<std::string_view> lines(std::string_view text)
 {
@@ -145,7 +118,7 @@ public:
         std::vector<uint8_t> piece(kPiece);
         uint64_t done = 0;
         for (;;) {
-            const ssize_t n = readSome(in.get(), piece);
+            const ssize_t n = shell::readUpTo(in.get(), piece);
             if (n < 0)
                 return failure(BackupError::Code::Unreadable, "cannot read " + from.string());
             if (n == 0)
@@ -235,7 +208,7 @@ std::expected<uint64_t, BackupError> checkRecordFile(const fs::path &path, Recor
     std::vector<uint8_t> piece(kPiece / size * size);
     uint64_t at = 0;
     while (at < bytes) {
-        const ssize_t n = readSome(fd.get(), piece);
+        const ssize_t n = shell::readUpTo(fd.get(), piece);
         if (n <= 0 || static_cast<size_t>(n) % size != 0)
             return failure(BackupError::Code::Unreadable, "cannot read " + path.string());
         for (size_t offset = 0; offset < static_cast<size_t>(n); offset += size, at += size) {
@@ -331,7 +304,7 @@ std::vector<fs::path> removeLeftoverCopies(const fs::path &dataFolder)
         // One path, written by this program; anything longer is no note of ours.
         Fd fd(::open(note.c_str(), O_RDONLY | O_CLOEXEC));
         std::array<uint8_t, 4096> text{};
-        const ssize_t n = fd.valid() ? readSome(fd.get(), text) : -1;
+        const ssize_t n = fd.valid() ? shell::readUpTo(fd.get(), text) : -1;
         if (n > 0 && static_cast<size_t>(n) < text.size()) {
             std::string line(reinterpret_cast<const char *>(text.data()), static_cast<size_t>(n));
             if (const size_t end = line.find('\n'); end != std::string::npos)

@@ -12,14 +12,6 @@ namespace records {
 
 namespace {
 
-// Delphi's StrToIntDef: a decimal number with optional blanks around it, else the default.
-int32_t decimalOr(const QString &line, int32_t fallback)
-{
-    bool ok = false;
-    const int32_t value = line.toInt(&ok, 10);
-    return ok ? value : fallback;
-}
-
 int32_t hexField(const QString &line, int count)
 {
     return shell::HexFieldToInt(line.toStdString(), 1, count);
@@ -115,6 +107,13 @@ std::expected<ParsedExportRequest, ExportRequestError> parseExportRequest(const 
     if (decoder.hasError())
         return std::unexpected(ExportRequestError::NotUtf8);
     return parseExportRequest(text, check);
+}
+
+int32_t decimalOr(const QString &line, int32_t fallback)
+{
+    bool ok = false;
+    const int32_t value = line.toInt(&ok, 10);
+    return ok ? value : fallback;
 }
 
 } // namespace records

@@ -53,6 +53,10 @@ std::expected<ParsedExportRequest, ExportRequestError> parseExportRequest(
 std::expected<ParsedExportRequest, ExportRequestError> parseExportRequest(
     const QByteArray &utf8, const RecordPathCheck &check = recordPathInsideMachineRoot);
 
+// Delphi's StrToIntDef, as every numeric line of a request is read: a decimal number with optional
+// blanks around it, else the default.
+int32_t decimalOr(const QString &line, int32_t fallback);
+
 // Lines split at CR LF, LF or CR; a line end after the last line adds no empty line.
 QStringList requestLines(const QString &text);
 

@@ -1,8 +1,7 @@
 #include "records/label_printing/label_printer.h"
 
 #include "outside/tsclib/tsclib.h"
-#include "platform/code_page.h"
-#include "shell/helpers/helpers.h"
+#include "shell/registers/register_text.h"
 
 #include <limits>
 #include <vector>
@@ -141,11 +140,8 @@ bool LabelPrinter::poll(const registers::WordImage &words)
         return true;
     }
     if (settings.mode == PrintMode::OnBarcodeChange) {
-        const int length = settings.barcodeLength();
-        std::vector<uint16_t> copy(static_cast<size_t>(length + 1) / 2);
-        for (size_t k = 0; k < copy.size(); ++k)
-            copy[k] = words.read(kInternalArea, settings.barSourceId + static_cast<int>(k));
-        const QString text = platform::fromCodePage(shell::WordsToString(copy, 0, static_cast<uint8_t>(length)));
+        const QString text =
+            registers::readRegisterText(words, kInternalArea, settings.barSourceId, settings.barcodeLength());
         if (text == settings.barcode)
             return false;
         settings.barcode = text;

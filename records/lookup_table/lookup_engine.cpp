@@ -2,6 +2,7 @@
 
 #include "platform/code_page.h"
 #include "shell/helpers/helpers.h"
+#include "shell/registers/register_text.h"
 
 #include <vector>
 
@@ -9,11 +10,7 @@ namespace lookup {
 
 QString LookupEngine::registerText() const
 {
-    const int length = settings.textLength();
-    std::vector<uint16_t> copy(static_cast<size_t>(length + 1) / 2);
-    for (size_t k = 0; k < copy.size(); ++k)
-        copy[k] = words_.read(kInternalArea, settings.sourceId + static_cast<int>(k));
-    return platform::fromCodePage(shell::WordsToString(copy, 0, static_cast<uint8_t>(length)));
+    return registers::readRegisterText(words_, kInternalArea, settings.sourceId, settings.textLength());
 }
 
 int32_t LookupEngine::registerNumber() const

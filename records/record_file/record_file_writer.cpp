@@ -1,6 +1,7 @@
 #include "records/record_file/record_file_writer.h"
 
 #include "records/record_file/unique_fd.h"
+#include "shell/helpers/fd_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,16 +35,7 @@ std::unexpected<RecordFileError> failure(RecordFileError::Code code, uint64_t of
 
 bool writeAll(int fd, std::span<const uint8_t> bytes, uint64_t offset)
 {
-    while (!bytes.empty()) {
-        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes = bytes.subspan(static_cast<size_t>(n));
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
+    return shell::writeAllAt(fd, bytes, offset) == bytes.size();
 }
 
 bool readAll(int fd, std::span<uint8_t> into, uint64_t offset)

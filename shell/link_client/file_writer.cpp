@@ -1,5 +1,7 @@
 #include "shell/link_client/file_writer.h"
 
+#include "shell/helpers/fd_io.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -94,17 +96,10 @@ void FileWriter::run()
 
 bool FileWriter::writeBlock(const Block &block)
 {
-    std::span<const uint8_t> rest(block);
-    while (!rest.empty()) {
-        const ssize_t n = ::pwrite(fd_, rest.data(), rest.size(), static_cast<off_t>(written_));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written_ += static_cast<uint64_t>(n);
-        rest = rest.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
+    // What reached the file counts even when the rest did not: the file is cut there.
+    const size_t done = shell::writeAllAt(fd_, block, written_);
+    written_ += done;
+    return done == block.size();
 }
 
 bool FileWriter::drain()

@@ -3,6 +3,7 @@
 #include "platform/ini_file.h"
 #include "platform/machine_root.h"
 #include "platform/message_box.h"
+#include "platform/widget_names.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
 #include "shell/orvex/recent_events.h"
@@ -28,12 +29,7 @@ namespace orvex {
 
 namespace {
 
-template <class W>
-W *named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
+using platform::named;
 
 QSpinBox *spin(QWidget *parent, const QString &name, int high)
 {

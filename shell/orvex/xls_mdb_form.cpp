@@ -3,6 +3,7 @@
 #include "platform/ini_file.h"
 #include "platform/machine_root.h"
 #include "platform/message_box.h"
+#include "platform/widget_names.h"
 #include "records/lookup_table/lookup_import.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/main_form.h"
@@ -28,12 +29,7 @@ namespace orvex {
 
 namespace {
 
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using platform::named;
 
 QSpinBox *addressBox(QWidget *parent, const char *name)
 {

@@ -1,0 +1,14 @@
+// Every program speaks Chinese or English, chosen by its interface-language setting; the pair of
+// texts stands together at the place that shows it, and this picks the one in use.
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+inline QString zhEn(bool chinese, const QString &zh, const QString &en) { return chinese ? zh : en; }
+
+// Literals in the sources are UTF-8.
+inline QString zhEn(bool chinese, const char *zh, const char *en) { return QString::fromUtf8(chinese ? zh : en); }
+
+} // namespace platform
