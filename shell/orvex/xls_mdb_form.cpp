@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -99,6 +100,9 @@ TXlsMdbFrm::TXlsMdbFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    ImportGauge = named(new QProgressBar(this), "ImportGauge");
+    ImportGauge->hide();
+    layout->addWidget(ImportGauge);
     layout->addWidget(DBGrid1);
 
     Timer1.setInterval(100);
@@ -122,7 +126,7 @@ TXlsMdbFrm::TXlsMdbFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     if (QCoreApplication::instance() != nullptr)
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { saveSettings(); });
 
-    auto opened = lookup::LookupStore::open(platform::programFolder() + QStringLiteral("XlsSQL.mdb"));
+    auto opened = lookup::LookupStore::open(databasePath());
     if (opened)
         store_ = std::move(*opened);
     else
@@ -131,7 +135,14 @@ TXlsMdbFrm::TXlsMdbFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     applyDirection();
 }
 
-TXlsMdbFrm::~TXlsMdbFrm() = default;
+// An import that runs on is bounded in what it reads and writes; the window waits for its end.
+TXlsMdbFrm::~TXlsMdbFrm()
+{
+    if (importThread_.joinable())
+        importThread_.join();
+}
+
+QString TXlsMdbFrm::databasePath() { return platform::programFolder() + QStringLiteral("XlsSQL.mdb"); }
 
 void TXlsMdbFrm::takeShellSettings()
 {
@@ -262,12 +273,33 @@ void TXlsMdbFrm::Timer1Timer()
         Edit4->setText(engine_.fields.text);
 }
 
+// The import reads and writes on a thread of its own, over a connection of its own: the screens
+// and the automatic look-up go on meanwhile, and the gauge shows the rows written.
 void TXlsMdbFrm::ImportClick(const QString &file)
 {
     collect();
-    if (store_ == nullptr)
+    if (store_ == nullptr || importRunning())
         return;
-    const auto imported = lookup::importWorkbook(*store_, file, engine_.settings.columns);
+    ImportButton->setEnabled(false);
+    ImportGauge->setRange(0, 0);
+    ImportGauge->show();
+    importThread_ = std::thread([this, file, columns = engine_.settings.columns] {
+        const auto imported = lookup::importWorkbookInto(databasePath(), file, columns, [this](size_t done, size_t total) {
+            QMetaObject::invokeMethod(this, [this, done, total] {
+                ImportGauge->setRange(0, static_cast<int>(total));
+                ImportGauge->setValue(static_cast<int>(done));
+            }, Qt::QueuedConnection);
+        });
+        QMetaObject::invokeMethod(this, [this, file, imported] { importEnded(file, imported); }, Qt::QueuedConnection);
+    });
+}
+
+void TXlsMdbFrm::importEnded(const QString &file, const std::expected<size_t, QString> &imported)
+{
+    if (importThread_.joinable())
+        importThread_.join();
+    ImportGauge->hide();
+    ImportButton->setEnabled(true);
     if (imported)
         platform::showMessage(this, uiText(QStringLiteral("完成"), QStringLiteral("Completely")),
                               uiText(QStringLiteral("导入[ ") + file + QStringLiteral(" ]成功！"),
