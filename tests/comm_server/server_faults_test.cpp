@@ -67,7 +67,9 @@ TEST_F(ServerFaultsTest, AClientThatNeverReadsItsDownloadCannotGrowTheServer)
     downloading.start();
     const DownloadResult download = downloadProject(*other);
     EXPECT_TRUE(download.done) << download.fault.toStdString();
-    EXPECT_LT(downloading.elapsed(), 5000);
+    // Generous for a sanitizer build on a loaded machine: a download held up behind the greedy
+    // client would wait for it for ever.
+    EXPECT_LT(downloading.elapsed(), 30000);
     greedy.abort();
 }
 

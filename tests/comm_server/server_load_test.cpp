@@ -95,8 +95,14 @@ TEST_F(ServerLoadTest, ClientsThatNeverReadAreBoundedTogether)
     // Without a bound each would hold the whole project, 24 x 8 MiB; with one, the 32 MiB that
     // all may leave unread, a slice's replies past it for each, and what the test's own sockets
     // take.
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(grownMiB, 72)
         << "MiB grown for " << kGreedy << " clients that read nothing";
+#else
+    // AddressSanitizer holds freed memory in quarantine, so the resident size says nothing here;
+    // the plain build checks the bound.
+    static_cast<void>(grownMiB);
+#endif
 
     auto other = connectClient();
     const DownloadResult download = downloadProject(*other);
