@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (warnings are errors) and runs every test headless.
 # ZEMLOR_TEST_SANITIZE=address builds in build-asan under AddressSanitizer and
-# UndefinedBehaviorSanitizer instead, unoptimised with line tables only, and runs the same tests
+# UndefinedBehaviorSanitizer instead, unoptimised with line tables only and in unity batches (a
+# full build then fits a small machine's time), and runs the same tests
 # there: those without windows with leak detection, those with windows without it (Qt and the
 # libraries under it keep memory until exit that they never free). CI runs it so.
 # BUILD_DIR names another build folder; TEST_JOBS sets how many tests run at once (default: the
@@ -17,7 +18,7 @@ case "$sanitize" in
         settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMLOR_SANITIZE=) ;;
     address)
         build=${BUILD_DIR:-build-asan}
-        settings=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZEMLOR_SANITIZE=address) ;;
+        settings=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZEMLOR_SANITIZE=address -DZEMLOR_UNITY=ON) ;;
     *)
         echo "ZEMLOR_TEST_SANITIZE must be empty or address" >&2
         exit 2 ;;
