@@ -1,5 +1,7 @@
 #include "comm_server/server_core/shared_files.h"
 
+#include "platform/bounded_read.h"
+
 #include <QFile>
 
 #include <optional>
@@ -28,9 +30,10 @@ QByteArray SharedFiles::bytes(const QString &path, qint64 limit)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray read = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError || read.size() > limit)
+    const std::optional<QByteArray> got = platform::readAtMost(file, identity.size, limit);
+    if (!got || file.error() != QFileDevice::NoError || got->size() > limit)
         return {};
+    const QByteArray &read = *got;
     // A file that changed while it was read is sent as read, but not kept for the next session.
     if (read.size() != static_cast<qsizetype>(identity.size))
         return read;

@@ -57,7 +57,7 @@ public:
     // again would only take a processor a busy machine needs.
     static constexpr std::chrono::microseconds kChunkReplyWait{100};
     // What panel mode keeps in flight.
-    static constexpr int kPanelChunksInFlight = 1;
+    static constexpr int kPanelChunksInFlight = 8;
 
     explicit TTCPthread(ReceiverSetup setup);
     // Ends the connection and waits for the thread.

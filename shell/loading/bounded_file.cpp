@@ -1,5 +1,7 @@
 #include "shell/loading/bounded_file.h"
 
+#include "platform/bounded_read.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,12 +15,12 @@ std::expected<QByteArray, FileError> ReadWholeFile(const QString &path, qint64 m
         return std::unexpected(FileError{FileError::Unreadable, name + " cannot be read"});
     if (file.size() > maxBytes)
         return std::unexpected(FileError{FileError::TooLarge, name + " is larger than " + std::to_string(maxBytes) + " bytes"});
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes)
+    const std::optional<QByteArray> bytes = platform::readAtMost(file, file.size(), maxBytes);
+    if (bytes && bytes->size() > maxBytes)
         return std::unexpected(FileError{FileError::TooLarge, name + " is larger than " + std::to_string(maxBytes) + " bytes"});
-    if (file.error() != QFileDevice::NoError)
+    if (!bytes || file.error() != QFileDevice::NoError)
         return std::unexpected(FileError{FileError::Unreadable, name + " cannot be read"});
-    return bytes;
+    return *bytes;
 }
 
 } // namespace project
