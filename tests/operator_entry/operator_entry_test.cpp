@@ -359,6 +359,7 @@ TEST_F(OperatorEntriesOverModbus, FiftyKeypadEntriesReachTheDeviceInOrderAndStay
 class OperatorEntriesOnTheSimulatedPlc : public OperatorEntryTest {
 protected:
     static constexpr int kStation = 3;
+    static constexpr int kMoving = 319;
 
     void SetUp() override
     {
@@ -368,10 +369,14 @@ protected:
         plc.setReplyDelay(std::chrono::milliseconds(10));
         plc.setResponding(true);
         plc.setWords(kStation, 0, 300, std::vector<uint16_t>(21, 0));
+        // A register beside the entered one that changes at nearly every poll, so that the block
+        // goes out to Orvex again and again, one of them often on its way as an entry is made.
+        plc.setMotions({{.area = 0, .address = kMoving, .shape = outside::MotionShape::Ramp}});
         plc.takeWrites();
     }
     void TearDown() override
     {
+        outside::simulatedPlc(1).setMotions({});
         watcher_.stop();
         orvex::destroyForms();
         window_.reset();
@@ -402,9 +407,10 @@ protected:
         const int now[3] = {plcValue(), context_.words.read(0, kEntered), orvex::wordImage().read(0, kEntered)};
         static const char *const where[3] = {"the PLC", "the server's image", "Orvex's image"};
         for (size_t i = 0; i < 3; ++i) {
-            if (now[i] < highest_[i])
+            if (now[i] < highest_[i] && now[i] != seen_[i])
                 wentBack_ << QStringLiteral("%1 went back from %2 to %3").arg(where[i]).arg(highest_[i]).arg(now[i]);
             highest_[i] = std::max(highest_[i], now[i]);
+            seen_[i] = now[i];
         }
     }
 
@@ -420,6 +426,7 @@ protected:
     std::vector<int> written_;   // the values the PLC received for the entered register, in order
     int clockWrites_ = 0;
     int highest_[3] = {0, 0, 0};
+    int seen_[3] = {0, 0, 0};   // at the last look
     QStringList wentBack_;
 };
 
