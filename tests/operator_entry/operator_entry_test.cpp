@@ -373,6 +373,9 @@ protected:
         // goes out to Orvex again and again, one of them often on its way as an entry is made.
         plc.setMotions({{.area = 0, .address = kMoving, .shape = outside::MotionShape::Ramp}});
         plc.takeWrites();
+        // Orvex's image, too, lives as long as the process: a test before this one left its last
+        // entry there.
+        orvex::wordImage().write(0, kEntered, 0);
     }
     void TearDown() override
     {
