@@ -19,6 +19,7 @@
 #include "shell/registers/register_images.h"
 #include "tests/plc_driver/modbus_peers.h"
 #include "tests/support/project_builder/package.h"
+#include "tests/support/slow_tcp_relay.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -355,7 +356,8 @@ TEST_F(OperatorEntriesOverModbus, FiftyKeypadEntriesReachTheDeviceInOrderAndStay
 // The same road with the server's window and its simulated PLC in this process, so that the PLC's
 // own memory and every write it received can be read. Each entry is one more than the one before,
 // so none of the three images (the PLC's, the server's, Orvex's) may ever go back to a smaller
-// value: a poll's reply that was read before a write reached the PLC, taken as it came, would.
+// value: a poll's reply that was read before a write reached the PLC, taken as it came, would, and
+// so would a block the server sent before it had the entry, taken by Orvex as it came.
 class OperatorEntriesOnTheSimulatedPlc : public OperatorEntryTest {
 protected:
     static constexpr int kStation = 3;
@@ -382,15 +384,22 @@ protected:
         outside::simulatedPlc(1).setMotions({});
         watcher_.stop();
         orvex::destroyForms();
+        network_.reset();
         window_.reset();
         OperatorEntryTest::TearDown();
     }
 
+    // The port Orvex connects to: the server's, behind a network that takes 20 ms each way. A
+    // block the server sent just before it had an entry then reaches Orvex after the entry, as it
+    // does between two machines.
     quint16 startServerHere()
     {
         window_ = std::make_unique<merlo::TZem_OPC_Server>(context_, 0);
         window_->show();
-        return window_->listening() ? window_->network().server().serverPort() : 0;
+        if (!window_->listening())
+            return 0;
+        network_ = std::make_unique<test_support::SlowTcpRelay>(window_->network().server().serverPort(), std::chrono::milliseconds(20));
+        return network_->port();
     }
 
     static int plcValue() { return outside::simulatedPlc(1).words(kStation, 0, kEntered, 1).at(0); }
@@ -417,6 +426,14 @@ protected:
         }
     }
 
+    // A wait that keeps this thread's events flowing all along, the server's polls among them:
+    // QTest::qWaitFor sleeps between its looks, and the polls would stop meanwhile.
+    template <class Condition>
+    static bool spin(Condition condition, int ms)
+    {
+        return modbus_peers::spinUntil(condition, std::chrono::milliseconds(ms));
+    }
+
     qint64 bufferSize() const
     {
         orvex::TAnnalBufferFrm *buffers = orvex::forms().AnnalBufferFrm;
@@ -425,6 +442,7 @@ protected:
 
     merlo::ServerContext context_;
     std::unique_ptr<merlo::TZem_OPC_Server> window_;
+    std::unique_ptr<test_support::SlowTcpRelay> network_;
     QTimer watcher_;
     std::vector<int> written_;   // the values the PLC received for the entered register, in order
     int clockWrites_ = 0;
@@ -452,7 +470,7 @@ TEST_F(OperatorEntriesOnTheSimulatedPlc, FiftyKeypadEntriesEachReachThePlcInOrde
     ASSERT_NE(form, nullptr) << file("events.log").toStdString() << file("messages.log").toStdString();
     QObject::connect(&watcher_, &QTimer::timeout, [this] { watch(); });
     watcher_.start(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clockWrites_ > 0; }, 15000)) << "the Clock macro writes next to the entered register";
+    ASSERT_TRUE(spin([&] { return clockWrites_ > 0; }, 15000)) << "the Clock macro writes next to the entered register";
 
     int value = 100;
     std::vector<int> entered;
@@ -479,7 +497,7 @@ TEST_F(OperatorEntriesOnTheSimulatedPlc, FiftyKeypadEntriesEachReachThePlcInOrde
         if (pace.readBackEach) {
             for (int n = 0; n < kEntries; ++n) {
                 ASSERT_TRUE(enter(pace)) << fault.toStdString();
-                ASSERT_TRUE(QTest::qWaitFor([&] { return plcValue() == value; }, 10000))
+                ASSERT_TRUE(spin([&] { return plcValue() == value; }, 10000))
                     << pace.name << ", entry " << n << ": the PLC holds " << plcValue() << ", not " << value;
             }
         } else {
@@ -489,11 +507,11 @@ TEST_F(OperatorEntriesOnTheSimulatedPlc, FiftyKeypadEntriesEachReachThePlcInOrde
                     pacer.stop();
             });
             pacer.start(100);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !pacer.isActive(); }, 60000)) << pace.name;
+            ASSERT_TRUE(spin([&] { return !pacer.isActive(); }, 60000)) << pace.name;
             ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
             ASSERT_EQ(entered.size() - first, size_t{kEntries}) << pace.name;
         }
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(spin(
             [&] { return plcValue() == value && context_.words.read(0, kEntered) == value && orvex::wordImage().read(0, kEntered) == value; },
             10000))
             << pace.name << ": PLC " << plcValue() << ", server " << context_.words.read(0, kEntered) << ", Orvex "
@@ -502,14 +520,14 @@ TEST_F(OperatorEntriesOnTheSimulatedPlc, FiftyKeypadEntriesEachReachThePlcInOrde
         EXPECT_EQ(written_, entered) << pace.name << ": every entry reached the PLC once, in order, and nothing older after it";
         EXPECT_TRUE(wentBack_.isEmpty()) << pace.name << ":\n" << wentBack_.join('\n').toStdString();
         EXPECT_GT(clockWrites_, clockBefore) << pace.name << ": the Clock macro wrote meanwhile";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return bufferSize() > sampledBefore; }, 5000))
+        EXPECT_TRUE(spin([&] { return bufferSize() > sampledBefore; }, 5000))
             << pace.name << ": the record buffer sampled the block meanwhile (" << sampledBefore << " bytes)";
         // A screen shown afresh reads the register again: it draws what the PLC holds.
         orvex::globals().CurrentScreen = orvex::globals().CurrentScreen == 1 ? 2 : 1;
         form->PageRefresh();
         const int slot = registerSlot(kEntered);
         ASSERT_GE(slot, 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form->CurrentDisplay()->Controls()[static_cast<size_t>(slot)].Tag == value; }, 10000))
+        EXPECT_TRUE(spin([&] { return form->CurrentDisplay()->Controls()[static_cast<size_t>(slot)].Tag == value; }, 10000))
             << pace.name;
         EXPECT_EQ(plcValue(), value) << pace.name << ": and it stays";
     }
