@@ -519,6 +519,7 @@ TEST_F(OperatorEntriesOnTheSimulatedPlc, FiftyKeypadEntriesEachReachThePlcInOrde
         watch();
         EXPECT_EQ(written_, entered) << pace.name << ": every entry reached the PLC once, in order, and nothing older after it";
         EXPECT_TRUE(wentBack_.isEmpty()) << pace.name << ":\n" << wentBack_.join('\n').toStdString();
+        wentBack_.clear();
         EXPECT_GT(clockWrites_, clockBefore) << pace.name << ": the Clock macro wrote meanwhile";
         EXPECT_TRUE(spin([&] { return bufferSize() > sampledBefore; }, 5000))
             << pace.name << ": the record buffer sampled the block meanwhile (" << sampledBefore << " bytes)";
