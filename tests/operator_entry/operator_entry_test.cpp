@@ -2,11 +2,15 @@
 // through Merlo_Server to its PLC, and the value the server reads back is drawn. The PLC is the
 // server's simulated one, or a Modbus RTU device (pymodbus) on a pseudo-terminal pair that the
 // test asks what it was written.
+#include "comm_server/server_core/server_context.h"
+#include "comm_server/server_window.h"
+#include "outside/plc_driver/simulated_plc.h"
 #include "screen_model/element_kinds.h"
 #include "screen_model/screen_model.h"
 #include "screen_runtime/numeric_keypad_form/numeric_key_frm.h"
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/element_image.h"
+#include "shell/orvex/annal_buffer_form.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
@@ -15,10 +19,12 @@
 #include "shell/registers/register_images.h"
 #include "tests/plc_driver/modbus_peers.h"
 #include "tests/support/project_builder/package.h"
+#include "tests/support/slow_tcp_relay.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -28,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -99,6 +107,36 @@ protected:
                                   .address = kAddress, .areaFormat = 0x00, .options = 0x01, .maximum = 9999,
                                   .minimum = 0, .digits = 4, .decimals = 0};
         p.project.screens = {pb::Screen{.number = 1, .elements = {value}}};
+        return p;
+    }
+
+    static constexpr uint16_t kEntered = 320;     // inside the polled block 300..320
+    static constexpr uint16_t kClockWrites = 318;
+    static constexpr int kEntries = 50;
+
+    // The register the operator writes lies inside a block the server polls without pause, next
+    // to one a Clock macro writes every 100 ms, and a record buffer samples the block.
+    static pb::ProjectPackage busyPackage(const pb::LinkHeader &link)
+    {
+        pb::ProjectPackage p;
+        p.project.startScreen = 1;
+        p.project.header.screenModel = 5;
+        p.project.header.link1 = link;
+        const auto element = [](uint16_t address, uint16_t top) {
+            return pb::RegisterElement{.head = {.left = 40, .top = top, .width = 120, .height = 32, .background = 0xFFFFFF},
+                                       .address = address, .areaFormat = 0x00, .options = 0x01, .maximum = 500,
+                                       .minimum = 0, .digits = 4, .decimals = 0};
+        };
+        // Both screens read the block 300..320; a screen change sends their read scheme again.
+        p.project.screens = {pb::Screen{.number = 1, .elements = {element(kEntered, 40), element(300, 100)}},
+                             pb::Screen{.number = 2, .elements = {element(300, 40), element(kEntered, 100)}}};
+        // Clock macro: D1000 := the tick count, then D318 := D1000, sent as it changes.
+        p.macros[1] = pb::MacroFile{.instructions = {{.op = 33, .code1 = 1, .value1 = 1000},
+                                                     {.op = 11, .code1 = 1, .value1 = kClockWrites, .code2 = 1, .value2 = 1000},
+                                                     {.op = 28}}};
+        pb::ExtendFile extend;
+        extend.buffers[0] = {.enabled = 1, .startAddress = 300, .capacity = 1000, .period = 1};
+        p.extend = extend;
         return p;
     }
 
@@ -223,15 +261,10 @@ TEST_F(OperatorEntryTest, KeypadEntryReachesThePlcAndTheValueReadBackIsDrawn)
     EXPECT_FALSE(file("messages.log").contains("range")) << file("messages.log").toStdString();
 }
 
-// The register the operator writes lies inside a block the server polls without pause, next to one
-// a Clock macro writes every 100 ms, and a record buffer samples the block: every entry must reach
-// the device, in order, with no older value sent after it, and stay.
+// On the busy screens every entry must reach the device, in order, with no older value sent after
+// it, and stay.
 class OperatorEntriesOverModbus : public OperatorEntryTest {
 protected:
-    static constexpr uint16_t kEntered = 320;     // inside the polled block 300..320
-    static constexpr uint16_t kClockWrites = 318;
-    static constexpr int kEntries = 50;
-
     void SetUp() override
     {
         if (const auto why = modbus_peers::missingPeer())
@@ -240,34 +273,10 @@ protected:
         const auto ready = device_.start(QString::fromLatin1(modbus_peers::kPython),
                                          {modbus_peers::peerScript("modbus_device.py"), "rtu", ptys_.b(), "1"});
         ASSERT_EQ(ready, QStringLiteral("ready")) << device_.errors().toStdString();
-        prepare(busyPackage());
+        // Modbus RTU at 115200 baud, 8 data bits, reply time-out 100 ms.
+        prepare(busyPackage({.stationId = 1, .baudIndex = 7, .timeout = 10, .dataBits = 2, .protocol = 14}));
         ASSERT_TRUE(QDir(root_).mkpath("dosdevices"));
         ASSERT_TRUE(QFile::link(ptys_.a(), root_ + "/dosdevices/com1"));
-    }
-
-    static pb::ProjectPackage busyPackage()
-    {
-        pb::ProjectPackage p;
-        p.project.startScreen = 1;
-        p.project.header.screenModel = 5;
-        // Modbus RTU at 115200 baud, 8 data bits, reply time-out 100 ms.
-        p.project.header.link1 = {.stationId = 1, .baudIndex = 7, .timeout = 10, .dataBits = 2, .protocol = 14};
-        const auto element = [](uint16_t address, uint16_t top) {
-            return pb::RegisterElement{.head = {.left = 40, .top = top, .width = 120, .height = 32, .background = 0xFFFFFF},
-                                       .address = address, .areaFormat = 0x00, .options = 0x01, .maximum = 500,
-                                       .minimum = 0, .digits = 4, .decimals = 0};
-        };
-        // Both screens read the block 300..320; a screen change sends their read scheme again.
-        p.project.screens = {pb::Screen{.number = 1, .elements = {element(kEntered, 40), element(300, 100)}},
-                             pb::Screen{.number = 2, .elements = {element(300, 40), element(kEntered, 100)}}};
-        // Clock macro: D1000 := the tick count, then D318 := D1000, sent as it changes.
-        p.macros[1] = pb::MacroFile{.instructions = {{.op = 33, .code1 = 1, .value1 = 1000},
-                                                     {.op = 11, .code1 = 1, .value1 = kClockWrites, .code2 = 1, .value2 = 1000},
-                                                     {.op = 28}}};
-        pb::ExtendFile extend;
-        extend.buffers[0] = {.enabled = 1, .startAddress = 300, .capacity = 1000, .period = 1};
-        p.extend = extend;
-        return p;
     }
 
     std::vector<int> history()
@@ -340,6 +349,188 @@ TEST_F(OperatorEntriesOverModbus, FiftyKeypadEntriesReachTheDeviceInOrderAndStay
             [&] { return form->CurrentDisplay()->Controls()[static_cast<size_t>(slot)].Tag == value; }, 10000))
             << pace.name;
         EXPECT_EQ(deviceValue(), last) << pace.name << ": and it stays";
+    }
+    EXPECT_FALSE(file("events.log").contains("not sent")) << file("events.log").toStdString();
+}
+
+// The same road with the server's window and its simulated PLC in this process, so that the PLC's
+// own memory and every write it received can be read. Each entry is one more than the one before,
+// so none of the three images (the PLC's, the server's, Orvex's) may ever go back to a smaller
+// value: a poll's reply that was read before a write reached the PLC, taken as it came, would, and
+// so would a block the server sent before it had the entry, taken by Orvex as it came.
+class OperatorEntriesOnTheSimulatedPlc : public OperatorEntryTest {
+protected:
+    static constexpr int kStation = 3;
+    static constexpr int kMoving = 319;
+
+    void SetUp() override
+    {
+        // Protocol 1 runs on the simulated PLC, which lives as long as the process does.
+        prepare(busyPackage({.stationId = kStation, .baudIndex = 3, .timeout = 20, .protocol = 1}));
+        outside::SimulatedPlc &plc = outside::simulatedPlc(1);
+        plc.setReplyDelay(std::chrono::milliseconds(10));
+        plc.setResponding(true);
+        plc.setWords(kStation, 0, 300, std::vector<uint16_t>(21, 0));
+        // A register beside the entered one that changes at nearly every poll, so that the block
+        // goes out to Orvex again and again, one of them often on its way as an entry is made.
+        plc.setMotions({{.area = 0, .address = kMoving, .shape = outside::MotionShape::Ramp}});
+        plc.takeWrites();
+        // Orvex's image, too, lives as long as the process: a test before this one left its last
+        // entry there.
+        orvex::wordImage().write(0, kEntered, 0);
+    }
+    void TearDown() override
+    {
+        outside::simulatedPlc(1).setMotions({});
+        watcher_.stop();
+        orvex::destroyForms();
+        network_.reset();
+        window_.reset();
+        OperatorEntryTest::TearDown();
+    }
+
+    // The port Orvex connects to: the server's, behind a network that takes 20 ms each way. A
+    // block the server sent just before it had an entry then reaches Orvex after the entry, as it
+    // does between two machines.
+    quint16 startServerHere()
+    {
+        window_ = std::make_unique<merlo::TZem_OPC_Server>(context_, 0);
+        window_->show();
+        if (!window_->listening())
+            return 0;
+        network_ = std::make_unique<test_support::SlowTcpRelay>(window_->network().server().serverPort(), std::chrono::milliseconds(20));
+        return network_->port();
+    }
+
+    static int plcValue() { return outside::simulatedPlc(1).words(kStation, 0, kEntered, 1).at(0); }
+
+    // Every look notes what the PLC received since the last, and whether an image went back.
+    void watch()
+    {
+        for (const outside::PlcWrite &w : outside::simulatedPlc(1).takeWrites()) {
+            if (w.station != kStation || w.kind != outside::RegisterKind::Word)
+                continue;
+            const int end = w.address + static_cast<int>(w.data.size());
+            if (w.address <= kEntered && kEntered < end)
+                written_.push_back(w.data[static_cast<size_t>(kEntered - w.address)]);
+            if (w.address <= kClockWrites && kClockWrites < end)
+                ++clockWrites_;
+        }
+        const int now[3] = {plcValue(), context_.words.read(0, kEntered), orvex::wordImage().read(0, kEntered)};
+        static const char *const where[3] = {"the PLC", "the server's image", "Orvex's image"};
+        for (size_t i = 0; i < 3; ++i) {
+            if (now[i] < highest_[i] && now[i] != seen_[i])
+                wentBack_ << QStringLiteral("%1 went back from %2 to %3").arg(where[i]).arg(highest_[i]).arg(now[i]);
+            highest_[i] = std::max(highest_[i], now[i]);
+            seen_[i] = now[i];
+        }
+    }
+
+    // A wait that keeps this thread's events flowing all along, the server's polls among them:
+    // QTest::qWaitFor sleeps between its looks, and the polls would stop meanwhile.
+    template <class Condition>
+    static bool spin(Condition condition, int ms)
+    {
+        return modbus_peers::spinUntil(condition, std::chrono::milliseconds(ms));
+    }
+
+    qint64 bufferSize() const
+    {
+        orvex::TAnnalBufferFrm *buffers = orvex::forms().AnnalBufferFrm;
+        return buffers != nullptr ? QFileInfo(buffers->bufferFile(1)).size() : -1;
+    }
+
+    merlo::ServerContext context_;
+    std::unique_ptr<merlo::TZem_OPC_Server> window_;
+    std::unique_ptr<test_support::SlowTcpRelay> network_;
+    QTimer watcher_;
+    std::vector<int> written_;   // the values the PLC received for the entered register, in order
+    int clockWrites_ = 0;
+    int highest_[3] = {0, 0, 0};
+    int seen_[3] = {0, 0, 0};   // at the last look
+    QStringList wentBack_;
+};
+
+TEST_F(OperatorEntriesOnTheSimulatedPlc, FiftyKeypadEntriesEachReachThePlcInOrderAndNoImageGoesBack)
+{
+    struct Pace {
+        const char *name;
+        bool readBackEach;   // the next entry once the PLC holds this one; else one every 100 ms
+        bool changeScreen;   // a screen change, with its read scheme, right after each entry
+    };
+    const Pace paces[] = {
+        {"operator speed, each read back from the PLC", true, false},
+        {"operator speed, the screen changed while each write is on its way", true, true},
+        {"ten a second", false, false},
+        {"ten a second, a screen change after each", false, true},
+    };
+    const quint16 port = startServerHere();
+    ASSERT_NE(port, 0);
+    orvex::TMainForm *form = connectOrvex(port);
+    ASSERT_NE(form, nullptr) << file("events.log").toStdString() << file("messages.log").toStdString();
+    QObject::connect(&watcher_, &QTimer::timeout, [this] { watch(); });
+    watcher_.start(1);
+    ASSERT_TRUE(spin([&] { return clockWrites_ > 0; }, 15000)) << "the Clock macro writes next to the entered register";
+
+    int value = 100;
+    std::vector<int> entered;
+    QString fault;
+    // Types the next value into the element on the shown screen, as the operator does.
+    const auto enter = [&](const Pace &pace) {
+        const int slot = registerSlot(kEntered);
+        orvex::TTntImage *image = slot >= 0 ? form->CurrentDisplay()->ElementImage(slot) : nullptr;
+        if (image == nullptr || !typeEntry(image, value + 1)) {
+            fault = QStringLiteral("%1, entry %2: the keypad did not take it").arg(pace.name).arg(entered.size());
+            return false;
+        }
+        entered.push_back(++value);
+        if (pace.changeScreen) {
+            orvex::globals().CurrentScreen = orvex::globals().CurrentScreen == 1 ? 2 : 1;
+            form->PageRefresh();
+        }
+        return true;
+    };
+    for (const Pace &pace : paces) {
+        const size_t first = entered.size();
+        const int clockBefore = clockWrites_;
+        const qint64 sampledBefore = bufferSize();
+        if (pace.readBackEach) {
+            for (int n = 0; n < kEntries; ++n) {
+                ASSERT_TRUE(enter(pace)) << fault.toStdString();
+                ASSERT_TRUE(spin([&] { return plcValue() == value; }, 10000))
+                    << pace.name << ", entry " << n << ": the PLC holds " << plcValue() << ", not " << value;
+            }
+        } else {
+            QTimer pacer;
+            QObject::connect(&pacer, &QTimer::timeout, [&] {
+                if (entered.size() - first == kEntries || !enter(pace))
+                    pacer.stop();
+            });
+            pacer.start(100);
+            ASSERT_TRUE(spin([&] { return !pacer.isActive(); }, 60000)) << pace.name;
+            ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
+            ASSERT_EQ(entered.size() - first, size_t{kEntries}) << pace.name;
+        }
+        EXPECT_TRUE(spin(
+            [&] { return plcValue() == value && context_.words.read(0, kEntered) == value && orvex::wordImage().read(0, kEntered) == value; },
+            10000))
+            << pace.name << ": PLC " << plcValue() << ", server " << context_.words.read(0, kEntered) << ", Orvex "
+            << orvex::wordImage().read(0, kEntered) << ", entered " << value;
+        watch();
+        EXPECT_EQ(written_, entered) << pace.name << ": every entry reached the PLC once, in order, and nothing older after it";
+        EXPECT_TRUE(wentBack_.isEmpty()) << pace.name << ":\n" << wentBack_.join('\n').toStdString();
+        wentBack_.clear();
+        EXPECT_GT(clockWrites_, clockBefore) << pace.name << ": the Clock macro wrote meanwhile";
+        EXPECT_TRUE(spin([&] { return bufferSize() > sampledBefore; }, 5000))
+            << pace.name << ": the record buffer sampled the block meanwhile (" << sampledBefore << " bytes)";
+        // A screen shown afresh reads the register again: it draws what the PLC holds.
+        orvex::globals().CurrentScreen = orvex::globals().CurrentScreen == 1 ? 2 : 1;
+        form->PageRefresh();
+        const int slot = registerSlot(kEntered);
+        ASSERT_GE(slot, 0);
+        EXPECT_TRUE(spin([&] { return form->CurrentDisplay()->Controls()[static_cast<size_t>(slot)].Tag == value; }, 10000))
+            << pace.name;
+        EXPECT_EQ(plcValue(), value) << pace.name << ": and it stays";
     }
     EXPECT_FALSE(file("events.log").contains("not sent")) << file("events.log").toStdString();
 }
