@@ -195,9 +195,8 @@ void TExcelOutFrm::reportRefusedRecordPath()
     if (!request_.recordFileRefused)
         return;
     // Line 4 names the record file; the job goes on without it and prints or exports no rows.
-    const bool english = request_.languageLetter() == QChar(u'1');
-    const QString text = english ? QStringLiteral("The record file was refused, as it is no .db file inside the machine root: ")
-                                 : QStringLiteral("数据文件不在本机数据目录内或不是 .db 文件，已拒绝打开：");
+    const QString text = platform::zhEn(language(), "数据文件不在本机数据目录内或不是 .db 文件，已拒绝打开：",
+                                        "The record file was refused, as it is no .db file inside the machine root: ");
     platform::showMessage(this, QStringLiteral("Folivo"), text + request_.line(4), platform::MsgIcon::Warning);
 }
 

@@ -4,6 +4,7 @@
 #include "list_export/excel/excel_export.h"
 #include "list_export/job/dialog_setup.h"
 #include "list_export/job/job_options.h"
+#include "platform/interface_language.h"
 
 #include <QDialog>
 
@@ -24,6 +25,11 @@ public:
 
     int tag() const { return setup_.tag; }
     const records::ParsedExportRequest &request() const { return request_; }
+    // The request's second mode letter: 1 English, anything else Chinese, for the texts of our own.
+    platform::Language language() const
+    {
+        return request_.languageLetter() == QChar(u'1') ? platform::Language::English : platform::Language::Chinese;
+    }
     FolivoJob job() const;
 
     // The record count after the caption and the record progress, shared by the list jobs.

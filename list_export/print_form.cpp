@@ -8,7 +8,7 @@
 namespace folivo {
 
 TPrintFrm::TPrintFrm(TExcelOutFrm &main)
-    : ReportPreview(QStringLiteral("Print Report"), PageButtons::Shown, &main), main_(main)
+    : ReportPreview(QStringLiteral("Print Report"), PageButtons::Shown, main.language(), &main), main_(main)
 {
     setObjectName(QStringLiteral("PrintFrm"));
     setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -9,7 +9,7 @@
 namespace folivo {
 
 TPrintPageFrm::TPrintPageFrm(TExcelOutFrm &main)
-    : ReportPreview(QStringLiteral("Print Page"), PageButtons::None, &main), main_(main)
+    : ReportPreview(QStringLiteral("Print Page"), PageButtons::None, main.language(), &main), main_(main)
 {
     setObjectName(QStringLiteral("PrintPageFrm"));
 }

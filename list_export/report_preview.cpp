@@ -24,7 +24,8 @@ void setLetterPage(QPrinter &printer)
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-ReportPreview::ReportPreview(const QString &caption, PageButtons buttons, QWidget *parent) : QDialog(parent)
+ReportPreview::ReportPreview(const QString &caption, PageButtons buttons, platform::Language language, QWidget *parent)
+    : QDialog(parent), language_(language)
 {
     setWindowTitle(caption);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -122,12 +123,12 @@ void ReportPreview::goToPage(int page)
 std::optional<QString> ReportPreview::paintPages(QPrinter *printer)
 {
     if (!pages_.count || !pages_.page)
-        return QStringLiteral("no pages");
+        return platform::zhEn(language_, "没有页面", "no pages");
     setLetterPage(*printer);
     const double dotsPerMm = printer->resolution() / 25.4;
     return platform::printPages(*printer, pages_.count(), [this, dotsPerMm](QPainter &painter, int page) {
         paintReportPage(painter, pages_.page(page), dotsPerMm);
-    });
+    }, language_);
 }
 
 std::optional<QString> ReportPreview::printTo(QPrinter &printer)
@@ -143,8 +144,8 @@ void ReportPreview::printReport()
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (const auto failure = paintPages(&printer))
-        platform::showMessage(this, QStringLiteral("Print Report"), QStringLiteral("打印失败: ") + *failure,
-                              platform::MsgIcon::Warning);
+        platform::showMessage(this, QStringLiteral("Print Report"),
+                              platform::zhEn(language_, "打印失败: ", "Printing failed: ") + *failure, platform::MsgIcon::Warning);
 }
 
 } // namespace folivo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "list_export/report/report_page.h"
+#include "platform/interface_language.h"
 
 #include <QDialog>
 
@@ -26,14 +27,15 @@ enum class PageButtons { Shown, None };
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
-    ReportPreview(const QString &caption, PageButtons buttons, QWidget *parent = nullptr);
+    // The language is the job's, for the reason of a failed print.
+    ReportPreview(const QString &caption, PageButtons buttons, platform::Language language, QWidget *parent = nullptr);
 
     // Runs the report (every page is drawn once for the viewer) and shows page 1 at 100 %.
     void setPages(PreviewPages pages);
     int currentPage() const;
     void goToPage(int page);
     // Every page into one job on the printer, as the print button does after its dialog; the
-    // reason when the job failed.
+    // reason when the job failed, in the job's language.
     std::optional<QString> printTo(QPrinter &printer);
 
 private:
@@ -44,6 +46,7 @@ private:
     QToolButton *button(const char *name, const QString &text);
 
     PreviewPages pages_;
+    platform::Language language_;
     QWidget *bar_ = nullptr;
     QPrintPreviewWidget *viewer_ = nullptr;
     QLineEdit *pageBox_ = nullptr;

@@ -2,6 +2,8 @@
 // page of a job per page.
 #pragma once
 
+#include "platform/interface_language.h"
+
 #include <QString>
 
 #include <functional>
@@ -13,7 +15,9 @@ class QPrinter;
 namespace platform {
 
 // Starts the job, asks for a new page before each page after the first and paints it; the failure
-// names what refused (the printer, a page, the finished job), nothing when the job went through.
-std::optional<QString> printPages(QPrinter &printer, int pages, const std::function<void(QPainter &, int page)> &paint);
+// names what refused (the printer, a page, the finished job) in the language given, nothing when
+// the job went through.
+std::optional<QString> printPages(QPrinter &printer, int pages, const std::function<void(QPainter &, int page)> &paint,
+                                  Language language);
 
 } // namespace platform

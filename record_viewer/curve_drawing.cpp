@@ -195,17 +195,16 @@ void TLSCurrentFrm::BitBtn2Click()
     if (!printer)
         return;
     if (const auto failure = printRange(*printer)) {
-        const bool chinese = viewer_.language() == Language::Chinese;
-        platform::showMessage(this, chinese ? QStringLiteral("打印") : QStringLiteral("Print"),
-                              (chinese ? QStringLiteral("打印失败: ") : QStringLiteral("Printing failed: ")) + *failure,
-                              platform::MsgIcon::Warning);
+        const Language language = viewer_.language();
+        platform::showMessage(this, platform::zhEn(language, "打印", "Print"),
+                              platform::zhEn(language, "打印失败: ", "Printing failed: ") + *failure, platform::MsgIcon::Warning);
     }
 }
 
 std::optional<QString> TLSCurrentFrm::printRange(QPrinter &printer)
 {
     if (!chartShown_)
-        return QStringLiteral("no curves shown");
+        return platform::zhEn(viewer_.language(), "没有显示曲线", "no curves shown");
     printer.setPageOrientation(QPageLayout::Landscape);
     const int keep = scrollBar_->value();
     const QSize size = this->size();
@@ -233,7 +232,7 @@ std::optional<QString> TLSCurrentFrm::printPages(QPrinter &printer)
         render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
         painter.restore();
         scrollBar_->setValue(scrollBar_->value() + pageSize_);
-    });
+    }, viewer_.language());
 }
 
 void TLSCurrentFrm::OrganBackColClick(ColourField *field)

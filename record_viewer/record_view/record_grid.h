@@ -2,6 +2,7 @@
 // column widths of the layouts the viewer shows.
 #pragma once
 
+#include "platform/interface_language.h"
 #include "record_viewer/record_view/display_format.h"
 
 #include <QString>
@@ -13,7 +14,7 @@
 
 namespace dabrin {
 
-enum class Language { Chinese, English };
+using platform::Language;
 
 // Entries 0..11 the Chinese titles of grid columns 1..12, 12..23 the English ones.
 using ColumnTitles = std::array<QString, 24>;

@@ -27,14 +27,21 @@ constexpr size_t kPiece = 64 * 1024;
 
 using Fd = UniqueFd;
 
-std::unexpected<BackupError> failure(BackupError::Code code, const std::string &what)
+// The Chinese and the English text of one error, side by side where it is found.
+struct Said {
+    std::string chinese;
+    std::string english;
+};
+
+std::unexpected<BackupError> failure(BackupError::Code code, const Said &what)
 {
-    return std::unexpected(BackupError{code, what + ": " + std::strerror(errno)});
+    const std::string why = std::string(": ") + std::strerror(errno);
+    return std::unexpected(BackupError{code, what.english + why, what.chinese + why});
 }
 
-std::unexpected<BackupError> refusal(BackupError::Code code, const std::string &what)
+std::unexpected<BackupError> refusal(BackupError::Code code, const Said &what)
 {
-    return std::unexpected(BackupError{code, what});
+    return std::unexpected(BackupError{code, what.english, what.chinese});
 }
 
 using shell::writeAll;
@@ -108,40 +115,40 @@ public:
     {
         Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
         if (!in.valid())
-            return failure(BackupError::Code::Unreadable, "cannot open " + from.string());
+            return failure(BackupError::Code::Unreadable, {"无法打开 " + from.string(), "cannot open " + from.string()});
         struct stat info {};
         if (::fstat(in.get(), &info) != 0)
-            return failure(BackupError::Code::Unreadable, "cannot size " + from.string());
+            return failure(BackupError::Code::Unreadable, {"无法读取大小 " + from.string(), "cannot size " + from.string()});
         if (!S_ISREG(info.st_mode))
-            return refusal(BackupError::Code::Unreadable, from.string() + " is no file");
+            return refusal(BackupError::Code::Unreadable, {from.string() + " 不是文件", from.string() + " is no file"});
         const auto total = static_cast<uint64_t>(info.st_size);
         std::vector<uint8_t> piece(kPiece);
         uint64_t done = 0;
         for (;;) {
             const ssize_t n = shell::readUpTo(in.get(), piece);
             if (n < 0)
-                return failure(BackupError::Code::Unreadable, "cannot read " + from.string());
+                return failure(BackupError::Code::Unreadable, {"无法读取 " + from.string(), "cannot read " + from.string()});
             if (n == 0)
                 break;
             if (!writeAll(fd_, std::span(piece).first(static_cast<size_t>(n))))
-                return failure(BackupError::Code::Unwritable, "cannot write " + pattern_);
+                return failure(BackupError::Code::Unwritable, {"无法写入 " + pattern_, "cannot write " + pattern_});
             done += static_cast<uint64_t>(n);
             if (progress)
                 progress(std::min(done, total), total);
         }
         if (::fsync(fd_) != 0)
-            return failure(BackupError::Code::Unwritable, "cannot write " + pattern_);
+            return failure(BackupError::Code::Unwritable, {"无法写入 " + pattern_, "cannot write " + pattern_});
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0)
-            return failure(BackupError::Code::Unwritable, "cannot write " + pattern_);
+            return failure(BackupError::Code::Unwritable, {"无法写入 " + pattern_, "cannot write " + pattern_});
         return done;
     }
 
     std::expected<void, BackupError> placeAs(const fs::path &target)
     {
         if (::rename(pattern_.c_str(), target.c_str()) != 0)
-            return failure(BackupError::Code::Unwritable, "cannot replace " + target.string());
+            return failure(BackupError::Code::Unwritable, {"无法替换 " + target.string(), "cannot replace " + target.string()});
         placed_ = true;
         return {};
     }
@@ -194,23 +201,25 @@ std::expected<uint64_t, BackupError> checkRecordFile(const fs::path &path, Recor
 {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
-        return failure(BackupError::Code::Unreadable, "cannot open " + path.string());
+        return failure(BackupError::Code::Unreadable, {"无法打开 " + path.string(), "cannot open " + path.string()});
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
-        return failure(BackupError::Code::Unreadable, "cannot size " + path.string());
+        return failure(BackupError::Code::Unreadable, {"无法读取大小 " + path.string(), "cannot size " + path.string()});
     const size_t size = recordSize(kind);
     const auto bytes = static_cast<uint64_t>(info.st_size);
     const std::string kindName = kind == RecordKind::Alarm ? "alarm history" : "record buffer";
+    const std::string kindNameZh = kind == RecordKind::Alarm ? "报警历史" : "记录缓冲";
     if (!S_ISREG(info.st_mode) || bytes < size || bytes % size != 0)
         return refusal(BackupError::Code::NotRecordFile,
-                       path.string() + " is no " + kindName + " file: its size is not whole records of " +
-                           std::to_string(size) + " bytes");
+                       {path.string() + " 不是" + kindNameZh + "文件: 其大小不是 " + std::to_string(size) + " 字节记录的整数倍",
+                        path.string() + " is no " + kindName + " file: its size is not whole records of " +
+                            std::to_string(size) + " bytes"});
     std::vector<uint8_t> piece(kPiece / size * size);
     uint64_t at = 0;
     while (at < bytes) {
         const ssize_t n = shell::readUpTo(fd.get(), piece);
         if (n <= 0 || static_cast<size_t>(n) % size != 0)
-            return failure(BackupError::Code::Unreadable, "cannot read " + path.string());
+            return failure(BackupError::Code::Unreadable, {"无法读取 " + path.string(), "cannot read " + path.string()});
         for (size_t offset = 0; offset < static_cast<size_t>(n); offset += size, at += size) {
             const std::span<const uint8_t> record = std::span(piece).subspan(offset, size);
             if (at == 0) {
@@ -218,13 +227,16 @@ std::expected<uint64_t, BackupError> checkRecordFile(const fs::path &path, Recor
                 if (!hasRecordFileTag(record) ||
                     !std::equal(record.begin() + kBufferRecordSize, record.end(), header.begin() + kBufferRecordSize))
                     return refusal(BackupError::Code::NotRecordFile,
-                                   path.string() + " is no " + kindName + " file: its header differs");
+                                   {path.string() + " 不是" + kindNameZh + "文件: 文件头不同",
+                                    path.string() + " is no " + kindName + " file: its header differs"});
                 continue;
             }
             if (!plausibleTime(record, kind))
                 return refusal(BackupError::Code::NotRecordFile,
-                               path.string() + " is no " + kindName + " file: record " +
-                                   std::to_string(at / size - 1) + " holds no time stamp");
+                               {path.string() + " 不是" + kindNameZh + "文件: 第 " + std::to_string(at / size - 1) +
+                                    " 条记录没有时间戳",
+                                path.string() + " is no " + kindName + " file: record " + std::to_string(at / size - 1) +
+                                    " holds no time stamp"});
         }
     }
     return bytes / size - 1;
@@ -241,10 +253,12 @@ std::expected<void, BackupError> recordFileOfFolder(const fs::path &database, co
     const fs::path place = resolvedFolder(database.parent_path());
     if (folder.empty() || place != folder || database.extension() != ".db")
         return refusal(BackupError::Code::OutsideFolder,
-                       database.string() + " is no record file of the data folder " + dataFolder.string());
+                       {database.string() + " 不是数据目录 " + dataFolder.string() + " 中的记录文件",
+                        database.string() + " is no record file of the data folder " + dataFolder.string()});
     std::error_code error;
     if (fs::is_symlink(database, error) || (fs::exists(database, error) && !fs::is_regular_file(database, error)))
-        return refusal(BackupError::Code::OutsideFolder, database.string() + " is no record file");
+        return refusal(BackupError::Code::OutsideFolder,
+                       {database.string() + " 不是记录文件", database.string() + " is no record file"});
     return {};
 }
 
@@ -257,10 +271,11 @@ std::expected<void, BackupError> backupDatabase(const fs::path &database, const 
         return std::unexpected(inside.error());
     std::error_code error;
     if (!fs::is_regular_file(database, error))
-        return refusal(BackupError::Code::NoDatabase, "no database file " + database.string());
+        return refusal(BackupError::Code::NoDatabase, {"没有数据库文件 " + database.string(), "no database file " + database.string()});
     SideFile side(target, dataFolder);
     if (!side.valid())
-        return failure(BackupError::Code::Unwritable, "cannot create a file beside " + target.string());
+        return failure(BackupError::Code::Unwritable,
+                       {"无法在旁边创建文件: " + target.string(), "cannot create a file beside " + target.string()});
     if (auto copied = side.copyFrom(database, progress); !copied)
         return std::unexpected(copied.error());
     return side.placeAs(target);
@@ -274,15 +289,19 @@ std::expected<uint64_t, BackupError> restoreDatabase(const fs::path &source, con
     const RecordKind kind = recordKindOfFile(database);
     SideFile side(database, dataFolder);
     if (!side.valid())
-        return failure(BackupError::Code::Unwritable, "cannot create a file beside " + database.string());
+        return failure(BackupError::Code::Unwritable,
+                       {"无法在旁边创建文件: " + database.string(), "cannot create a file beside " + database.string()});
     if (auto copied = side.copyFrom(source, progress); !copied)
         return std::unexpected(copied.error());
     // The copy is checked, not the source: what replaces the database is what was looked at.
     const auto count = checkRecordFile(side.path(), kind);
     if (!count) {
         BackupError refused = count.error();
-        if (refused.code == BackupError::Code::NotRecordFile)
+        // Both texts start with the path checked, the copy's: the user chose the source.
+        if (refused.code == BackupError::Code::NotRecordFile) {
             refused.text = source.string() + refused.text.substr(side.path().string().size());
+            refused.chineseText = source.string() + refused.chineseText.substr(side.path().string().size());
+        }
         return std::unexpected(refused);
     }
     if (auto placed = side.placeAs(database); !placed)

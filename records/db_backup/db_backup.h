@@ -36,7 +36,8 @@ struct BackupError {
         Unwritable,
     };
     Code code = Code::Unreadable;
-    std::string text;
+    std::string text;          // English
+    std::string chineseText;   // the same in Chinese, for the Chinese interface; a system text in it stays as the system says it
 };
 
 // Bytes copied so far and the whole size; called after every piece.

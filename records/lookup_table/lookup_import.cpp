@@ -25,16 +25,18 @@ std::optional<int32_t> integerCell(const QString &text)
 
 } // namespace
 
-std::expected<std::vector<LookupRow>, QString> rowsFromSheet(const Sheet &sheet, const std::array<QString, 3> &columns)
+std::expected<std::vector<LookupRow>, QString> rowsFromSheet(const Sheet &sheet, const std::array<QString, 3> &columns,
+                                                             Language language)
 {
     if (sheet.rows.empty())
-        return std::unexpected(QStringLiteral("the first sheet is empty"));
+        return std::unexpected(platform::zhEn(language, "第一个工作表是空的", "the first sheet is empty"));
     const auto &[headerRow, header] = *sheet.rows.begin();
     std::array<uint32_t, 3> index{};
     for (size_t k = 0; k < columns.size(); ++k) {
         const QString wanted = columns[k].trimmed();
         if (wanted.isEmpty())
-            return std::unexpected(QStringLiteral("no workbook column is named for %1").arg(k == 0 ? "ID" : k == 1 ? "N0" : "N1"));
+            return std::unexpected(platform::zhEn(language, "没有为 %1 指定工作簿的列", "no workbook column is named for %1")
+                                       .arg(k == 0 ? "ID" : k == 1 ? "N0" : "N1"));
         bool found = false;
         for (const auto &[column, name] : header) {
             if (name.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
@@ -44,7 +46,8 @@ std::expected<std::vector<LookupRow>, QString> rowsFromSheet(const Sheet &sheet,
             }
         }
         if (!found)
-            return std::unexpected(QStringLiteral("the first sheet has no column named \"%1\"").arg(wanted));
+            return std::unexpected(
+                platform::zhEn(language, "第一个工作表没有名为 \"%1\" 的列", "the first sheet has no column named \"%1\"").arg(wanted));
     }
     std::vector<LookupRow> rows;
     for (auto r = std::next(sheet.rows.begin()); r != sheet.rows.end(); ++r) {
@@ -56,19 +59,23 @@ std::expected<std::vector<LookupRow>, QString> rowsFromSheet(const Sheet &sheet,
         for (size_t k = 0; k < columns.size(); ++k) {
             const qsizetype length = k == 0 ? id.size() : k == 1 ? text.size() : number.size();
             if (length > kMaxLookupCellCharacters)
-                return std::unexpected(QStringLiteral("row %1: the cell in column \"%2\" holds %3 characters, more than %4")
+                return std::unexpected(platform::zhEn(language, "第 %1 行: 列 \"%2\" 的单元格有 %3 个字符, 多于 %4 个",
+                                                      "row %1: the cell in column \"%2\" holds %3 characters, more than %4")
                                            .arg(r->first + 1)
                                            .arg(columns[k].trimmed())
                                            .arg(length)
                                            .arg(kMaxLookupCellCharacters));
         }
         if (rows.size() == kMaxLookupRows)
-            return std::unexpected(QStringLiteral("row %1: the table takes at most %2 rows").arg(r->first + 1).arg(kMaxLookupRows));
+            return std::unexpected(platform::zhEn(language, "第 %1 行: 表最多容纳 %2 行", "row %1: the table takes at most %2 rows")
+                                       .arg(r->first + 1)
+                                       .arg(kMaxLookupRows));
         LookupRow row{id, text, std::nullopt};
         if (!number.isEmpty()) {
             row.number = integerCell(number);
             if (!row.number)
-                return std::unexpected(QStringLiteral("row %1: \"%2\" in column \"%3\" is not a 32-bit integer")
+                return std::unexpected(platform::zhEn(language, "第 %1 行: 列 \"%3\" 中的 \"%2\" 不是 32 位整数",
+                                                      "row %1: \"%2\" in column \"%3\" is not a 32-bit integer")
                                            .arg(r->first + 1)
                                            .arg(number, columns[2].trimmed()));
         }
@@ -79,12 +86,12 @@ std::expected<std::vector<LookupRow>, QString> rowsFromSheet(const Sheet &sheet,
 }
 
 std::expected<size_t, QString> importWorkbook(LookupStore &store, const QString &path, const std::array<QString, 3> &columns,
-                                              const ImportProgress &progress)
+                                              Language language, const ImportProgress &progress)
 {
-    const auto sheet = readFirstSheet(path);
+    const auto sheet = readFirstSheet(path, language);
     if (!sheet)
         return std::unexpected(sheet.error());
-    const auto rows = rowsFromSheet(*sheet, columns);
+    const auto rows = rowsFromSheet(*sheet, columns, language);
     if (!rows)
         return std::unexpected(rows.error());
     if (const auto stored = store.replaceRows(*rows, progress); !stored)
@@ -93,12 +100,13 @@ std::expected<size_t, QString> importWorkbook(LookupStore &store, const QString 
 }
 
 std::expected<size_t, QString> importWorkbookInto(const QString &databasePath, const QString &path,
-                                                  const std::array<QString, 3> &columns, const ImportProgress &progress)
+                                                  const std::array<QString, 3> &columns, Language language,
+                                                  const ImportProgress &progress)
 {
     auto store = LookupStore::open(databasePath);
     if (!store)
         return std::unexpected(store.error());
-    return importWorkbook(**store, path, columns, progress);
+    return importWorkbook(**store, path, columns, language, progress);
 }
 
 } // namespace lookup

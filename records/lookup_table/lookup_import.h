@@ -23,16 +23,19 @@ using ImportProgress = std::function<void(size_t done, size_t total)>;
 // surrounding blanks; every later row that is not blank in all three columns becomes a row.
 // N1 takes an integer of 32 bits, written plainly or as a whole number such as "12.0"; a blank
 // cell leaves N1 empty (that row is never found by number, and a text look-up that finds it
-// writes nothing); any other value refuses the whole import, naming its row.
-std::expected<std::vector<LookupRow>, QString> rowsFromSheet(const Sheet &sheet, const std::array<QString, 3> &columns);
+// writes nothing); any other value refuses the whole import, naming its row. The refusal is in the
+// language given, as the window shows it.
+std::expected<std::vector<LookupRow>, QString> rowsFromSheet(const Sheet &sheet, const std::array<QString, 3> &columns,
+                                                             Language language);
 
 // Reads the workbook and replaces the table's rows; on any failure the old rows stay.
 std::expected<size_t, QString> importWorkbook(LookupStore &store, const QString &path, const std::array<QString, 3> &columns,
-                                              const ImportProgress &progress = {});
+                                              Language language, const ImportProgress &progress = {});
 
 // The same over a connection of its own to the database file, so that it may run on a thread of
 // its own while the window's connection goes on looking up.
 std::expected<size_t, QString> importWorkbookInto(const QString &databasePath, const QString &path,
-                                                  const std::array<QString, 3> &columns, const ImportProgress &progress = {});
+                                                  const std::array<QString, 3> &columns, Language language,
+                                                  const ImportProgress &progress = {});
 
 } // namespace lookup

@@ -1,6 +1,8 @@
 // The first sheet of an Excel workbook as text cells: .xls through freexl, .xlsx read here.
 #pragma once
 
+#include "platform/interface_language.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -28,11 +30,15 @@ inline constexpr size_t kMaxCells = 2'000'000;
 // fraction ("70000", not "70000.0"), others with up to 15 significant digits.
 QString numberText(double value);
 
+// The error texts are in the language given; what a library below says (libarchive, Qt's XML
+// reader, the system) stays as it says it.
+using platform::Language;
+
 // The first sheet of an Office Open XML workbook held in memory.
-std::expected<Sheet, QString> readXlsxSheet(std::span<const uint8_t> bytes);
+std::expected<Sheet, QString> readXlsxSheet(std::span<const uint8_t> bytes, Language language);
 // The first sheet of a BIFF workbook file.
-std::expected<Sheet, QString> readXlsSheet(const QString &path);
+std::expected<Sheet, QString> readXlsSheet(const QString &path, Language language);
 // Either kind, told apart by the file's first bytes, not by its name.
-std::expected<Sheet, QString> readFirstSheet(const QString &path);
+std::expected<Sheet, QString> readFirstSheet(const QString &path, Language language);
 
 } // namespace lookup

@@ -22,12 +22,14 @@ struct ArchiveFree {
 
 using Members = QHash<QString, QByteArray>;
 
-std::expected<Members, QString> unpackXmlMembers(std::span<const uint8_t> bytes)
+std::expected<Members, QString> unpackXmlMembers(std::span<const uint8_t> bytes, Language language)
 {
     std::unique_ptr<archive, ArchiveFree> a(archive_read_new());
     archive_read_support_format_zip(a.get());
+    const auto libarchiveSays = [&a] { return QString::fromUtf8(archive_error_string(a.get())); };
     if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
-        return std::unexpected(QStringLiteral("not a readable .xlsx package: %1").arg(QString::fromUtf8(archive_error_string(a.get()))));
+        return std::unexpected(
+            platform::zhEn(language, "不是可读的 .xlsx 包: %1", "not a readable .xlsx package: %1").arg(libarchiveSays()));
     Members members;
     size_t total = 0;
     archive_entry *entry = nullptr;
@@ -36,7 +38,8 @@ std::expected<Members, QString> unpackXmlMembers(std::span<const uint8_t> bytes)
         if (rc == ARCHIVE_EOF)
             break;
         if (rc != ARCHIVE_OK)
-            return std::unexpected(QStringLiteral("the .xlsx package is damaged: %1").arg(QString::fromUtf8(archive_error_string(a.get()))));
+            return std::unexpected(
+                platform::zhEn(language, ".xlsx 包已损坏: %1", "the .xlsx package is damaged: %1").arg(libarchiveSays()));
         const QString name = QString::fromUtf8(archive_entry_pathname(entry));
         if (!name.startsWith(QLatin1String("xl/")) || !(name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels"))))
             continue;
@@ -45,12 +48,16 @@ std::expected<Members, QString> unpackXmlMembers(std::span<const uint8_t> bytes)
         for (;;) {
             const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
             if (n < 0)
-                return std::unexpected(QStringLiteral("the .xlsx member %1 is damaged: %2").arg(name, QString::fromUtf8(archive_error_string(a.get()))));
+                return std::unexpected(
+                    platform::zhEn(language, ".xlsx 包的成员 %1 已损坏: %2", "the .xlsx member %1 is damaged: %2").arg(name, libarchiveSays()));
             if (n == 0)
                 break;
             total += static_cast<size_t>(n);
             if (static_cast<size_t>(data.size()) + static_cast<size_t>(n) > kMaxMemberBytes || total > 2 * kMaxMemberBytes)
-                return std::unexpected(QStringLiteral("the .xlsx member %1 unpacks to more than %2 MiB").arg(name).arg(kMaxMemberBytes >> 20));
+                return std::unexpected(
+                    platform::zhEn(language, ".xlsx 包的成员 %1 解压后大于 %2 MiB", "the .xlsx member %1 unpacks to more than %2 MiB")
+                        .arg(name)
+                        .arg(kMaxMemberBytes >> 20));
             data.append(buffer, static_cast<qsizetype>(n));
         }
         members.insert(name, data);
@@ -58,13 +65,13 @@ std::expected<Members, QString> unpackXmlMembers(std::span<const uint8_t> bytes)
     return members;
 }
 
-QString xmlError(const QString &member, const QXmlStreamReader &xml)
+QString xmlError(const QString &member, const QXmlStreamReader &xml, Language language)
 {
-    return QStringLiteral("%1, line %2: %3").arg(member).arg(xml.lineNumber()).arg(xml.errorString());
+    return platform::zhEn(language, "%1, 第 %2 行: %3", "%1, line %2: %3").arg(member).arg(xml.lineNumber()).arg(xml.errorString());
 }
 
 // The relationship id of the workbook's first sheet.
-std::expected<QString, QString> firstSheetId(const QByteArray &workbook)
+std::expected<QString, QString> firstSheetId(const QByteArray &workbook, Language language)
 {
     QXmlStreamReader xml(workbook);
     while (!xml.atEnd()) {
@@ -74,24 +81,26 @@ std::expected<QString, QString> firstSheetId(const QByteArray &workbook)
         for (const QXmlStreamAttribute &attribute : xml.attributes())
             if (attribute.name() == QLatin1String("id") && !attribute.namespaceUri().isEmpty())
                 return attribute.value().toString();
-        return std::unexpected(QStringLiteral("xl/workbook.xml: the first sheet has no relationship"));
+        return std::unexpected(
+            platform::zhEn(language, "xl/workbook.xml: 第一个工作表没有关系标识", "xl/workbook.xml: the first sheet has no relationship"));
     }
     if (xml.hasError())
-        return std::unexpected(xmlError(QStringLiteral("xl/workbook.xml"), xml));
-    return std::unexpected(QStringLiteral("the workbook has no sheet"));
+        return std::unexpected(xmlError(QStringLiteral("xl/workbook.xml"), xml, language));
+    return std::unexpected(platform::zhEn(language, "工作簿没有工作表", "the workbook has no sheet"));
 }
 
-std::expected<QString, QString> sheetMember(const Members &members)
+std::expected<QString, QString> sheetMember(const Members &members, Language language)
 {
     const auto workbook = members.constFind(QStringLiteral("xl/workbook.xml"));
     if (workbook == members.constEnd())
-        return std::unexpected(QStringLiteral("the .xlsx package has no xl/workbook.xml"));
-    const auto id = firstSheetId(*workbook);
+        return std::unexpected(platform::zhEn(language, ".xlsx 包中没有 xl/workbook.xml", "the .xlsx package has no xl/workbook.xml"));
+    const auto id = firstSheetId(*workbook, language);
     if (!id)
         return std::unexpected(id.error());
     const auto rels = members.constFind(QStringLiteral("xl/_rels/workbook.xml.rels"));
     if (rels == members.constEnd())
-        return std::unexpected(QStringLiteral("the .xlsx package has no xl/_rels/workbook.xml.rels"));
+        return std::unexpected(
+            platform::zhEn(language, ".xlsx 包中没有 xl/_rels/workbook.xml.rels", "the .xlsx package has no xl/_rels/workbook.xml.rels"));
     QXmlStreamReader xml(*rels);
     while (!xml.atEnd()) {
         xml.readNext();
@@ -103,8 +112,8 @@ std::expected<QString, QString> sheetMember(const Members &members)
         }
     }
     if (xml.hasError())
-        return std::unexpected(xmlError(QStringLiteral("xl/_rels/workbook.xml.rels"), xml));
-    return std::unexpected(QStringLiteral("the first sheet's relationship %1 is missing").arg(*id));
+        return std::unexpected(xmlError(QStringLiteral("xl/_rels/workbook.xml.rels"), xml, language));
+    return std::unexpected(platform::zhEn(language, "第一个工作表的关系 %1 不存在", "the first sheet's relationship %1 is missing").arg(*id));
 }
 
 // The text of the <t> elements below the current element, phonetic runs left out.
@@ -132,7 +141,7 @@ QString collectText(QXmlStreamReader &xml)
     return text;
 }
 
-std::expected<std::vector<QString>, QString> sharedStrings(const Members &members)
+std::expected<std::vector<QString>, QString> sharedStrings(const Members &members, Language language)
 {
     std::vector<QString> strings;
     const auto found = members.constFind(QStringLiteral("xl/sharedStrings.xml"));
@@ -143,12 +152,13 @@ std::expected<std::vector<QString>, QString> sharedStrings(const Members &member
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
             if (strings.size() >= kMaxCells)
-                return std::unexpected(QStringLiteral("xl/sharedStrings.xml holds more than %1 strings").arg(kMaxCells));
+                return std::unexpected(
+                    platform::zhEn(language, "xl/sharedStrings.xml 的字符串多于 %1 个", "xl/sharedStrings.xml holds more than %1 strings").arg(kMaxCells));
             strings.push_back(collectText(xml));
         }
     }
     if (xml.hasError())
-        return std::unexpected(xmlError(QStringLiteral("xl/sharedStrings.xml"), xml));
+        return std::unexpected(xmlError(QStringLiteral("xl/sharedStrings.xml"), xml, language));
     return strings;
 }
 
@@ -198,13 +208,14 @@ CellRead readCell(QXmlStreamReader &xml)
     return cell;
 }
 
-std::expected<QString, QString> cellText(const CellRead &cell, const std::vector<QString> &strings)
+std::expected<QString, QString> cellText(const CellRead &cell, const std::vector<QString> &strings, Language language)
 {
     if (cell.type == QLatin1String("s")) {
         bool ok = false;
         const qulonglong index = cell.value.trimmed().toULongLong(&ok);
         if (!ok || index >= strings.size())
-            return std::unexpected(QStringLiteral("a cell names shared string %1, which does not exist").arg(cell.value));
+            return std::unexpected(
+                platform::zhEn(language, "单元格引用的共享字符串 %1 不存在", "a cell names shared string %1, which does not exist").arg(cell.value));
         return strings[index];
     }
     if (cell.type == QLatin1String("inlineStr"))
@@ -221,18 +232,18 @@ std::expected<QString, QString> cellText(const CellRead &cell, const std::vector
 
 } // namespace
 
-std::expected<Sheet, QString> readXlsxSheet(std::span<const uint8_t> bytes)
+std::expected<Sheet, QString> readXlsxSheet(std::span<const uint8_t> bytes, Language language)
 {
-    const auto members = unpackXmlMembers(bytes);
+    const auto members = unpackXmlMembers(bytes, language);
     if (!members)
         return std::unexpected(members.error());
-    const auto path = sheetMember(*members);
+    const auto path = sheetMember(*members, language);
     if (!path)
         return std::unexpected(path.error());
     const auto sheetXml = members->constFind(*path);
     if (sheetXml == members->constEnd())
-        return std::unexpected(QStringLiteral("the .xlsx package has no %1").arg(*path));
-    const auto strings = sharedStrings(*members);
+        return std::unexpected(platform::zhEn(language, ".xlsx 包中没有 %1", "the .xlsx package has no %1").arg(*path));
+    const auto strings = sharedStrings(*members, language);
     if (!strings)
         return std::unexpected(strings.error());
 
@@ -256,7 +267,8 @@ std::expected<Sheet, QString> readXlsxSheet(std::span<const uint8_t> bytes)
             if (!ref.isEmpty()) {
                 const auto position = cellPosition(ref);
                 if (!position)
-                    return std::unexpected(QStringLiteral("%1: cell reference %2 is outside the sheet").arg(*path, ref.toString()));
+                    return std::unexpected(
+                        platform::zhEn(language, "%1: 单元格引用 %2 超出工作表", "%1: cell reference %2 is outside the sheet").arg(*path, ref.toString()));
                 row = position->first;
                 column = position->second;
             } else {
@@ -264,18 +276,18 @@ std::expected<Sheet, QString> readXlsxSheet(std::span<const uint8_t> bytes)
                 ++column;
             }
             if (row > 1048575 || column > 16383)
-                return std::unexpected(QStringLiteral("%1: a cell lies outside the sheet").arg(*path));
+                return std::unexpected(platform::zhEn(language, "%1: 有单元格超出工作表", "%1: a cell lies outside the sheet").arg(*path));
             const CellRead cell = readCell(xml);
-            const auto text = cellText(cell, *strings);
+            const auto text = cellText(cell, *strings, language);
             if (!text)
                 return std::unexpected(QStringLiteral("%1: %2").arg(*path, text.error()));
             if (++cells > kMaxCells)
-                return std::unexpected(QStringLiteral("the sheet has more than %1 cells").arg(kMaxCells));
+                return std::unexpected(platform::zhEn(language, "工作表的单元格多于 %1 个", "the sheet has more than %1 cells").arg(kMaxCells));
             sheet.rows[static_cast<uint32_t>(row)][static_cast<uint32_t>(column)] = *text;
         }
     }
     if (xml.hasError())
-        return std::unexpected(xmlError(*path, xml));
+        return std::unexpected(xmlError(*path, xml, language));
     return sheet;
 }
 

@@ -68,7 +68,7 @@ QString NotepadStamp(const QString &path)
 
 std::expected<QString, FileFault> LoadNotepadFile(const QString &path)
 {
-    auto bytes = project::ReadWholeFile(path, kMaxFileBytes);
+    auto bytes = project::ReadWholeFile(path, kMaxFileBytes, platform::Language::English);
     if (!bytes)
         return std::unexpected(FileFault{path + QStringLiteral(": ") + QString::fromStdString(bytes.error().text)});
     return DecodeNotepadText(*bytes);

@@ -290,7 +290,7 @@ std::expected<std::vector<RtfRun>, RtfFault> ReadRtfText(const QByteArray &bytes
 
 std::expected<std::vector<RtfRun>, FileFault> LoadRtfFile(const QString &path)
 {
-    auto bytes = project::ReadWholeFile(path, kMaxFileBytes);
+    auto bytes = project::ReadWholeFile(path, kMaxFileBytes, platform::Language::English);
     if (!bytes)
         return std::unexpected(FileFault{path + QStringLiteral(": ") + QString::fromStdString(bytes.error().text)});
     auto runs = ReadRtfText(*bytes);

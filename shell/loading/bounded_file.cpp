@@ -7,19 +7,22 @@
 
 namespace project {
 
-std::expected<QByteArray, FileError> ReadWholeFile(const QString &path, qint64 maxBytes)
+std::expected<QByteArray, FileError> ReadWholeFile(const QString &path, qint64 maxBytes, platform::Language language)
 {
-    const std::string name = QFileInfo(path).fileName().toStdString();
+    const QString name = QFileInfo(path).fileName();
+    const std::string unreadable = platform::zhEn(language, "%1 无法读取", "%1 cannot be read").arg(name).toStdString();
+    const std::string tooLarge =
+        platform::zhEn(language, "%1 大于 %2 字节", "%1 is larger than %2 bytes").arg(name).arg(maxBytes).toStdString();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(FileError{FileError::Unreadable, name + " cannot be read"});
+        return std::unexpected(FileError{FileError::Unreadable, unreadable});
     if (file.size() > maxBytes)
-        return std::unexpected(FileError{FileError::TooLarge, name + " is larger than " + std::to_string(maxBytes) + " bytes"});
+        return std::unexpected(FileError{FileError::TooLarge, tooLarge});
     const std::optional<QByteArray> bytes = platform::readAtMost(file, file.size(), maxBytes);
     if (bytes && bytes->size() > maxBytes)
-        return std::unexpected(FileError{FileError::TooLarge, name + " is larger than " + std::to_string(maxBytes) + " bytes"});
+        return std::unexpected(FileError{FileError::TooLarge, tooLarge});
     if (!bytes || file.error() != QFileDevice::NoError)
-        return std::unexpected(FileError{FileError::Unreadable, name + " cannot be read"});
+        return std::unexpected(FileError{FileError::Unreadable, unreadable});
     return *bytes;
 }
 

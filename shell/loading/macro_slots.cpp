@@ -27,14 +27,14 @@ uint16_t DeclaredMacroCount(const QByteArray &file)
     return static_cast<uint16_t>(std::min(count, kMacroSlotCapacity));
 }
 
-MacroSlotFiles ReadMacroFiles(const QString &folder, QStringList &notes)
+MacroSlotFiles ReadMacroFiles(const QString &folder, QStringList &notes, platform::Language language)
 {
     MacroSlotFiles loaded;
     for (int slot = 0; slot < kMacroSlotCount; ++slot) {
         const QString path = shell::FindMember(folder, MacroFileName(slot));
         if (path.isEmpty())
             continue;
-        auto file = ReadWholeFile(path, kMacroFileBufferSize);
+        auto file = ReadWholeFile(path, kMacroFileBufferSize, language);
         if (!file) {
             notes << QString::fromStdString(file.error().text);
             continue;

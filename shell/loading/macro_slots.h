@@ -2,6 +2,8 @@
 // "Sub-macro #n.bin" in slot n + 1.
 #pragma once
 
+#include "platform/interface_language.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -30,7 +32,7 @@ uint16_t DeclaredMacroCount(const QByteArray &file);
 
 // Every slot starts empty, so a slot whose file this project lacks never keeps an earlier
 // project's macro. A file larger than the macro buffer is refused and its slot stays empty;
-// each refusal adds a line to notes.
-MacroSlotFiles ReadMacroFiles(const QString &folder, QStringList &notes);
+// each refusal adds a line to notes, in the language given.
+MacroSlotFiles ReadMacroFiles(const QString &folder, QStringList &notes, platform::Language language);
 
 } // namespace project

@@ -35,6 +35,7 @@ struct ProjectFiles {
 
 // GUI.bin is required: missing, unreadable, too short, too large or with a header field that
 // indexes past its table, the load fails with the reason. Missing optional members are skipped.
-std::expected<ProjectFiles, LoadError> ReadProjectFiles(const QString &folder);
+// Reasons and notes are in the language given.
+std::expected<ProjectFiles, LoadError> ReadProjectFiles(const QString &folder, platform::Language language);
 
 } // namespace project

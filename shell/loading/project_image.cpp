@@ -5,14 +5,16 @@
 namespace project {
 
 std::expected<std::vector<uint8_t>, LoadError> AssembleProjectImage(std::span<const uint8_t> guiBin,
-                                                                    std::span<const uint8_t> builtinRecords)
+                                                                    std::span<const uint8_t> builtinRecords,
+                                                                    platform::Language language)
 {
+    const auto refused = [&](const char *zh, const char *en) {
+        return std::unexpected(LoadError{platform::zhEn(language, zh, en).arg(guiBin.size()).toStdString()});
+    };
     if (guiBin.size() <= kHeaderSize)
-        return std::unexpected(LoadError{"GUI.bin of " + std::to_string(guiBin.size())
-                                         + " bytes holds no screen record after its header"});
+        return refused("%1 字节的 GUI.bin 在文件头之后没有画面记录", "GUI.bin of %1 bytes holds no screen record after its header");
     if (builtinRecords.size() > kProjectImageCapacity || guiBin.size() > kProjectImageCapacity - builtinRecords.size())
-        return std::unexpected(LoadError{"GUI.bin of " + std::to_string(guiBin.size())
-                                         + " bytes does not fit into the project image"});
+        return refused("%1 字节的 GUI.bin 放不进工程映像", "GUI.bin of %1 bytes does not fit into the project image");
     std::vector<uint8_t> image;
     image.reserve(guiBin.size() + builtinRecords.size());
     image.assign(guiBin.begin(), guiBin.end());

@@ -25,6 +25,11 @@ namespace {
 
 const QString kNoPath = QStringLiteral("Label1");
 
+QString reason(const records::BackupError &error)
+{
+    return uiText(QString::fromStdString(error.chineseText), QString::fromStdString(error.text));
+}
+
 QString fileDialog(QWidget *parent, const QString &title, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent, title, QString(), QStringLiteral("Access(*.db)"));
@@ -129,7 +134,7 @@ void TDbBuckupFrm::SpeedButton2Click()
         platform::showMessage(this, uiText(QStringLiteral("备份数据"), QStringLiteral("Backup data")),
                               uiText(QStringLiteral("数据库备份成功！"), QStringLiteral("Database backup success!")));
     } else {
-        const QString why = QString::fromStdString(done.error().text);
+        const QString why = reason(done.error());
         addRecentEvent(uiText(QStringLiteral("数据库备份失败: "), QStringLiteral("Database backup failed: ")) + why);
         // The operator reads why where he looks, not only in the recent events.
         platform::showMessage(this, QStringLiteral("Saving error"), QStringLiteral("Warning: database backup failed!\n") + why,
@@ -158,7 +163,7 @@ void TDbBuckupFrm::SpeedButton1Click()
         platform::showMessage(this, uiText(QStringLiteral("还原数据"), QStringLiteral("Restore data")),
                               uiText(QStringLiteral("数据库还原成功！"), QStringLiteral("Database restore success!")));
     } else {
-        const QString why = QString::fromStdString(restored.error().text);
+        const QString why = reason(restored.error());
         addRecentEvent(uiText(QStringLiteral("数据库还原失败: "), QStringLiteral("Database restore failed: ")) + why);
         platform::showMessage(this, QStringLiteral("Read the error"), QStringLiteral("Warning: database restore failed!\n") + why,
                               platform::MsgIcon::Warning);

@@ -30,8 +30,8 @@ HandOver handOverExportRequest(const QString &request)
     // Read back with Folivo's own parser, so that what is checked is what Folivo will open.
     const auto parsed = records::parseExportRequest(request, insideDataFolder);
     if (!parsed || parsed->recordFileRefused) {
-        addRecentEvent(QStringLiteral("Export request refused: ") +
-                       (parsed ? parsed->line(4) : QStringLiteral("no request")));
+        addRecentEvent(uiText(QStringLiteral("导出请求被拒绝: "), QStringLiteral("Export request refused: ")) +
+                       (parsed ? parsed->line(4) : uiText(QStringLiteral("没有请求"), QStringLiteral("no request"))));
         return HandOver::Refused;
     }
     platform::setClipboardText(request);
@@ -42,7 +42,7 @@ HandOver printScreenImage(const QImage &screenImage, int projectLanguage, const 
                           const QString &titleLanguage2, int width, int height)
 {
     if (!records::saveScreenImage(screenImage)) {
-        addRecentEvent(QStringLiteral("Screen image not saved: ") + records::screenImagePath());
+        addRecentEvent(uiText(QStringLiteral("画面图像未保存: "), QStringLiteral("Screen image not saved: ")) + records::screenImagePath());
         return HandOver::Refused;
     }
     const bool first = projectLanguage == 0;

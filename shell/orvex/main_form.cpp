@@ -577,7 +577,7 @@ bool TMainForm::FormClose()
     platform::IniFile ini(platform::programFolder() + QStringLiteral("Orvex.ini"));
     writeOrvexIni(ini, settings_);
     if (!ini.save())
-        addRecentEvent(QStringLiteral("Orvex.ini could not be written"));
+        addRecentEvent(uiText(QStringLiteral("Orvex.ini 无法写入"), QStringLiteral("Orvex.ini cannot be written")));
 
     if (!g.runFolder.isEmpty())
         shell::ClearFolder(g.runFolder.toStdString(), 1, platform::machineRoot().toStdString());

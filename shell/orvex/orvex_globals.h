@@ -1,6 +1,7 @@
 // Orvex's process-wide values: they live for the whole process, as the rest of the program expects.
 #pragma once
 
+#include "platform/interface_language.h"
 #include "shell/periodic/back_screen.h"
 
 #include <QImage>
@@ -41,6 +42,12 @@ Globals &globals();
 inline QString uiText(const QString &chinese, const QString &english)
 {
     return globals().chineseUI ? chinese : english;
+}
+
+// The interface language for a library that words its own texts.
+inline platform::Language uiLanguage()
+{
+    return globals().chineseUI ? platform::Language::Chinese : platform::Language::English;
 }
 
 } // namespace orvex

@@ -125,7 +125,7 @@ bool ProjectLoader::unpack(const QString &archive, const QString &failureText)
 
 bool ProjectLoader::readProject()
 {
-    auto files = project::ReadProjectFiles(globals().runFolder);
+    auto files = project::ReadProjectFiles(globals().runFolder, uiLanguage());
     if (!files) {
         addRecentEvent(uiText(QStringLiteral("工程加载失败: "), QStringLiteral("Project not loaded: "))
                        + QString::fromStdString(files.error().text));

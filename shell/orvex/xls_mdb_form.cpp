@@ -283,8 +283,9 @@ void TXlsMdbFrm::ImportClick(const QString &file)
     ImportButton->setEnabled(false);
     ImportGauge->setRange(0, 0);
     ImportGauge->show();
-    importThread_ = std::thread([this, file, columns = engine_.settings.columns] {
-        const auto imported = lookup::importWorkbookInto(databasePath(), file, columns, [this](size_t done, size_t total) {
+    // What the thread needs of the process-wide values is read here, on the thread that owns them.
+    importThread_ = std::thread([this, file, columns = engine_.settings.columns, database = databasePath(), language = uiLanguage()] {
+        const auto imported = lookup::importWorkbookInto(database, file, columns, language, [this](size_t done, size_t total) {
             QMetaObject::invokeMethod(this, [this, done, total] {
                 ImportGauge->setRange(0, static_cast<int>(total));
                 ImportGauge->setValue(static_cast<int>(done));

@@ -73,8 +73,9 @@ struct ProjectHeader {
 };
 
 struct HeaderError {
-    size_t offset;   // the header byte at fault
-    std::string text;
+    size_t offset;             // the header byte at fault
+    std::string text;          // English
+    std::string chineseText;   // the same in Chinese
 };
 
 // Reads the 128 header bytes. A field that would index one of the tables past its end (screen

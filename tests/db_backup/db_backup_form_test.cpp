@@ -152,5 +152,63 @@ TEST(DbBackupForm, BackupRestoreAndRefusalsInOneSession)
         qunsetenv(name);
 }
 
+// The box's caption and first line stay as they are in both interface languages; the reason after
+// them, and the recent event, follow the interface language at each refusal.
+TEST(DbBackupForm, ARefusedRestoreSaysWhyInTheInterfaceLanguage)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    qputenv("ZEMLOR_ROOT", root.path().toUtf8());
+    qputenv("ZEMLOR_MESSAGE_LOG", (root.path() + "/messages.log").toUtf8());
+    qputenv("ZEMLOR_EVENT_LOG", (root.path() + "/events.log").toUtf8());
+    // Each round: the restore question answered Yes, then the failure box.
+    qputenv("ZEMLOR_MESSAGE_ANSWERS", "Yes,Ok,Yes,Ok,Yes,Ok");
+    globals().currentAccessLevel = 1;
+    globals().dataFolder = platform::programFolder() + "RunDat/";
+    QDir().mkpath(globals().dataFolder);
+    const QString buffer = globals().dataFolder + "Buffer1.db";
+    const records::RecordTime now{2024, 1, 31, 8, 5, 9};
+    ASSERT_TRUE(records::appendBufferRecord(buffer.toStdString(), now, {1}));
+    ASSERT_TRUE(records::appendAlarmRecord((globals().dataFolder + "Alarm.db").toStdString(), now, 1, u"x"));
+    globals().DbBuckupText = records::tableDescriptionText({11, records::TableData::RecordBuffer, buffer, 1, {}});
+    const QByteArray before = bytesOf(buffer);
+
+    TDbBuckupFrm dialog;
+    const QString source = globals().dataFolder + "Alarm.db";
+    dialog.chooseRestoreSource = [&] { return source; };
+    const struct {
+        bool chineseUI;
+        const char *event;
+        const char *reason;
+        const char *otherReason;
+    } steps[] = {
+        {true, "数据库还原失败: ", " 不是记录缓冲文件: ", "no record buffer file"},
+        {false, "Database restore failed: ", " is no record buffer file: ", "不是记录缓冲文件"},
+        {true, "数据库还原失败: ", " 不是记录缓冲文件: ", "no record buffer file"},
+    };
+    for (size_t k = 0; k < std::size(steps); ++k) {
+        SCOPED_TRACE(steps[k].event);
+        globals().chineseUI = steps[k].chineseUI;
+        dialog.show();
+        dialog.SpeedButton1->click();
+        EXPECT_EQ(bytesOf(buffer), before);
+        const QStringList boxes = linesOf(root.path() + "/messages.log");
+        ASSERT_EQ(boxes.size(), static_cast<qsizetype>(2 * (k + 1)));
+        const QString box = boxes.back();
+        EXPECT_TRUE(box.startsWith("caption=Read the error | text=Warning: database restore failed!\\n" + source +
+                                   QString::fromUtf8(steps[k].reason)))
+            << box.toStdString();
+        EXPECT_FALSE(box.contains(QString::fromUtf8(steps[k].otherReason))) << box.toStdString();
+        const QStringList events = linesOf(root.path() + "/events.log");
+        ASSERT_EQ(events.size(), static_cast<qsizetype>(k + 1));
+        EXPECT_TRUE(events.back().contains(QString::fromUtf8(steps[k].event) + source + QString::fromUtf8(steps[k].reason)))
+            << events.back().toStdString();
+    }
+
+    globals().chineseUI = false;
+    for (const char *name : {"ZEMLOR_MESSAGE_LOG", "ZEMLOR_MESSAGE_ANSWERS", "ZEMLOR_EVENT_LOG", "ZEMLOR_ROOT"})
+        qunsetenv(name);
+}
+
 } // namespace
 } // namespace orvex

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -100,6 +101,59 @@ TEST_F(BackupFiles, BackupThenRestoreRoundTripsByteForByte)
     EXPECT_EQ(namesIn(data_), (std::vector<std::string>{"Alarm.db", "Buffer1.db"}));
     EXPECT_EQ(namesIn(root_ / "usb"), (std::vector<std::string>{"saved.db"}));
     EXPECT_NE(grown, original);
+}
+
+// Each refusal carries its reason in both languages, for the interface in use: the path the user
+// chose (not the copy that was checked) and what is wrong, with the system's own text as it is.
+TEST_F(BackupFiles, EveryRefusalIsWordedInBothLanguages)
+{
+    auto otherTag = bytesOf(data_ / "Buffer1.db");
+    otherTag[20] ^= 1;
+    auto partial = bytesOf(data_ / "Buffer1.db");
+    partial.resize(partial.size() - 5);
+    auto noTimes = bytesOf(data_ / "Buffer1.db");
+    noTimes[32 + 6] = 13;
+    const fs::path chosen = root_ / "usb" / "chosen.db";
+    const std::string c = chosen.string();
+    const auto restoreOf = [&](std::vector<uint8_t> bytes, fs::path database) {
+        return [this, chosen, bytes = std::move(bytes), database = std::move(database)] {
+            writeBytes(chosen, bytes);
+            return restoreDatabase(chosen, database, data_).error();
+        };
+    };
+    const std::string outside = (root_ / "usb" / "Buffer1.db").string();
+    const struct {
+        const char *name;
+        std::function<BackupError()> run;
+        std::string chinese;
+        std::string english;
+    } cases[] = {
+        {"an alarm history onto a record buffer", restoreOf(bytesOf(data_ / "Alarm.db"), data_ / "Buffer1.db"),
+         c + " 不是记录缓冲文件: ", c + " is no record buffer file: "},
+        {"a record buffer onto the alarm history", restoreOf(bytesOf(data_ / "Buffer1.db"), data_ / "Alarm.db"),
+         c + " 不是报警历史文件: ", c + " is no alarm history file: "},
+        {"another tag", restoreOf(otherTag, data_ / "Buffer1.db"), c + " 不是记录缓冲文件: 文件头不同",
+         c + " is no record buffer file: its header differs"},
+        {"a partial record", restoreOf(partial, data_ / "Buffer1.db"), c + " 不是记录缓冲文件: 其大小不是 32 字节记录的整数倍",
+         c + " is no record buffer file: its size is not whole records of 32 bytes"},
+        {"records without dates", restoreOf(noTimes, data_ / "Buffer1.db"), c + " 不是记录缓冲文件: 第 0 条记录没有时间戳",
+         c + " is no record buffer file: record 0 holds no time stamp"},
+        {"a source that is not there", [&] { return restoreDatabase(root_ / "gone.db", data_ / "Buffer1.db", data_).error(); },
+         "无法打开 " + (root_ / "gone.db").string() + ": " + std::strerror(ENOENT),
+         "cannot open " + (root_ / "gone.db").string() + ": " + std::strerror(ENOENT)},
+        {"a database outside the data folder", restoreOf(bytesOf(data_ / "Buffer1.db"), root_ / "usb" / "Buffer1.db"),
+         outside + " 不是数据目录 " + data_.string() + " 中的记录文件",
+         outside + " is no record file of the data folder " + data_.string()},
+        {"a backup of a database not yet made", [&] { return backupDatabase(data_ / "Buffer7.db", root_ / "usb" / "b.db", data_).error(); },
+         "没有数据库文件 " + (data_ / "Buffer7.db").string(), "no database file " + (data_ / "Buffer7.db").string()},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        const BackupError error = k.run();
+        EXPECT_EQ(error.chineseText.substr(0, k.chinese.size()), k.chinese);
+        EXPECT_EQ(error.text.substr(0, k.english.size()), k.english);
+        EXPECT_NE(error.chineseText, error.text);
+    }
 }
 
 TEST_F(BackupFiles, WrongFilesAreRefusedAndTheOldFileKept)

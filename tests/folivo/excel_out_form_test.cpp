@@ -303,6 +303,49 @@ TEST_F(FolivoForm, BothPreviewsPrintToAPdfFile)
     }
 }
 
+// A print that cannot be written says why in the job's language, the request's second mode
+// letter; both previews, a Chinese job and then an English one in one process.
+TEST_F(FolivoForm, AFailedPrintSaysWhyInTheJobsLanguage)
+{
+    const QString file = writeFile("Buffer2.db", bufferFileBytes({1, 2}));
+    QImage screen(80, 60, QImage::Format_RGB32);
+    screen.fill(Qt::black);
+    const struct {
+        const char *name;
+        QString request;
+        const char *reason;
+        const char *otherReason;
+    } cases[] = {
+        {"a Chinese list print", "OPExport#P0\r\nList\r\n1\r\n" + file + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n", "无法写入 ",
+         "cannot write"},
+        {"an English list print", "OPExport#P1\r\nList\r\n1\r\n" + file + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n",
+         "cannot write ", "无法写入"},
+        {"a Chinese screen print", "OPExport#B0\r\nMain\r\n80\r\n60", "无法写入 ", "cannot write"},
+        {"an English screen print", "OPExport#B1\r\nMain\r\n80\r\n60", "cannot write ", "无法写入"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TExcelOutFrm form(parse(c.request));
+        std::unique_ptr<ReportPreview> preview;
+        if (c.request.startsWith("OPExport#B")) {
+            ASSERT_TRUE(records::saveScreenImage(screen));
+            preview = std::make_unique<TPrintPageFrm>(form);
+        } else {
+            preview = std::make_unique<TPrintFrm>(form);
+        }
+        preview->show();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString out = path("no/such/folder/report.pdf");
+        printer.setOutputFileName(out);
+        const auto failure = preview->printTo(printer);
+        ASSERT_TRUE(failure.has_value()) << "a print that was not written is no success";
+        EXPECT_EQ(*failure, QString::fromUtf8(c.reason) + out);
+        EXPECT_FALSE(failure->contains(QString::fromUtf8(c.otherReason)));
+        preview->close();
+    }
+}
+
 TEST_F(FolivoForm, ExcelExportMessages)
 {
     const QString log = path("messages.log");

@@ -195,6 +195,40 @@ TEST_F(LabelForms, LookupTableImportsAndLooksUpWhileHidden)
     EXPECT_FALSE(form.Timer1.isActive());
 }
 
+// "Import failed!" and its caption stay as they are in both interface languages; the reason after
+// them is ours and follows the interface language. Each import reads the language anew, so one
+// window shows a Chinese reason and then an English one.
+TEST_F(LabelForms, TheLookupImportsReasonFollowsTheInterfaceLanguage)
+{
+    TXlsMdbFrm form;
+    forms().XlsMdbFrm = &form;
+    form.Edit1->setText("编号");
+    form.Edit2->setText("扫描序列号");
+    form.Edit3->setText("齿形码");
+    write(root_.path() + "/notes.xls", "ID;N0;N1\n1;A;2\n");
+
+    const struct {
+        bool chineseUI;
+        const char *reason;
+        const char *otherReason;
+    } steps[] = {
+        {true, "不是 Excel 工作簿 (.xls 或 .xlsx)", "not an Excel workbook"},
+        {false, "not an Excel workbook (.xls or .xlsx)", "不是 Excel 工作簿"},
+        {true, "不是 Excel 工作簿 (.xls 或 .xlsx)", "not an Excel workbook"},
+    };
+    for (size_t k = 0; k < std::size(steps); ++k) {
+        SCOPED_TRACE(steps[k].chineseUI ? "Chinese" : "English");
+        globals().chineseUI = steps[k].chineseUI;
+        form.ImportClick(root_.path() + "/notes.xls");
+        waitForImport(form);
+        ASSERT_EQ(boxes().size(), static_cast<qsizetype>(k + 1));
+        const QString box = boxes().back();
+        EXPECT_TRUE(box.startsWith("caption=Error | text=Import failed!")) << box.toStdString();
+        EXPECT_TRUE(box.contains(QString::fromUtf8(steps[k].reason))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QString::fromUtf8(steps[k].otherReason))) << box.toStdString();
+    }
+}
+
 // The administrator changes [LabelPrinter] by hand while Orvex runs: the next label goes the new
 // way, and a label the operator asked for that could not go says so in a box.
 TEST_F(LabelForms, ATransportChangeTakesTheNextLabelAndARefusedLabelSaysSo)

@@ -16,6 +16,7 @@
 namespace {
 
 using lookup::Direction;
+using lookup::Language;
 using lookup::LookupEngine;
 using lookup::LookupResult;
 using lookup::LookupStore;
@@ -86,7 +87,7 @@ TEST_F(LookupTable, BothWorkbookKindsImportTheSameRows)
 {
     for (const char *name : {"teeth.xlsx", "teeth.xls", "teeth-shared.xlsx"}) {
         SCOPED_TRACE(name);
-        const auto imported = lookup::importWorkbook(*store_, workbook(QLatin1String(name), kTeeth), kColumns);
+        const auto imported = lookup::importWorkbook(*store_, workbook(QLatin1String(name), kTeeth), kColumns, Language::English);
         ASSERT_TRUE(imported) << imported.error().toStdString();
         const auto all = rows();
         ASSERT_EQ(all.size(), 4u) << "the blank row is skipped";
@@ -101,7 +102,7 @@ TEST_F(LookupTable, BothWorkbookKindsImportTheSameRows)
 
 TEST_F(LookupTable, FailedImportKeepsTheOldRows)
 {
-    ASSERT_TRUE(lookup::importWorkbook(*store_, workbook(QStringLiteral("good.xlsx"), kTeeth), kColumns));
+    ASSERT_TRUE(lookup::importWorkbook(*store_, workbook(QStringLiteral("good.xlsx"), kTeeth), kColumns, Language::English));
     QFile whole(workbook(QStringLiteral("cut.xlsx"), kTeeth));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray cutBytes = whole.readAll().left(300);
@@ -127,7 +128,7 @@ TEST_F(LookupTable, FailedImportKeepsTheOldRows)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto imported = lookup::importWorkbook(*store_, c.path, kColumns);
+        const auto imported = lookup::importWorkbook(*store_, c.path, kColumns, Language::English);
         ASSERT_FALSE(imported);
         EXPECT_TRUE(imported.error().contains(QString::fromUtf8(c.errorPart))) << imported.error().toStdString();
         EXPECT_EQ(rows().size(), 4u);
@@ -172,7 +173,7 @@ TEST(LookupRows, LongCellsAndTooManyRowsAreRefusedNamingTheRow)
          std::nullopt, "row 100002: the table takes at most 100000 rows"},
     };
     for (const auto &c : cases) {
-        const auto rows = lookup::rowsFromSheet(c.sheet, kColumns);
+        const auto rows = lookup::rowsFromSheet(c.sheet, kColumns, Language::English);
         if (c.rows) {
             ASSERT_TRUE(rows) << c.name << ": " << rows.error().toStdString();
             EXPECT_EQ(rows->size(), *c.rows) << c.name;
@@ -193,7 +194,7 @@ TEST_F(LookupTable, AnImportOverItsOwnConnectionReportsItsProgress)
     many += "]";
     std::vector<std::pair<size_t, size_t>> seen;
     const auto imported = lookup::importWorkbookInto(dir_.filePath(QStringLiteral("XlsSQL.mdb")),
-                                                     workbook(QStringLiteral("many.xlsx"), many), kColumns,
+                                                     workbook(QStringLiteral("many.xlsx"), many), kColumns, Language::English,
                                                      [&](size_t done, size_t total) { seen.emplace_back(done, total); });
     ASSERT_TRUE(imported) << imported.error().toStdString();
     EXPECT_EQ(*imported, 1000u);
@@ -208,9 +209,64 @@ TEST_F(LookupTable, UnnamedColumnRefusesTheImport)
 {
     auto columns = kColumns;
     columns[1].clear();
-    const auto imported = lookup::importWorkbook(*store_, workbook(QStringLiteral("t.xlsx"), kTeeth), columns);
+    const auto imported = lookup::importWorkbook(*store_, workbook(QStringLiteral("t.xlsx"), kTeeth), columns, Language::English);
     ASSERT_FALSE(imported);
     EXPECT_TRUE(imported.error().contains(QStringLiteral("N0")));
+}
+
+// The import's own refusals speak the language the window is given, Chinese then English on the
+// same table in one process; what a library below says may stay in its language, but no text of
+// ours is left in the other one. A refused import keeps the old rows in either language.
+TEST_F(LookupTable, ImportRefusalsSpeakTheLanguageGiven)
+{
+    ASSERT_TRUE(lookup::importWorkbook(*store_, workbook(QStringLiteral("good.xls"), kTeeth), kColumns, Language::Chinese));
+    QFile whole(workbook(QStringLiteral("cut.xlsx"), kTeeth));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray cutBytes = whole.readAll().left(300);
+    auto noTextColumn = kColumns;
+    noTextColumn[1] = QStringLiteral("  ");
+
+    const struct {
+        const char *name;
+        QString path;
+        std::array<QString, 3> columns;
+        const char *chinese;
+        const char *english;
+    } cases[] = {
+        {"a named column is missing", workbook(QStringLiteral("missing.xlsx"), R"([["编号", "扫描序列号", "other"], [1, "A", 2]])"),
+         kColumns, "第一个工作表没有名为 \"齿形码\" 的列", "the first sheet has no column named \"齿形码\""},
+        {"no column named for N0", workbook(QStringLiteral("plain.xlsx"), kTeeth), noTextColumn, "没有为 N0 指定工作簿的列",
+         "no workbook column is named for N0"},
+        {"an empty first sheet", workbook(QStringLiteral("empty.xlsx"), "[]"), kColumns, "第一个工作表是空的", "the first sheet is empty"},
+        {"a number that is not an integer",
+         workbook(QStringLiteral("fraction.xls"), R"([["编号", "扫描序列号", "齿形码"], [1, "A", 2], [2, "B", 2.5]])"), kColumns,
+         "第 3 行: 列 \"齿形码\" 中的 \"2.5\" 不是 32 位整数", "row 3: \"2.5\" in column \"齿形码\" is not a 32-bit integer"},
+        {"a text too long for the table",
+         workbook(QStringLiteral("long.xlsx"), R"([["编号", "扫描序列号", "齿形码"], [1, ")" + QByteArray(300, 'L') + R"(", 2]])"),
+         kColumns, "第 2 行: 列 \"扫描序列号\" 的单元格有 300 个字符, 多于 255 个",
+         "row 2: the cell in column \"扫描序列号\" holds 300 characters, more than 255"},
+        {"not a workbook at all", textFile(QStringLiteral("notes.xls"), "ID;N0;N1\n1;A;2\n"), kColumns,
+         "不是 Excel 工作簿 (.xls 或 .xlsx)", "not an Excel workbook (.xls or .xlsx)"},
+        {"a package cut short", textFile(QStringLiteral("short.xlsx"), cutBytes), kColumns, ".xlsx 包", "the .xlsx "},
+        {"a compound file that is not a workbook",
+         textFile(QStringLiteral("ole.xls"), QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\0')), kColumns,
+         "不是可读的 .xls 工作簿 (freexl 错误 ", "not a readable .xls workbook (freexl error "},
+        {"a file that does not exist", dir_.filePath(QStringLiteral("gone.xlsx")), kColumns, "无法打开工作簿: ",
+         "the workbook cannot be opened: "},
+    };
+    for (const Language language : {Language::Chinese, Language::English}) {
+        for (const auto &c : cases) {
+            const bool chinese = language == Language::Chinese;
+            SCOPED_TRACE(std::string(c.name) + (chinese ? " (Chinese)" : " (English)"));
+            const auto imported = lookup::importWorkbook(*store_, c.path, c.columns, language);
+            ASSERT_FALSE(imported);
+            const QString wanted = QString::fromUtf8(chinese ? c.chinese : c.english);
+            const QString other = QString::fromUtf8(chinese ? c.english : c.chinese);
+            EXPECT_TRUE(imported.error().contains(wanted)) << imported.error().toStdString();
+            EXPECT_FALSE(imported.error().contains(other)) << imported.error().toStdString();
+            EXPECT_EQ(rows().size(), 4u);
+        }
+    }
 }
 
 class LookupEngineTest : public LookupTable {
@@ -218,7 +274,7 @@ protected:
     void SetUp() override
     {
         LookupTable::SetUp();
-        ASSERT_TRUE(lookup::importWorkbook(*store_, workbook(QStringLiteral("teeth.xlsx"), kTeeth), kColumns));
+        ASSERT_TRUE(lookup::importWorkbook(*store_, workbook(QStringLiteral("teeth.xlsx"), kTeeth), kColumns, Language::Chinese));
         engine_.settings = lookup::settingsFromIni(kColumns, 0, 8000, 5, 8100, 1, 1);
     }
     LookupEngine engine_{words_};
@@ -238,7 +294,7 @@ TEST_F(LookupEngineTest, TextToNumberLooksUpOncePerChangeAndNotAfterReimport)
     words_.write32(1, 8100, 0);
     ASSERT_TRUE(lookup::importWorkbook(*store_, workbook(QStringLiteral("again.xls"),
                                                          R"([["编号", "扫描序列号", "齿形码"], [1, "ABC123456789", 5]])"),
-                                       kColumns));
+                                       kColumns, Language::Chinese));
     polled = engine_.poll(*store_);
     ASSERT_TRUE(polled);
     EXPECT_EQ(*polled, std::nullopt);
@@ -352,7 +408,7 @@ TEST(WorkbookSheet, MalformedPackagesFailWithTheirReason)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto sheet = lookup::readXlsxSheet(std::span(reinterpret_cast<const uint8_t *>(c.bytes.constData()), static_cast<size_t>(c.bytes.size())));
+        const auto sheet = lookup::readXlsxSheet(std::span(reinterpret_cast<const uint8_t *>(c.bytes.constData()), static_cast<size_t>(c.bytes.size())), Language::English);
         EXPECT_FALSE(sheet);
     }
 }

@@ -6,6 +6,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    (void)lookup::readXlsxSheet(std::span(data, size));
+    (void)lookup::readXlsxSheet(std::span(data, size), lookup::Language::Chinese);
     return 0;
 }

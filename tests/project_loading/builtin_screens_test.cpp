@@ -22,7 +22,7 @@ using screen_model::ScreenModel;
 
 std::vector<uint8_t> imageWith(const pb::Project &project)
 {
-    auto image = project::AssembleProjectImage(pb::GuiBin(project), builtin::BuiltinScreenRecords());
+    auto image = project::AssembleProjectImage(pb::GuiBin(project), builtin::BuiltinScreenRecords(), platform::Language::English);
     return image ? std::move(*image) : std::vector<uint8_t>{};
 }
 

@@ -418,4 +418,39 @@ TEST_F(LoadForm, AFailedLoadAfterADownloadEndsTheProgramAndKeepsTheProjectInMemo
     }
 }
 
+// The event of a failed load says why in the interface language at the time of the load: Chinese,
+// then English, in one process. "Initialize failure!" stays as it is in both.
+TEST_F(LoadForm, AFailedLoadsReasonFollowsTheInterfaceLanguage)
+{
+    const struct {
+        bool chineseUI;
+        const char *event;
+        const char *otherLanguage;
+    } steps[] = {
+        {true, "工程加载失败: 工程文件头第 12 字节: 连接 1 的协议超出协议列表", "protocol"},
+        {false, "Project not loaded: project header byte 12: link 1 protocol past the protocol list", "协议"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.event);
+        QFile::remove(root_ + "/messages.log");
+        QFile::remove(root_ + "/events.log");
+        if (created_) {
+            orvex::destroyForms();
+            created_ = false;
+        }
+        globals().forcedClose = false;
+        globals().chineseUI = step.chineseUI;
+        orvex::TMainForm &form = createAfterDownload(1);
+        pb::ProjectPackage p = sizedProject();
+        p.project.header.pokes = {{12, 40}};
+        writeArchive(runFolder() + "/Taverlin.vn6", p);
+        form.NewConnectInitialize();
+        EXPECT_TRUE(log("messages.log").contains("text=Initialize failure!")) << log("messages.log").toStdString();
+        const QString events = log("events.log");
+        EXPECT_TRUE(events.contains(QString::fromUtf8(step.event))) << events.toStdString();
+        EXPECT_FALSE(events.contains(QString::fromUtf8(step.otherLanguage))) << events.toStdString();
+    }
+    globals().chineseUI = false;
+}
+
 } // namespace

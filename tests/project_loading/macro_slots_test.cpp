@@ -22,7 +22,7 @@ project::MacroSlotFiles load(const pb::ProjectPackage &package, QStringList &not
 {
     QTemporaryDir folder;
     loading_test::writeMembers(folder.path(), pb::Members(package));
-    return project::ReadMacroFiles(folder.path(), notes);
+    return project::ReadMacroFiles(folder.path(), notes, platform::Language::English);
 }
 
 TEST(MacroSlots, SubMacrosOneAndThreeWithoutTwoFillTheirOwnSlots)

@@ -25,7 +25,7 @@ void check(bool condition)
 
 int asGuiBin(std::span<const uint8_t> input)
 {
-    const auto image = project::AssembleProjectImage(input, project::builtin::BuiltinScreenRecords());
+    const auto image = project::AssembleProjectImage(input, project::builtin::BuiltinScreenRecords(), platform::Language::Chinese);
     if (!image)
         return 0;
     check(image->size() <= project::kProjectImageCapacity);

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -39,7 +40,7 @@ TEST(ProjectImage, GuiBinSizeLimits)
     };
     for (const SizeCase &c : cases) {
         const std::vector<uint8_t> gui(c.size, 0);
-        const auto image = project::AssembleProjectImage(gui, builtins);
+        const auto image = project::AssembleProjectImage(gui, builtins, platform::Language::English);
         if (c.refusal) {
             ASSERT_FALSE(image.has_value()) << c.name;
             EXPECT_NE(image.error().text.find(c.refusal), std::string::npos) << c.name << ": " << image.error().text;
@@ -63,7 +64,7 @@ TEST(ProjectImage, FirstScreenIsFoundOnlyAfterTheMarkerByteIsRestored)
     EXPECT_FALSE(screen_model::DecodeScreen(*model, unrestored, 1, {}).has_value())
         << "GUI.bin as stored hides its first screen";
 
-    const auto image = project::AssembleProjectImage(gui, builtins);
+    const auto image = project::AssembleProjectImage(gui, builtins, platform::Language::English);
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ((*image)[project::kMarkerOffsetByte], 0xEE);
     const auto decoded = screen_model::DecodeScreen(*model, *image, 1, {});
@@ -79,8 +80,8 @@ TEST(ProjectImage, AReloadReadsTheFileAfreshAndGivesTheSameImage)
     const pb::ProjectPackage package = loading_test::oneScreenPackage();
     writeMembers(folder.path(), pb::Members(package));
 
-    const auto first = project::ReadProjectFiles(folder.path());
-    const auto second = project::ReadProjectFiles(folder.path());
+    const auto first = project::ReadProjectFiles(folder.path(), platform::Language::English);
+    const auto second = project::ReadProjectFiles(folder.path(), platform::Language::English);
     ASSERT_TRUE(first.has_value()) << first.error().text;
     ASSERT_TRUE(second.has_value()) << second.error().text;
     EXPECT_EQ(first->image, second->image) << "the marker offset is added once per load, not once per image";
@@ -124,7 +125,7 @@ TEST(ProjectImage, AGuiBinThatCannotBeLoadedEndsTheLoadWithItsReason)
             package.extra.push_back({"GUI.bin", std::vector<uint8_t>(*f.rawSize, 0)});
         }
         writeMembers(folder.path(), pb::Members(package));
-        const auto files = project::ReadProjectFiles(folder.path());
+        const auto files = project::ReadProjectFiles(folder.path(), platform::Language::English);
         ASSERT_FALSE(files.has_value()) << f.name;
         EXPECT_NE(files.error().text.find(f.reason), std::string::npos) << f.name << ": " << files.error().text;
     }
@@ -137,13 +138,60 @@ TEST(ProjectImage, MissingGuiBinEndsTheLoadAndOtherSpellingsAreFound)
     pb::ProjectPackage package = loading_test::oneScreenPackage();
     package.withGuiBin = false;
     writeMembers(folder.path(), pb::Members(package));
-    const auto missing = project::ReadProjectFiles(folder.path());
+    const auto missing = project::ReadProjectFiles(folder.path(), platform::Language::English);
     ASSERT_FALSE(missing.has_value());
     EXPECT_NE(missing.error().text.find("GUI.bin is missing"), std::string::npos);
 
     package.extra.push_back({"gui.BIN", pb::GuiBin(package.project)});
     writeMembers(folder.path(), pb::Members(package));
-    EXPECT_TRUE(project::ReadProjectFiles(folder.path()).has_value()) << "member names are not case-sensitive";
+    EXPECT_TRUE(project::ReadProjectFiles(folder.path(), platform::Language::English).has_value()) << "member names are not case-sensitive";
+}
+
+// The reason a load fails, and a note on a member left out, are ours: they follow the interface
+// language the load is given, Chinese and then English over the same folders.
+TEST(ProjectImage, ReasonsAndNotesSpeakTheLanguageGiven)
+{
+    std::vector<uint8_t> largeMacro(static_cast<size_t>(project::kMacroFileBufferSize) + 1, 0);
+    const struct {
+        const char *name;
+        std::function<void(pb::ProjectPackage &)> spoil;
+        const char *chinese;
+        const char *english;
+    } faults[] = {
+        {"no GUI.bin", [](pb::ProjectPackage &p) { p.withGuiBin = false; }, "工程中没有 GUI.bin", "GUI.bin is missing from the project"},
+        {"a GUI.bin that is only its header",
+         [](pb::ProjectPackage &p) {
+             p.withGuiBin = false;
+             p.extra.push_back({"GUI.bin", std::vector<uint8_t>(128, 0)});
+         },
+         "128 字节的 GUI.bin 在文件头之后没有画面记录", "GUI.bin of 128 bytes holds no screen record after its header"},
+        {"a GUI.bin larger than the image",
+         [](pb::ProjectPackage &p) {
+             p.withGuiBin = false;
+             p.extra.push_back({"GUI.bin", std::vector<uint8_t>(project::kProjectImageCapacity, 0)});
+         },
+         "GUI.bin 放不进工程映像", "GUI.bin does not fit into the project image"},
+        {"screen size index 16", [](pb::ProjectPackage &p) { p.project.header.pokes = {{4, 16}}; },
+         "工程文件头第 4 字节: 画面尺寸序号超出表格", "project header byte 4: screen size index past the table"},
+        {"three extra languages", [](pb::ProjectPackage &p) { p.project.header.pokes = {{102, 3}}; },
+         "工程文件头第 102 字节: 附加工程语言多于两种", "project header byte 102: more than two extra project languages"},
+        {"a macro file larger than the macro buffer", [&](pb::ProjectPackage &p) { p.extra.push_back({"Sub-macro #2.bin", largeMacro}); },
+         "Sub-macro #2.bin 大于 1048576 字节", "Sub-macro #2.bin is larger than 1048576 bytes"},
+    };
+    for (const platform::Language language : {platform::Language::Chinese, platform::Language::English}) {
+        const bool chinese = language == platform::Language::Chinese;
+        for (const auto &f : faults) {
+            SCOPED_TRACE(std::string(f.name) + (chinese ? " (Chinese)" : " (English)"));
+            QTemporaryDir folder;
+            ASSERT_TRUE(folder.isValid());
+            pb::ProjectPackage package = loading_test::oneScreenPackage();
+            f.spoil(package);
+            writeMembers(folder.path(), pb::Members(package));
+            const auto files = project::ReadProjectFiles(folder.path(), language);
+            const QString said = files ? files->notes.join('\n') : QString::fromStdString(files.error().text);
+            EXPECT_EQ(said, QString::fromUtf8(chinese ? f.chinese : f.english));
+        }
+    }
 }
 
 TEST(ProjectImage, HeaderFieldsTheBuilderWritesAreTheOnesTheLoaderReads)
@@ -165,7 +213,7 @@ TEST(ProjectImage, HeaderFieldsTheBuilderWritesAreTheOnesTheLoaderReads)
     package.project.extraLanguageCount = 2;
     writeMembers(folder.path(), pb::Members(package));
 
-    const auto files = project::ReadProjectFiles(folder.path());
+    const auto files = project::ReadProjectFiles(folder.path(), platform::Language::English);
     ASSERT_TRUE(files.has_value()) << files.error().text;
     const project::ProjectHeader &r = files->header;
     EXPECT_EQ(r.screenSize().width, 800);

@@ -108,7 +108,7 @@ TEST(TextLists, AlarmFileWithATrailingLineEndCountsItsLinesOnly)
     package.language3 = pb::TextFile{.lines = {"eins", "zwei"}};
     loading_test::writeMembers(folder.path(), pb::Members(package));
 
-    const auto files = project::ReadProjectFiles(folder.path());
+    const auto files = project::ReadProjectFiles(folder.path(), platform::Language::English);
     ASSERT_TRUE(files.has_value()) << files.error().text;
     EXPECT_EQ(files->AlarmString.size(), 30);
     EXPECT_EQ(files->AlarmTextCount, 10);
@@ -125,7 +125,7 @@ TEST(TextLists, MissingAndEmptyAlarmFilesGiveNoAlarms)
         if (present)
             package.alarms = pb::TextFile{};
         loading_test::writeMembers(folder.path(), pb::Members(package));
-        const auto files = project::ReadProjectFiles(folder.path());
+        const auto files = project::ReadProjectFiles(folder.path(), platform::Language::English);
         ASSERT_TRUE(files.has_value());
         EXPECT_TRUE(files->AlarmString.isEmpty()) << (present ? "empty file" : "missing file");
         EXPECT_EQ(files->AlarmTextCount, 0) << (present ? "empty file" : "missing file");

@@ -142,6 +142,41 @@ TEST_F(CurveWindowTest, APrintOfThreePagesIsOneFileOfThreePages)
     EXPECT_TRUE(failure->contains(QStringLiteral("curves.pdf")));
 }
 
+// The reason of a failed print is ours and speaks the viewer's language, which the language menu
+// changes while the window is open: Chinese, then English, then Chinese again.
+TEST_F(CurveWindowTest, AFailedPrintSaysWhyInTheViewersLanguage)
+{
+    std::vector<records::BufferRecord> rows;
+    for (uint32_t i = 0; i < 20; ++i)
+        rows.push_back(testing::bufferRecord(i, {100, 0, 0}));
+    RecordViewer viewer;
+    ASSERT_EQ(viewer.open(write(QStringLiteral("Buffer1.db"), testing::bufferFileBytes(rows))), std::nullopt);
+    TLSCurrentFrm window(viewer);
+    window.show();
+    ASSERT_TRUE(window.chartShown());
+    const struct {
+        Language language;
+        const char *reason;
+        const char *otherReason;
+    } steps[] = {
+        {Language::Chinese, "无法写入 ", "cannot write"},
+        {Language::English, "cannot write ", "无法写入"},
+        {Language::Chinese, "无法写入 ", "cannot write"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.reason);
+        viewer.applyLanguage(step.language);
+        QPrinter unwritable(QPrinter::ScreenResolution);
+        unwritable.setOutputFormat(QPrinter::PdfFormat);
+        const QString file = dir_.filePath(QStringLiteral("no/such/folder/curves.pdf"));
+        unwritable.setOutputFileName(file);
+        const auto failure = window.printRange(unwritable);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(*failure, QString::fromUtf8(step.reason) + file);
+        EXPECT_FALSE(failure->contains(QString::fromUtf8(step.otherReason)));
+    }
+}
+
 TEST(ColourPopup, AnswersOfItsButtons)
 {
     TMyColorFrm popup;

@@ -74,6 +74,39 @@ TEST_F(ExportJobs, RecordFileOutsideTheDataFolderIsRefused)
     }
 }
 
+// The recent event of a refusal is ours and follows the interface language, read at each refusal:
+// Chinese, then English, then Chinese again in one process.
+TEST_F(ExportJobs, ARefusalIsRecordedInTheInterfaceLanguage)
+{
+    const QString log = root_.path() + "/events.log";
+    qputenv("ZEMLOR_EVENT_LOG", log.toUtf8());
+    const struct {
+        bool chineseUI;
+        QString request;
+        const char *event;
+        const char *otherLanguage;
+    } steps[] = {
+        {true, listRequest("/etc/Buffer1.db"), "导出请求被拒绝: /etc/Buffer1.db", "refused"},
+        {false, listRequest("/etc/Buffer2.db"), "Export request refused: /etc/Buffer2.db", "拒绝"},
+        {true, "not a request", "导出请求被拒绝: 没有请求", "request"},
+        {false, "not a request", "Export request refused: no request", "请求"},
+    };
+    const bool before = globals().chineseUI;
+    for (size_t k = 0; k < std::size(steps); ++k) {
+        SCOPED_TRACE(steps[k].event);
+        globals().chineseUI = steps[k].chineseUI;
+        EXPECT_EQ(handOverExportRequest(steps[k].request), HandOver::Refused);
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), static_cast<qsizetype>(k + 1));
+        EXPECT_TRUE(lines.back().endsWith(QString::fromUtf8(steps[k].event))) << lines.back().toStdString();
+        EXPECT_FALSE(lines.back().contains(QString::fromUtf8(steps[k].otherLanguage))) << lines.back().toStdString();
+    }
+    globals().chineseUI = before;
+    qunsetenv("ZEMLOR_EVENT_LOG");
+}
+
 TEST_F(ExportJobs, ScreenPrintSavesTheImageAndNamesTheScreen)
 {
     QImage screen(480, 272, QImage::Format_RGB32);
