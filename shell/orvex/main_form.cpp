@@ -401,7 +401,7 @@ void TMainForm::FormShow()
                        QFile::decodeName(left.c_str()));
 
     collectSettings();
-    const platform::IniFile ini(platform::programFolder() + QStringLiteral("Orvex.ini"));
+    const platform::IniFile ini(orvexIniPath());
     if (ini.fileExists())
         readOrvexIni(ini, settings_);
     else
@@ -574,7 +574,7 @@ bool TMainForm::FormClose()
     disconnectLink();
 
     collectSettings();
-    platform::IniFile ini(platform::programFolder() + QStringLiteral("Orvex.ini"));
+    platform::IniFile ini(orvexIniPath());
     writeOrvexIni(ini, settings_);
     if (!ini.save())
         addRecentEvent(QStringLiteral("Orvex.ini could not be written"));

@@ -1,6 +1,7 @@
 #include "shell/orvex/orvex_settings.h"
 
 #include "platform/ini_file.h"
+#include "platform/machine_root.h"
 
 namespace orvex {
 
@@ -52,6 +53,11 @@ constexpr BoolKey kBoolKeys[] = {
 QString columnKey(int i) { return QStringLiteral("Column_%1").arg(i + 1); }
 
 } // namespace
+
+QString orvexIniPath()
+{
+    return platform::programFolder() + QStringLiteral("Orvex.ini");
+}
 
 QString digitsOnly(const QString &text)
 {

@@ -13,6 +13,9 @@ class IniFile;
 
 namespace orvex {
 
+// <root>/program/Orvex.ini, the one file every form that keeps a setting reads and writes.
+QString orvexIniPath();
+
 // The values of section Configure and the caption and font sections. The main window fills this
 // with its controls' current state first, because a missing key keeps that state.
 struct OrvexSettings {

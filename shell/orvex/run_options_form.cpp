@@ -5,6 +5,7 @@
 #include "platform/machine_root.h"
 #include "platform/message_box.h"
 #include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/orvex_settings.h"
 #include "shell/orvex/user_form_support.h"
 
 #include <QComboBox>
@@ -249,7 +250,7 @@ void TIPaddListFrm::FormClose()
     const run_options::RunOptions o = options();
     site_.applyRunOptions(o);
     // Kept at once, so that the choice survives an end of the program without its close.
-    platform::IniFile ini(platform::programFolder() + QStringLiteral("Orvex.ini"));
+    platform::IniFile ini(orvexIniPath());
     ini.writeInteger(QStringLiteral("Configure"), QStringLiteral("RunModel"), o.linkMode);
     ini.writeInteger(QStringLiteral("Configure"), QStringLiteral("InjStop"), o.injStop);
     ini.writeInteger(QStringLiteral("Configure"), QStringLiteral("InjStopDV"), o.injStopDV);
@@ -395,7 +396,7 @@ void TIPaddListFrm::DeleteButtonClick()
 
 void TIPaddListFrm::AttachButtonClick()
 {
-    const platform::IniFile ini(platform::programFolder() + QStringLiteral("Orvex.ini"));
+    const platform::IniFile ini(orvexIniPath());
     const QString connection = ini.readString(QStringLiteral("Configure"), run_options::kSqlServerConnectionKey, QString());
     const auto attached = run_options::attachRecordDatabase(connection, run_options::attachFilesFor(platform::systemFolder()));
     if (attached) {

@@ -74,7 +74,7 @@ private:
 
 users::UserSettings userSettings()
 {
-    return users::readUserSettings(platform::IniFile(platform::programFolder() + QStringLiteral("Orvex.ini")));
+    return users::readUserSettings(platform::IniFile(orvexIniPath()));
 }
 
 users::UserTable userTable()
