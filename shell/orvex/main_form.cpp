@@ -21,6 +21,7 @@
 #include "shell/orvex/picture_library.h"
 #include "shell/orvex/recent_events.h"
 #include "shell/orvex/retained_registers.h"
+#include "shell/orvex/user_form_support.h"
 #include "shell/orvex/user_tab_form.h"
 #include "shell/registers/retained_file.h"
 
@@ -469,8 +470,7 @@ void TMainForm::loadHostsAndPasswordSwitch()
 {
     Globals &g = globals();
     QString error;
-    userData_ = platform::AccessDatabase::open(platform::programFolder() + QStringLiteral("RunDat/UseData.mdb"),
-                                               platform::userDataSchema(), &error);
+    userData_ = openUserData(&error);
     if (!userData_) {
         addRecentEvent(uiText(QStringLiteral("用户数据库打开失败: "), QStringLiteral("User database failed to open: ")) + error);
         return;

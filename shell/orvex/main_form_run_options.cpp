@@ -2,10 +2,10 @@
 #include "shell/orvex/main_form.h"
 
 #include "platform/access_database.h"
-#include "platform/machine_root.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/main_form_link.h"
 #include "shell/orvex/run_options_form.h"
+#include "shell/orvex/user_form_support.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -65,8 +65,7 @@ void TMainForm::applyRunOptions(const run_options::RunOptions &options)
     if (userData_) {
         database = userData_->database();
     } else {
-        opened = platform::AccessDatabase::open(platform::programFolder() + QStringLiteral("RunDat/UseData.mdb"),
-                                                platform::userDataSchema());
+        opened = openUserData();
         if (!opened)
             return;
         database = opened->database();

@@ -218,8 +218,7 @@ void TIPaddListFrm::FormShow()
     ConnectLabel->setText(uiText(QStringLiteral("当前连接:"), QStringLiteral("Current connection:")) + host);
 
     QString error;
-    database_ = platform::AccessDatabase::open(platform::programFolder() + QStringLiteral("RunDat/UseData.mdb"),
-                                               platform::userDataSchema(), &error);
+    database_ = openUserData(&error);
     if (!database_) {
         editor_.reset();
         DBGrid1->setRowCount(0);
