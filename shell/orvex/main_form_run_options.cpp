@@ -49,11 +49,7 @@ run_options::RunOptions TMainForm::runOptions() const
 
 void TMainForm::applyRunOptions(const run_options::RunOptions &options)
 {
-    settings_.runModel = options.linkMode;
-    settings_.tcpStartPort = options.tcpStartPort;
-    settings_.injStop = options.injStop;
-    settings_.injStopDV = options.injStopDV;
-    settings_.sqlModel = options.sqlModel;
+    takeRunOptions(settings_, options);
     const run_options::PortBoxes boxes = run_options::portBoxesFor(options.linkMode);
     TCPPort->setEnabled(boxes.forwardingPort);
     ComPort1->setEnabled(boxes.linkPorts);

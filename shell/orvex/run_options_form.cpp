@@ -250,11 +250,7 @@ void TIPaddListFrm::FormClose()
     site_.applyRunOptions(o);
     // Kept at once, so that the choice survives an end of the program without its close.
     platform::IniFile ini(orvexIniPath());
-    ini.writeInteger(QStringLiteral("Configure"), QStringLiteral("RunModel"), o.linkMode);
-    ini.writeInteger(QStringLiteral("Configure"), QStringLiteral("InjStop"), o.injStop);
-    ini.writeInteger(QStringLiteral("Configure"), QStringLiteral("InjStopDV"), o.injStopDV);
-    ini.writeInteger(QStringLiteral("Configure"), QStringLiteral("TCPStartPort"), o.tcpStartPort);
-    ini.writeInteger(QStringLiteral("Configure"), QStringLiteral("SQL_Model"), o.sqlModel);
+    writeRunOptions(ini, o);
     if (!ini.save())
         platform::showMessage(this, QStringLiteral("Orvex"),
                               uiText(QStringLiteral("运行选项未能写入 Orvex.ini"), QStringLiteral("The run options could not be written to Orvex.ini")),
