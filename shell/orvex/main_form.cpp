@@ -475,14 +475,7 @@ void TMainForm::loadHostsAndPasswordSwitch()
         addRecentEvent(uiText(QStringLiteral("用户数据库打开失败: "), QStringLiteral("User database failed to open: ")) + error);
         return;
     }
-    const QString text = ComboBox1->currentText();
-    ComboBox1->clear();
-    QSqlQuery hosts(userData_->database());
-    if (hosts.exec(QStringLiteral("SELECT Name FROM Server"))) {
-        while (hosts.next())
-            ComboBox1->addItem(hosts.value(0).toString());
-    }
-    ComboBox1->setEditText(text);
+    reloadHostBox(userData_->database());
 
     // A switch that cannot be read leaves password management on and nobody logged in.
     QSqlQuery passUN(userData_->database());

@@ -56,16 +56,16 @@ void TMainForm::applyRunOptions(const run_options::RunOptions &options)
     ComPort2->setEnabled(boxes.linkPorts);
 
     // The host box takes the rows the dialog may have changed, and keeps what it showed.
-    std::unique_ptr<platform::AccessDatabase> opened;
-    QSqlDatabase database;
     if (userData_) {
-        database = userData_->database();
-    } else {
-        opened = openUserData();
-        if (!opened)
-            return;
-        database = opened->database();
+        reloadHostBox(userData_->database());
+    } else if (const auto opened = openUserData()) {
+        reloadHostBox(opened->database());
     }
+}
+
+// A list that cannot be read leaves the box as it was.
+void TMainForm::reloadHostBox(const QSqlDatabase &database)
+{
     QSqlQuery hosts(database);
     if (!hosts.exec(QStringLiteral("SELECT Name FROM Server")))
         return;
