@@ -6,6 +6,7 @@
 #include "screen_model/text_table.h"
 #include "screen_runtime/drawing/display_text.h"
 #include "screen_runtime/drawing/drawing_color.h"
+#include "screen_runtime/entry_dialogs/memo_lines.h"
 #include "shell/helpers/helpers.h"
 
 #include <string>
@@ -16,7 +17,8 @@ namespace {
 
 using screen_model::ElementTable;
 
-// A memo line by its number from 1; none for 0 or a number past the last line.
+// A memo line by its number from 1; none for 0 or a number past the last line. The static text's
+// line numbers (Param3, Param4) read 0 as none, unlike the items' suffixes of memo_lines.
 std::optional<QString> memoLine(const QStringList &memo, int line)
 {
     if (line < 1 || line > memo.size())
@@ -24,17 +26,9 @@ std::optional<QString> memoLine(const QStringList &memo, int line)
     return memo[line - 1];
 }
 
-// The 4 hex digits at the end of a state text item; 0 when there are none.
-int hexSuffix(std::string_view item)
-{
-    if (item.size() < 4)
-        return 0;
-    return shell::HexFieldToInt(item, static_cast<int>(item.size()) - 3, 4);
-}
-
 std::string_view withoutSuffix(std::string_view item)
 {
-    return hexSuffix(item) != 0 ? item.substr(0, item.size() - 4) : item;
+    return memo_lines::SuffixLine(item) != 0 ? item.substr(0, item.size() - 4) : item;
 }
 
 drawing::NumericDisplay numericDisplayOf(const ElementTable &e, size_t s)
@@ -56,8 +50,7 @@ std::optional<ElementText> stateMemoText(const screen_model::TextTable &table, i
     const auto entry = StateTextEntry(slot, setting.language - 2, item);
     if (!entry)
         return std::nullopt;
-    const int line = hexSuffix(table[*entry].view());
-    const auto text = memoLine(memo, line == 0 ? 1 : line);
+    const auto text = memo_lines::LineOrFirst(memo, memo_lines::SuffixLine(table[*entry].view()));
     if (!text)
         return std::nullopt;
     return WideText(*text);
