@@ -11,11 +11,6 @@ namespace {
 
 using namespace screen_model;
 
-constexpr size_t at(const SlotPass &p) { return static_cast<size_t>(p.slot); }
-constexpr bool bitOf(uint32_t value, int bit) { return ((value >> bit) & 1u) != 0; }
-
-uint16_t low16(int32_t value) { return static_cast<uint16_t>(value); }
-
 // A value of one register, or of two with the high word second.
 uint32_t wordOrPair(const SlotPass &p, int area, int64_t address, bool pair)
 {
