@@ -17,15 +17,6 @@ namespace {
 
 using screen_model::ElementTable;
 
-// A memo line by its number from 1; none for 0 or a number past the last line. The static text's
-// line numbers (Param3, Param4) read 0 as none, unlike the items' suffixes of memo_lines.
-std::optional<QString> memoLine(const QStringList &memo, int line)
-{
-    if (line < 1 || line > memo.size())
-        return std::nullopt;
-    return memo[line - 1];
-}
-
 std::string_view withoutSuffix(std::string_view item)
 {
     return memo_lines::SuffixLine(item) != 0 ? item.substr(0, item.size() - 4) : item;
@@ -81,19 +72,7 @@ TextElementDrawing StaticTextDrawing(const ElementTable &e, size_t s, int32_t ta
     d.transparentKey = d.background;
     d.outline = false;
     d.sunkenRim = false;
-    std::optional<ElementText> text;
-    switch (setting.language) {
-    case 0:
-        text = ElementTextOnPath(e.Text1[s].view(), setting);
-        break;
-    case 1:
-        text = ElementTextOnPath(e.Text2[s].view(), setting);
-        break;
-    default:
-        if (const auto line = memoLine(memo, setting.language == 2 ? e.Param3[s] : e.Param4[s]))
-            text = WideText(*line);
-        break;
-    }
+    std::optional<ElementText> text = LanguageText(e, s, setting, memo, e.Param3[s], e.Param4[s]);
     if (text)
         PlaceText(d, e, s, setting, std::move(*text));
     else
