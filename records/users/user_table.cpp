@@ -17,18 +17,32 @@ namespace users {
 
 namespace {
 
+// Where an operation gets its connection: the kept one when there is one, else a new opening.
+struct Source {
+    const QString &path;
+    const platform::DatabaseSchema &schema;
+    const std::shared_ptr<platform::AccessDatabase> &kept;
+};
+
 struct Connection {
-    std::unique_ptr<platform::AccessDatabase> db;
+    std::shared_ptr<platform::AccessDatabase> db;
     DataError error;
 };
 
-Connection connect(const QString &path, const platform::DatabaseSchema &schema)
+Connection openNew(const QString &path, const platform::DatabaseSchema &schema)
 {
     Connection c;
     c.db = platform::AccessDatabase::open(path, schema, &c.error);
     if (!c.db && c.error.isEmpty())
         c.error = QStringLiteral("cannot open ") + path;
     return c;
+}
+
+Connection connect(const Source &from)
+{
+    if (from.kept)
+        return {from.kept, {}};
+    return openNew(from.path, from.schema);
 }
 
 // Runs one statement with its values bound in order.
@@ -55,10 +69,9 @@ struct Row {
 
 // The rows of one name, trimmed on both sides, in table order. The table is small: the rows are
 // matched here, where the trimming is Qt's, not the database's.
-std::expected<std::vector<Row>, DataError> rowsNamed(const QString &path, const platform::DatabaseSchema &schema,
-                                                     const QString &name)
+std::expected<std::vector<Row>, DataError> rowsNamed(const Source &from, const QString &name)
 {
-    Connection c = connect(path, schema);
+    Connection c = connect(from);
     if (!c.db)
         return std::unexpected(c.error);
     std::vector<Row> rows;
@@ -82,10 +95,9 @@ uint8_t levelByte(const QVariant &stored)
     return ok && level >= 0 && level <= 255 ? static_cast<uint8_t>(level) : uint8_t{255};
 }
 
-bool execute(const QString &path, const platform::DatabaseSchema &schema, const QString &statement,
-             const QVariantList &values)
+bool execute(const Source &from, const QString &statement, const QVariantList &values)
 {
-    Connection c = connect(path, schema);
+    Connection c = connect(from);
     if (!c.db)
         return false;
     QSqlQuery query(c.db->database());
@@ -94,12 +106,12 @@ bool execute(const QString &path, const platform::DatabaseSchema &schema, const 
 }
 
 // One statement per row, in one transaction; values gives each row's bound values.
-bool runForRows(const QString &path, const platform::DatabaseSchema &schema, const std::vector<qint64> &rowIds,
+bool runForRows(const Source &from, const std::vector<qint64> &rowIds,
                 const QString &statement, const std::function<QVariantList(qint64 rowId)> &values)
 {
     if (rowIds.empty())
         return true;
-    Connection c = connect(path, schema);
+    Connection c = connect(from);
     if (!c.db)
         return false;
     QSqlDatabase db = c.db->database();
@@ -117,10 +129,9 @@ bool runForRows(const QString &path, const platform::DatabaseSchema &schema, con
 }
 
 // Sets the password of the given rows, hashed.
-bool setPasswords(const QString &path, const platform::DatabaseSchema &schema, const std::vector<qint64> &rowIds,
-                  const QString &password)
+bool setPasswords(const Source &from, const std::vector<qint64> &rowIds, const QString &password)
 {
-    return runForRows(path, schema, rowIds, QStringLiteral("UPDATE UserT SET pPassword = ? WHERE rowid = ?"),
+    return runForRows(from, rowIds, QStringLiteral("UPDATE UserT SET pPassword = ? WHERE rowid = ?"),
                       [&password](qint64 rowId) { return QVariantList{hashPassword(password), rowId}; });
 }
 
@@ -148,9 +159,16 @@ platform::DatabaseSchema userDatabaseSchema(const UserSettings &settings)
     return schema;
 }
 
+UserTable UserTable::keptOpen() const
+{
+    UserTable copy = *this;
+    copy.kept_ = openNew(path_, schema_).db;
+    return copy;
+}
+
 std::expected<void, DataError> UserTable::ensureDatabase() const
 {
-    Connection c = connect(path_, schema_);
+    Connection c = connect({path_, schema_, kept_});
     if (!c.db)
         return std::unexpected(c.error);
     return {};
@@ -158,7 +176,7 @@ std::expected<void, DataError> UserTable::ensureDatabase() const
 
 std::expected<QStringList, DataError> UserTable::GetUserList() const
 {
-    Connection c = connect(path_, schema_);
+    Connection c = connect({path_, schema_, kept_});
     if (!c.db)
         return std::unexpected(c.error);
     QStringList names;
@@ -173,7 +191,7 @@ std::expected<QStringList, DataError> UserTable::GetUserList() const
 
 std::expected<bool, DataError> UserTable::CheckUserName(const QString &name) const
 {
-    const auto rows = rowsNamed(path_, schema_, name);
+    const auto rows = rowsNamed({path_, schema_, kept_}, name);
     if (!rows)
         return std::unexpected(rows.error());
     return rows->size() == 1;
@@ -181,7 +199,7 @@ std::expected<bool, DataError> UserTable::CheckUserName(const QString &name) con
 
 std::expected<bool, DataError> UserTable::NameInUse(const QString &name) const
 {
-    const auto rows = rowsNamed(path_, schema_, name);
+    const auto rows = rowsNamed({path_, schema_, kept_}, name);
     if (!rows)
         return std::unexpected(rows.error());
     return !rows->empty();
@@ -201,7 +219,7 @@ std::expected<bool, DataError> UserTable::NameLikeOneInUse(const QString &name) 
 
 std::expected<bool, DataError> UserTable::CheckUserPassword(const QString &name, const QString &password) const
 {
-    const auto rows = rowsNamed(path_, schema_, name);
+    const auto rows = rowsNamed({path_, schema_, kept_}, name);
     if (!rows)
         return std::unexpected(rows.error());
     return !rows->empty() && passwordMatches(rows->front().password, password);
@@ -209,7 +227,7 @@ std::expected<bool, DataError> UserTable::CheckUserPassword(const QString &name,
 
 std::expected<uint8_t, DataError> UserTable::ReturnType(const QString &name) const
 {
-    const auto rows = rowsNamed(path_, schema_, name);
+    const auto rows = rowsNamed({path_, schema_, kept_}, name);
     if (!rows)
         return std::unexpected(rows.error());
     return rows->size() == 1 ? levelByte(rows->front().level) : uint8_t{0};
@@ -217,55 +235,55 @@ std::expected<uint8_t, DataError> UserTable::ReturnType(const QString &name) con
 
 bool UserTable::AddUser(const QString &name, const QString &password, int level) const
 {
-    return execute(path_, schema_, QStringLiteral("INSERT INTO UserT (pName, pPassword, pLevel) VALUES (?, ?, ?)"),
+    return execute({path_, schema_, kept_}, QStringLiteral("INSERT INTO UserT (pName, pPassword, pLevel) VALUES (?, ?, ?)"),
                    {name.trimmed(), hashPassword(password), level});
 }
 
 bool UserTable::DeleteUser(const QString &name) const
 {
-    const auto rows = rowsNamed(path_, schema_, name);
+    const auto rows = rowsNamed({path_, schema_, kept_}, name);
     if (!rows)
         return false;
     std::vector<qint64> rowIds;
     for (const Row &row : *rows)
         rowIds.push_back(row.rowId);
-    return runForRows(path_, schema_, rowIds, QStringLiteral("DELETE FROM UserT WHERE rowid = ?"),
+    return runForRows({path_, schema_, kept_}, rowIds, QStringLiteral("DELETE FROM UserT WHERE rowid = ?"),
                       [](qint64 rowId) { return QVariantList{rowId}; });
 }
 
 bool UserTable::EditUserPassword(const QString &name, const QString &oldPassword, const QString &newPassword) const
 {
     // A hash cannot be matched inside the statement: the rows are matched here and set by rowid.
-    const auto rows = rowsNamed(path_, schema_, name);
+    const auto rows = rowsNamed({path_, schema_, kept_}, name);
     if (!rows)
         return false;
     std::vector<qint64> matching;
     for (const Row &row : *rows)
         if (passwordMatches(row.password, oldPassword))
             matching.push_back(row.rowId);
-    return setPasswords(path_, schema_, matching, newPassword);
+    return setPasswords({path_, schema_, kept_}, matching, newPassword);
 }
 
 bool UserTable::RehashClearPassword(const QString &name, const QString &password) const
 {
-    const auto rows = rowsNamed(path_, schema_, name);
+    const auto rows = rowsNamed({path_, schema_, kept_}, name);
     if (!rows)
         return false;
     std::vector<qint64> clear;
     for (const Row &row : *rows)
         if (!isHashed(row.password) && passwordMatches(row.password, password))
             clear.push_back(row.rowId);
-    return setPasswords(path_, schema_, clear, password);
+    return setPasswords({path_, schema_, kept_}, clear, password);
 }
 
 void UserTable::PassManageChange(int index) const
 {
-    execute(path_, schema_, QStringLiteral("UPDATE PassUN SET Fun = ? WHERE FunID = ?"), {index, QStringLiteral("1")});
+    execute({path_, schema_, kept_}, QStringLiteral("UPDATE PassUN SET Fun = ? WHERE FunID = ?"), {index, QStringLiteral("1")});
 }
 
 std::expected<StoredLoginWait, DataError> UserTable::readLoginWait() const
 {
-    Connection c = connect(path_, schema_);
+    Connection c = connect({path_, schema_, kept_});
     if (!c.db)
         return std::unexpected(c.error);
     QSqlQuery query(c.db->database());
@@ -279,7 +297,7 @@ std::expected<StoredLoginWait, DataError> UserTable::readLoginWait() const
 
 bool UserTable::writeLoginWait(const StoredLoginWait &wait) const
 {
-    return execute(path_, schema_, QStringLiteral("INSERT OR REPLACE INTO LoginWait (ID, Failures, AllowedFrom) VALUES (1, ?, ?)"),
+    return execute({path_, schema_, kept_}, QStringLiteral("INSERT OR REPLACE INTO LoginWait (ID, Failures, AllowedFrom) VALUES (1, ?, ?)"),
                    {wait.failures, wait.allowedFromMs});
 }
 

@@ -1,5 +1,5 @@
 // Table UserT and the password switch of UseData.mdb. Every operation opens its own connection,
-// runs one statement with bound values and closes it again.
+// runs one statement with bound values and closes it again, unless the table was kept open.
 #pragma once
 
 #include "platform/access_database.h"
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 
 namespace users {
 
@@ -37,6 +38,11 @@ public:
         : path_(std::move(databasePath)), schema_(std::move(schema))
     {
     }
+
+    // A copy whose operations all run on one connection opened now, so that a sequence such as the
+    // login's checks opens the database once; when that opening fails, each operation opens its
+    // own as before and reports why.
+    UserTable keptOpen() const;
 
     // Opens the database once, making it whole when it is missing and adding what it lacks: its
     // tables, and the first user in an empty user table.
@@ -77,6 +83,7 @@ public:
 private:
     QString path_;
     platform::DatabaseSchema schema_;
+    std::shared_ptr<platform::AccessDatabase> kept_;
 };
 
 } // namespace users

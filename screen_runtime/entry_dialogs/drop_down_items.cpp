@@ -1,6 +1,7 @@
 #include "screen_runtime/entry_dialogs/drop_down_items.h"
 
 #include "screen_model/text_table.h"
+#include "screen_runtime/entry_dialogs/memo_lines.h"
 #include "shell/helpers/helpers.h"
 
 #include <optional>
@@ -25,13 +26,6 @@ std::string_view withoutSuffix(std::string_view text)
     return text.size() > kSuffix ? text.substr(0, text.size() - kSuffix) : std::string_view();
 }
 
-// The line the suffix names; 0 and anything that is no hexadecimal number name line 1.
-int memoLine(std::string_view text)
-{
-    const int line = text.size() < kSuffix ? 0 : shell::HexFieldToInt(text, static_cast<int>(text.size() - kSuffix) + 1, 4);
-    return line == 0 ? 1 : line;
-}
-
 QString itemOf(const ItemSource &source, int item)
 {
     if (source.language < 0 || source.language > 3)
@@ -42,8 +36,8 @@ QString itemOf(const ItemSource &source, int item)
         return QString();
     if (source.language < 2)
         return source.decode ? source.decode(withoutSuffix(*text)) : QString();
-    const int line = memoLine(*text);
-    return line <= source.memo.size() ? source.memo[line - 1] : QString();
+    // 0 and anything that is no hexadecimal number name line 1.
+    return memo_lines::LineOrFirst(source.memo, memo_lines::SuffixLine(*text)).value_or(QString());
 }
 
 } // namespace

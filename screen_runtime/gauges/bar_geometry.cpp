@@ -2,6 +2,7 @@
 
 #include "screen_model/element_table.h"
 #include "screen_runtime/drawing/system_colors.h"
+#include "screen_runtime/gauges/register_words.h"
 #include "shell/registers/register_images.h"
 
 #include <algorithm>
@@ -66,15 +67,6 @@ void placeGradientBar(BarPlan &p)
                                                 : Point{1, 1};
 }
 
-// The 32-bit format reads the next word as the high half.
-int64_t wordValue(const registers::WordImage &words, int area, int64_t address, bool wide)
-{
-    const auto at = [&](int64_t a) -> int64_t {
-        return a < words.perArea() ? words.read(area, static_cast<int>(a)) : 0;
-    };
-    return wide ? at(address) + 65536 * at(address + 1) : at(address);
-}
-
 } // namespace
 
 int64_t BarLength(int64_t value, int64_t minimum, int64_t maximum, int direction, int width, int height)
@@ -123,9 +115,9 @@ BarReading ReadBar(const screen_model::ElementTable &e, size_t s, const register
     const int area = e.AreaFormat[s] >> 4;
     const bool wide = (e.AreaFormat[s] & 15) == 1;
     BarReading r;
-    r.value = wordValue(words, area, e.Address[s], wide);
-    r.maximum = e.Opt1[s] != 0 ? wordValue(words, area, e.Param3[s], wide) : e.Param1[s];
-    r.minimum = e.Opt3[s] != 0 ? wordValue(words, area, e.Flags[s], wide) : e.Param2[s];
+    r.value = unsignedValue(words, area, e.Address[s], wide);
+    r.maximum = e.Opt1[s] != 0 ? unsignedValue(words, area, e.Param3[s], wide) : e.Param1[s];
+    r.minimum = e.Opt3[s] != 0 ? unsignedValue(words, area, e.Flags[s], wide) : e.Param2[s];
     return r;
 }
 

@@ -3,6 +3,7 @@
 #include "screen_runtime/gauges/element_fields.h"
 #include "screen_model/element_table.h"
 #include "screen_runtime/drawing/system_colors.h"
+#include "screen_runtime/gauges/register_words.h"
 #include "screen_runtime/numeric_keypad/decimal_text.h"
 #include "shell/helpers/helpers.h"
 #include "shell/registers/register_images.h"
@@ -26,11 +27,6 @@ using drawing::SystemColor;
 using drawing::SystemColorValue;
 
 constexpr uint32_t kBevelGrey = 0xD1D8DA;   // RGB 218, 216, 209 as 0x00BBGGRR
-
-int wordAt(const registers::WordImage &words, int area, int64_t address)
-{
-    return address < words.perArea() ? words.read(area, static_cast<int>(address)) : 0;
-}
 
 // The shortest text that reads back as the same angle: "90", "65.5".
 std::string angleText(double degrees)
@@ -281,17 +277,6 @@ StepPlan PlanHand(const screen_model::ElementTable &e, size_t s, int width, int 
     return plan;
 }
 
-namespace {
-
-// A value of the arc gauge's area: with the 32-bit format the next word is the high half.
-int64_t fanValue(const registers::WordImage &words, int area, int64_t address, bool wide)
-{
-    const int64_t low = wordAt(words, area, address);
-    return wide ? low + 65536 * int64_t{wordAt(words, area, address + 1)} : low;
-}
-
-} // namespace
-
 StepPlan PlanFan(screen_model::ElementTable &e, size_t s, int width, int height,
                  const registers::WordImage &words, int &blinkPhase)
 {
@@ -301,9 +286,9 @@ StepPlan PlanFan(screen_model::ElementTable &e, size_t s, int width, int height,
     const int q = a1 - a0;
     const int area = e.AreaFormat[s] >> 4;
     const bool wide = (e.AreaFormat[s] & 15) == 1;
-    const int64_t value = fanValue(words, area, e.Address[s], wide);
-    const int64_t minimum = e.Opt3[s] != 0 ? fanValue(words, area, e.Param2[s] & 0xFFFF, wide) : e.Param2[s];
-    int64_t maximum = e.Opt2[s] != 0 ? fanValue(words, area, e.Param1[s] & 0xFFFF, wide) : e.Param1[s];
+    const int64_t value = unsignedValue(words, area, e.Address[s], wide);
+    const int64_t minimum = e.Opt3[s] != 0 ? unsignedValue(words, area, e.Param2[s] & 0xFFFF, wide) : e.Param2[s];
+    int64_t maximum = e.Opt2[s] != 0 ? unsignedValue(words, area, e.Param1[s] & 0xFFFF, wide) : e.Param1[s];
     if (minimum >= maximum)
         maximum = minimum + 1;
     const int64_t v = DistanceAbove(value, minimum, maximum - minimum);

@@ -4,6 +4,7 @@
 #include "screen_model/element_kinds.h"
 #include "screen_model/element_table.h"
 #include "screen_runtime/drawing/system_colors.h"
+#include "screen_runtime/gauges/register_words.h"
 #include "shell/helpers/helpers.h"
 #include "shell/registers/register_images.h"
 
@@ -22,9 +23,7 @@ using drawing::SystemColorValue;
 
 int signedWord(const registers::WordImage &words, int area, int64_t address)
 {
-    if (address < 0 || address >= words.perArea())
-        return 0;
-    return static_cast<int16_t>(words.read(area, static_cast<int>(address)));
+    return static_cast<int16_t>(wordAt(words, area, address));
 }
 
 bool vertical(int direction) { return direction == 2 || direction == 3; }

@@ -2,6 +2,7 @@
 
 #include "screen_model/element_table.h"
 #include "screen_runtime/drawing/system_colors.h"
+#include "screen_runtime/gauges/register_words.h"
 #include "shell/helpers/helpers.h"
 #include "shell/registers/register_images.h"
 
@@ -15,12 +16,7 @@ using drawing::SystemColorValue;
 // Formats 1 and 2 are 32 bits, low word first, read as the signed value the refresh pass keeps.
 int64_t sliderWord(const registers::WordImage &words, int area, int64_t address, bool wide)
 {
-    const auto at = [&](int64_t a) -> uint32_t {
-        return a < words.perArea() ? words.read(area, static_cast<int>(a)) : 0u;
-    };
-    if (!wide)
-        return at(address);
-    return static_cast<int32_t>(at(address) | at(address + 1) << 16);
+    return wide ? int64_t{static_cast<int32_t>(pairAt(words, area, address))} : int64_t{wordAt(words, area, address)};
 }
 
 std::array<Point, 5> horizontalThumb(int x, int T, int H)

@@ -2,6 +2,7 @@
 
 #include "screen_model/element_kinds.h"
 #include "screen_runtime/drawing/value_formats.h"
+#include "shell/helpers/helpers.h"
 #include "shell/link_frames/frame_builder.h"
 #include "shell/registers/register_images.h"
 
@@ -55,7 +56,7 @@ ButtonBit buttonBit(const ElementTable &t, size_t s, const shell::LinkProtocols 
         return {false, 0, t.Flags[s], 0};
     const int c = t.AreaFormat[s] >> 4;
     const int b = t.AreaFormat[s] & 15;
-    if (c == 0 || c == 1 || c == 8 || c == 9)
+    if (shell::IsWordCode(c))
         return {true, c, t.Address[s], b};
     const auto area = static_cast<uint8_t>(c - 2);
     return {false, area, shell::BitAddress(protocols, area, t.Address[s], static_cast<uint8_t>(b)), 0};

@@ -9,10 +9,6 @@ namespace {
 
 using namespace screen_model;
 
-constexpr size_t at(const SlotPass &p) { return static_cast<size_t>(p.slot); }
-constexpr bool bitOf(uint32_t value, int bit) { return ((value >> bit) & 1u) != 0; }
-uint16_t low16(int32_t value) { return static_cast<uint16_t>(value); }
-
 // Pictures and shapes key on two values, each compared on its own 16 bits.
 void renderOnPairChange(SlotPass &p, uint32_t lo, uint32_t hi)
 {

@@ -14,8 +14,6 @@ namespace screen_refresh {
 
 namespace {
 
-constexpr size_t at(const SlotPass &p) { return static_cast<size_t>(p.slot); }
-
 // The scheme takes the plotted words in pieces of at most 30; pieces past the area would be left
 // out, so the walk ends there however many points a broken element claims.
 void blockEntries(SlotPass &p, int area, int64_t first, int64_t total)

@@ -11,12 +11,6 @@ namespace {
 
 using namespace screen_model;
 
-constexpr size_t at(const SlotPass &p) { return static_cast<size_t>(p.slot); }
-constexpr bool isWordCode(int c) { return (c & 7) <= 1; }
-constexpr bool bitOf(uint32_t value, int bit) { return ((value >> bit) & 1u) != 0; }
-
-uint16_t low16(int32_t value) { return static_cast<uint16_t>(value); }
-
 // A value of one register, or of two with the high word second.
 uint32_t wordOrPair(const SlotPass &p, int area, int64_t address, bool pair)
 {
@@ -104,7 +98,7 @@ void LampStep(SlotPass &p)
     uint32_t value = 0;
     if (n == 1) {
         value = static_cast<uint32_t>(ElementBit(p));
-    } else if (isWordCode(c)) {
+    } else if (shell::IsWordCode(c)) {
         p.entry(0, c, address, 1);
         const uint32_t word = p.W(c, address);
         for (int k = 0; k < n; ++k)
@@ -151,7 +145,7 @@ void FunKeyStep(SlotPass &p)
     const int c = p.e.AreaFormat[s] >> 4;
     // The register is the high word, unsigned: keys at 32768 and above are ordinary registers.
     const int32_t r = static_cast<int32_t>(static_cast<uint32_t>(p.e.Param1[s]) >> 16);
-    if (isWordCode(c))
+    if (shell::IsWordCode(c))
         p.entry(0, c, r, 2);
     else
         p.entry(1, c - 2, p.bitIndex(c - 2, r, 0), 2);

@@ -110,6 +110,12 @@ private:
     std::array<char, 100> parameters_;   // filled before use: no clearing per slot
 };
 
+// What every kind's step reads first: its slot as an index of the table, one bit of a field, and
+// the low 16 bits of a parameter.
+constexpr size_t at(const SlotPass &p) { return static_cast<size_t>(p.slot); }
+constexpr bool bitOf(uint32_t value, int bit) { return ((value >> bit) & 1u) != 0; }
+constexpr uint16_t low16(int32_t value) { return static_cast<uint16_t>(value); }
+
 // The bit shown by kinds 1, 3, 16, 18, 34, 43 and 45, with its entry: 0 or 1 for an image bit,
 // 0 or 2^b for a bit of a word (not shifted down).
 int32_t ElementBit(SlotPass &p);

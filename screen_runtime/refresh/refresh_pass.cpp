@@ -2,6 +2,7 @@
 
 #include "screen_model/element_kinds.h"
 #include "screen_runtime/refresh/pass_kinds.h"
+#include "shell/helpers/helpers.h"
 
 #include <algorithm>
 
@@ -185,7 +186,7 @@ int32_t ElementBit(SlotPass &p)
     const int c = p.e.AreaFormat[s] >> 4;
     const int b = p.e.AreaFormat[s] & 15;
     const uint16_t address = p.e.Address[s];
-    if ((c & 7) <= 1) {
+    if (shell::IsWordCode(c)) {
         p.entry(0, c, address, 1);
         return p.W(c, address) & (1 << b);
     }

@@ -28,13 +28,6 @@ Q_LOGGING_CATEGORY(startLog, "orvex.start", QtWarningMsg)
 
 enum ScreenProperty { kBackground = 5, kIsPopUp = 100, kPopUpWidth = 102, kPopUpHeight = 103 };
 
-std::optional<int> decimal(const ShortString<20> &text)
-{
-    bool ok = false;
-    const int value = QString::fromLatin1(text.view().data(), static_cast<qsizetype>(text.size())).toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
 void drawRim(const QString &imageName, QWidget *display, int W, int H, drawing::Rim rim)
 {
     auto *image = display->findChild<TTntImage *>(imageName, Qt::FindDirectChildrenOnly);
@@ -45,6 +38,14 @@ void drawRim(const QString &imageName, QWidget *display, int W, int H, drawing::
 }
 
 } // namespace
+
+std::optional<int> ScreenPropertyNumber(const ScreenModel &model, int index)
+{
+    const auto &text = model.ScreenStrings[static_cast<size_t>(index)];
+    bool ok = false;
+    const int value = QString::fromLatin1(text.view().data(), static_cast<qsizetype>(text.size())).toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
 
 QColor ColorOfProject(uint32_t value)
 {
@@ -136,8 +137,8 @@ void TOPDisplay::fitScreen()
 {
     const ScreenModel &model = host_.model();
     if (model.ScreenStrings[kIsPopUp] == "Y") {
-        const auto w = decimal(model.ScreenStrings[kPopUpWidth]);
-        const auto h = decimal(model.ScreenStrings[kPopUpHeight]);
+        const auto w = ScreenPropertyNumber(model, kPopUpWidth);
+        const auto h = ScreenPropertyNumber(model, kPopUpHeight);
         screenSize_ = w && h ? QSize(*w, *h) : QSize(200, 100);
     } else {
         const project::ScreenSize size = host_.header().screenSize();
@@ -145,7 +146,7 @@ void TOPDisplay::fitScreen()
     }
     if (!Embedded())
         resize(screenSize_);
-    const auto colour = decimal(model.ScreenStrings[kBackground]);
+    const auto colour = ScreenPropertyNumber(model, kBackground);
     QPalette p = palette();
     p.setColor(QPalette::Window, ColorOfProject(static_cast<uint32_t>(colour.value_or(0))));
     setPalette(p);

@@ -15,6 +15,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QFrame;
@@ -221,6 +222,9 @@ inline constexpr int kQRElementVersion = 3;
 
 // A project colour (0x00BBGGRR) as a colour to draw with: drawing::DrawingColor.
 QColor ColorOfProject(uint32_t value);
+
+// A screen property (an index of ScreenStrings) as a decimal number; none when it holds none.
+std::optional<int> ScreenPropertyNumber(const screen_model::ScreenModel &model, int index);
 
 // Value twentieths of a line between the lines of the box's whole text.
 void SetMemoLineSpacing(QTextEdit *box, int value);

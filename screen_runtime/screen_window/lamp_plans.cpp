@@ -98,22 +98,8 @@ FunKeyDrawing FunKeyPlan(const ElementTable &e, size_t s, const TextSetting &set
     d.base.thin = d.base.thin && frameMode != 3;
     const bool picture = (e.Flags[s] >> 6 & 1) != 0;
     d.base.transparent = (e.Flags[s] & 1) != 0 || picture;
-    std::optional<ElementText> text;
-    switch (setting.language) {
-    case 0:
-        text = ElementTextOnPath(e.Text1[s].view(), setting);
-        break;
-    case 1:
-        text = ElementTextOnPath(e.Text2[s].view(), setting);
-        break;
-    default: {
-        // Line 0 or a line past the memo fails the look-up: the key shows its background only.
-        const int line = setting.language == 2 ? e.Address[s] : e.Param3[s];
-        if (line >= 1 && line <= memo.size())
-            text = WideText(memo[line - 1]);
-        break;
-    }
-    }
+    // Line 0 or a line past the memo fails the look-up: the key shows its background only.
+    std::optional<ElementText> text = LanguageText(e, s, setting, memo, e.Address[s], e.Param3[s]);
     if (!text) {
         d.base.failed = true;
         return d;

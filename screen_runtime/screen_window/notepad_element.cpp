@@ -9,6 +9,7 @@
 #include "screen_runtime/notepad/notepad_edit.h"
 #include "screen_runtime/notepad/notepad_file.h"
 #include "screen_runtime/notepad/rtf_text.h"
+#include "screen_runtime/screen_window/canvas_font.h"
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/display_host.h"
 #include "screen_runtime/screen_window/notepad_box.h"
@@ -33,7 +34,6 @@ namespace {
 
 using namespace screen_model;
 
-const char *const kBuiltinFontFaces[] = {"宋体", "方正大黑简体", "方正水柱简体", "方正水柱简体"};
 const QString kFileFilter = QStringLiteral("Txt File|*.txt|Rtf File|*.rtf");
 
 enum MenuTag { kUndo, kCut, kCopy, kPaste, kDelete, kSelectAll, kLoadFile, kSaveFile };
@@ -65,29 +65,15 @@ QString dialogFilter()
     return filters.join(QStringLiteral(";;"));
 }
 
-uint8_t styleEntry(const project::ProjectHeader &header, int fontIndex)
-{
-    const int entry = fontIndex + 6 - header.fontTableStart;
-    return entry >= 0 && entry < static_cast<int>(header.fontStyles.size()) ? header.fontStyles[static_cast<size_t>(entry)] : 0;
-}
-
 // The face of the notepad's language when that language has a font of its own (index 2 and
-// up), else the built-in face of the element's font style.
+// up), else the built-in face of the element's font style. The canvas font reads index 1 as a
+// font of its own too, and a missing one as the first face: the notepad keeps its own rule.
 QFont notepadFont(const project::ProjectHeader &header, const QStringList &fontNames, uint8_t languageFont,
                   int fontIndex)
 {
-    const int index = ClampFontIndex(fontIndex);
-    const uint8_t style = styleEntry(header, index);
-    QFont font;
     if (languageFont >= 2 && languageFont < fontNames.size())
-        font.setFamily(fontNames[languageFont]);
-    else
-        font.setFamily(QString::fromUtf8(kBuiltinFontFaces[(style & 15) < 4 ? style & 15 : 0]));
-    const int size = FontStepsFor(header.fontTableStart).FontSizes[static_cast<size_t>(index)];
-    font.setPointSize(size > 0 ? size : 9);
-    font.setItalic((style & 0x10) != 0);
-    font.setBold((style & 0x20) != 0);
-    return font;
+        return StyledFont(header, fontIndex, fontNames[languageFont]);
+    return StyledFont(header, fontIndex, BuiltinFontFace(FontStyleOf(header, fontIndex)));
 }
 
 void setScrollBars(TNotepadBox *box, int bars)

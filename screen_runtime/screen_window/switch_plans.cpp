@@ -5,6 +5,7 @@
 #include "screen_model/text_table.h"
 #include "screen_runtime/drawing/display_text.h"
 #include "screen_runtime/drawing/drawing_color.h"
+#include "screen_runtime/entry_dialogs/memo_lines.h"
 #include "screen_runtime/screen_window/text_plans.h"
 #include "shell/helpers/helpers.h"
 #include "shell/project/project_header.h"
@@ -35,11 +36,10 @@ std::string_view withoutLast(std::string_view text, size_t count)
 // A memo line by its number, 0 read as 1; none for a number past the last line.
 std::optional<ElementText> memoText(const QStringList &memo, int line)
 {
-    if (line == 0)
-        line = 1;
-    if (line < 1 || line > memo.size())
+    const auto text = memo_lines::LineOrFirst(memo, line);
+    if (!text)
         return std::nullopt;
-    return WideText(memo[line - 1]);
+    return WideText(*text);
 }
 
 int charHeightOf(const ElementTable &e, size_t s, const TextSetting &setting)
@@ -61,7 +61,7 @@ std::optional<ElementText> libraryCaption(std::string_view caption1, std::string
     case 2:
         return memoText(memo, hexFromEnd(caption1, 8, 4));
     default:
-        return memoText(memo, hexFromEnd(caption1, 4, 4));
+        return memoText(memo, memo_lines::SuffixLine(caption1));
     }
 }
 
@@ -155,7 +155,7 @@ std::optional<ElementText> dropDownText(const screen_model::TextTable &table, si
     if (!text)
         return std::nullopt;
     if (fromMemo)
-        return memoText(memo, hexFromEnd(*text, 4, 4));
+        return memoText(memo, memo_lines::SuffixLine(*text));
     return ElementTextOnPath(withoutLast(*text, 4), setting);
 }
 

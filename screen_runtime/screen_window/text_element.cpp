@@ -48,6 +48,23 @@ ElementText ElementTextOnPath(std::string_view bytes, const TextSetting &setting
     return WideTextPath(setting.header, setting.language) ? Utf8Text(bytes) : CodePageText(bytes);
 }
 
+std::optional<ElementText> LanguageText(const screen_model::ElementTable &e, size_t s, const TextSetting &setting,
+                                        const QStringList &memo, int line3, int line4)
+{
+    switch (setting.language) {
+    case 0:
+        return ElementTextOnPath(e.Text1[s].view(), setting);
+    case 1:
+        return ElementTextOnPath(e.Text2[s].view(), setting);
+    default: {
+        const int line = setting.language == 2 ? line3 : line4;
+        if (line < 1 || line > memo.size())
+            return std::nullopt;
+        return WideText(memo[line - 1]);
+    }
+    }
+}
+
 TextElementDrawing StartTextElement(const screen_model::ElementTable &e, size_t s, const TextSetting &setting)
 {
     TextElementDrawing d;

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <optional>
@@ -49,6 +50,11 @@ struct TextSetting {
 bool WideTextPath(const project::ProjectHeader &header, int language);
 // An element text (Text1, Text2, ShortText, the text table) on the path of the current language.
 ElementText ElementTextOnPath(std::string_view bytes, const TextSetting &setting);
+// The static text's and the function key's own text by the project language: Text1, Text2, or
+// for languages 3 and 4 the memo line numbered line3 or line4 from 1. Unlike the items' suffixes
+// these numbers read 0 as no line: none then, and for a number past the memo.
+std::optional<ElementText> LanguageText(const screen_model::ElementTable &e, size_t s, const TextSetting &setting,
+                                        const QStringList &memo, int line3, int line4);
 
 struct TextElementDrawing {
     int width = 0;

@@ -6,6 +6,7 @@
 #include "screen_model/text_table.h"
 #include "screen_runtime/drawing/display_text.h"
 #include "screen_runtime/drawing/drawing_color.h"
+#include "screen_runtime/entry_dialogs/memo_lines.h"
 #include "shell/helpers/helpers.h"
 
 #include <string>
@@ -16,25 +17,9 @@ namespace {
 
 using screen_model::ElementTable;
 
-// A memo line by its number from 1; none for 0 or a number past the last line.
-std::optional<QString> memoLine(const QStringList &memo, int line)
-{
-    if (line < 1 || line > memo.size())
-        return std::nullopt;
-    return memo[line - 1];
-}
-
-// The 4 hex digits at the end of a state text item; 0 when there are none.
-int hexSuffix(std::string_view item)
-{
-    if (item.size() < 4)
-        return 0;
-    return shell::HexFieldToInt(item, static_cast<int>(item.size()) - 3, 4);
-}
-
 std::string_view withoutSuffix(std::string_view item)
 {
-    return hexSuffix(item) != 0 ? item.substr(0, item.size() - 4) : item;
+    return memo_lines::SuffixLine(item) != 0 ? item.substr(0, item.size() - 4) : item;
 }
 
 drawing::NumericDisplay numericDisplayOf(const ElementTable &e, size_t s)
@@ -56,8 +41,7 @@ std::optional<ElementText> stateMemoText(const screen_model::TextTable &table, i
     const auto entry = StateTextEntry(slot, setting.language - 2, item);
     if (!entry)
         return std::nullopt;
-    const int line = hexSuffix(table[*entry].view());
-    const auto text = memoLine(memo, line == 0 ? 1 : line);
+    const auto text = memo_lines::LineOrFirst(memo, memo_lines::SuffixLine(table[*entry].view()));
     if (!text)
         return std::nullopt;
     return WideText(*text);
@@ -88,19 +72,7 @@ TextElementDrawing StaticTextDrawing(const ElementTable &e, size_t s, int32_t ta
     d.transparentKey = d.background;
     d.outline = false;
     d.sunkenRim = false;
-    std::optional<ElementText> text;
-    switch (setting.language) {
-    case 0:
-        text = ElementTextOnPath(e.Text1[s].view(), setting);
-        break;
-    case 1:
-        text = ElementTextOnPath(e.Text2[s].view(), setting);
-        break;
-    default:
-        if (const auto line = memoLine(memo, setting.language == 2 ? e.Param3[s] : e.Param4[s]))
-            text = WideText(*line);
-        break;
-    }
+    std::optional<ElementText> text = LanguageText(e, s, setting, memo, e.Param3[s], e.Param4[s]);
     if (text)
         PlaceText(d, e, s, setting, std::move(*text));
     else

@@ -32,10 +32,7 @@ const screen_model::ShortString<20> &screenProperty(int index)
 
 std::optional<int> decimal(int index)
 {
-    const auto &text = screenProperty(index);
-    bool ok = false;
-    const int value = QString::fromLatin1(text.view().data(), static_cast<qsizetype>(text.size())).toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    return ScreenPropertyNumber(displayHost().model(), index);
 }
 
 QWidget *gradient(QWidget *parent, const char *name)

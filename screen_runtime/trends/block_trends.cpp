@@ -1,6 +1,7 @@
 // The block trend and the XY plot: pens over blocks of consecutive registers.
 #include "records/record_buffers/buffer_readers.h"
 #include "screen_model/element_table.h"
+#include "screen_runtime/gauges/register_words.h"
 #include "screen_runtime/trends/trend_plans.h"
 #include "shell/registers/register_images.h"
 
@@ -18,12 +19,6 @@ uint32_t colourOf(int32_t value) { return static_cast<uint32_t>(value) & 0xFFFFF
 
 enum BlockFormat : int { Words16 = 0, Words32 = 1, Float32 = 2 };
 
-uint32_t pair(const registers::WordImage &words, int area, int64_t at)
-{
-    const int n = static_cast<int>(at);
-    return words.read(area, n) | static_cast<uint32_t>(words.read(area, n + 1)) << 16;
-}
-
 // A float sample rounded as the record buffers round: NaN as 0, past int32 held at its end.
 int64_t floatSample(uint32_t bits) { return records::roundToInt(std::bit_cast<float>(bits)); }
 
@@ -34,9 +29,9 @@ int64_t sampleAt(const registers::WordImage &words, int area, int format, int64_
         // Unsigned, as the scale's minimum is: a word of 40000 stands where the scale says 40000.
         return words.read(area, static_cast<int>(at));
     case Float32:
-        return floatSample(pair(words, area, at));
+        return floatSample(gauges::pairAt(words, area, at));
     default:
-        return static_cast<int32_t>(pair(words, area, at));
+        return static_cast<int32_t>(gauges::pairAt(words, area, at));
     }
 }
 
@@ -47,7 +42,7 @@ Pen blockPen(const Parameters &p, int base, const registers::WordImage &words, i
     const auto maximum = static_cast<uint32_t>(pen.maximum);
     if ((maximum & 0x80000000u) != 0)
         pen.maximum = format == Words16 ? words.read(area, static_cast<int>(maximum & 0xFFFF))
-                                        : static_cast<int32_t>(pair(words, area, maximum & 0xFFFF));
+                                        : static_cast<int32_t>(gauges::pairAt(words, area, maximum & 0xFFFF));
     if ((pen.minimum & 0x8000) != 0)
         pen.minimum = static_cast<int16_t>(words.read(area, static_cast<int>(pen.minimum & 0x7FFF)));
     return pen;

@@ -38,6 +38,11 @@ struct LinkProtocols {
     uint8_t link2 = 0;
 };
 
+// The area code of an AreaFormat's high nibble names a word area for 0 and 1 (link 1) and for 8
+// and 9 (link 2); the other codes name bit area code - 2. Bit 3 picks the link, so the low three
+// bits alone decide: for a nibble, (code & 7) <= 1 is exactly the codes 0, 1, 8 and 9.
+constexpr bool IsWordCode(int code) { return (code & 7) <= 1; }
+
 // The index within a bit area of a PLC word and bit. Bit 3 of the area byte picks link 2; for the
 // PLC families that address bits by word and bit the result is word x 16 (or x 8) + bit, for all
 // others the address itself. The result is not range-checked: see BitIndexInArea.

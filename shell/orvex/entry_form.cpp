@@ -78,7 +78,8 @@ void TEntryFrm::showEvent(QShowEvent *event)
 
 void TEntryFrm::OkButtonClick()
 {
-    const users::LoginResult login = users::checkLogin(userTable(), UserName->currentText(), PassWord->text(),
+    // One connection for the whole login: its wait, name, password, level and rehash.
+    const users::LoginResult login = users::checkLogin(userTable().keptOpen(), UserName->currentText(), PassWord->text(),
                                                        throttle_, users::LoginThrottle::Clock::now());
     if (!login.step.done) {
         showStep(this, login.step, [this](users::Field f) -> QWidget * {

@@ -21,6 +21,7 @@
 #include "shell/orvex/picture_library.h"
 #include "shell/orvex/recent_events.h"
 #include "shell/orvex/retained_registers.h"
+#include "shell/orvex/user_form_support.h"
 #include "shell/orvex/user_tab_form.h"
 #include "shell/registers/retained_file.h"
 
@@ -401,7 +402,7 @@ void TMainForm::FormShow()
                        QFile::decodeName(left.c_str()));
 
     collectSettings();
-    const platform::IniFile ini(platform::programFolder() + QStringLiteral("Orvex.ini"));
+    const platform::IniFile ini(orvexIniPath());
     if (ini.fileExists())
         readOrvexIni(ini, settings_);
     else
@@ -469,20 +470,12 @@ void TMainForm::loadHostsAndPasswordSwitch()
 {
     Globals &g = globals();
     QString error;
-    userData_ = platform::AccessDatabase::open(platform::programFolder() + QStringLiteral("RunDat/UseData.mdb"),
-                                               platform::userDataSchema(), &error);
+    userData_ = openUserData(&error);
     if (!userData_) {
         addRecentEvent(uiText(QStringLiteral("用户数据库打开失败: "), QStringLiteral("User database failed to open: ")) + error);
         return;
     }
-    const QString text = ComboBox1->currentText();
-    ComboBox1->clear();
-    QSqlQuery hosts(userData_->database());
-    if (hosts.exec(QStringLiteral("SELECT Name FROM Server"))) {
-        while (hosts.next())
-            ComboBox1->addItem(hosts.value(0).toString());
-    }
-    ComboBox1->setEditText(text);
+    reloadHostBox(userData_->database());
 
     // A switch that cannot be read leaves password management on and nobody logged in.
     QSqlQuery passUN(userData_->database());
@@ -574,7 +567,7 @@ bool TMainForm::FormClose()
     disconnectLink();
 
     collectSettings();
-    platform::IniFile ini(platform::programFolder() + QStringLiteral("Orvex.ini"));
+    platform::IniFile ini(orvexIniPath());
     writeOrvexIni(ini, settings_);
     if (!ini.save())
         addRecentEvent(uiText(QStringLiteral("Orvex.ini 无法写入"), QStringLiteral("Orvex.ini cannot be written")));

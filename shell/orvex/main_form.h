@@ -167,6 +167,7 @@ private:
     void collectSettings();
     void applySettings();
     void loadHostsAndPasswordSwitch();
+    void reloadHostBox(const QSqlDatabase &database);
     void saveRetainedRegisters();
     void waitForReceiver();
     void updateEventIndicator();

@@ -251,7 +251,7 @@ void TMainForm::addOutsideCommand(QMenu *menu, const OutsideItem &item)
 
 std::optional<platform::ProgramCommand> TMainForm::outsideCommand(platform::OutsideProgram program) const
 {
-    const platform::IniFile ini(platform::programFolder() + QStringLiteral("Orvex.ini"));
+    const platform::IniFile ini(orvexIniPath());
     QStringList arguments;
     if (program == platform::OutsideProgram::HelpViewer)
         arguments << platform::programFolder() + QStringLiteral("Build.chm");

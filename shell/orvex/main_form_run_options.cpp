@@ -2,10 +2,10 @@
 #include "shell/orvex/main_form.h"
 
 #include "platform/access_database.h"
-#include "platform/machine_root.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/main_form_link.h"
 #include "shell/orvex/run_options_form.h"
+#include "shell/orvex/user_form_support.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -49,28 +49,23 @@ run_options::RunOptions TMainForm::runOptions() const
 
 void TMainForm::applyRunOptions(const run_options::RunOptions &options)
 {
-    settings_.runModel = options.linkMode;
-    settings_.tcpStartPort = options.tcpStartPort;
-    settings_.injStop = options.injStop;
-    settings_.injStopDV = options.injStopDV;
-    settings_.sqlModel = options.sqlModel;
+    takeRunOptions(settings_, options);
     const run_options::PortBoxes boxes = run_options::portBoxesFor(options.linkMode);
     TCPPort->setEnabled(boxes.forwardingPort);
     ComPort1->setEnabled(boxes.linkPorts);
     ComPort2->setEnabled(boxes.linkPorts);
 
     // The host box takes the rows the dialog may have changed, and keeps what it showed.
-    std::unique_ptr<platform::AccessDatabase> opened;
-    QSqlDatabase database;
     if (userData_) {
-        database = userData_->database();
-    } else {
-        opened = platform::AccessDatabase::open(platform::programFolder() + QStringLiteral("RunDat/UseData.mdb"),
-                                                platform::userDataSchema());
-        if (!opened)
-            return;
-        database = opened->database();
+        reloadHostBox(userData_->database());
+    } else if (const auto opened = openUserData()) {
+        reloadHostBox(opened->database());
     }
+}
+
+// A list that cannot be read leaves the box as it was.
+void TMainForm::reloadHostBox(const QSqlDatabase &database)
+{
     QSqlQuery hosts(database);
     if (!hosts.exec(QStringLiteral("SELECT Name FROM Server")))
         return;

@@ -6,6 +6,7 @@
 #include "platform/message_box.h"
 #include "records/memo_book/memo_sheet.h"
 #include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/orvex_settings.h"
 #include "shell/orvex/recent_events.h"
 
 #include <QApplication>
@@ -131,7 +132,7 @@ TBWLFrm::TBWLFrm(QWidget *parent) : QDialog(parent)
     };
 
     // The SQLite stand-in checks no password; the setting is read as the connection text needs it.
-    settings_ = memo::readMemoSettings(platform::IniFile(platform::programFolder() + QStringLiteral("Orvex.ini")));
+    settings_ = memo::readMemoSettings(platform::IniFile(orvexIniPath()));
     // One connection from start to exit; without it the dialog shows no data.
     auto opened = memo::MemoBook::open(platform::programFolder() + QStringLiteral("RunDat/RunMemo.mdb"));
     if (opened)

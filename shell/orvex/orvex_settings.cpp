@@ -1,6 +1,7 @@
 #include "shell/orvex/orvex_settings.h"
 
 #include "platform/ini_file.h"
+#include "platform/machine_root.h"
 
 namespace orvex {
 
@@ -11,6 +12,7 @@ const QString kConfigure = QStringLiteral("Configure");
 struct IntKey {
     const char *name;
     int OrvexSettings::*field;
+    bool runOption = false;   // one of the run options dialog's, which it writes as it closes
 };
 struct BoolKey {
     const char *name;
@@ -20,11 +22,11 @@ struct BoolKey {
 constexpr IntKey kIntKeys[] = {
     {"ComPort1", &OrvexSettings::comPort1},
     {"ComPort2", &OrvexSettings::comPort2},
-    {"RunModel", &OrvexSettings::runModel},
-    {"InjStop", &OrvexSettings::injStop},
-    {"InjStopDV", &OrvexSettings::injStopDV},
-    {"TCPStartPort", &OrvexSettings::tcpStartPort},
-    {"SQL_Model", &OrvexSettings::sqlModel},
+    {"RunModel", &OrvexSettings::runModel, true},
+    {"InjStop", &OrvexSettings::injStop, true},
+    {"InjStopDV", &OrvexSettings::injStopDV, true},
+    {"TCPStartPort", &OrvexSettings::tcpStartPort, true},
+    {"SQL_Model", &OrvexSettings::sqlModel, true},
     {"SQLDirection", &OrvexSettings::sqlDirection},
     {"SQLModel", &OrvexSettings::sqlLookupModel},
     {"SQLsourceID", &OrvexSettings::sqlSourceId},
@@ -52,6 +54,11 @@ constexpr BoolKey kBoolKeys[] = {
 QString columnKey(int i) { return QStringLiteral("Column_%1").arg(i + 1); }
 
 } // namespace
+
+QString orvexIniPath()
+{
+    return platform::programFolder() + QStringLiteral("Orvex.ini");
+}
 
 QString digitsOnly(const QString &text)
 {
@@ -106,6 +113,24 @@ void readOrvexIni(const platform::IniFile &ini, OrvexSettings &s)
     s.homePage = ini.readString(appInfo, QStringLiteral("HomePage"), s.homePage);
     s.auxMark = ini.readString(appInfo, QStringLiteral("AuxMark"), s.auxMark);
     s.company = ini.readString(appInfo, QStringLiteral("Company"), s.company);
+}
+
+void takeRunOptions(OrvexSettings &s, const run_options::RunOptions &options)
+{
+    s.runModel = options.linkMode;
+    s.tcpStartPort = options.tcpStartPort;
+    s.injStop = options.injStop;
+    s.injStopDV = options.injStopDV;
+    s.sqlModel = options.sqlModel;
+}
+
+void writeRunOptions(platform::IniFile &ini, const run_options::RunOptions &options)
+{
+    OrvexSettings s;
+    takeRunOptions(s, options);
+    for (const IntKey &key : kIntKeys)
+        if (key.runOption)
+            ini.writeInteger(kConfigure, QLatin1String(key.name), s.*key.field);
 }
 
 void applyNoFileDefaults(OrvexSettings &s)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "outside/sevenzip/sevenzip.h"
+#include "shell/run_options/run_options.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,9 @@ class IniFile;
 }
 
 namespace orvex {
+
+// <root>/program/Orvex.ini, the one file every form that keeps a setting reads and writes.
+QString orvexIniPath();
 
 // The values of section Configure and the caption and font sections. The main window fills this
 // with its controls' current state first, because a missing key keeps that state.
@@ -65,6 +69,11 @@ OrvexSettings withDefaultCaptions(OrvexSettings settings);
 
 // Reads every key that exists; a missing key keeps the value already in settings.
 void readOrvexIni(const platform::IniFile &ini, OrvexSettings &settings);
+// The run options dialog's values as the main window keeps them.
+void takeRunOptions(OrvexSettings &settings, const run_options::RunOptions &options);
+// The dialog's five keys of section Configure alone, written as it closes so that the choice
+// survives an end of the program without the main window's close.
+void writeRunOptions(platform::IniFile &ini, const run_options::RunOptions &options);
 // What FormShow applies when Orvex.ini does not exist.
 void applyNoFileDefaults(OrvexSettings &settings);
 // Writes every key of section Configure and the 24 column captions.

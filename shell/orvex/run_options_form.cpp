@@ -5,6 +5,7 @@
 #include "platform/machine_root.h"
 #include "platform/message_box.h"
 #include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/orvex_settings.h"
 #include "shell/orvex/user_form_support.h"
 
 #include <QComboBox>
@@ -217,8 +218,7 @@ void TIPaddListFrm::FormShow()
     ConnectLabel->setText(uiText(QStringLiteral("当前连接:"), QStringLiteral("Current connection:")) + host);
 
     QString error;
-    database_ = platform::AccessDatabase::open(platform::programFolder() + QStringLiteral("RunDat/UseData.mdb"),
-                                               platform::userDataSchema(), &error);
+    database_ = openUserData(&error);
     if (!database_) {
         editor_.reset();
         DBGrid1->setRowCount(0);
@@ -249,12 +249,8 @@ void TIPaddListFrm::FormClose()
     const run_options::RunOptions o = options();
     site_.applyRunOptions(o);
     // Kept at once, so that the choice survives an end of the program without its close.
-    platform::IniFile ini(platform::programFolder() + QStringLiteral("Orvex.ini"));
-    ini.writeInteger(QStringLiteral("Configure"), QStringLiteral("RunModel"), o.linkMode);
-    ini.writeInteger(QStringLiteral("Configure"), QStringLiteral("InjStop"), o.injStop);
-    ini.writeInteger(QStringLiteral("Configure"), QStringLiteral("InjStopDV"), o.injStopDV);
-    ini.writeInteger(QStringLiteral("Configure"), QStringLiteral("TCPStartPort"), o.tcpStartPort);
-    ini.writeInteger(QStringLiteral("Configure"), QStringLiteral("SQL_Model"), o.sqlModel);
+    platform::IniFile ini(orvexIniPath());
+    writeRunOptions(ini, o);
     if (!ini.save())
         platform::showMessage(this, QStringLiteral("Orvex"),
                               uiText(QStringLiteral("运行选项未能写入 Orvex.ini"), QStringLiteral("The run options could not be written to Orvex.ini")),
@@ -395,7 +391,7 @@ void TIPaddListFrm::DeleteButtonClick()
 
 void TIPaddListFrm::AttachButtonClick()
 {
-    const platform::IniFile ini(platform::programFolder() + QStringLiteral("Orvex.ini"));
+    const platform::IniFile ini(orvexIniPath());
     const QString connection = ini.readString(QStringLiteral("Configure"), run_options::kSqlServerConnectionKey, QString());
     const auto attached = run_options::attachRecordDatabase(connection, run_options::attachFilesFor(platform::systemFolder()));
     if (attached) {

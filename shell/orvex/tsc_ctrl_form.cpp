@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/widget_names.h"
 #include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/orvex_settings.h"
 #include "shell/orvex/orvex_images.h"
 #include "shell/orvex/recent_events.h"
 
@@ -181,7 +182,7 @@ TTSCCtrlFrm::~TTSCCtrlFrm() = default;
 // changed transport takes the next job, without a restart.
 void TTSCCtrlFrm::useTransportSettings()
 {
-    const platform::IniFile orvexIni(platform::programFolder() + QStringLiteral("Orvex.ini"));
+    const platform::IniFile orvexIni(orvexIniPath());
     const QString section = QStringLiteral("LabelPrinter");
     QStringList values;
     for (const QString &key : orvexIni.sectionKeys(section))

@@ -74,13 +74,22 @@ private:
 
 users::UserSettings userSettings()
 {
-    return users::readUserSettings(platform::IniFile(platform::programFolder() + QStringLiteral("Orvex.ini")));
+    return users::readUserSettings(platform::IniFile(orvexIniPath()));
+}
+
+QString userDataPath()
+{
+    return platform::programFolder() + QStringLiteral("RunDat/UseData.mdb");
+}
+
+std::unique_ptr<platform::AccessDatabase> openUserData(QString *error)
+{
+    return platform::AccessDatabase::open(userDataPath(), platform::userDataSchema(), error);
 }
 
 users::UserTable userTable()
 {
-    return users::UserTable(platform::programFolder() + QStringLiteral("RunDat/UseData.mdb"),
-                            users::userDatabaseSchema(userSettings()));
+    return users::UserTable(userDataPath(), users::userDatabaseSchema(userSettings()));
 }
 
 void showStep(QWidget *parent, const users::StepResult &step, const std::function<QWidget *(users::Field)> &focusOf)

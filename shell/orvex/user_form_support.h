@@ -8,16 +8,25 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QLineEdit;
 class QWidget;
+
+namespace platform {
+class AccessDatabase;
+}
 
 namespace orvex {
 
 // Section Users of Orvex.ini beside the program.
 users::UserSettings userSettings();
-// The user functions' database, RunDat/UseData.mdb beside the program; made with the super user
-// of the settings when it is missing.
+// RunDat/UseData.mdb beside the program: the users, the password switch and the server hosts.
+QString userDataPath();
+// One connection to it for the host list and the password switch; empty on failure, with the
+// driver's text in error.
+std::unique_ptr<platform::AccessDatabase> openUserData(QString *error = nullptr);
+// The user functions' view of it, made with the super user of the settings when it is missing.
 users::UserTable userTable();
 
 // Shows the step's box, or its data error in the standard error box; then the focus goes to the

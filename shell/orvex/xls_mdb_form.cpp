@@ -315,7 +315,7 @@ void TXlsMdbFrm::saveSettings() const
 {
     if (!settingsTaken_)
         return;
-    platform::IniFile ini(platform::programFolder() + QStringLiteral("Orvex.ini"));
+    platform::IniFile ini(orvexIniPath());
     const QString section = QStringLiteral("Configure");
     const lookup::LookupSettings &s = engine_.settings;
     for (int i = 0; i < 3; ++i)

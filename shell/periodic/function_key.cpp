@@ -6,8 +6,6 @@ namespace periodic {
 
 namespace {
 
-constexpr bool isWordCode(int h) { return (h & 7) <= 1; }
-
 bool insideWords(int64_t address) { return address >= 0 && address < registers::kWordsPerArea; }
 
 } // namespace
@@ -27,7 +25,7 @@ Access CheckAccess(const FunctionKey &key, int startMode, uint8_t currentAccessL
         const int h = key.AreaFormat >> 4;
         const int32_t address = key.registerAddress();
         bool allowed = false;
-        if (isWordCode(h)) {
+        if (shell::IsWordCode(h)) {
             allowed = insideWords(int64_t{address} + 1) && regs.words.read(h, address + 1) != 0;
         } else {
             const int64_t index = int64_t{shell::BitAddress(regs.protocols, static_cast<uint8_t>(h - 2), address, 0)} + 1;
@@ -44,7 +42,7 @@ void WriteOnPress(const FunctionKey &key, const KeyRegisters &regs, LinkPort &li
         return;
     const int h = key.AreaFormat >> 4;
     const int32_t address = key.registerAddress();
-    if (isWordCode(h)) {
+    if (shell::IsWordCode(h)) {
         if (!insideWords(address))
             return;
         const auto value = static_cast<uint16_t>(key.writeValue());

@@ -10,6 +10,7 @@
 #include "screen_model/text_table.h"
 #include "screen_runtime/entry_dialogs/clock_entry.h"
 #include "screen_runtime/entry_dialogs/drop_down_items.h"
+#include "screen_runtime/entry_dialogs/memo_lines.h"
 #include "screen_runtime/entry_dialogs/panel_place.h"
 
 #include <QDateTime>
@@ -176,6 +177,33 @@ TEST_F(DropDownItemsTest, ItemsByProjectLanguage)
     };
     for (const Case &c : cases)
         EXPECT_EQ(items(140, 3, c.language), c.expected) << c.name;
+}
+
+// The one rule the drop-down list, the state texts and the button captions read their memo line by.
+TEST(MemoLines, SuffixNamesTheLineAndZeroNamesTheFirst)
+{
+    const QStringList memo{"one", "two", "three"};
+    struct Case {
+        const char *name;
+        std::string_view item;
+        int line;
+        std::optional<QString> text;
+    } const cases[] = {
+        {"the last four characters in hexadecimal", "Start0002", 2, "two"},
+        {"upper and lower case digits", "x000a", 10, std::nullopt},
+        {"no suffix names line 1", "Stop0000", 0, "one"},
+        {"no number names line 1", "Idlezz00", 0, "one"},
+        {"shorter than a suffix names line 1", "abc", 0, "one"},
+        {"exactly a suffix", "0003", 3, "three"},
+        {"past the last line, none", "A0004", 4, std::nullopt},
+        {"the largest number", "FFFF", 0xFFFF, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(memo_lines::SuffixLine(c.item), c.line) << c.name;
+        EXPECT_EQ(memo_lines::LineOrFirst(memo, c.line), c.text) << c.name;
+    }
+    EXPECT_EQ(memo_lines::LineOrFirst(memo, -1), std::nullopt);
+    EXPECT_EQ(memo_lines::LineOrFirst({}, 0), std::nullopt) << "an empty list has no first line";
 }
 
 TEST_F(DropDownItemsTest, ItemCountAndRegionBounds)

@@ -107,6 +107,18 @@ TEST(BitAddress, OverflowingAddressLandsOutsideEveryArea)
     EXPECT_EQ(shell::BitIndexInArea(15001, 15001), -1);
 }
 
+// Every reader and writer of an element's register asks this one question; the codes of both
+// links are checked, as a test that looks only at link 1 passes with a predicate of (code <= 1).
+TEST(AreaCodes, WordAreasAreZeroOneEightAndNineOfEveryNibble)
+{
+    for (int code = 0; code < 16; ++code) {
+        const bool word = code == 0 || code == 1 || code == 8 || code == 9;
+        EXPECT_EQ(shell::IsWordCode(code), word) << "area code " << code;
+        const uint8_t areaFormat = static_cast<uint8_t>(code << 4 | 0xF);
+        EXPECT_EQ(shell::IsWordCode(areaFormat >> 4), word) << "high nibble of AreaFormat " << int{areaFormat};
+    }
+}
+
 TEST(StringsInRegisters, OddLengthStoresLowByteLast)
 {
     std::vector<uint16_t> area(200, 0xFFFF);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using orvex::OrvexSettings;
@@ -50,6 +52,36 @@ TEST(OrvexIni, NoFileDefaultsAndRoundTrip)
     EXPECT_EQ(back.volume, 10);
     EXPECT_EQ(back.captionsChinese[11], QStringLiteral("温度"));
     EXPECT_EQ(ini.readString("Configure", "ExitWindows", ""), "1");
+}
+
+// The dialog writes its five keys alone as it closes, and they must be the keys the main window
+// reads back at its next show into the fields it handed the dialog.
+TEST(OrvexIni, RunOptionsWriteTheirKeysAloneAndReadBackIntoTheSameFields)
+{
+    const run_options::RunOptions cases[] = {
+        {1, 4100, 1, 77, 1},
+        {0, 65535, 0, 1, 0},
+    };
+    for (const run_options::RunOptions &options : cases) {
+        auto ini = platform::IniFile::fromText("[Configure]\nVolume=7\nComPort1=3\n");
+        orvex::writeRunOptions(ini, options);
+        EXPECT_EQ(ini.sectionKeys("Configure").join(','),
+                  "Volume,ComPort1,RunModel,InjStop,InjStopDV,TCPStartPort,SQL_Model");
+
+        OrvexSettings kept;
+        orvex::takeRunOptions(kept, options);
+        OrvexSettings back;
+        orvex::readOrvexIni(ini, back);
+        EXPECT_EQ(back.runModel, options.linkMode);
+        EXPECT_EQ(back.tcpStartPort, options.tcpStartPort);
+        EXPECT_EQ(back.injStop, options.injStop);
+        EXPECT_EQ(back.injStopDV, options.injStopDV);
+        EXPECT_EQ(back.sqlModel, options.sqlModel);
+        EXPECT_EQ(std::tie(back.runModel, back.tcpStartPort, back.injStop, back.injStopDV, back.sqlModel),
+                  std::tie(kept.runModel, kept.tcpStartPort, kept.injStop, kept.injStopDV, kept.sqlModel));
+        EXPECT_EQ(back.volume, 7) << "a key the dialog does not own is left alone";
+        EXPECT_EQ(back.comPort1, 3);
+    }
 }
 
 } // namespace

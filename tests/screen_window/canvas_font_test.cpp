@@ -31,6 +31,8 @@ TEST(ElementCanvasFont, FaceSizeAndStyle)
         {"a nibble past the four faces takes the first", 6, {0, 0, 0, 0}, 0, 3, 0x07, "宋体", 9, false, false},
         {"the language's font wins over the style", 6, {0, 2, 0, 0}, 1, 3, 0x01, "Two", 9, false, false},
         {"a language font past the names falls back", 6, {0, 0, 9, 0}, 2, 3, 0x01, "宋体", 9, false, false},
+        {"font 1 is a language font here, unlike the notepad's", 6, {0, 1, 0, 0}, 1, 3, 0x02, "One", 9, false, false},
+        {"a language font keeps the style's italic and bold", 6, {0, 2, 0, 0}, 1, 3, 0x31, "Two", 9, true, true},
         {"table start 0 moves the sizes six steps on", 0, {0, 0, 0, 0}, 0, 0, 0x00, "宋体", 19, false, false},
         {"an index past the table clamps to the last step", 6, {0, 0, 0, 0}, 0, 15, 0x00, "宋体", 246, false, false},
     };

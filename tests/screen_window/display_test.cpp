@@ -133,6 +133,23 @@ TEST_F(DisplayTest, PopUpScreenTakesItsOwnSizeOr200By100)
     EXPECT_EQ(create()->ScreenSize(), QSize(200, 100));
 }
 
+// The screen window and the pop-up window read their sizes, place and colour by this one parser.
+TEST(ScreenPropertyNumber, DecimalOrNone)
+{
+    const auto model = std::make_unique<screen_model::ScreenModel>();
+    struct Case {
+        const char *text;
+        std::optional<int> number;
+    } const cases[] = {
+        {"150", 150}, {"-12", -12}, {"0", 0}, {"", std::nullopt}, {"x", std::nullopt},
+        {"12px", std::nullopt}, {"0x10", std::nullopt}, {"99999999999", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        model->ScreenStrings[104].assign(c.text);
+        EXPECT_EQ(orvex::ScreenPropertyNumber(*model, 104), c.number) << '"' << c.text << '"';
+    }
+}
+
 TEST_F(DisplayTest, TrendsAreNumberedAndOnlyTenGifsAnimate)
 {
     std::vector<pb::Element> elements;

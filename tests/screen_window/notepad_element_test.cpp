@@ -100,6 +100,33 @@ TEST_F(NotepadElement, NewScreenCreatesTheFileFromTheProjectTextAndThePassShowsI
     EXPECT_FALSE(box->document()->isModified());
 }
 
+// The notepad takes a language font only from index 2 on and otherwise the face of the element's
+// font style: unlike the canvas font, which reads index 1 as a font of its own and falls back to
+// the first face.
+TEST_F(NotepadElement, FaceOfTheFontStyleUnlessTheLanguageHasAFontFromIndexTwo)
+{
+    struct Case {
+        const char *name;
+        uint8_t languageFont;
+        uint8_t style;
+        const char *family;
+        bool bold;
+    } const cases[] = {
+        {"the style's face and bold", 0, 0x21, "方正大黑简体", true},
+        {"language font 1 is no font of its own here", 1, 0x02, "方正水柱简体", false},
+        {"a language font the names do not hold keeps the style's face", 5, 0x01, "方正大黑简体", false},
+    };
+    for (const Case &c : cases) {
+        // Font index 0 of the element reads FontStyles entry 0 + 6 - fontTableStart.
+        host.header_.fontStyles[6] = c.style;
+        host.header_.languageFontIndex[0] = c.languageFont;
+        TNotepadBox *box = created();
+        ASSERT_NE(box, nullptr) << c.name;
+        EXPECT_EQ(box->font().family(), QString::fromUtf8(c.family)) << c.name;
+        EXPECT_EQ(box->font().bold(), c.bold) << c.name;
+    }
+}
+
 TEST_F(NotepadElement, AFileReplacedFromOutsideShowsOnTheNextPass)
 {
     TNotepadBox *box = created();

@@ -237,6 +237,50 @@ TEST_F(UserRules, RepeatedFailuresMakeTheNextAttemptWait)
     EXPECT_EQ(longest.secondsToWait(start), 60) << "the wait stops growing at a minute";
 }
 
+// The login dialog checks on one kept connection: failures, the wait they leave, the rehash of a
+// clear password and the level must come out as on a table that opens for every check, and what
+// one login writes must be what the next, on a connection of its own, reads.
+TEST_F(UserRules, ALoginOnOneKeptConnectionDecidesAsOneThatOpensForEveryCheck)
+{
+    using namespace std::chrono_literals;
+    const auto start = LoginThrottle::Clock::now();
+    const qint64 wallStart = QDateTime::currentMSecsSinceEpoch();
+    struct Step {
+        const char *name;
+        std::chrono::milliseconds at;
+        QString user;
+        QString password;
+        QString message;   // "" for a login
+        uint8_t level;
+    };
+    const Step steps[] = {
+        {"a wrong password", 0ms, "mid", "x", "Password error!", 0},
+        {"an unknown name", 10ms, "ghost", "x", "Wrong username!", 0},
+        {"a third failure", 20ms, "mid", "y", "Password error!", 0},
+        {"the wait the failures left", 500ms, "mid", "three", "Too many failed logins, please try again in 1 s!", 0},
+        {"after it the right password", 1100ms, "mid", "three", "", 3},
+        {"the rehashed row logs in again", 1200ms, "mid", "three", "", 3},
+    };
+    for (const bool kept : {false, true}) {
+        ASSERT_TRUE(table().writeLoginWait({}));
+        for (const Step &s : steps) {
+            // A throttle of its own each time, as a dialog opened again has: the wait comes from the table.
+            LoginThrottle throttle;
+            const UserTable checks = kept ? table().keptOpen() : table();
+            const LoginResult r = checkLogin(checks, s.user, s.password, throttle, start + s.at, wallStart + s.at.count());
+            EXPECT_EQ(said(r.step), s.message) << s.name << (kept ? " (kept)" : "");
+            EXPECT_EQ(r.step.done, s.message.isEmpty()) << s.name;
+            EXPECT_EQ(r.level, s.level) << s.name;
+        }
+        EXPECT_TRUE(isHashed(stored("mid")));
+        EXPECT_EQ(table().readLoginWait().value().failures, 0) << "the good login cleared the wait";
+        // The next round starts from the clear password again.
+        auto db = platform::AccessDatabase::open(path_, platform::userDataSchema());
+        QSqlQuery query(db->database());
+        ASSERT_TRUE(query.exec("UPDATE UserT SET pPassword = 'three' WHERE pName = 'mid'"));
+    }
+}
+
 // The wait is kept with the user table: a program started again (a throttle of its own) waits
 // out what the last one left, and a clock set back does not make it longer than a minute.
 TEST_F(UserRules, TheWaitHoldsAcrossARestart)

@@ -6,6 +6,7 @@
 #include "records/users/user_settings.h"
 #include "records/users/user_table.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -193,6 +194,37 @@ TEST_F(UserTableTest, RehashTouchesOnlyMatchingClearRows)
     ASSERT_EQ(storedPasswords("op").size(), 1);
     EXPECT_TRUE(isHashed(storedPasswords("op")[0]));
     EXPECT_TRUE(table.CheckUserPassword("op", "1111").value());
+}
+
+// The login runs its checks on one kept connection: what it writes is there for a fresh table at
+// once, and its reads stay on the file it opened even when that file is taken away meanwhile.
+TEST_F(UserTableTest, AKeptTableRunsEveryOperationOnItsOneConnection)
+{
+    const UserTable kept = UserTable(path_).keptOpen();
+    ASSERT_TRUE(kept.writeLoginWait({2, 1234}));
+    EXPECT_EQ(UserTable(path_).readLoginWait().value(), (StoredLoginWait{2, 1234}));
+    ASSERT_TRUE(kept.RehashClearPassword("op", "1111"));
+    EXPECT_TRUE(isHashed(storedPasswords("op").value(0)));
+
+    ASSERT_TRUE(QFile::remove(path_));
+    EXPECT_TRUE(kept.CheckUserName("admin").value());
+    EXPECT_EQ(kept.ReturnType("admin").value(), 5);
+    EXPECT_TRUE(kept.CheckUserPassword("op", "1111").value());
+    EXPECT_EQ(kept.readLoginWait().value(), (StoredLoginWait{2, 1234}));
+    EXPECT_FALSE(UserTable(path_).CheckUserName("admin").value()) << "a fresh table opens the new, empty file";
+}
+
+TEST(UserTableUnopened, AKeptTableThatCannotOpenReportsEveryOperationsError)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const UserTable kept = UserTable(dir.path()).keptOpen();
+    EXPECT_FALSE(kept.CheckUserName("admin").has_value());
+    EXPECT_FALSE(kept.CheckUserName("admin").error().isEmpty());
+    EXPECT_FALSE(kept.readLoginWait().has_value());
+    EXPECT_FALSE(kept.writeLoginWait({1, 1}));
+    EXPECT_FALSE(kept.RehashClearPassword("a", "b"));
+    EXPECT_FALSE(kept.ensureDatabase());
 }
 
 TEST(UserTableUnopened, ChecksReportTheErrorAndChangesFail)
