@@ -33,7 +33,7 @@ void runCases(std::span<const EngineCase> cases)
     for (const EngineCase &c : cases) {
         Fixture f;
         f.protocols.link1 = c.protocol;
-        f.slots[0] = c.program;
+        f.macros[0] = c.program;
         for (const Reg &r : c.before)
             f.words->write(r.area, r.address, r.value);
         for (const Reg &r : c.bitsBefore)
@@ -209,7 +209,7 @@ TEST(MacroEngine, TickCounterIsTwoWords)
 {
     Fixture f;
     f.tickCounter = 0x00030002;
-    f.slots[0] = {one(33, kW1, 10)};
+    f.macros[0] = {one(33, kW1, 10)};
     f.run();
     EXPECT_EQ(f.words->read32(1, 10), 0x00030002u);
 }
@@ -282,12 +282,12 @@ TEST(MacroEngine, Bits)
 TEST(MacroEngine, SubMacros)
 {
     Fixture f;
-    f.slots[0] = {one(27, kConst, 1), two(11, 0, kW1, 11, kConst, 1), one(27, kConst, 0x0103), one(27, kConst, 17),
+    f.macros[0] = {one(27, kConst, 1), two(11, 0, kW1, 11, kConst, 1), one(27, kConst, 0x0103), one(27, kConst, 17),
                   one(27, kConst, 0)};
-    f.slots[2] = {three(1, 0, kW1, 10, kW1, 10, kConst, 1), one(27, kConst, 1), none(28),
+    f.macros[2] = {three(1, 0, kW1, 10, kW1, 10, kConst, 1), one(27, kConst, 1), none(28),
                   two(11, 0, kW1, 12, kConst, 1)};
-    f.slots[4] = {three(1, 0, kW1, 10, kW1, 10, kConst, 100)};
-    f.slots[1] = {two(11, 0, kW1, 13, kConst, 1)};
+    f.macros[4] = {three(1, 0, kW1, 10, kW1, 10, kConst, 100)};
+    f.macros[1] = {two(11, 0, kW1, 13, kConst, 1)};
     f.run();
     EXPECT_EQ(f.words->read(1, 10), 101) << "sub-macro 1 once (its own call does nothing), sub-macro 3 by its low byte";
     EXPECT_EQ(f.words->read(1, 11), 1) << "the caller goes on after its call";
@@ -298,8 +298,8 @@ TEST(MacroEngine, SubMacros)
 TEST(MacroEngine, SubMacroKeepsTheIndexRegisters)
 {
     Fixture f;
-    f.slots[0] = {two(11, 0, kW1, 8244, kConst, 3), one(27, kConst, 2)};
-    f.slots[3] = {three(12, 0, kW1, 100, kW1, 200, kConst, 1)};
+    f.macros[0] = {two(11, 0, kW1, 8244, kConst, 3), one(27, kConst, 2)};
+    f.macros[3] = {three(12, 0, kW1, 100, kW1, 200, kConst, 1)};
     f.words->write(1, 200, 42);
     f.run();
     EXPECT_EQ(f.words->read(1, 103), 42);
@@ -308,15 +308,15 @@ TEST(MacroEngine, SubMacroKeepsTheIndexRegisters)
 TEST(MacroEngine, EndlessLoopStopsAtTheBudget)
 {
     Fixture f;
-    f.slots[0] = {one(26, kConst, 1), three(1, 0, kW1, 10, kW1, 10, kConst, 1), one(25, kConst, 1)};
+    f.macros[0] = {one(26, kConst, 1), three(1, 0, kW1, 10, kW1, 10, kConst, 1), one(25, kConst, 1)};
     const macro::RunResult result = f.run(0, 3000);
     EXPECT_TRUE(result.budgetExhausted);
     EXPECT_EQ(result.executed, 3000u);
     EXPECT_EQ(f.words->read(1, 10), 1500) << "the label once, then the add and the jump back";
 
     Fixture g;
-    g.slots[0] = {one(27, kConst, 1)};
-    g.slots[2] = {one(26, kConst, 1), one(25, kConst, 1)};
+    g.macros[0] = {one(27, kConst, 1)};
+    g.macros[2] = {one(26, kConst, 1), one(25, kConst, 1)};
     EXPECT_TRUE(g.run(0, 500).budgetExhausted) << "a sub-macro's loop counts against the same budget";
 }
 
@@ -331,14 +331,14 @@ TEST(MacroEngine, JumpsAcrossAFullSlotFindTheirLabelsUntilTheBudgetEnds)
     slot[macro::kSlotCapacity - 3] = one(26, kConst, 1);
     slot[macro::kSlotCapacity - 2] = one(26, kConst, 1);   // the first of the two is the one jumped to
     slot[macro::kSlotCapacity - 1] = one(25, kConst, 2);
-    f.slots[1] = slot;
+    f.macros[1] = slot;
     // The label once, then the add, the jump to the far end, the second label and the jump back.
     const macro::RunResult result = f.run(1, 1 + 4 * 2500);
     EXPECT_TRUE(result.budgetExhausted);
     EXPECT_EQ(result.executed, 1u + 4 * 2500);
     EXPECT_EQ(f.words->read(1, 10), 2500);
 
-    f.slots[1] = std::vector<macro::Instruction>{one(25, kConst, 3), one(26, kConst, 4), two(11, 0, kW1, 11, kConst, 1)};
+    f.macros[1] = std::vector<macro::Instruction>{one(25, kConst, 3), one(26, kConst, 4), two(11, 0, kW1, 11, kConst, 1)};
     EXPECT_FALSE(f.run(1).budgetExhausted) << "a label the slot lacks ends the slot";
     EXPECT_EQ(f.words->read(1, 11), 0);
 }
@@ -349,7 +349,7 @@ TEST(MacroEngine, LongBlockOperationsCostTheWordsTheyMove)
 {
     for (const uint8_t op : {uint8_t{12}, uint8_t{13}}) {
         Fixture f;
-        f.slots[0] = {one(26, kConst, 1), three(op, 0, kW1, 10000, kW1, 0, kConst, 50000), one(25, kConst, 1)};
+        f.macros[0] = {one(26, kConst, 1), three(op, 0, kW1, 10000, kW1, 0, kConst, 50000), one(25, kConst, 1)};
         const macro::RunResult result = f.run(0, 10000);
         EXPECT_TRUE(result.budgetExhausted) << int{op};
         EXPECT_LT(result.executed, 40u) << int{op} << ": each pass costs 50000 / 64 instructions more";

@@ -31,14 +31,14 @@ struct Fixture {
     std::unique_ptr<registers::WordImage> words = std::make_unique<registers::WordImage>();
     std::unique_ptr<registers::BitImage> bits = std::make_unique<registers::BitImage>();
     RecordingHost host;
-    macro::MacroSlots slots;
+    macro::MacroSlots macros;
     shell::LinkProtocols protocols{};
     uint32_t tickCounter = 0;
 
     macro::RunResult run(int slot = 0, uint32_t budget = macro::kDefaultInstructionBudget)
     {
         macro::MacroContext context{*words, *bits, host, protocols, tickCounter};
-        return macro::RunMacro(slots, slot, context, budget);
+        return macro::RunMacro(macros, slot, context, budget);
     }
 };
 

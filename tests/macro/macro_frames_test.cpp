@@ -68,7 +68,7 @@ TEST(MacroFrames, WhatGoesToTheServer)
             f.words->write(1, 100 + k, static_cast<uint16_t>(k + 1));
         f.words->write(8, 3, 9);
         // The Clock macro's slot: the Initial macro sends even what is unchanged (below).
-        f.slots[1] = c.program;
+        f.macros[1] = c.program;
         f.run(1);
         EXPECT_EQ(f.host.frames, c.frames) << c.name;
     }
@@ -89,8 +89,8 @@ TEST(MacroFrames, TheInitialMacroSendsWhatTheImageAlreadyHolds)
         Fixture f;
         f.host.sends = c.sends;
         f.words->write(0, 100, 250);
-        f.slots[0] = c.program;
-        f.slots[2] = {two(11, 0, kW0, 100, kConst, 250)};   // sub-macro 1
+        f.macros[0] = c.program;
+        f.macros[2] = {two(11, 0, kW0, 100, kConst, 250)};   // sub-macro 1
         f.run(0);
         EXPECT_EQ(f.host.frames, c.frames) << c.name;
     }

@@ -22,15 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const auto words = std::make_unique<registers::WordImage>();
     static const auto bits = std::make_unique<registers::BitImage>();
-    static macro::MacroSlots slots;
+    static macro::MacroSlots macros;
     const std::span<const uint8_t> file(data, size);
     // The same file as the Initial macro and as sub-macros 1 and 2, so that calls reach code too.
     for (const int slot : {0, 2, 3})
-        macro::LoadMacro(file, slots[static_cast<size_t>(slot)]);
+        macro::LoadMacro(file, macros[static_cast<size_t>(slot)]);
     SilentHost host;
     // The first byte picks the PLC protocol, which changes the bit areas.
     const uint8_t protocol = size > 0 ? static_cast<uint8_t>(data[0] % 32) : 0;
     macro::MacroContext context{*words, *bits, host, shell::LinkProtocols{protocol, 0}, static_cast<uint32_t>(size)};
-    macro::RunMacro(slots, 0, context, 20000);
+    macro::RunMacro(macros, 0, context, 20000);
     return 0;
 }
