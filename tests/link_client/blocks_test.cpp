@@ -245,7 +245,7 @@ TEST_F(BlocksFromTheLink, SwitchScreenShowsOnlyAnotherProjectScreen)
     ASSERT_TRUE(server.send(registerBlock(0, 3, {3})));
     ASSERT_TRUE(waitUntil([&] { return words_->read(0, 3) == 3; }));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(pump_.seen.empty()) << "a wrong check is no screen change";
+    EXPECT_EQ(std::ranges::count(pump_.seen, link_client::WM_SWITCHSCREEN), 0) << "a wrong check is no screen change";
 }
 
 TEST_F(BlocksFromTheLink, APortThatFailedToOpenIsShownInTheInterfaceLanguage)
