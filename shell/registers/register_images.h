@@ -148,11 +148,16 @@ public:
     private:
         friend class AtomicAreas;
         explicit BlockAccess(AtomicAreas &image) : image_(image), lock_(image.blockMutex_) {}
-        // The exchange tells whether this write changed the cell, whoever wrote it before.
+        // A cell that keeps its value is neither written nor named. Only single writes of the
+        // main thread may come between the load and the store, and the store wins over them as
+        // it always has.
         void store(int area, int index, Value value)
         {
-            if (image_.cell(area, index).exchange(Stored(value), std::memory_order_acq_rel) != Stored(value))
-                changed_.add(area, index, index);
+            std::atomic<Value> &cell = image_.cell(area, index);
+            if (cell.load(std::memory_order_relaxed) == Stored(value))
+                return;
+            cell.store(Stored(value), std::memory_order_release);
+            changed_.add(area, index, index);
         }
         AtomicAreas &image_;
         std::unique_lock<std::mutex> lock_;
