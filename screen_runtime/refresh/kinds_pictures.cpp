@@ -68,7 +68,7 @@ void FlowBlockStep(SlotPass &p)
     if (p.e.Opt2[s] != 0)
         VisibilityBit(p);
     // Param1 counts passes, Param2 steps through the three phases of the flow.
-    if (bit != 0) {
+    if (p.counting && bit != 0) {
         if (++p.e.Param1[s] >= p.e.Param5[s]) {
             p.e.Param1[s] = 0;
             if (++p.e.Param2[s] > 2)

@@ -18,10 +18,11 @@ namespace {
 // out, so the walk ends there however many points a broken element claims.
 void blockEntries(SlotPass &p, int area, int64_t first, int64_t total)
 {
+    p.reads(0, area, first, total);
     if (!p.pending)
         return;
     for (int64_t offset = 0; offset < total && first + offset < registers::kWordsPerArea; offset += 30)
-        p.entry(0, area, first + offset, std::min<int64_t>(30, total - offset));
+        p.pass.scheme.ReadTabScheme(0, area, first + offset, std::min<int64_t>(30, total - offset));
 }
 
 // Words past the end of the area read as 0, so the sum stops there.
@@ -90,6 +91,7 @@ void SSTrendStep(SlotPass &p)
     const auto extra = static_cast<uint32_t>(shell::HexFieldToInt(fields, 10, 8));
     if ((extra & 0x80000000u) != 0) {
         const uint16_t r = static_cast<uint16_t>(extra);
+        p.reads(0, a, r, d + 1);
         sum += p.W(a, r);
         if (d == 1)
             sum += p.W(a, r + 1) * 65536u;

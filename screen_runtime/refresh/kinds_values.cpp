@@ -116,7 +116,7 @@ void LampStep(SlotPass &p)
     if (bitOf(p.e.Param5[s], 3))
         VisibilityBit(p);
     // Blinking: the lamp shows off for Param4 passes, then on for Param4 passes.
-    if (p.e.Opt3[s] != 0 && value > 0) {
+    if (p.counting && p.e.Opt3[s] != 0 && value > 0) {
         if (++p.e.Param3[s] >= p.e.Param4[s]) {
             p.e.Param3[s] = 0;
             p.e.Opt1[s] = p.e.Opt1[s] == 1 ? 0 : 1;

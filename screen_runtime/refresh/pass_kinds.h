@@ -51,13 +51,15 @@ enum class TextFrom : uint8_t { Words = 1, Sum, Date, Time };
 // One slot of one pass.
 class SlotPass {
 public:
-    SlotPass(PassInputs &in, RefreshSink &sink, RefreshPass &pass, PassClock &clock, int slot);
+    // counting: the 100 ms pass, which moves the counters; not a drawing between passes.
+    SlotPass(PassInputs &in, RefreshSink &sink, RefreshPass &pass, PassClock &clock, int slot, bool counting);
 
     screen_model::ElementTable &e;
     SlotControl &ctl;
     RefreshSink &sink;
     RefreshPass &pass;
     const int slot;
+    const bool counting;
     const bool pending;   // the read scheme is being rebuilt
 
     // Registers outside the images read as 0.
@@ -75,8 +77,10 @@ public:
     const shell::LinkProtocols &protocols() const { return in_.protocols; }
     const registers::WordImage &words() const { return in_.words; }
 
-    // Appends an entry while the scheme is being rebuilt.
+    // Appends an entry while the scheme is being rebuilt; the range is one the slot reads.
     void entry(int isBit, int area, int64_t address, int64_t count);
+    // A range the slot reads that the scheme does not name.
+    void reads(int isBit, int area, int64_t address, int64_t count);
 
     void show(bool visible);
     void enable(bool enabled);

@@ -52,6 +52,20 @@ constexpr std::array<KindStep, kLastKind + 1> kSteps = [] {
 // The sound element is the one kind the pass handles without a control.
 constexpr bool needsControl(int kind) { return kind != ekSound; }
 
+// The arc gauge's drawing counts its blink, the alarm line and the record trends move on a count
+// of passes, the sound plays and the notepad reads its file: all of these are the pass's alone.
+constexpr bool drawnBetweenPasses(int kind)
+{
+    return kind != ekFan && kind != ekAlarmMessage && kind != ekLSTrend && kind != ekSound && kind != ekMemo;
+}
+
+bool readsChanged(const std::vector<SlotRead> &reads, const registers::ImageChanged &changed)
+{
+    return std::ranges::any_of(reads, [&](const SlotRead &r) {
+        return (r.isBit ? changed.bits : changed.words).touches(r.area, r.first, r.count);
+    });
+}
+
 } // namespace
 
 std::string ControlNameOf(int kind, int slot)
@@ -73,6 +87,7 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &sink)
     int slot = 0;
     try {
         for (; slot < kSlotCount; ++slot) {
+            reads[static_cast<size_t>(slot)].clear();
             const int kind = in.model.ElementTable.Kind[static_cast<size_t>(slot)];
             const KindStep step = kind <= kLastKind ? kSteps[static_cast<size_t>(kind)] : nullptr;
             if (step == nullptr)
@@ -83,7 +98,7 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &sink)
                     result.missingControl = slot;
                 continue;
             }
-            SlotPass p(in, sink, *this, clock, slot);
+            SlotPass p(in, sink, *this, clock, slot, true);
             step(p);
         }
     } catch (...) {
@@ -99,9 +114,35 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &sink)
     return result;
 }
 
-SlotPass::SlotPass(PassInputs &in, RefreshSink &sinkRef, RefreshPass &passRef, PassClock &clock, int slotNumber)
+PassResult RefreshPass::DrawChanged(PassInputs &in, const registers::ImageChanged &changed, RefreshSink &sink)
+{
+    PassResult result;
+    if (changed.empty())
+        return result;
+    PassClock clock;
+    int slot = 0;
+    try {
+        for (; slot < kSlotCount; ++slot) {
+            const auto s = static_cast<size_t>(slot);
+            const int kind = in.model.ElementTable.Kind[s];
+            const KindStep step = kind <= kLastKind ? kSteps[static_cast<size_t>(kind)] : nullptr;
+            if (step == nullptr || !drawnBetweenPasses(kind) || !in.controls[s].exists || !readsChanged(reads[s], changed))
+                continue;
+            in.model.CurrentSlot = slot;
+            SlotPass p(in, sink, *this, clock, slot, false);
+            step(p);
+        }
+    } catch (...) {
+        result.endedAt = slot;
+    }
+    return result;
+}
+
+SlotPass::SlotPass(PassInputs &in, RefreshSink &sinkRef, RefreshPass &passRef, PassClock &clock, int slotNumber,
+                   bool countingPass)
     : e(in.model.ElementTable), ctl(in.controls[static_cast<size_t>(slotNumber)]), sink(sinkRef), pass(passRef),
-      slot(slotNumber), pending(passRef.ReadSchemePending), in_(in), clock_(clock)
+      slot(slotNumber), counting(countingPass), pending(countingPass && passRef.ReadSchemePending), in_(in),
+      clock_(clock)
 {
 }
 
@@ -114,6 +155,14 @@ void SlotPass::entry(int isBit, int area, int64_t address, int64_t count)
 {
     if (pending)
         pass.scheme.ReadTabScheme(isBit, area, address, count);
+    reads(isBit, area, address, count);
+}
+
+void SlotPass::reads(int isBit, int area, int64_t address, int64_t count)
+{
+    // A drawing between passes reads what the pass noted, and notes nothing.
+    if (counting && area >= 0 && area < registers::kAreaCount)
+        pass.reads[static_cast<size_t>(slot)].push_back({isBit != 0, static_cast<uint8_t>(area), address, count});
 }
 
 void SlotPass::show(bool visible)

@@ -8,10 +8,12 @@
 #include "shell/helpers/helpers.h"
 #include "shell/registers/register_images.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace screen_refresh {
 
@@ -60,14 +62,31 @@ struct PassResult {
     bool sendScheme = false;
 };
 
+// A register range a slot read in the last pass that reached it.
+struct SlotRead {
+    bool isBit = false;
+    uint8_t area = 0;
+    int64_t first = 0;
+    int64_t count = 0;
+};
+
 class RefreshPass {
 public:
     PassResult Timer1Timer(PassInputs &in, RefreshSink &sink);
+
+    // Draws now, between two passes, the elements that read a register the link just changed, each
+    // by the step the pass runs for it, so that a value the PLC sends is not left for the next tick.
+    // Nothing the pass counts moves: not its ticks, nor a lamp's blink or a flow's phase; and the
+    // kinds that count passes or act when handled (the alarm line, record trends, the arc gauge,
+    // the sound, the notepad) wait for the pass. The slots read what the pass last saw them read.
+    PassResult DrawChanged(PassInputs &in, const registers::ImageChanged &changed, RefreshSink &sink);
 
     uint8_t TickCount = 0;           // 0..20
     bool TrendTick = false;          // true during one pass in 21
     bool ReadSchemePending = false;
     ReadScheme scheme;
+    // What each slot read, kept by the pass.
+    std::array<std::vector<SlotRead>, screen_model::kSlotCount> reads;
 };
 
 // The control name of a slot's element as the renderers find it: "NImage", "NewMemo" (kind 19)

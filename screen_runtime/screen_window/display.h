@@ -82,6 +82,10 @@ public:
 
     // The refresh pass, and the read scheme it builds on request.
     void Timer1Timer();
+    // Draws now the elements that read what the link's blocks changed, between two passes. A
+    // window whose pass is stopped may no longer have its screen in the element table: it draws
+    // nothing.
+    void DrawChanged(const registers::ImageChanged &changed);
     void ReadTabScheme(int isBit, int area, int address, int count);
     void SenderReadScheme();
     bool ReadSchemePending() const { return pass_.ReadSchemePending; }
@@ -186,6 +190,8 @@ private:
     void chooseFromDropDown(int slot);
     void setHoverHint(TTntImage *image, int slot, int kind);
     void sendFrames(const std::vector<std::vector<uint8_t>> &frames);
+
+    screen_refresh::PassInputs passInputs();
 
     // What the refresh pass asks of the controls.
     void Render(int slot) override;

@@ -21,12 +21,16 @@ namespace orvex {
 
 using namespace screen_model;
 
-void TOPDisplay::Timer1Timer()
+screen_refresh::PassInputs TOPDisplay::passInputs()
 {
     const project::ProjectHeader &header = host_.header();
-    screen_refresh::PassInputs in{host_.model(), controls_, host_.words(), host_.bits(),
-                                  shell::LinkProtocols{header.link1.protocol, header.link2.protocol},
-                                  host_.newestAlarm()};
+    return {host_.model(), controls_, host_.words(), host_.bits(),
+            shell::LinkProtocols{header.link1.protocol, header.link2.protocol}, host_.newestAlarm()};
+}
+
+void TOPDisplay::Timer1Timer()
+{
+    screen_refresh::PassInputs in = passInputs();
     const screen_refresh::PassResult result = pass_.Timer1Timer(in, *this);
     // A slot whose creation failed was reported then.
     if (result.missingControl && !missingControlReported_
@@ -41,6 +45,20 @@ void TOPDisplay::Timer1Timer()
     }
     if (result.sendScheme)
         SenderReadScheme();
+}
+
+void TOPDisplay::DrawChanged(const registers::ImageChanged &changed)
+{
+    if (!Timer1.isActive() || changed.empty())
+        return;
+    // An input panel or the hover highlight may be working on the slot the last pass left named.
+    ScreenModel &model = host_.model();
+    const int savedSlot = model.CurrentSlot;
+    const QString savedName = runtimeGlobals().CurrentImageName;
+    screen_refresh::PassInputs in = passInputs();
+    pass_.DrawChanged(in, changed, *this);
+    model.CurrentSlot = savedSlot;
+    runtimeGlobals().CurrentImageName = savedName;
 }
 
 void TOPDisplay::ReadTabScheme(int isBit, int area, int address, int count)

@@ -32,21 +32,25 @@ void appendToFreeReceiveQueue(registers::WordImage::BlockAccess &access)
 
 } // namespace
 
-bool copyRegisterBlock(registers::WordImage &image, const link_frames::MsgRegisterBlock &block)
+std::optional<registers::ChangedCells> copyRegisterBlock(registers::WordImage &image,
+                                                         const link_frames::MsgRegisterBlock &block)
 {
     auto access = image.lockBlocks();
     if (!access.writeLinkBlock(block.area, block.address, block.values))
-        return false;
+        return std::nullopt;
     if (block.area == kInternalArea && block.address == kFreeReceiveBlock)
         appendToFreeReceiveQueue(access);
-    return true;
+    return access.changed();
 }
 
-bool copyBitBlock(registers::BitImage &image, const link_frames::MsgBitBlock &block)
+std::optional<registers::ChangedCells> copyBitBlock(registers::BitImage &image, const link_frames::MsgBitBlock &block)
 {
     std::vector<uint8_t> bits(block.values.size());
     std::ranges::transform(block.values, bits.begin(), [](uint16_t word) { return uint8_t{(word & 0xFF) != 0}; });
-    return image.lockBlocks().writeLinkBlock(block.area, block.firstIndex, bits);
+    auto access = image.lockBlocks();
+    if (!access.writeLinkBlock(block.area, block.firstIndex, bits))
+        return std::nullopt;
+    return access.changed();
 }
 
 } // namespace link_client

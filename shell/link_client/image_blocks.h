@@ -5,15 +5,19 @@
 #include "shell/link_frames/frames.h"
 #include "shell/registers/register_images.h"
 
+#include <optional>
+
 namespace link_client {
 
 // Copies the values into their word area from the address on, except where a write of this side
 // holds a register until the link brings its value back (WordImage::holdBlock). A block at the free-protocol
 // receive block of word area 1 then appends that block's data words to the receive queue.
-// False, and nothing changes, for a block outside the image.
-bool copyRegisterBlock(registers::WordImage &image, const link_frames::MsgRegisterBlock &block);
+// The cells whose value changed, queue included; nothing, and nothing changes, for a block
+// outside the image.
+std::optional<registers::ChangedCells> copyRegisterBlock(registers::WordImage &image,
+                                                         const link_frames::MsgRegisterBlock &block);
 
 // Bit i goes to first index + i as 1 when the low byte of its word is nonzero, else 0.
-bool copyBitBlock(registers::BitImage &image, const link_frames::MsgBitBlock &block);
+std::optional<registers::ChangedCells> copyBitBlock(registers::BitImage &image, const link_frames::MsgBitBlock &block);
 
 } // namespace link_client

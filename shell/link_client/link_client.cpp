@@ -396,6 +396,7 @@ bool LinkClient::WndProc(const platform::WindowMessageEvent &message)
     case WM_PORTFAILED: showPortFailed(message.wParam()); return true;
     case WM_LINKPROGRESS: showProgress(); return true;
     case WM_LINKCLOSED: linkClosed(message.wParam()); return true;
+    case WM_IMAGESCHANGED: window_.imagesChanged(); return true;
     default: return false;
     }
 }

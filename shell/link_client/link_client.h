@@ -93,6 +93,8 @@ public:
     int32_t lastBlockEnd() const { return state_.lastBlockEnd; }
     void setLastBlockEnd(int32_t end) { state_.lastBlockEnd = end; }
     const LinkState &state() const { return state_; }
+    // What the link's blocks changed since the last take; the next change is told again.
+    registers::ImageChanged takeImageChanges() { return state_.imageChanges.take(); }
     const SendQueue &queue() const { return queue_; }
 
 private:

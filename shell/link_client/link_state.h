@@ -2,6 +2,8 @@
 // the receiver posts to the main window.
 #pragma once
 
+#include "shell/registers/register_images.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,7 @@ inline constexpr int WM_PORTFAILED = 56283;     // WParam: the 1-based serial po
 // The link's own notices, in the range Windows leaves to applications.
 inline constexpr int WM_LINKPROGRESS = 0x8001;  // read the progress from LinkState
 inline constexpr int WM_LINKCLOSED = 0x8002;    // WParam: the connection's serial number
+inline constexpr int WM_IMAGESCHANGED = 0x8003; // take the changes from LinkState
 
 // The names of the files the server sent since the last connect or project load: the receiver
 // adds them, the main thread takes them when it empties the run folder for the load.
@@ -41,6 +44,36 @@ private:
     QStringList names_;
 };
 
+// What the link's blocks changed in the images since the main thread last took it. One notice
+// stands for every change until the take, so a burst of blocks is one message, and a change that
+// comes after the take is told again.
+class ImageChanges {
+public:
+    // True when nothing was waiting: the caller then tells the main thread.
+    bool addWords(const registers::ChangedCells &cells) { return add(&cells, nullptr); }
+    bool addBits(const registers::ChangedCells &cells) { return add(nullptr, &cells); }
+    registers::ImageChanged take()
+    {
+        const std::scoped_lock lock(mutex_);
+        return std::exchange(waiting_, {});
+    }
+
+private:
+    bool add(const registers::ChangedCells *words, const registers::ChangedCells *bits)
+    {
+        const std::scoped_lock lock(mutex_);
+        const bool told = !waiting_.empty();
+        if (words != nullptr)
+            waiting_.words.add(*words);
+        if (bits != nullptr)
+            waiting_.bits.add(*bits);
+        return !told && !waiting_.empty();
+    }
+
+    std::mutex mutex_;
+    registers::ImageChanged waiting_;
+};
+
 // Each value is written whole by one thread and read by the other; none needs a lock. The tick
 // counters are set by the receiver and counted down by the 500 ms tick.
 struct LinkState {
@@ -57,6 +90,7 @@ struct LinkState {
     std::atomic<bool> progressPosted{false};
 
     ReceivedFiles receivedFiles;
+    ImageChanges imageChanges;
 };
 
 inline constexpr int kActivityTicks = 30;        // 15 s without a frame shows the link interrupted

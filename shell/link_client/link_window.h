@@ -44,6 +44,8 @@ public:
     virtual void NewConnectInitialize() = 0;
     virtual int currentScreen() const = 0;
     virtual void showScreen(int screen) = 0;
+    // Blocks from the link changed the images: LinkClient::takeImageChanges says where.
+    virtual void imagesChanged() = 0;
 };
 
 } // namespace link_client

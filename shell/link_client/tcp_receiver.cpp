@@ -207,21 +207,30 @@ void TTCPthread::requestChunk(uint64_t from)
     client_->write(link_frames::encode(link_frames::MsgChunkRequest{length}));
 }
 
+// The screen draws what a block changed as soon as it is told, not on its next pass.
 void TTCPthread::ReceiveRegisterBlock(const link_frames::MsgRegisterBlock &block)
 {
-    if (!copyRegisterBlock(*setup_.words, block)) {
+    const auto changed = copyRegisterBlock(*setup_.words, block);
+    if (!changed) {
         dropped({0, 0, link_frames::code::RegisterBlock, link_frames::DropReason::AddressOutside,
                  link_frames::BlockHead{block.area, static_cast<uint16_t>(block.values.size()), block.address}});
         return;
     }
     setup_.state->lastBlockEnd = int32_t{block.address} + static_cast<int32_t>(block.values.size());
+    if (setup_.state->imageChanges.addWords(*changed))
+        post(WM_IMAGESCHANGED);
 }
 
 void TTCPthread::ReceiveBitBlock(const link_frames::MsgBitBlock &block)
 {
-    if (!copyBitBlock(*setup_.bits, block))
+    const auto changed = copyBitBlock(*setup_.bits, block);
+    if (!changed) {
         dropped({0, 0, link_frames::code::BitBlock, link_frames::DropReason::AddressOutside,
                  link_frames::BlockHead{block.area, static_cast<uint16_t>(block.values.size()), block.firstIndex}});
+        return;
+    }
+    if (setup_.state->imageChanges.addBits(*changed))
+        post(WM_IMAGESCHANGED);
 }
 
 // Bad checks and unknown code words are line noise and stay quiet; a block that does not fit the

@@ -207,6 +207,8 @@ private:
     void WndProc(const platform::WindowMessageEvent &message);
     void Timer1sec();
     void Timer100msTimer();
+    // The link's blocks changed the images (main_form_periodic.cpp).
+    void imagesChanged();
     void SystemFunction(const FunctionKeyCall &call);
 
     OrvexSettings settings_;

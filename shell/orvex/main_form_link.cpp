@@ -246,4 +246,6 @@ void MainFormLink::showScreen(int screen)
     form_.PageRefresh();
 }
 
+void MainFormLink::imagesChanged() { form_.imagesChanged(); }
+
 } // namespace orvex

@@ -40,6 +40,7 @@ public:
     void NewConnectInitialize() override;
     int currentScreen() const override;
     void showScreen(int screen) override;
+    void imagesChanged() override;
 
 private:
     TMainForm &form_;

@@ -268,6 +268,20 @@ void TMainForm::setUpPeriodicWork()
     s.Timer100ms.setObjectName(QStringLiteral("Timer100ms"));
     s.Timer100ms.setInterval(100);
     connect(&s.Timer100ms, &QTimer::timeout, this, &TMainForm::Timer100msTimer);
+    s.drawing = std::make_unique<ChangeDrawing>(
+        [this] { return link_ ? link_->client().takeImageChanges() : registers::ImageChanged{}; },
+        [this](const registers::ImageChanged &changed) {
+            for (TOPDisplay *display : {CurrentDisplay(), runtimeGlobals().PopupDisplay.data()}) {
+                if (display != nullptr)
+                    display->DrawChanged(changed);
+            }
+        });
+}
+
+void TMainForm::imagesChanged()
+{
+    if (screens_)
+        screens_->drawing->changed();
 }
 
 void TMainForm::startTimer100ms()

@@ -2,6 +2,7 @@
 // host through which the screen windows reach the shell.
 #pragma once
 
+#include "screen_runtime/screen_window/change_drawing.h"
 #include "screen_runtime/screen_window/display_host.h"
 #include "shell/periodic/alarm_scan.h"
 #include "shell/periodic/function_key.h"
@@ -9,6 +10,8 @@
 
 #include <QPointer>
 #include <QTimer>
+
+#include <memory>
 
 namespace orvex {
 
@@ -87,6 +90,8 @@ struct ScreenChangeState {
     int AlarmTextOffset = 0;
     ShellLink link;
     ShellDisplayHost host;
+    // What the link's blocks changed, drawn on the shown screen windows between their passes.
+    std::unique_ptr<ChangeDrawing> drawing;
 };
 
 } // namespace orvex

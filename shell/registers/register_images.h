@@ -3,11 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,6 +20,66 @@ inline constexpr int kAreaCount = 16;
 inline constexpr int kWordsPerArea = 65101;
 inline constexpr int kBitsPerArea = 15001;         // Orvex's bit areas
 inline constexpr int kServerBitsPerArea = 10001;   // Merlo_Server's
+
+// The cells of each area that writes changed, kept per area as one span from the lowest to the
+// highest: a reader who checks what lies between reads a few cells again, which costs a read,
+// never a value left unshown.
+class ChangedCells {
+public:
+    struct Span {
+        int first;
+        int last;
+        bool operator==(const Span &) const = default;
+    };
+
+    void add(int area, int first, int last)
+    {
+        if (area < 0 || area >= kAreaCount || last < first)
+            return;
+        Span &s = spans_[static_cast<size_t>(area)];
+        s.first = std::min(s.first, first);
+        s.last = std::max(s.last, last);
+    }
+    void add(const ChangedCells &other)
+    {
+        for (int area = 0; area < kAreaCount; ++area)
+            add(area, other.spans_[static_cast<size_t>(area)].first, other.spans_[static_cast<size_t>(area)].last);
+    }
+    bool empty() const
+    {
+        return std::ranges::all_of(spans_, [](const Span &s) { return s.last < s.first; });
+    }
+    // True when one of the count cells from first of the area lies in its changed span.
+    bool touches(int area, int64_t first, int64_t count) const
+    {
+        if (area < 0 || area >= kAreaCount || count <= 0)
+            return false;
+        const Span &s = spans_[static_cast<size_t>(area)];
+        return s.first <= s.last && first <= s.last && first + count - 1 >= s.first;
+    }
+    // The area's span; none when nothing in it changed.
+    std::optional<Span> span(int area) const
+    {
+        if (area < 0 || area >= kAreaCount || spans_[static_cast<size_t>(area)].last < spans_[static_cast<size_t>(area)].first)
+            return std::nullopt;
+        return spans_[static_cast<size_t>(area)];
+    }
+
+private:
+    static constexpr Span kNone{std::numeric_limits<int>::max(), -1};
+    std::array<Span, kAreaCount> spans_ = [] {
+        std::array<Span, kAreaCount> spans;
+        spans.fill(kNone);
+        return spans;
+    }();
+};
+
+// What writes changed in the word image and in the bit image.
+struct ImageChanged {
+    ChangedCells words;
+    ChangedCells bits;
+    bool empty() const { return words.empty() && bits.empty(); }
+};
 
 namespace detail {
 
@@ -52,12 +115,18 @@ public:
             if (!image_.inside(area, first, values.size()))
                 return false;
             for (size_t i = 0; i < values.size(); ++i)
-                image_.cell(area, first + static_cast<int>(i)).store(Stored(values[i]), std::memory_order_release);
+                store(area, first + static_cast<int>(i), values[i]);
             return true;
         }
         void readBlock(int area, int first, std::span<Value> values) const { image_.readUnlocked(area, first, values); }
         Value read(int area, int index) const { return image_.read(area, index); }
-        bool write(int area, int index, Value value) { return image_.write(area, index, value); }
+        bool write(int area, int index, Value value)
+        {
+            if (!image_.inside(area, index, 1))
+                return false;
+            store(area, index, value);
+            return true;
+        }
         // A block the link brought: a register held for a write of this side keeps its value
         // until the link brings the value written (which ends the hold) or the hold runs out.
         bool writeLinkBlock(int area, int first, std::span<const Value> values)
@@ -68,16 +137,31 @@ public:
             for (size_t i = 0; i < values.size(); ++i) {
                 const int index = first + static_cast<int>(i);
                 if (!image_.heldAgainst(area, index, Stored(values[i])))
-                    image_.cell(area, index).store(Stored(values[i]), std::memory_order_release);
+                    store(area, index, values[i]);
             }
             return true;
         }
+        // The cells whose value the writes through this access changed: a block that brings
+        // the values already shown changes none.
+        const ChangedCells &changed() const { return changed_; }
 
     private:
         friend class AtomicAreas;
         explicit BlockAccess(AtomicAreas &image) : image_(image), lock_(image.blockMutex_) {}
+        // A cell that keeps its value is neither written nor named. Only single writes of the
+        // main thread may come between the load and the store, and the store wins over them as
+        // it always has.
+        void store(int area, int index, Value value)
+        {
+            std::atomic<Value> &cell = image_.cell(area, index);
+            if (cell.load(std::memory_order_relaxed) == Stored(value))
+                return;
+            cell.store(Stored(value), std::memory_order_release);
+            changed_.add(area, index, index);
+        }
         AtomicAreas &image_;
         std::unique_lock<std::mutex> lock_;
+        ChangedCells changed_;
     };
 
     BlockAccess lockBlocks() { return BlockAccess(*this); }

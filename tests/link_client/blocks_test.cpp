@@ -143,6 +143,63 @@ TEST(HeldWrites, ABitBlockReadBeforeTheBitWriteDoesNotUndoIt)
     EXPECT_EQ(image->read(0, 7), 0);
 }
 
+struct Span {
+    int area;
+    int first;
+    int last;
+};
+
+struct ChangeCase {
+    const char *name;
+    MsgRegisterBlock block;
+    std::vector<Span> changed;
+};
+
+std::vector<Span> spansOf(const registers::ChangedCells &cells)
+{
+    std::vector<Span> spans;
+    for (int area = 0; area < registers::kAreaCount; ++area) {
+        if (const auto s = cells.span(area))
+            spans.push_back({area, s->first, s->last});
+    }
+    return spans;
+}
+
+bool operator==(const Span &a, const Span &b) { return a.area == b.area && a.first == b.first && a.last == b.last; }
+void PrintTo(const Span &s, std::ostream *os) { *os << "area " << s.area << " " << s.first << ".." << s.last; }
+
+// The screen draws what a block changed: the cells whose values it changed, and no others. Words
+// 100..102 of area 0 hold 1, 2, 3 and word 102 is held for a write of 3.
+TEST(ChangedByABlock, OnlyTheCellsWhoseValueItChangedAreNamed)
+{
+    const ChangeCase cases[] = {
+        {"the values already shown", {0, 100, {1, 2, 3}}, {}},
+        {"one in the middle", {0, 99, {0, 1, 9, 3}}, {{0, 101, 101}}},
+        {"the first and the last", {0, 99, {5, 1, 2, 3, 6}}, {{0, 99, 103}}},
+        {"the held register keeps its value", {0, 100, {1, 2, 8}}, {}},
+        {"another area", {8, 100, {1}}, {{8, 100, 100}}},
+        {"the free receive block and its queue", {kInternalArea, 20000, {2, 11}}, {{kInternalArea, 20000, 25001}}},
+    };
+    for (const ChangeCase &c : cases) {
+        auto image = std::make_unique<registers::WordImage>();
+        const uint16_t shown[] = {1, 2, 3};
+        image->writeBlock(0, 100, shown);
+        const uint16_t held[] = {3};
+        image->holdBlock(0, 102, held);
+        const auto changed = copyRegisterBlock(*image, c.block);
+        ASSERT_TRUE(changed) << c.name;
+        EXPECT_EQ(spansOf(*changed), c.changed) << c.name;
+    }
+    auto image = std::make_unique<registers::WordImage>();
+    EXPECT_FALSE(copyRegisterBlock(*image, MsgRegisterBlock{0, 65100, {1, 2}})) << "outside";
+
+    auto bits = std::make_unique<registers::BitImage>();
+    bits->write(3, 10, 1);
+    const auto changed = copyBitBlock(*bits, MsgBitBlock{3, 10, {0x0001, 0x0100, 0x0002}});
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(spansOf(*changed), (std::vector<Span>{{3, 12, 12}})) << "0x0100 is a 0, as bit 11 was";
+}
+
 struct StreamCase {
     const char *name;
     Bytes bad;
@@ -181,6 +238,41 @@ TEST_F(BlocksFromTheLink, ABlockThatFailsItsCheckOrBoundsIsDroppedAndTheNextLand
     }
     EXPECT_TRUE(client_->connected()) << "nothing here needs the link closed";
     EXPECT_EQ(client_->lastBlockEnd(), 601);
+}
+
+// Blocks that change the images are one notice to the main window until it takes the changes;
+// a block that changes nothing is none, and a change after the take is told again.
+TEST_F(BlocksFromTheLink, ChangesAreOneNoticeUntilTheyAreTaken)
+{
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    // The last block of each burst changes nothing and ends at a word of its own: once the client
+    // has it, the receiver has handled the blocks before it.
+    const auto burst = [&](std::vector<Bytes> frames, int32_t endsAt) {
+        for (const Bytes &frame : frames)
+            ASSERT_TRUE(server.send(frame));
+        ASSERT_TRUE(waitUntil([&] { return client_->lastBlockEnd() == endsAt; }));
+    };
+    ASSERT_NO_FATAL_FAILURE(burst({registerBlock(0, 100, {1, 2}), registerBlock(2, 7, {5}),
+                                   link_frames::encode(MsgBitBlock{1, 40, {1}}).value(), registerBlock(0, 700, {0})},
+                                  701));
+    ASSERT_TRUE(waitUntil([&] { return window_.imageNotices == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_.imageNotices, 1);
+    registers::ImageChanged taken = client_->takeImageChanges();
+    EXPECT_EQ(spansOf(taken.words), (std::vector<Span>{{0, 100, 101}, {2, 7, 7}}));
+    EXPECT_EQ(spansOf(taken.bits), (std::vector<Span>{{1, 40, 40}}));
+
+    ASSERT_NO_FATAL_FAILURE(burst({registerBlock(0, 100, {1, 2}), registerBlock(0, 800, {0})}, 801));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_.imageNotices, 1) << "the same values again";
+    EXPECT_TRUE(client_->takeImageChanges().empty());
+
+    ASSERT_NO_FATAL_FAILURE(burst({registerBlock(0, 101, {3}), registerBlock(0, 900, {0})}, 901));
+    ASSERT_TRUE(waitUntil([&] { return window_.imageNotices == 2; }));
+    taken = client_->takeImageChanges();
+    EXPECT_EQ(spansOf(taken.words), (std::vector<Span>{{0, 101, 101}}));
+    EXPECT_TRUE(taken.bits.empty());
 }
 
 TEST_F(BlocksFromTheLink, TheSameBoundsFaultIsReportedOncePerConnection)
@@ -245,7 +337,7 @@ TEST_F(BlocksFromTheLink, SwitchScreenShowsOnlyAnotherProjectScreen)
     ASSERT_TRUE(server.send(registerBlock(0, 3, {3})));
     ASSERT_TRUE(waitUntil([&] { return words_->read(0, 3) == 3; }));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(pump_.seen.empty()) << "a wrong check is no screen change";
+    EXPECT_EQ(std::ranges::count(pump_.seen, link_client::WM_SWITCHSCREEN), 0) << "a wrong check is no screen change";
 }
 
 TEST_F(BlocksFromTheLink, APortThatFailedToOpenIsShownInTheInterfaceLanguage)

@@ -55,6 +55,7 @@ public:
     int projectLoads = 0;
     int shownScreen = 1;
     std::vector<int> screenChanges;
+    int imageNotices = 0;
 
     bool chineseUI() const override { return chinese; }
     QString runFolder() const override { return folder; }
@@ -120,6 +121,7 @@ public:
         screenChanges.push_back(screen);
         shownScreen = screen;
     }
+    void imagesChanged() override { ++imageNotices; }
 };
 
 // Recent events arrive from both threads.

@@ -98,4 +98,50 @@ TEST(BitImage, StoresZeroOrOneInAreasOfItsSize)
     EXPECT_EQ(read, (std::vector<uint8_t>{0, 1, 0, 1}));
 }
 
+struct TouchCase {
+    const char *name;
+    int area;
+    int64_t first;
+    int64_t count;
+    bool touches;
+};
+
+// Word 100 to 105 of area 2 and word 7 of area 3 changed; a reader asks about its range.
+TEST(ChangedCells, ARangeTouchesTheSpanOfItsAreaOnly)
+{
+    registers::ChangedCells changed;
+    changed.add(2, 103, 105);
+    changed.add(2, 100, 101);
+    changed.add(3, 7, 7);
+    changed.add(3, 9, 8);     // an empty span adds nothing
+    changed.add(16, 0, 5);    // nor does an area past the last
+    const TouchCase cases[] = {
+        {"ends just before", 2, 95, 5, false},
+        {"ends on its first", 2, 95, 6, true},
+        {"starts on its last", 2, 105, 1, true},
+        {"starts just after", 2, 106, 3, false},
+        {"covers it", 2, 0, 1000, true},
+        {"between two changes: inside the span", 2, 102, 1, true},
+        {"no cells", 2, 100, 0, false},
+        {"another area", 1, 100, 6, false},
+        {"the single word of area 3", 3, 7, 1, true},
+        {"next to it", 3, 8, 1, false},
+        {"area past the last", 16, 0, 10, false},
+    };
+    for (const TouchCase &c : cases)
+        EXPECT_EQ(changed.touches(c.area, c.first, c.count), c.touches) << c.name;
+    EXPECT_EQ(changed.span(2), (registers::ChangedCells::Span{100, 105}));
+    EXPECT_FALSE(changed.span(4));
+    EXPECT_FALSE(changed.empty());
+    EXPECT_TRUE(registers::ChangedCells{}.empty());
+
+    registers::ChangedCells more;
+    more.add(2, 300, 300);
+    more.add(5, 1, 2);
+    more.add(changed);
+    EXPECT_EQ(more.span(2), (registers::ChangedCells::Span{100, 300}));
+    EXPECT_EQ(more.span(3), (registers::ChangedCells::Span{7, 7}));
+    EXPECT_EQ(more.span(5), (registers::ChangedCells::Span{1, 2}));
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -87,6 +88,12 @@ protected:
         pass.ReadSchemePending = true;
         return run();
     }
+    // The drawing between passes of what the link's blocks changed.
+    screen_refresh::PassResult drawChanged(const registers::ImageChanged &changed)
+    {
+        screen_refresh::PassInputs in{*model, controls, *words, *bits, protocols, newestAlarm};
+        return pass.DrawChanged(in, changed, sink);
+    }
 
     int32_t key(int slot) const { return controls[static_cast<size_t>(slot)].Tag; }
     const std::string &hint(int slot) const { return controls[static_cast<size_t>(slot)].Hint; }
@@ -101,6 +108,13 @@ protected:
     screen_refresh::RefreshPass pass;
     RecordingSink sink;
 };
+
+// The cells that the writes change in the test's images, as the receiver finds them when blocks
+// bring those values.
+registers::ImageChanged ChangesOf(registers::WordImage &words, registers::BitImage &bits,
+                                  const std::function<void(registers::WordImage &, registers::BitImage &)> &write);
+// Every cell of every area.
+registers::ImageChanged Everything();
 
 // A parameter string of 100 characters, all "0" but the fields given (1-based position, digits).
 std::pair<std::string, std::string> ParameterTexts(std::initializer_list<std::pair<int, std::string>> fields);

@@ -82,6 +82,25 @@ const KeyCase kKeyCases[] = {
      [](auto &, auto &b) { b.write(0, 6, 1); }, 1},
 };
 
+// A block that brings the value is drawn at once, not on the next pass, and that pass then has
+// nothing left to draw.
+TEST_P(KeyCases, KeyBroughtByABlockIsDrawnBetweenPasses)
+{
+    const KeyCase &c = GetParam();
+    protocols = c.protocols;
+    add(kSlot, c.element);
+    run();
+    sink.clear();
+    const uint8_t ticks = pass.TickCount;
+    const registers::ImageChanged changed = ChangesOf(*words, *bits, c.registers);
+    drawChanged(changed);
+    EXPECT_EQ(key(kSlot), c.key);
+    EXPECT_EQ(sink.renders(kSlot), 1);
+    EXPECT_EQ(pass.TickCount, ticks);
+    run();
+    EXPECT_EQ(sink.renders(kSlot), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, KeyCases, ::testing::ValuesIn(kKeyCases),
                          [](const auto &test) { return std::string(test.param.name); });
 
@@ -134,6 +153,25 @@ const TextCase kTextCases[] = {
      ParameterTexts({{1, "1"}, {26, "2"}}),
      [](auto &w, auto &) { for (int i = 0; i < 8; ++i) w.write(0, 30 + i, 0x1000); w.write(0, 38, 0x7777); }, "00008000"},
 };
+
+TEST_P(TextCases, TextBroughtByABlockIsDrawnBetweenPasses)
+{
+    const TextCase &c = GetParam();
+    ElementFields element = c.element;
+    element.Text1.assign(c.texts.first);
+    element.Text2.assign(c.texts.second);
+    add(kSlot, element);
+    run();
+    sink.clear();
+    const registers::ImageChanged changed = ChangesOf(*words, *bits, c.registers);
+    if (changed.empty())
+        GTEST_SKIP() << "the element shows no register";
+    drawChanged(changed);
+    EXPECT_EQ(hint(kSlot), c.hint);
+    EXPECT_EQ(sink.renders(kSlot), 1);
+    run();
+    EXPECT_EQ(sink.renders(kSlot), 1);
+}
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TextCases, ::testing::ValuesIn(kTextCases),
                          [](const auto &test) { return std::string(test.param.name); });

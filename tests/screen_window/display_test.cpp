@@ -388,6 +388,45 @@ TEST_F(DisplayTest, NumericDisplayDrawsItsValueTextOnItsBackground)
     EXPECT_NE(picture, before);
 }
 
+// What a block of the link changed is drawn when the main window hands it over, before the next
+// pass; a window whose pass was stopped for a pop-up draws nothing of it.
+TEST_F(DisplayTest, ABlockThatChangesANumericsWordIsDrawnBeforeTheNextPass)
+{
+    decode({pb::RegisterElement{.head = {.width = 80, .height = 24, .background = 0x000000FF, .foreground = 0},
+                                .address = 5, .areaFormat = 0x10, .digits = 5}});
+    host.words().write(1, 5, 42);
+    const auto display = create();
+    display->show();
+    display->Timer1Timer();
+    const QImage &picture = display->ElementImage(0)->Picture();
+    const uint8_t ticks = display->Pass().TickCount;
+    const auto block = [&](uint16_t value) {
+        auto access = host.words().lockBlocks();
+        const uint16_t values[] = {value};
+        EXPECT_TRUE(access.writeLinkBlock(1, 5, values));
+        return registers::ImageChanged{access.changed(), {}};
+    };
+
+    const QImage before = picture.copy();
+    host.model().CurrentSlot = 9;
+    orvex::runtimeGlobals().CurrentImageName = QStringLiteral("NImage9");
+    display->DrawChanged(block(47));
+    EXPECT_NE(picture, before);
+    EXPECT_EQ(display->Pass().TickCount, ticks);
+    EXPECT_EQ(host.model().CurrentSlot, 9) << "the slot named before the drawing is named again";
+    EXPECT_EQ(orvex::runtimeGlobals().CurrentImageName, QStringLiteral("NImage9"));
+    const QImage drawn = picture.copy();
+    display->RenderSlot(0);
+    EXPECT_EQ(picture, drawn) << "what the renderer draws for 47";
+
+    display->Timer1.stop();
+    display->DrawChanged(block(50));
+    EXPECT_EQ(picture, drawn);
+    display->Timer1.start();
+    display->DrawChanged(block(51));
+    EXPECT_NE(picture, drawn);
+}
+
 TEST_F(DisplayTest, CharacterStringDrawsItsHintAndKeysOnItsOwnBackgroundWhileHot)
 {
     decode({pb::RegisterElement{.head = {.width = 80, .height = 24, .background = 0x0000FF00, .foreground = 0}}});
