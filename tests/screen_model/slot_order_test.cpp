@@ -28,13 +28,13 @@ pb::Element list(int index, std::vector<pb::ListItem> items = {{.text1 = "t"}})
 // Slot -> record index, for every slot that holds an element.
 std::map<int, int> slotsOf(const ScreenModel &model)
 {
-    std::map<int, int> slots;
+    std::map<int, int> bySlot;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const auto s = static_cast<size_t>(slot);
         if (model.ElementTable.Kind[s] == ekSound || model.ElementTable.Kind[s] == ekDText)
-            slots[slot] = model.ElementTable.Address[s];
+            bySlot[slot] = model.ElementTable.Address[s];
     }
-    return slots;
+    return bySlot;
 }
 
 TEST(SlotOrder, OrdinaryAndListElementsInRecordOrder)
@@ -42,7 +42,7 @@ TEST(SlotOrder, OrdinaryAndListElementsInRecordOrder)
     struct Case {
         const char *name;
         std::vector<bool> isList;            // per record, in order
-        std::map<int, int> slots;            // slot -> record index
+        std::map<int, int> bySlot;            // slot -> record index
     };
     auto make = [](std::initializer_list<std::pair<int, bool>> runs) {
         std::vector<bool> kinds;
@@ -81,7 +81,7 @@ TEST(SlotOrder, OrdinaryAndListElementsInRecordOrder)
             elements.push_back(c.isList[i] ? list(static_cast<int>(i)) : ordinary(static_cast<int>(i)));
         const Decoded d = DecodeElements(std::move(elements));
         ASSERT_TRUE(d.result.has_value());
-        EXPECT_EQ(slotsOf(*d.model), c.slots);
+        EXPECT_EQ(slotsOf(*d.model), c.bySlot);
     }
 }
 
