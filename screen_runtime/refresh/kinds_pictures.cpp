@@ -13,6 +13,19 @@ constexpr size_t at(const SlotPass &p) { return static_cast<size_t>(p.slot); }
 constexpr bool bitOf(uint32_t value, int bit) { return ((value >> bit) & 1u) != 0; }
 uint16_t low16(int32_t value) { return static_cast<uint16_t>(value); }
 
+// One more pass on a counter kept in an element field, which a project can leave at any value:
+// true, and the counter back at 0, when it reaches the limit. One at the top of the int32 range
+// has reached every limit; a plain increment would overflow there.
+bool countPass(int32_t &count, int32_t limit)
+{
+    if (count >= limit - 1) {
+        count = 0;
+        return true;
+    }
+    ++count;
+    return false;
+}
+
 // Pictures and shapes key on two values, each compared on its own 16 bits.
 void renderOnPairChange(SlotPass &p, uint32_t lo, uint32_t hi)
 {
@@ -72,13 +85,8 @@ void FlowBlockStep(SlotPass &p)
     if (p.e.Opt2[s] != 0)
         VisibilityBit(p);
     // Param1 counts passes, Param2 steps through the three phases of the flow.
-    if (bit != 0) {
-        if (++p.e.Param1[s] >= p.e.Param5[s]) {
-            p.e.Param1[s] = 0;
-            if (++p.e.Param2[s] > 2)
-                p.e.Param2[s] = 0;
-        }
-    }
+    if (bit != 0 && countPass(p.e.Param1[s], p.e.Param5[s]))
+        countPass(p.e.Param2[s], 3);
     if (p.changeKey(p.e.Param2[s]))
         p.render();
 }
@@ -166,10 +174,8 @@ void SoundStep(SlotPass &p)
         due = 1;
     }
     // With repeat on, the sound comes again every Style passes while the bit stays set.
-    if (p.e.Opt3[s] != 0 && ++p.e.Param1[s] >= p.e.Style[s]) {
-        p.e.Param1[s] = 0;
+    if (p.e.Opt3[s] != 0 && countPass(p.e.Param1[s], p.e.Style[s]))
         due = 1;
-    }
     if (due != 0) {
         due = 0;
         p.sink.PlaySound(p.e.Param4[s]);
