@@ -51,8 +51,12 @@ public:
         {
             if (!image_.inside(area, first, values.size()))
                 return false;
+            if (values.empty())
+                return true;
+            // One range check for the block; a whole file's areas are some 90,000 registers.
+            std::atomic<Value> *into = &image_.cell(area, first);
             for (size_t i = 0; i < values.size(); ++i)
-                image_.cell(area, first + static_cast<int>(i)).store(Stored(values[i]), std::memory_order_release);
+                into[i].store(Stored(values[i]), std::memory_order_release);
             return true;
         }
         void readBlock(int area, int first, std::span<Value> values) const { image_.readUnlocked(area, first, values); }
@@ -178,10 +182,14 @@ private:
     }
     void readUnlocked(int area, int first, std::span<Value> values) const
     {
-        for (size_t i = 0; i < values.size(); ++i) {
-            const int64_t index = static_cast<int64_t>(first) + static_cast<int64_t>(i);
-            values[i] = index < perArea_ ? read(area, static_cast<int>(index)) : Value{0};
-        }
+        // Registers before 0 or past the area read as 0; those inside come from one checked range.
+        std::ranges::fill(values, Value{0});
+        const size_t before = first < 0 ? static_cast<size_t>(-static_cast<int64_t>(first)) : 0;
+        if (before >= values.size())
+            return;
+        const auto from = cells(area, static_cast<int64_t>(first) + static_cast<int64_t>(before), values.size() - before);
+        for (size_t i = 0; i < from.size(); ++i)
+            values[before + i] = from[i].load(std::memory_order_acquire);
     }
     std::atomic<Value> &cell(int area, int index) const
     {
