@@ -6,7 +6,8 @@
 # Usage: scripts/fuzz.sh [seconds per fuzzer]      build, then run every fuzzer
 #        scripts/fuzz.sh build                     only build
 #        scripts/fuzz.sh run [seconds per fuzzer]  only run what was built
-# FUZZ_JOBS sets how many run at once (default: the number of processors).
+# FUZZ_JOBS sets how many run at once, FUZZ_BUILD_JOBS how many compile at once (both default to
+# the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 step=all
@@ -19,7 +20,7 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 if [ "$step" != run ]; then
     CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG= -DZEMLOR_FUZZ=ON \
         -DZEMLOR_BUILD_GUI=OFF -DZEMLOR_BUILD_BENCH=OFF -DZEMLOR_WERROR=ON -DZEMLOR_SANITIZE= -DZEMLOR_UNITY=ON
-    cmake --build build-fuzz -j"$(nproc)" --target fuzzers
+    cmake --build build-fuzz -j"${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzzers
 fi
 [ "$step" != build ] || exit 0
 

@@ -9,6 +9,19 @@ namespace {
 
 using namespace screen_model;
 
+// One more pass on a counter kept in an element field, which a project can leave at any value:
+// true, and the counter back at 0, when it reaches the limit. Counted in 64 bits, since a counter
+// at the top of the int32 range, or a limit at its bottom, would overflow a plain increment.
+bool countPass(int32_t &count, int32_t limit)
+{
+    if (static_cast<int64_t>(count) + 1 >= limit) {
+        count = 0;
+        return true;
+    }
+    ++count;
+    return false;
+}
+
 // Pictures and shapes key on two values, each compared on its own 16 bits.
 void renderOnPairChange(SlotPass &p, uint32_t lo, uint32_t hi)
 {
@@ -68,13 +81,8 @@ void FlowBlockStep(SlotPass &p)
     if (p.e.Opt2[s] != 0)
         VisibilityBit(p);
     // Param1 counts passes, Param2 steps through the three phases of the flow.
-    if (p.counting && bit != 0) {
-        if (++p.e.Param1[s] >= p.e.Param5[s]) {
-            p.e.Param1[s] = 0;
-            if (++p.e.Param2[s] > 2)
-                p.e.Param2[s] = 0;
-        }
-    }
+    if (p.counting && bit != 0 && countPass(p.e.Param1[s], p.e.Param5[s]))
+        countPass(p.e.Param2[s], 3);
     if (p.changeKey(p.e.Param2[s]))
         p.render();
 }
@@ -162,10 +170,8 @@ void SoundStep(SlotPass &p)
         due = 1;
     }
     // With repeat on, the sound comes again every Style passes while the bit stays set.
-    if (p.e.Opt3[s] != 0 && ++p.e.Param1[s] >= p.e.Style[s]) {
-        p.e.Param1[s] = 0;
+    if (p.e.Opt3[s] != 0 && countPass(p.e.Param1[s], p.e.Style[s]))
         due = 1;
-    }
     if (due != 0) {
         due = 0;
         p.sink.PlaySound(p.e.Param4[s]);

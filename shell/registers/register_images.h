@@ -114,6 +114,8 @@ public:
         {
             if (!image_.inside(area, first, values.size()))
                 return false;
+            if (values.empty())
+                return true;
             for (size_t i = 0; i < values.size(); ++i)
                 store(area, first + static_cast<int>(i), values[i]);
             return true;
@@ -262,10 +264,14 @@ private:
     }
     void readUnlocked(int area, int first, std::span<Value> values) const
     {
-        for (size_t i = 0; i < values.size(); ++i) {
-            const int64_t index = static_cast<int64_t>(first) + static_cast<int64_t>(i);
-            values[i] = index < perArea_ ? read(area, static_cast<int>(index)) : Value{0};
-        }
+        // Registers before 0 or past the area read as 0; those inside come from one checked range.
+        std::ranges::fill(values, Value{0});
+        const size_t before = first < 0 ? static_cast<size_t>(-static_cast<int64_t>(first)) : 0;
+        if (before >= values.size())
+            return;
+        const auto from = cells(area, static_cast<int64_t>(first) + static_cast<int64_t>(before), values.size() - before);
+        for (size_t i = 0; i < from.size(); ++i)
+            values[before + i] = from[i].load(std::memory_order_acquire);
     }
     std::atomic<Value> &cell(int area, int index) const
     {

@@ -4,7 +4,9 @@
 #include "list_export/report/list_report.h"
 #include "outside/excel/excel.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int column = 1; column <= read.records.filledCells(); ++column)
             sheet.setValue(static_cast<int>(k) + 3, column, row[static_cast<size_t>(column - 1)]);
     }
-    (void)outside::excel::xlsxBytes(sheet);
+    // The workbook and the library's row files go to one folder in memory, made once: a folder
+    // on disk made and removed per input cost more than the rest of the input.
+    static const QString memory = QStringLiteral("/dev/shm");
+    static const QTemporaryDir folder((QDir(memory).exists() ? memory : QDir::tempPath()) + QStringLiteral("/list-fuzz-XXXXXX"));
+    if (!folder.isValid() || !outside::excel::writeXlsx(sheet, folder.filePath(QStringLiteral("book.xlsx"))))
+        __builtin_trap();
     return 0;
 }

@@ -1,5 +1,5 @@
 // Any code text with any settings: the split always passes its own check, every piece stays
-// inside the data, and encoding either succeeds or fails cleanly.
+// inside the data, and encoding any one of them either succeeds or fails cleanly.
 
 #include "screen_runtime/qr/code_preparation.h"
 #include "screen_runtime/qr/code_split.h"
@@ -28,9 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     qr::splitCode(prepared.bytes, layout);
     if (!qr::checkSplit(prepared.bytes, layout))
         std::abort();
+    // Every piece is cut out; one, named by the mask byte's upper part, is encoded. Encoding all
+    // twenty symbols of the largest version with every mask scored took a second for some inputs.
+    const int chosen = data[3] / 9 % layout.count + 1;
     static qr::SymbolEncoder encoder;
     for (int s = 1; s <= layout.count; ++s) {
         const auto piece = qr::pieceOf(prepared.bytes, layout, s);
+        if (s != chosen)
+            continue;
         const auto encoded = encoder.encode(piece, settings, qr::appendFor(layout, s));
         if (encoded && encoded->masktypeR != (settings.masktype < 0 ? encoded->masktypeR : settings.masktype))
             std::abort();

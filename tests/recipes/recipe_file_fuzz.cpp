@@ -12,17 +12,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static registers::WordImage words;
+    // What the two areas must hold: nothing until a whole file is loaded, then that file. Held
+    // across inputs, so that a refusal is checked against every earlier load, at one read each.
+    static std::vector<uint8_t> held(recipes::kRecipeFileBytes, 0);
     if (size == 0)
         return 0;
     const std::span<const uint8_t> rest(data + 1, size - 1);
     if ((data[0] & 1) == 0) {
-        std::vector<uint8_t> file(recipes::kRecipeFileBytes, 0);
-        std::copy_n(rest.begin(), std::min(rest.size(), file.size()), file.begin());
-        if (!recipes::LoadRecipeFile(file, words) || recipes::RecipeFileBytes(words) != file)
+        std::fill(std::copy_n(rest.begin(), std::min(rest.size(), held.size()), held.begin()), held.end(), 0);
+        if (!recipes::LoadRecipeFile(held, words) || recipes::RecipeFileBytes(words) != held)
             __builtin_trap();
     } else if (rest.size() < recipes::kRecipeFileBytes) {
-        const std::vector<uint8_t> before = recipes::RecipeFileBytes(words);
-        if (recipes::LoadRecipeFile(rest, words) || recipes::RecipeFileBytes(words) != before)
+        if (recipes::LoadRecipeFile(rest, words) || recipes::RecipeFileBytes(words) != held)
             __builtin_trap();
     }
     return 0;

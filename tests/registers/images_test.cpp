@@ -69,6 +69,41 @@ TEST(WordImage, BlockReachingOutsideIsRefusedWhole)
     EXPECT_EQ(read, (std::array<uint16_t, 4>{3, 4, 0, 0}));
 }
 
+TEST(WordImage, BlockReadGivesZeroForEveryRegisterOutsideTheArea)
+{
+    auto image = std::make_unique<WordImage>();
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(image->write(2, i, static_cast<uint16_t>(10 + i)));
+        ASSERT_TRUE(image->write(2, 65097 + i, static_cast<uint16_t>(20 + i)));
+        ASSERT_TRUE(image->write(3, i, static_cast<uint16_t>(30 + i)));
+    }
+    using Words = std::array<uint16_t, 4>;
+    const struct {
+        const char *name;
+        int area;
+        int first;
+        Words read;
+    } cases[] = {
+        {"inside", 2, 0, {10, 11, 12, 13}},
+        {"two before register 0", 2, -2, {0, 0, 10, 11}},
+        {"ending just before register 0", 2, -4, {0, 0, 0, 0}},
+        {"the lowest start", 2, INT_MIN, {0, 0, 0, 0}},
+        {"ending on the last register", 2, 65097, {20, 21, 22, 23}},
+        {"two past the end, not into the next area", 2, 65099, {22, 23, 0, 0}},
+        {"starting past the end", 2, 65101, {0, 0, 0, 0}},
+        {"the highest start", 2, INT_MAX, {0, 0, 0, 0}},
+        {"area 16", 16, 0, {0, 0, 0, 0}},
+        {"negative area", -1, 0, {0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        Words read{9, 9, 9, 9};
+        image->readBlock(c.area, c.first, read);
+        EXPECT_EQ(read, c.read) << c.name;
+    }
+    std::array<uint16_t, 0> none{};
+    image->readBlock(2, 65101, none);
+}
+
 TEST(WordImage, DoubleWordIsLowWordFirst)
 {
     auto image = std::make_unique<WordImage>();

@@ -1,6 +1,7 @@
-// Any bytes as a retained-register file, read with both programs' tables at both area bases. A
-// whole file of either program is longer than the fuzzer's inputs, so the first byte says whether
-// the rest is a file as it stands or the start of a whole Orvex or server file, the remainder zero:
+// Any bytes as a retained-register file, read with both programs' tables at an area base. A whole
+// file of either program is longer than the fuzzer's inputs, so the first byte says which base (of
+// the two links' and one that does not fit) and whether the rest is a file as it stands or the
+// start of a whole Orvex or server file, the remainder zero:
 // Orvex's own whole file is then written back from what it read, word sections as they were and
 // its zero sections as zeros.
 #include "shell/registers/retained_file.h"
@@ -26,10 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         whole = &registers::serverLayout();
     if (whole != nullptr)
         file.resize(std::max(file.size(), whole->bytes()), 0);
-    for (const int base : {registers::kLink1Base, registers::kLink2Base, 13}) {
-        registers::decodeRetained(file, registers::orvexLayout(), base, *words, nullptr);
-        registers::decodeRetained(file, registers::serverLayout(), base, *words, bits.get());
-    }
+    // The base only moves the areas: one per input, from the same first byte, keeps every
+    // input to a few whole passes over the file.
+    constexpr int kBases[] = {registers::kLink1Base, registers::kLink2Base, 13};
+    const int base = kBases[data[0] / 3 % 3];
+    registers::decodeRetained(file, registers::orvexLayout(), base, *words, nullptr);
+    registers::decodeRetained(file, registers::serverLayout(), base, *words, bits.get());
     if (whole == &registers::orvexLayout() && file.size() == whole->bytes()) {
         if (!registers::decodeRetained(file, *whole, registers::kLink2Base, *words, nullptr))
             __builtin_trap();

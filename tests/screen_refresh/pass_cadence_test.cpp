@@ -2,6 +2,8 @@
 // table, and how a failing slot ends a pass.
 #include "tests/screen_refresh/pass_fixture.h"
 
+#include <limits>
+
 namespace refresh_test {
 namespace {
 
@@ -80,6 +82,43 @@ TEST_F(PassTest, FlowBlockStepsThroughThreePhasesWhileItsBitIsSet)
     run();
     run();
     EXPECT_EQ(key(1), 1) << "the flow stands while the bit is clear";
+}
+
+// A project can leave the counters anywhere: one at the top of the int32 range has reached its
+// limit (once it overflowed there), one below 0 counts up; the cadence goes on from there.
+TEST_F(PassTest, CountersLeftAtTheEndsOfTheirRangeKeepTheCadence)
+{
+    constexpr int32_t top = std::numeric_limits<int32_t>::max();
+    constexpr int32_t bottom = std::numeric_limits<int32_t>::min();
+    const struct {
+        const char *name;
+        int32_t passes;
+        int32_t phase;
+        std::vector<int32_t> phases;
+    } flows[] = {
+        {"passes and phase at the top", top, top, {0, 0, 1, 1, 2}},
+        {"passes at the top", top, 1, {2, 2, 0, 0, 1}},
+        {"phase at the top", 0, top, {top, 0, 0, 1, 1}},
+        {"phase below 0", 1, bottom, {bottom + 1, bottom + 1, bottom + 2, bottom + 2, bottom + 3}},
+    };
+    for (const auto &c : flows) {
+        add(1, {.Kind = ekFlowBlock, .Address = 10, .Param1 = c.passes, .Param2 = c.phase, .Param5 = 2});
+        words->write(0, 10, 1);
+        std::vector<int32_t> phases;
+        for (size_t n = 0; n < c.phases.size(); ++n) {
+            run();
+            phases.push_back(table().Param2[1]);
+        }
+        EXPECT_EQ(phases, c.phases) << c.name;
+    }
+
+    add(2, {.Kind = ekSound, .Address = 11, .Opt3 = 1, .Param1 = top, .Style = 3, .Param4 = 8});
+    controls[2].exists = false;
+    words->write(0, 11, 1);
+    sink.clear();
+    for (int n = 0; n < 4; ++n)
+        run();
+    EXPECT_EQ(std::count(sink.sounds.begin(), sink.sounds.end(), 8), 2) << "pass 1, its count at the top, and pass 4";
 }
 
 TEST_F(PassTest, SoundPlaysOnTheRisingEdgeAndRepeatsEveryStylePasses)
