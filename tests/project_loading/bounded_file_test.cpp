@@ -44,14 +44,14 @@ TEST(BoundedFile, ReadsUpToTheLimitAndRefusesPastIt)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ASSERT_EQ(file.write(bytes), bytes.size());
         }
-        const auto got = project::ReadWholeFile(path, c.limit);
+        const auto got = project::ReadWholeFile(path, c.limit, platform::Language::English);
         ASSERT_EQ(got.has_value(), c.read) << c.size << " bytes under a limit of " << c.limit;
         if (c.read)
             EXPECT_EQ(*got, bytes) << c.size << " bytes under a limit of " << c.limit;
         else
             EXPECT_EQ(got.error().kind, project::FileError::TooLarge) << c.size << " bytes";
     }
-    const auto missing = project::ReadWholeFile(folder.filePath(QStringLiteral("none.bin")), 100);
+    const auto missing = project::ReadWholeFile(folder.filePath(QStringLiteral("none.bin")), 100, platform::Language::English);
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().kind, project::FileError::Unreadable);
 }
@@ -74,7 +74,7 @@ TEST(BoundedFile, AFileWhoseSizeSaysNothingIsReadToItsEnd)
                 ::close(fd);
             }
         });
-        const auto got = project::ReadWholeFile(path, limit);
+        const auto got = project::ReadWholeFile(path, limit, platform::Language::English);
         writer.join();
         ASSERT_EQ(got.has_value(), read) << size << " bytes";
         if (read)
