@@ -222,13 +222,16 @@ bool TMainForm::frameEventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
     if (watched == centralWidget()) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
         if (type == QEvent::MouseButtonDblClick) {
             chooseBackdrop();
             return true;
         }
         // The panel-shaped window has no caption to drag it by.
-        if (globals().mode() == StartMode::Simulation && simulationPanel_) {
+        const bool mouseEvent =
+            type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+        if (mouseEvent && globals().mode() == StartMode::Simulation && simulationPanel_) {
+            // Only a mouse event may be taken as one: the frame hears every kind of event.
+            auto *mouse = static_cast<QMouseEvent *>(event);
             if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
                 dragOffset_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
                 dragging_ = true;
