@@ -292,7 +292,8 @@ TEST_F(MainWindowTest, RemoteShutdownValueClosesOrvexWithoutAQuestion)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
     EXPECT_EQ(orvex::wordImage().read(registers::kInternalArea, registers::kRemoteShutdown), 0);
     QFile log(messageLog());
-    EXPECT_FALSE(log.exists() && log.size() > 0) << "no question was asked";
+    EXPECT_FALSE(log.exists() && log.size() > 0) << "no question was asked, nor anything said: "
+                                                  << (log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : "");
 }
 
 // The back key of the shown screen, as the screen window hands it to FunKeyManage.
