@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything (warnings are errors) and runs every test headless.
 # ZEMLOR_TEST_SANITIZE=address builds in build-asan under AddressSanitizer and
-# UndefinedBehaviorSanitizer instead, unoptimised with line tables only and in unity batches (a
-# full build then fits a small machine's time), and runs the same tests
-# there: those without windows with leak detection, those with windows without it (Qt and the
-# libraries under it keep memory until exit that they never free). CI runs it so.
+# UndefinedBehaviorSanitizer instead (the test code itself under AddressSanitizer only),
+# unoptimised with line tables only and in unity batches, so that a full build fits a small
+# machine's time, and runs the same tests there: those without windows with leak detection, those
+# with windows without it (Qt and the libraries under it keep memory until exit that they never
+# free). CI runs it so.
 # BUILD_DIR names another build folder; TEST_JOBS sets how many tests run at once (default: the
 # number of processors).
 set -euo pipefail
