@@ -216,10 +216,12 @@ function(zemlor_test name)
     target_compile_definitions(${name} PRIVATE ZEMLOR_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
                                                ZEMLOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     _zemlor_common(${name})
-    # The shared precompiled headers are valid only where the same Qt modules are named and the same
-    # flags set: every test links Widgets for that, whether it opens a window or not.
-    target_link_libraries(${name} PRIVATE Qt6::Widgets)
-    target_precompile_headers(${name} REUSE_FROM test_common_headers)
+    if(TARGET test_common_headers)
+        # The shared precompiled headers are valid only where the same Qt modules are named and
+        # the same flags set: every test links Widgets for that, whether it opens a window or not.
+        target_link_libraries(${name} PRIVATE Qt6::Widgets)
+        target_precompile_headers(${name} REUSE_FROM test_common_headers)
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}" RUN_SERIAL ${ARG_SERIAL})

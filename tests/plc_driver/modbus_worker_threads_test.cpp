@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -129,9 +130,11 @@ struct Script {
                 if (!settle(before))
                     return false;
             } else if (step.starts_with("w ")) {
-                const auto equals = step.find('=');
-                const int address = std::stoi(step.substr(2, equals - 2));
-                const uint16_t value[] = {static_cast<uint16_t>(std::stoi(step.substr(equals + 1)))};
+                int address = 0;
+                int written = 0;
+                if (std::sscanf(step.c_str(), "w %d=%d", &address, &written) != 2)
+                    return false;
+                const uint16_t value[] = {static_cast<uint16_t>(written)};
                 const int before = calls();
                 if (!master.writeWords(value, address, 16) || !settle(before))
                     return false;
