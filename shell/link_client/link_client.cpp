@@ -21,16 +21,22 @@ const QString kConnectingEnglish = QStringLiteral(" Connection...");
 const QString kInterrupted = QStringLiteral(" 断线中。。。");
 const QString kInterruptedEnglish = QStringLiteral(" Disconnect...");
 
-// Resets the flag on every way out of a connect attempt.
+// Resets the flag on every way out of a connect attempt, or earlier when released.
 class Busy {
 public:
-    explicit Busy(bool &flag) : flag_(flag) { flag_ = true; }
-    ~Busy() { flag_ = false; }
+    explicit Busy(bool &flag) : flag_(&flag) { *flag_ = true; }
+    ~Busy() { release(); }
     Busy(const Busy &) = delete;
     Busy &operator=(const Busy &) = delete;
+    void release()
+    {
+        if (flag_ != nullptr)
+            *flag_ = false;
+        flag_ = nullptr;
+    }
 
 private:
-    bool &flag_;
+    bool *flag_;
 };
 
 const QString kServerProgram = QStringLiteral("Merlo_Server");
@@ -79,7 +85,7 @@ void LinkClient::GoToNewClick(const ConnectRequest &request)
 {
     if (connecting_)
         return;
-    std::optional<Busy> busy(std::in_place, connecting_);
+    Busy busy(connecting_);
     bool serverStarted = false;
     if (request.mode == LinkMode::Panel) {
         serverStarted = window_.startProgram(kServerProgram, serverArguments(request));
@@ -103,7 +109,7 @@ void LinkClient::GoToNewClick(const ConnectRequest &request)
     const QString host = window_.lookUpHost(request.hostText).value_or(request.hostText);
     const auto retryFor = serverStarted ? options_.serverStartRetry : std::chrono::milliseconds(0);
     if (!connectTo(host, static_cast<uint16_t>(port), retryFor)) {
-        busy.reset();
+        busy.release();
         connectFailed(request);
         return;
     }
