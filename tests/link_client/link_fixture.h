@@ -162,8 +162,10 @@ public:
     }
 };
 
-// Handles events until the condition holds, at most the time given.
-inline bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 5s)
+// Handles events until the condition holds, at most the time given. The bound is generous: a
+// sanitizer build with every processor busy once ran past 5 s, and a condition that holds
+// returns at once all the same.
+inline bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 30s)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
