@@ -4,6 +4,7 @@
 #include "shell/registers/register_images.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace trends {
 
@@ -21,10 +22,14 @@ uint32_t colourOf(int32_t value) { return static_cast<uint32_t>(value) & 0xFFFFF
 // next word as the high word.
 int64_t namedMaximum(const registers::WordImage &words, int64_t number, bool wide)
 {
-    const int n = static_cast<int>(number);
+    // The number is the project's: past the int range, as past the area, a word reads as 0, and
+    // the high word of the last int is not one past it.
+    const auto word = [&](int64_t at) -> uint32_t {
+        return at < 0 || at > std::numeric_limits<int>::max() ? 0u : words.read(1, static_cast<int>(at));
+    };
     if (!wide)
-        return static_cast<int16_t>(words.read(1, n));
-    return static_cast<int32_t>(words.read(1, n) | static_cast<uint32_t>(words.read(1, n + 1)) << 16);
+        return static_cast<int16_t>(word(number));
+    return static_cast<int32_t>(word(number) | word(number + 1) << 16);
 }
 
 std::array<Pen, records::kTrendPens> historyPens(const screen_model::ElementTable &e, size_t s, const Parameters &p,
