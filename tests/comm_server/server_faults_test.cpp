@@ -1,6 +1,7 @@
 // Hostile and failing clients against the link server: one that never reads, one that floods
 // start codes, one that drops in the middle of its download, and peers from outside this machine.
 #include "platform/machine_root.h"
+#include "tests/support/process_readings.h"
 #include "session_fixture.h"
 
 #include <QElapsedTimer>
@@ -24,19 +25,7 @@ protected:
     }
 };
 
-long residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-    }
-    return -1;
-}
+using testing_support::residentKiB;
 
 // Asking for 200 MiB of chunks and reading none of them costs the server what one backlog holds;
 // the other clients are still served.

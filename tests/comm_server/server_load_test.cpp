@@ -2,6 +2,7 @@
 // whole and in order, many clients that read nothing bounded together, connections that never
 // register dropped after a while, and room kept for a new client at the connection limit.
 #include "platform/machine_root.h"
+#include "tests/support/process_readings.h"
 #include "session_fixture.h"
 
 #include <QElapsedTimer>
@@ -29,19 +30,7 @@ protected:
         LinkServer &server = thread_.server();
         QMetaObject::invokeMethod(&server, [&] { change(server); }, Qt::BlockingQueuedConnection);
     }
-    static long residentKiB()
-    {
-        std::ifstream status("/proc/self/status");
-        std::string key;
-        while (status >> key) {
-            if (key == "VmRSS:") {
-                long kib = 0;
-                status >> kib;
-                return kib;
-            }
-        }
-        return -1;
-    }
+    static long residentKiB() { return testing_support::residentKiB(); }
 };
 
 // Blocks broadcast from a poller's thread as fast as it can reach every client whole, each

@@ -1,6 +1,7 @@
 // Merlo_Server as a program: one copy per machine, and its end after the last client.
 #include "download_client.h"
 #include "platform/window_marks.h"
+#include "tests/support/process_readings.h"
 #include "tests/support/program_process.h"
 
 #include <QFile>
@@ -25,18 +26,8 @@ protected:
     // The port the copy logged once it listened; 0 when it did not within the wait.
     quint16 portFromLog(const QString &logName, int ms = 15000) const
     {
-        static const QRegularExpression opened(QStringLiteral("Open TCP(\\d+) PortSucceed"));
         quint16 port = 0;
-        waitFor(
-            [&] {
-                QFile log(root_ + "/" + logName);
-                if (!log.open(QIODevice::ReadOnly))
-                    return false;
-                const auto match = opened.match(QString::fromUtf8(log.readAll()));
-                port = match.hasMatch() ? static_cast<quint16>(match.captured(1).toUInt()) : 0;
-                return port != 0;
-            },
-            ms);
+        waitFor([&] { return (port = testing_support::openedPort(root_ + "/" + logName)) != 0; }, ms);
         return port;
     }
 };

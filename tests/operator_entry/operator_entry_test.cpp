@@ -19,6 +19,7 @@
 #include "shell/registers/register_images.h"
 #include "tests/plc_driver/modbus_peers.h"
 #include "tests/support/project_builder/package.h"
+#include "tests/support/process_readings.h"
 #include "tests/support/slow_tcp_relay.h"
 
 #include <QDeadlineTimer>
@@ -153,18 +154,9 @@ protected:
         server_->start(QStringLiteral(ZEMLOR_BIN_DIR "/Merlo_Server"), {"--port", "0"});
         if (!server_->waitForStarted(10000))
             return 0;
-        static const QRegularExpression opened(QStringLiteral("Open TCP(\\d+) PortSucceed"));
         quint16 port = 0;
         const bool listening = QTest::qWaitFor(
-            [&] {
-                QFile log(root_ + "/link.log");
-                if (!log.open(QIODevice::ReadOnly))
-                    return false;
-                const auto match = opened.match(QString::fromUtf8(log.readAll()));
-                port = match.hasMatch() ? static_cast<quint16>(match.captured(1).toUInt()) : 0;
-                return port != 0;
-            },
-            15000);
+            [&] { return (port = testing_support::openedPort(root_ + "/link.log")) != 0; }, 15000);
         return listening ? port : 0;
     }
 
