@@ -1,8 +1,9 @@
-// Orvex's main window: start-up, the start timer's branches, and the close handler.
+// Orvex's main window: the controls it owns, and what of them the link and a load may reach.
 #pragma once
 
 #include "platform/outside_programs.h"
 #include "shell/archive/seven_zip_extract.h"
+#include "shell/orvex/main_form_sites.h"
 #include "shell/orvex/orvex_settings.h"
 #include "shell/run_options/run_options.h"
 
@@ -48,7 +49,9 @@ struct OutsideItem;
 // The project language after `current` for a project of 2 + extraLanguageCount languages.
 int NextLanguage(int current, int extraLanguageCount);
 
-class TMainForm : public QMainWindow {
+// The window hands itself to the link as its LinkSite and to a project load as its LoadSite; neither
+// reaches anything else of it.
+class TMainForm : public QMainWindow, private LinkSite, private LoadSite {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
@@ -56,41 +59,39 @@ public:
 
     // The placeholder drawn where a picture is missing.
     const QImage &image2() const { return Image2; }
-    QFrame *screenHost() const { return Panel1; }
-    const OrvexSettings &settings() const { return settings_; }
+    QFrame *screenHost() const override { return Panel1; }
+    const OrvexSettings &settings() const override { return settings_; }
 
     // The owner of a project extraction: its progress drives Gauge1, a refused member becomes a
     // recent event. The caller sets the gauge back to 0 afterwards.
-    shell::SevenZipOwner sevenZipOwner();
-    bool SevenZipProgress(uint64_t total, uint64_t done);
-    QProgressBar *gauge() const { return Gauge1; }
+    shell::SevenZipOwner sevenZipOwner() override;
 
     // The project loads (project_loading.cpp): the start timer calls the first in simulation
     // mode, the link client the second on WM_TRANSFERDONE.
     void SimulateFileOpen();
-    void NewConnectInitialize();
+    void NewConnectInitialize() override;
     void GoToNewClick();
 
     // Shows globals().CurrentScreen: the loader calls it after a load, function keys, the PLC
     // and the pop-up window after a change.
-    void PageRefresh();
+    void PageRefresh() override;
     void FunKeyManage(int functionNumber);
     // The 100 ms tick runs from the first load on.
-    void startTimer100ms();
+    void startTimer100ms() override;
     TOPDisplay *CurrentDisplay() const;
     ScreenChangeState &screenChange() { return *screens_; }
 
     // What a load hands on to other parts of the window; each body (load_seams.cpp) is filled in
     // by its owner.
-    void ExtendSendDlyTimer();     // the recipe settings from Extend.bin, 2 s after a panel-mode load
+    void ExtendSendDlyTimer() override;   // the recipe settings from Extend.bin, 2 s after a panel-mode load
     // RECIPE.bin into word areas 7 and 15, and back (recipe_runtime.cpp).
     void Read_FP_Register();
     void Save_FP_Register();
     // The recipe section of the 100 ms tick and system functions 31..35.
     void RecipeTick();
     void RecipeFunction(int code);
-    void ApplyLanguageMenus();     // the language menu state after $8200
-    void ShowPanelDecorations();   // simulation mode: the round menu buttons and the marquee
+    void ApplyLanguageMenus() override;   // the language menu state after $8200
+    void ShowPanelDecorations() override; // simulation mode: the round menu buttons and the marquee
 
     // Free-text fields of the dialogs open the text keyboard while the menu item is checked.
     bool softKeyChecked() const;
@@ -154,27 +155,49 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class ProjectLoader;
-    friend class MainFormLink;
+    // What the link reads and sets (LinkSite) and a load besides (LoadSite), in main_form_sites.cpp.
+    QString hostText() const override;
+    QString forwardingPortText() const override;
+    void focusForwardingPort() override;
+    QString statusText() const override;
+    void setStatusText(const QString &text) override;
+    bool connectEnabled() const override;
+    void setConnectEnabled(bool enabled) override;
+    std::optional<QSqlDatabase> userDatabase() const override;
+    void clearProgress() override;
+    void addRememberedHost(const QString &typed, const QString &shown) override;
+    void setConnectedHostHint(const QString &host) override;
+    uint16_t linkPort1() const override;
+    uint16_t linkPort2() const override;
+    bool simulatedKeyPadChecked() const override;
+    void startRecipeSendDelay() override;
+    bool SevenZipProgress(uint64_t total, uint64_t done);
 
+    // Start-up (main_form.cpp).
     void FormCreate();
     void FormShow();
     void Timer1Timer();
-    bool FormClose();
     void RegRunKey();
     void readZemlorKey();
     void checkChineseFonts();
+    void loadHostsAndPasswordSwitch();
+    // Orvex.ini to the controls and back (main_form_settings.cpp).
     void collectSettings();
     void applySettings();
-    void loadHostsAndPasswordSwitch();
-    void reloadHostBox(const QSqlDatabase &database);
+    // The close handler and its steps (main_form_close.cpp).
+    bool FormClose();
     void saveRetainedRegisters();
     void waitForReceiver();
-    void updateEventIndicator();
-    void Timer500msTimer();
+    // The menus, the address bar and the status bar (main_form_controls.cpp); Connect and the
+    // 500 ms tick hand on to the link (main_form_sites.cpp).
     void buildMenus();
     void buildToolBars();
     void buildStatusBar();
+    void updateEventIndicator();
+    void Timer500msTimer();
+    // The host box from the user database's host list (main_form_run_options.cpp).
+    void reloadHostBox(const QSqlDatabase &database);
+    // The commands: printing, users, the interface language, and the rest in main_form_commands.cpp.
     void buildPrintCommands();
     void buildUserCommands();
     void connectLanguageItems();
@@ -190,7 +213,7 @@ private:
     void applyBarStates();
     void showCommandSurface();
     void disconnectLink();
-    void FreeScreenWindow();
+    void FreeScreenWindow();   // main_form_periodic.cpp
     QImage takeScreenImage(ImageScheme scheme);
     // The frame around the screen (main_form_panel.cpp).
     void buildClock();
@@ -208,7 +231,7 @@ private:
     void Timer1sec();
     void Timer100msTimer();
     // The link's blocks changed the images (main_form_periodic.cpp).
-    void imagesChanged();
+    void imagesChanged() override;
     void SystemFunction(const FunctionKeyCall &call);
 
     OrvexSettings settings_;
@@ -218,18 +241,24 @@ private:
     bool oddTick_ = false;
 
     QImage Image2;
+    // The screen host: a load sizes and shows it (LoadSite), the link lays its banner over it.
     QFrame *Panel1 = nullptr;
     QTimer Timer1;
     QTimer Timer500ms;
-    QTimer ExtendSendDly;
+    QTimer ExtendSendDly;   // a panel-mode load starts it (LoadSite)
     std::optional<int> unknownStartFlag_;   // a registry Flag outside 0..2, run as panel mode
+    // The address bar. The link reads the host box and the forwarding port and switches Connect
+    // (LinkSite); a load reads the host box and the link ports, adds a remembered host and sets
+    // Connect's hint (LoadSite).
     QToolBar *ToolBar1 = nullptr;
-    QToolBar *ToolBar0 = nullptr;
     QComboBox *ComPort1 = nullptr;
     QComboBox *ComPort2 = nullptr;
     QComboBox *ComboBox1 = nullptr;
     QLineEdit *TCPPort = nullptr;
     QPushButton *GoToNew = nullptr;
+    QToolBar *ToolBar0 = nullptr;
+    // The status bar; the link reads and sets pStatus1 (LinkSite) and owns its icon beside them,
+    // an unpacking drives Gauge1 (LoadSite).
     QLabel *pStatus1 = nullptr;
     QLabel *pStatus2 = nullptr;
     QLabel *Label2 = nullptr;
@@ -245,7 +274,7 @@ private:
     QAction *W2 = nullptr;       // its twin
     QAction *T1 = nullptr;       // standard bar
     QAction *N8 = nullptr;       // address bar
-    QAction *N23 = nullptr;      // simulated key pad
+    QAction *N23 = nullptr;      // simulated key pad; a panel-mode load reads it (LoadSite)
     QAction *S1 = nullptr;       // power off at exit
     QAction *SoftKey = nullptr;
     QAction *PrintManage = nullptr;
@@ -270,7 +299,7 @@ private:
     std::array<TLcdDisplay *, 6> clock_{};
     int simulateKerTag_ = 0;
     int backdrop_ = 0;
-    std::unique_ptr<platform::AccessDatabase> userData_;
+    std::unique_ptr<platform::AccessDatabase> userData_;   // the link and a load read its host list
     std::unique_ptr<ScreenChangeState> screens_;
     std::unique_ptr<MainFormLink> link_;   // goes first: its receiver thread ends before the window
 };

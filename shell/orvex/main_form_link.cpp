@@ -1,5 +1,5 @@
-// The main window's link methods (Connect, the 500 ms tick, the receiver's messages) and the
-// window side of the link client.
+// The window side of the link client: the link icon and the stale-values banner it owns, and the
+// window's controls it reaches through LinkSite.
 #include "shell/orvex/main_form_link.h"
 
 #include "platform/event_wait.h"
@@ -9,20 +9,19 @@
 #include "platform/window_messages.h"
 #include "shell/helpers/clear_folder.h"
 #include "shell/link_client/server_hosts.h"
-#include "shell/orvex/main_form.h"
+#include "shell/orvex/main_form_sites.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
 #include "shell/orvex/recent_events.h"
+#include "shell/orvex/orvex_settings.h"
 #include "shell/orvex/send_path.h"
-#include "platform/access_database.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
+#include <QMainWindow>
 #include <QPainter>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -64,39 +63,16 @@ uint16_t portSetting(int value, uint16_t fallback)
 
 } // namespace
 
-// ---- TMainForm's link methods ------------------------------------------------------------------
-
-void TMainForm::GoToNewClick()
-{
-    // A simulation runs the project it unpacked into the run folder; Connect would empty that
-    // folder under it, and its pictures, sounds and notepad files would go.
-    if (globals().mode() == StartMode::Simulation)
-        return;
-    if (link_)
-        link_->client().GoToNewClick(link_->connectRequest());
-}
-
-void TMainForm::Timer500msTimer()
-{
-    updateEventIndicator();
-    if (link_)
-        link_->client().Timer500msTimer();
-}
-
-// The receiver's messages; the rest of the window's messages go their usual way.
 // ---- MainFormLink ----------------------------------------------------------------------------
 
-MainFormLink::MainFormLink(TMainForm &form) : form_(form)
+MainFormLink::MainFormLink(QMainWindow &window, LinkSite &site) : window_(window), site_(site)
 {
-    LAN_i1 = new QLabel(&form_);
+    LAN_i1 = new QLabel(&window_);
     LAN_i1->setObjectName(QStringLiteral("LAN_i1"));
     LAN_i1->setPixmap(linkIcon(true));
     LAN_i1->setFixedSize(16, 16);
-    form_.statusBar()->addPermanentWidget(LAN_i1);
-    // Enter in the host box or the port edit presses Connect.
-    QObject::connect(form_.ComboBox1->lineEdit(), &QLineEdit::returnPressed, &form_, &TMainForm::GoToNewClick);
-    QObject::connect(form_.TCPPort, &QLineEdit::returnPressed, &form_, &TMainForm::GoToNewClick);
-    client_ = std::make_unique<link_client::LinkClient>(*this, &form_, orvexContext());
+    window_.statusBar()->addPermanentWidget(LAN_i1);
+    client_ = std::make_unique<link_client::LinkClient>(*this, &window_, orvexContext());
     setLinkClient(client_.get());
 }
 
@@ -104,13 +80,13 @@ MainFormLink::~MainFormLink() { setLinkClient(nullptr); }
 
 link_client::ConnectRequest MainFormLink::connectRequest() const
 {
-    const OrvexSettings &settings = form_.settings_;
+    const OrvexSettings &settings = site_.settings();
     link_client::ConnectRequest request;
     request.mode = globals().mode() == StartMode::Client ? link_client::LinkMode::Client : link_client::LinkMode::Panel;
     request.remote = settings.runModel == 1;
-    request.forwardingPort = form_.TCPPort->text();
+    request.forwardingPort = site_.forwardingPortText();
     request.startPort = settings.tcpStartPort;
-    request.hostText = form_.ComboBox1->currentText();
+    request.hostText = site_.hostText();
     request.panelPort = portSetting(settings.panelLinkPort, request.panelPort);
     request.clientPort = portSetting(settings.clientLinkPort, request.clientPort);
     // A run in a machine root of its own (a test, a demo) may give the link a port of its own.
@@ -127,13 +103,13 @@ bool MainFormLink::chineseUI() const { return globals().chineseUI; }
 
 QString MainFormLink::runFolder() const { return globals().runFolder; }
 
-QString MainFormLink::statusText() const { return form_.pStatus1->text(); }
+QString MainFormLink::statusText() const { return site_.statusText(); }
 
-void MainFormLink::setStatusText(const QString &text) { form_.pStatus1->setText(text); }
+void MainFormLink::setStatusText(const QString &text) { site_.setStatusText(text); }
 
-bool MainFormLink::connectEnabled() const { return form_.GoToNew->isEnabled(); }
+bool MainFormLink::connectEnabled() const { return site_.connectEnabled(); }
 
-void MainFormLink::setConnectEnabled(bool enabled) { form_.GoToNew->setEnabled(enabled); }
+void MainFormLink::setConnectEnabled(bool enabled) { site_.setConnectEnabled(enabled); }
 
 void MainFormLink::toggleLinkIcon()
 {
@@ -176,7 +152,7 @@ void MainFormLink::showValuesLive(bool live)
 {
     if (live && staleBanner_ == nullptr)
         return;
-    QWidget *host = form_.screenHost();
+    QWidget *host = site_.screenHost();
     if (staleBanner_ == nullptr) {
         staleBanner_ = new QLabel(host);
         staleBanner_->setObjectName(QStringLiteral("StaleValuesBanner"));
@@ -197,15 +173,15 @@ void MainFormLink::showValuesLive(bool live)
         staleBanner_->raise();
 }
 
-void MainFormLink::focusForwardingPort() { form_.TCPPort->setFocus(); }
+void MainFormLink::focusForwardingPort() { site_.focusForwardingPort(); }
 
 void MainFormLink::showMessage(const QString &caption, const QString &text, link_client::Notice icon)
 {
-    platform::showMessage(&form_, caption, text,
+    platform::showMessage(&window_, caption, text,
                           icon == link_client::Notice::Warning ? platform::MsgIcon::Warning : platform::MsgIcon::Information);
 }
 
-bool MainFormLink::askYesNo(const QString &caption, const QString &text) { return platform::askYesNo(&form_, caption, text); }
+bool MainFormLink::askYesNo(const QString &caption, const QString &text) { return platform::askYesNo(&window_, caption, text); }
 
 bool MainFormLink::startProgram(const QString &name, const QStringList &arguments)
 {
@@ -227,12 +203,13 @@ bool MainFormLink::clearRunFolder(const QStringList &keep)
 
 std::optional<QString> MainFormLink::lookUpHost(const QString &name)
 {
-    if (!form_.userData_)
+    const auto database = site_.userDatabase();
+    if (!database)
         return std::nullopt;
-    return link_client::lookUpServerHost(form_.userData_->database(), name);
+    return link_client::lookUpServerHost(*database, name);
 }
 
-void MainFormLink::NewConnectInitialize() { form_.NewConnectInitialize(); }
+void MainFormLink::NewConnectInitialize() { site_.NewConnectInitialize(); }
 
 // ---- Hooks for the screen change -------------------------------------------------------------
 // A remote server's WM_SWITCHSCREEN lands here once the link client has ruled out screens of 240
@@ -243,9 +220,9 @@ int MainFormLink::currentScreen() const { return globals().CurrentScreen; }
 void MainFormLink::showScreen(int screen)
 {
     globals().CurrentScreen = screen;
-    form_.PageRefresh();
+    site_.PageRefresh();
 }
 
-void MainFormLink::imagesChanged() { form_.imagesChanged(); }
+void MainFormLink::imagesChanged() { site_.imagesChanged(); }
 
 } // namespace orvex

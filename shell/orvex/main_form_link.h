@@ -7,14 +7,17 @@
 #include <memory>
 
 class QLabel;
+class QMainWindow;
 
 namespace orvex {
 
-class TMainForm;
+class LinkSite;
 
+// Owns the link icon and the stale-values banner; the address bar and status text it uses are the
+// window's, reached through its LinkSite.
 class MainFormLink final : public link_client::LinkWindow {
 public:
-    explicit MainFormLink(TMainForm &form);
+    MainFormLink(QMainWindow &window, LinkSite &site);
     ~MainFormLink() override;
 
     link_client::LinkClient &client() { return *client_; }
@@ -43,7 +46,8 @@ public:
     void imagesChanged() override;
 
 private:
-    TMainForm &form_;
+    QMainWindow &window_;
+    LinkSite &site_;
     QLabel *LAN_i1 = nullptr;
     bool linkDownShown_ = false;
     // Across the top of the screen while the values on it are not live; above every screen.

@@ -3,7 +3,6 @@
 // applied to the window, the registers and the link.
 #include "shell/orvex/main_form.h"
 
-#include "platform/access_database.h"
 #include "platform/machine_root.h"
 #include "platform/message_box.h"
 #include "shell/archive/member_lookup.h"
@@ -23,7 +22,6 @@
 #include "shell/registers/retained_file.h"
 #include "shell/registers/system_registers.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -32,8 +30,6 @@
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QPainterPath>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -81,10 +77,10 @@ const QString &initializeFailure()
 
 } // namespace
 
-// Runs one load against the window; the window's controls are reached as a friend.
+// Runs one load against the window: its frame and flags directly, its controls through its LoadSite.
 class ProjectLoader {
 public:
-    explicit ProjectLoader(TMainForm &form) : f_(form) {}
+    ProjectLoader(QMainWindow &window, LoadSite &site) : window_(window), site_(site) {}
 
     void newConnectInitialize();
     void simulateFileOpen();
@@ -102,21 +98,22 @@ private:
     void showProject();
     void shapeAsPanel();
 
-    TMainForm &f_;
+    QMainWindow &window_;
+    LoadSite &site_;
 };
 
 void ProjectLoader::endProgram(const QString &text)
 {
-    platform::showMessage(&f_, QStringLiteral("Orvex"), text, platform::MsgIcon::Warning);
+    platform::showMessage(&window_, QStringLiteral("Orvex"), text, platform::MsgIcon::Warning);
     globals().forcedClose = true;
-    f_.close();
+    window_.close();
 }
 
 bool ProjectLoader::unpack(const QString &archive, const QString &failureText)
 {
-    const int result = shell::SevenZipExtract(f_.sevenZipOwner(), archive, QStringLiteral("*.*"), globals().runFolder,
+    const int result = shell::SevenZipExtract(site_.sevenZipOwner(), archive, QStringLiteral("*.*"), globals().runFolder,
                                               shell::KeepPaths::Yes, shell::Recurse::Yes);
-    f_.Gauge1->setValue(0);
+    site_.clearProgress();
     if (result == 0)
         return true;
     endProgram(failureText);
@@ -152,41 +149,38 @@ bool ProjectLoader::readProject()
 void ProjectLoader::sizeScreenHost()
 {
     const project::ScreenSize size = loadedProject().screenSize;
-    f_.Panel1->setFixedSize(size.width + kHostMargin, size.height + kHostMargin);
+    site_.screenHost()->setFixedSize(size.width + kHostMargin, size.height + kHostMargin);
 }
 
 void ProjectLoader::applyStartLanguage()
 {
     wordImage().write(registers::kInternalArea, registers::kProjectLanguage, loadedProject().header.startLanguage);
-    f_.ApplyLanguageMenus();
+    site_.ApplyLanguageMenus();
 }
 
 void ProjectLoader::rememberHost()
 {
-    const QString typed = f_.ComboBox1->currentText();
+    const QString typed = site_.hostText();
     QString host = ConnectedHost();
     if (host.isEmpty())
         host = typed;
-    if (f_.userData_) {
-        const auto row = project::RememberHost(f_.userData_->database(), typed);
-        if (!row) {
+    if (const auto database = site_.userDatabase()) {
+        const auto row = project::RememberHost(*database, typed);
+        if (!row)
             addRecentEvent(uiText(QStringLiteral("主机列表未能写入: "), QStringLiteral("Host list not written: ")) + row.error());
-        } else if (*row == project::HostRow::Added) {
-            f_.ComboBox1->addItem(typed);
-            f_.ComboBox1->setEditText(host);
-        }
+        else if (*row == project::HostRow::Added)
+            site_.addRememberedHost(typed, host);
     }
     addRecentEvent(uiText(QStringLiteral("主机[ ") + host + QStringLiteral(" ]连接成功！"),
                           QStringLiteral("Host[ ") + host + QStringLiteral(" ]Connect success!")));
-    f_.GoToNew->setToolTip(host);
+    site_.setConnectedHostHint(host);
 }
 
 void ProjectLoader::sendProjectHeader()
 {
     std::array<uint8_t, 128> header{};
     std::copy_n(loadedProject().image().begin(), header.size(), header.begin());
-    const auto port = [](const QComboBox *box) { return static_cast<uint16_t>(std::max(0, box->currentIndex())); };
-    SendFrame(link_frames::encode(link_frames::projectHeaderFrame(header, port(f_.ComPort1), port(f_.ComPort2))));
+    SendFrame(link_frames::encode(link_frames::projectHeaderFrame(header, site_.linkPort1(), site_.linkPort2())));
 }
 
 void ProjectLoader::loadRetained(const QString &link1, const QString &link2)
@@ -194,14 +188,14 @@ void ProjectLoader::loadRetained(const QString &link1, const QString &link2)
     const bool first = LoadRegisterDat(registers::kLink1Base, link1);
     const bool second = LoadRegisterDat(registers::kLink2Base, link2);
     if (first || second)
-        f_.ApplyLanguageMenus();
+        site_.ApplyLanguageMenus();
 }
 
 void ProjectLoader::showProject()
 {
-    f_.Panel1->setVisible(true);
+    site_.screenHost()->setVisible(true);
     globals().CurrentScreen = loadedProject().header.startScreen;
-    f_.PageRefresh();
+    site_.PageRefresh();
 }
 
 void ProjectLoader::newConnectInitialize()
@@ -210,7 +204,7 @@ void ProjectLoader::newConnectInitialize()
     const QString archive = shell::FindMember(g.runFolder, kArchiveName);
     if (archive.isEmpty()) {
         // The last project, if any, stays as it was.
-        platform::showMessage(&f_, QStringLiteral("Orvex"),
+        platform::showMessage(&window_, QStringLiteral("Orvex"),
                               uiText(QStringLiteral("找不到文件 ！"), QStringLiteral("Can not find the file!")),
                               platform::MsgIcon::Warning);
         return;
@@ -225,7 +219,7 @@ void ProjectLoader::newConnectInitialize()
                          QStringLiteral("The server has no project to send: ") + expected + QStringLiteral(" is missing!"))
                 : uiText(QStringLiteral("服务器没有可发送的工程 ！"), QStringLiteral("The server has no project to send!"));
         addRecentEvent(text);
-        platform::showMessage(&f_, QStringLiteral("Orvex"), text, platform::MsgIcon::Warning);
+        platform::showMessage(&window_, QStringLiteral("Orvex"), text, platform::MsgIcon::Warning);
         return;
     }
     if (!unpack(archive, uiText(QStringLiteral("打开文件失败 ！"), QStringLiteral("Fail to open the file!"))) || !readProject())
@@ -234,7 +228,7 @@ void ProjectLoader::newConnectInitialize()
     applyStartLanguage();
     rememberHost();
     if (g.mode() == StartMode::Panel) {
-        f_.ExtendSendDly.start();
+        site_.startRecipeSendDelay();
         sendProjectHeader();
     }
     LoadExtendDat();
@@ -247,9 +241,9 @@ void ProjectLoader::newConnectInitialize()
     loadRetained(member(QStringLiteral("Link1.Dat")), member(QStringLiteral("Link2.Dat")));
     if (g.mode() == StartMode::Client)
         SendFrame(link_frames::encode(link_frames::MsgRemoteReady{}));
-    ShowSimulatedKeyPad(f_.N23->isChecked());
+    ShowSimulatedKeyPad(site_.simulatedKeyPadChecked());
     showProject();
-    f_.startTimer100ms();
+    site_.startTimer100ms();
     if (loadedProject().macros.MacroCounts[0] != 0)
         RunMacro(0);
     StartAutomaticForms();
@@ -272,14 +266,14 @@ void ProjectLoader::simulateFileOpen()
     if (!unpack(archive, uiText(QStringLiteral("打开文件失败 ！"), QStringLiteral("Open file failed!"))) || !readProject())
         return;
     LoadExtendDat();
-    f_.ExtendSendDlyTimer();
+    site_.ExtendSendDlyTimer();
     shapeAsPanel();
     // Here the start language comes after the retained registers and wins over their $8200.
     applyStartLanguage();
     ShowSimulatedKeyPad(true);
     showProject();
     globals().currentAccessLevel = 5;
-    f_.startTimer100ms();
+    site_.startTimer100ms();
     if (loadedProject().macros.MacroCounts[0] != 0)
         RunMacro(0);
 }
@@ -287,30 +281,31 @@ void ProjectLoader::simulateFileOpen()
 void ProjectLoader::shapeAsPanel()
 {
     const project::ScreenSize size = loadedProject().screenSize;
-    f_.Panel1->setVisible(false);
-    f_.setWindowFlag(Qt::FramelessWindowHint, true);
-    f_.menuBar()->setVisible(false);
+    QFrame *host = site_.screenHost();
+    host->setVisible(false);
+    window_.setWindowFlag(Qt::FramelessWindowHint, true);
+    window_.menuBar()->setVisible(false);
     const int width = size.width + kHostMargin + 2 * kPanelRim;
     const int height = size.height + kHostMargin + 2 * kPanelRim;
-    f_.Panel1->setFixedSize(width - 2 * kPanelRim, height - 2 * kPanelRim);
-    if (QLayout *layout = f_.Panel1->parentWidget()->layout())
+    host->setFixedSize(width - 2 * kPanelRim, height - 2 * kPanelRim);
+    if (QLayout *layout = host->parentWidget()->layout())
         layout->setContentsMargins(kPanelRim, kPanelRim, kPanelRim, kPanelRim);
-    f_.setFixedSize(width, height);
+    window_.setFixedSize(width, height);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        const int top = f_.Panel1->height() < 600 ? area.y() + (area.height() - height) / 2 - 50 : area.y() + 5;
-        f_.move(area.x() + (area.width() - width) / 2, top);
+        const int top = host->height() < 600 ? area.y() + (area.height() - height) / 2 - 50 : area.y() + 5;
+        window_.move(area.x() + (area.width() - width) / 2, top);
     }
-    f_.ShowPanelDecorations();
+    site_.ShowPanelDecorations();
     QPainterPath outline;
     outline.addRoundedRect(QRectF(0, 0, width, height), kPanelCorner / 2.0, kPanelCorner / 2.0);
-    f_.setMask(QRegion(outline.toFillPolygon().toPolygon()));
-    f_.show();
+    window_.setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    window_.show();
 }
 
 void TMainForm::NewConnectInitialize()
 {
-    ProjectLoader loader(*this);
+    ProjectLoader loader(*this, static_cast<LoadSite &>(*this));
     try {
         loader.newConnectInitialize();
     } catch (const std::exception &) {
@@ -320,7 +315,7 @@ void TMainForm::NewConnectInitialize()
 
 void TMainForm::SimulateFileOpen()
 {
-    ProjectLoader loader(*this);
+    ProjectLoader loader(*this, static_cast<LoadSite &>(*this));
     try {
         loader.simulateFileOpen();
     } catch (const std::exception &) {
