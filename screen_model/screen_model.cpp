@@ -6,6 +6,7 @@
 #include "screen_model/kinds/kind_reader.h"
 #include "screen_model/project_constants.h"
 #include "screen_model/screen_head.h"
+#include "screen_model/screen_strings.h"
 #include "screen_model/slot_counters.h"
 
 #include <charconv>
@@ -17,10 +18,6 @@ namespace {
 // Table kinds place their descriptors at (slot - 135) x 200 + n: above slot 149 that is another
 // slot's region or past the table, so such an element is read and not kept.
 constexpr int kLastTableSlot = 149;
-
-enum ScreenString { kTitle1 = 0, kBackground = 5, kTitle2 = 8, kIsPopUp = 100, kPositionMode = 101,
-                    kPopUpWidth = 102, kPopUpHeight = 103, kPopUpLeft = 104, kPopUpTop = 105,
-                    kTitleStyle = 106 };
 
 void setNumber(ShortString<20> &into, uint32_t value)
 {

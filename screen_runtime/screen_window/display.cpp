@@ -2,6 +2,7 @@
 
 #include "screen_model/element_kinds.h"
 #include "screen_model/screen_model.h"
+#include "screen_model/screen_strings.h"
 #include "screen_runtime/drawing/drawing_color.h"
 #include "screen_runtime/drawing/element_rims.h"
 #include "screen_runtime/screen_window/display_host.h"
@@ -25,8 +26,6 @@ using namespace screen_model;
 
 // Off unless asked for: the start-up timing program waits for the first painted screen's line.
 Q_LOGGING_CATEGORY(startLog, "orvex.start", QtWarningMsg)
-
-enum ScreenProperty { kBackground = 5, kIsPopUp = 100, kPopUpWidth = 102, kPopUpHeight = 103 };
 
 void drawRim(const QString &imageName, QWidget *display, int W, int H, drawing::Rim rim)
 {

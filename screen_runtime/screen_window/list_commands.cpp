@@ -5,6 +5,7 @@
 #include "platform/code_page.h"
 #include "records/export_request/export_request.h"
 #include "screen_model/screen_model.h"
+#include "screen_model/screen_strings.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
 
 #include <QAction>
@@ -14,7 +15,7 @@ namespace orvex {
 
 namespace {
 
-enum ScreenProperty { kTitleLanguage1 = 0, kTitleLanguage2 = 8 };
+using enum screen_model::ScreenString;
 
 } // namespace
 
@@ -32,7 +33,7 @@ void TOPDisplay::connectListCommands()
 QString TOPDisplay::ListRequest(records::ExportJob job) const
 {
     const bool chinese = host_.chineseUI();
-    const auto &title = host_.model().ScreenStrings[chinese ? kTitleLanguage1 : kTitleLanguage2];
+    const auto &title = host_.model().ScreenStrings[chinese ? kTitle1 : kTitle2];
     // With no table focused the request holds its first two lines alone.
     return records::listRequestText(job, chinese ? records::CaptionLanguage::Chinese : records::CaptionLanguage::English,
                                     platform::fromCodePage(title.view()), runtimeGlobals().TableHint);

@@ -2,6 +2,7 @@
 
 #include "platform/code_page.h"
 #include "screen_model/screen_model.h"
+#include "screen_model/screen_strings.h"
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/display_host.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
@@ -22,8 +23,7 @@ namespace {
 constexpr int kTitleHeight = 25;
 constexpr int kButtonSize = 21;
 
-enum ScreenProperty { kTitle1 = 0, kPositionMode = 101, kPopUpWidth = 102, kPopUpHeight = 103, kPopUpLeft = 104,
-                      kPopUpTop = 105, kTitleStyle = 106 };
+using enum screen_model::ScreenString;
 
 const screen_model::ShortString<20> &screenProperty(int index)
 {

@@ -8,6 +8,7 @@
 #include "platform/sound.h"
 #include "platform/window_messages.h"
 #include "screen_model/screen_model.h"
+#include "screen_model/screen_strings.h"
 #include "screen_runtime/numeric_keypad_form/numeric_key_frm.h"
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/element_list_view.h"
@@ -45,7 +46,7 @@ namespace orvex {
 
 namespace {
 
-enum ScreenProperty { kIsPopUp = 100 };
+using enum screen_model::ScreenString;
 
 QString screenText(int screen, const QString &chinese, const QString &english)
 {

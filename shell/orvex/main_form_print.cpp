@@ -4,6 +4,7 @@
 #include "platform/code_page.h"
 #include "platform/message_box.h"
 #include "screen_model/screen_model.h"
+#include "screen_model/screen_strings.h"
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
 #include "shell/orvex/annal_buffer_form.h"
@@ -26,7 +27,7 @@ namespace orvex {
 
 namespace {
 
-enum ScreenProperty { kTitleLanguage1 = 0, kTitleLanguage2 = 8 };
+using enum screen_model::ScreenString;
 
 void noPrinter(QWidget *parent)
 {
@@ -87,7 +88,7 @@ void TMainForm::N6Click()
         const project::ScreenSize size = loadedProject().screenSize;
         printScreenImage(display->grab().toImage(),
                          wordImage().read(registers::kInternalArea, registers::kProjectLanguage),
-                         screenTitle(kTitleLanguage1), screenTitle(kTitleLanguage2), size.width, size.height);
+                         screenTitle(kTitle1), screenTitle(kTitle2), size.width, size.height);
     } catch (const std::exception &) {
         noPrinter(this);
     }
