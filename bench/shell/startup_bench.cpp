@@ -2,11 +2,12 @@
 // then. Each run has a machine root of its own and the desktop's speech engine as a user has it.
 // Panel mode talks to a Merlo_Server started beforehand on a port of its own, so that runs on a
 // shared machine do not meet at the fixed port: the figure leaves out the server's own start.
+#include "tests/support/process_readings.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -78,18 +79,8 @@ quint16 startServer(QProcess &server, const QString &root)
     server.start(kBin + QStringLiteral("/Merlo_Server"), {QStringLiteral("--port"), QStringLiteral("0")});
     if (!server.waitForStarted(10000))
         return 0;
-    static const QRegularExpression opened(QStringLiteral("Open TCP(\\d+) PortSucceed"));
     quint16 port = 0;
-    waitFor(
-        [&] {
-            QFile log(root + QStringLiteral("/link.log"));
-            if (!log.open(QIODevice::ReadOnly))
-                return false;
-            const auto match = opened.match(QString::fromUtf8(log.readAll()));
-            port = match.hasMatch() ? static_cast<quint16>(match.captured(1).toUInt()) : 0;
-            return port != 0;
-        },
-        15000);
+    waitFor([&] { return (port = testing_support::openedPort(root + QStringLiteral("/link.log"))) != 0; }, 15000);
     return port;
 }
 
