@@ -5,12 +5,12 @@
 // written value comes back with the first poll reply after the write.
 #include "bench/support/blocking_socket.h"
 #include "shell/link_frames/frame_builder.h"
+#include "tests/support/process_readings.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -115,15 +115,10 @@ struct Server {
 
     quint16 portFromLog()
     {
-        static const QRegularExpression opened(QStringLiteral("Open TCP(\\d+) PortSucceed"));
         QDeadlineTimer deadline(15000);
         while (!deadline.hasExpired()) {
-            QFile log(root.filePath("link.log"));
-            if (log.open(QIODevice::ReadOnly)) {
-                const auto match = opened.match(QString::fromUtf8(log.readAll()));
-                if (match.hasMatch())
-                    return static_cast<quint16>(match.captured(1).toUInt());
-            }
+            if (const quint16 port = testing_support::openedPort(root.filePath("link.log")))
+                return port;
             QThread::msleep(20);
         }
         return 0;
