@@ -201,21 +201,36 @@ TEST_F(ModbusLinks, StationThatNeverAnswersCostsItsTimeoutAndStallsNoOther)
     ASSERT_EQ(peer.device.ask("set hr 2 0 6"), "ok");
     ModbusLink link(outside::modbus::kRtuMaster, 1);
     StationList stations;
-    stations.count = 3;
+    stations.count = 2;
     stations.entries[0] = StationEntry{1, 1, 0, 1000};
-    stations.entries[1] = StationEntry{9, 1, 0, 1001};   // no such device on the line
-    stations.entries[2] = StationEntry{2, 1, 0, 1002};
+    stations.entries[1] = StationEntry{2, 1, 0, 1002};
     link.context.stations.replace(stations);
     ASSERT_TRUE(link.open({{W, 0, 50, 1}}));
 
-    // Each turn asks three stations and three scheme blocks; the silent station takes its
-    // 100 ms, the others a few ms each. Five turns stay well inside what a stall would cost
-    // (the line's own 500 ms wait for every read behind the silent one).
-    QElapsedTimer clock;
-    clock.start();
+    // A turn asks every station and the scheme block. The silent station must cost its own 100 ms
+    // and no more; a stall would cost the line's 500 ms wait for every read behind it. The turn is
+    // timed first without it, so that a busy machine slowing the device weighs on both figures.
     const auto turns = [&] { return std::count(link.out.sent.begin(), link.out.sent.end(), "W 0 1 1002"); };
-    ASSERT_TRUE(spinUntil([&] { return turns() >= 5; }, 10s));
-    EXPECT_LT(clock.elapsed() / turns(), 450) << "ms per turn";
+    const auto msPerTurn = [&]() -> std::optional<qint64> {
+        // The turn under way may have begun with the stations before; it is not counted.
+        const auto first = turns() + 1;
+        if (!spinUntil([&] { return turns() >= first; }, 20s))
+            return std::nullopt;
+        QElapsedTimer clock;
+        clock.start();
+        if (!spinUntil([&] { return turns() >= first + 5; }, 30s))
+            return std::nullopt;
+        return clock.elapsed() / 5;
+    };
+    const auto alone = msPerTurn();
+    ASSERT_TRUE(alone) << "the two devices answer";
+    stations.count = 3;
+    stations.entries[1] = StationEntry{9, 1, 0, 1001};   // no such device on the line
+    stations.entries[2] = StationEntry{2, 1, 0, 1002};
+    link.context.stations.replace(stations);
+    const auto withSilent = msPerTurn();
+    ASSERT_TRUE(withSilent) << "the devices behind the silent one still answer";
+    EXPECT_LT(*withSilent - *alone, 350) << "ms the silent station adds to a turn of " << *alone << " ms";
     EXPECT_EQ(link.context.words.read(0, 1000), 5);
     EXPECT_EQ(link.context.words.read(0, 1002), 6);
     EXPECT_EQ(std::count(link.out.sent.begin(), link.out.sent.end(), "W 0 1 1001"), 0);
