@@ -22,7 +22,7 @@ protected:
     QString path() const { return dir_.path() + "/RunDat/RunMemo.mdb"; }
     std::unique_ptr<MemoBook> open() const
     {
-        auto book = MemoBook::open(path());
+        auto book = MemoBook::open(path(), platform::Language::English);
         EXPECT_TRUE(book) << (book ? "" : book.error().toStdString());
         return book ? std::move(*book) : nullptr;
     }
@@ -110,7 +110,7 @@ TEST(MemoBookUnopened, AFolderInPlaceOfTheFileIsAnError)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const auto book = MemoBook::open(dir.path());
+    const auto book = MemoBook::open(dir.path(), platform::Language::English);
     ASSERT_FALSE(book);
     EXPECT_FALSE(book.error().isEmpty());
 }
