@@ -296,7 +296,7 @@ void TBWLFrm::ExportDataSetToExcel(const QString &fileName, const QString &title
     Gauge->setValue(0);
     ProgressPanel->show();
     const auto exported =
-        memo::exportMemoWorkbook(excel->addWorkbook(), book_->entries(), fileName, title, [this](int rows) {
+        memo::exportMemoWorkbook(excel->addWorkbook(), book_->entries(), fileName, title, uiLanguage(), [this](int rows) {
             Gauge->setValue(rows);
             QApplication::processEvents();
         });
