@@ -274,9 +274,10 @@ void TExcelOutFrm::WriteExcel(const QString &path, const QString &title, const E
         platform::showMessage(this, kErrorCaption, kExcelMissingText, platform::MsgIcon::Warning);
     else if (result.outcome == ExcelOutcome::Failed)
         platform::showMessage(this, kErrorCaption, kExportFailedText, platform::MsgIcon::Error);
-    else if (result.outcome == ExcelOutcome::Shown && result.excel && !result.excel->unopenedFiles().empty())
-        platform::showMessage(this, kHintCaption, kUnopenedText + result.excel->unopenedFiles().back(),
-                              platform::MsgIcon::Information);
+    else if (result.outcome == ExcelOutcome::Shown && result.excel && !result.excel->unopenedFiles().empty()) {
+        const UnopenedNotice notice = unopenedNotice(language(), result.excel->unopenedFiles().back());
+        platform::showMessage(this, notice.caption, notice.text, platform::MsgIcon::Information);
+    }
 }
 
 } // namespace folivo

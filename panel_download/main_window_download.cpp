@@ -111,7 +111,8 @@ std::optional<std::vector<uint8_t>> TMainForm::loadArchive()
     // The archive goes to the panel whole, from memory; a file past what any panel accepts is
     // refused before anything is read.
     if (!file.open(QIODevice::ReadOnly) || static_cast<uint64_t>(file.size()) > link_frames::kMaxAnnouncedFileSize) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("File too large");
+        const QString reason =
+            file.error() != QFileDevice::NoError ? file.errorString() : say(QStringLiteral("文件太大"), QStringLiteral("File too large"));
         platform::showMessage(this, QStringLiteral("Morvane"), reason + QStringLiteral(": ") + Edit2->text(),
                               platform::MsgIcon::Error);
         return std::nullopt;

@@ -67,7 +67,7 @@ bool completeTables(QSqlDatabase &db, const DatabaseSchema &schema, QString *err
 }
 
 // Makes the database in a file of its own; true when its tables and rows are all in it.
-bool makeDatabase(const QString &path, const DatabaseSchema &schema, QString *error)
+bool makeDatabase(const QString &path, const DatabaseSchema &schema, Language language, QString *error)
 {
     const QString name = nextConnectionName();
     bool made = false;
@@ -75,7 +75,7 @@ bool makeDatabase(const QString &path, const DatabaseSchema &schema, QString *er
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         if (!db.open())
-            *error = QStringLiteral("cannot make ") + path + QStringLiteral(": ") + db.lastError().text();
+            *error = zhEn(language, "无法创建 %1: %2", "cannot make %1: %2").arg(path, db.lastError().text());
         else
             made = completeTables(db, schema, error);
         db.close();
@@ -86,7 +86,14 @@ bool makeDatabase(const QString &path, const DatabaseSchema &schema, QString *er
 
 } // namespace
 
-std::unique_ptr<AccessDatabase> AccessDatabase::open(const QString &path, const DatabaseSchema &schema, QString *error)
+std::unique_ptr<AccessDatabase> AccessDatabase::open(const QString &path, const DatabaseSchema &schema)
+{
+    QString unused;
+    return open(path, schema, Language::English, &unused);
+}
+
+std::unique_ptr<AccessDatabase> AccessDatabase::open(const QString &path, const DatabaseSchema &schema, Language language,
+                                                     QString *error)
 {
     QString failure;
     if (!QFileInfo(path).isFile()) {
@@ -95,18 +102,18 @@ std::unique_ptr<AccessDatabase> AccessDatabase::open(const QString &path, const 
         const QString making = path + QStringLiteral(".making");
         QFile::remove(making);
         QFile::remove(making + QStringLiteral("-journal"));
-        if (makeDatabase(making, schema, &failure)) {
+        if (makeDatabase(making, schema, language, &failure)) {
             // A schema without tables leaves SQLite nothing to write: an empty file is its database.
             if (!QFileInfo::exists(making)) {
                 QFile empty(making);
                 if (!empty.open(QIODevice::WriteOnly))
-                    failure = QStringLiteral("cannot make ") + making + QStringLiteral(": ") + empty.errorString();
+                    failure = zhEn(language, "无法创建 %1: %2", "cannot make %1: %2").arg(making, empty.errorString());
             }
         }
         if (failure.isEmpty()) {
             if (std::rename(QFile::encodeName(making).constData(), QFile::encodeName(path).constData()) != 0)
-                failure = QStringLiteral("cannot rename ") + making + QStringLiteral(": ") +
-                          QString::fromLocal8Bit(std::strerror(errno));
+                failure = zhEn(language, "无法重命名 %1: %2", "cannot rename %1: %2")
+                              .arg(making, QString::fromLocal8Bit(std::strerror(errno)));
         }
         if (!failure.isEmpty()) {
             QFile::remove(making);
@@ -121,7 +128,7 @@ std::unique_ptr<AccessDatabase> AccessDatabase::open(const QString &path, const 
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         if (!db.open())
-            failure = QStringLiteral("cannot open ") + path + QStringLiteral(": ") + db.lastError().text();
+            failure = zhEn(language, "无法打开 %1: %2", "cannot open %1: %2").arg(path, db.lastError().text());
         else if (!completeTables(db, schema, &failure))
             db.close();
     }

@@ -1,6 +1,8 @@
 // The Access databases of the programs, kept as SQLite files at the same paths and names.
 #pragma once
 
+#include "platform/interface_language.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -33,9 +35,11 @@ public:
     // into a temporary file beside it that is renamed into place when they are all in, so that a
     // kill in the middle leaves no database without tables. An existing one gets the tables of
     // the schema it lacks, with their first rows, and what the seed adds. Empty on failure, with
-    // the driver's text in error.
-    static std::unique_ptr<AccessDatabase> open(const QString &path, const DatabaseSchema &schema,
-                                                QString *error = nullptr);
+    // why in error: the step that failed in the language given, then the driver's own text.
+    static std::unique_ptr<AccessDatabase> open(const QString &path, const DatabaseSchema &schema, Language language,
+                                                QString *error);
+    // The same for a caller that only needs to know whether it opened.
+    static std::unique_ptr<AccessDatabase> open(const QString &path, const DatabaseSchema &schema);
     ~AccessDatabase();
     AccessDatabase(const AccessDatabase &) = delete;
     AccessDatabase &operator=(const AccessDatabase &) = delete;

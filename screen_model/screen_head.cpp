@@ -83,7 +83,8 @@ std::expected<ScreenHead, DecodeError> ReadScreenHead(std::span<const uint8_t> i
     if (in.failed()) {
         return std::unexpected(DecodeError{DecodeFault::ScreenHeadCutShort, recordOffset,
                                            "the image ends inside the head of the screen record at byte "
-                                               + std::to_string(recordOffset)});
+                                               + std::to_string(recordOffset),
+                                           "工程映像在第 " + std::to_string(recordOffset) + " 字节处的画面记录头中结束"});
     }
     head.elementsOffset = in.DecodeCursor();
     return head;

@@ -74,7 +74,9 @@ DecodeError cutShortError(int screen, int index, int kind, size_t offset)
     return {DecodeFault::ElementCutShort, offset,
             "screen " + std::to_string(screen) + ": element " + std::to_string(index + 1) + " (kind "
                 + std::to_string(kind) + ") at byte " + std::to_string(offset)
-                + " is cut short by the end of the project image"};
+                + " is cut short by the end of the project image",
+            "画面 " + std::to_string(screen) + ": 第 " + std::to_string(offset) + " 字节处的第 " + std::to_string(index + 1)
+                + " 个元素 (类型 " + std::to_string(kind) + ") 被工程映像的结尾截断"};
 }
 
 // Reads one element into its slot. False when the image ended inside it; the slot is then
@@ -145,7 +147,8 @@ std::expected<DecodedScreen, DecodeError> DecodeScreen(ScreenModel &model, std::
     const auto found = screens.find(CurrentScreen);
     if (!found || !IsScreenRecordAt(image, *found, CurrentScreen)) {
         return std::unexpected(DecodeError{DecodeFault::ScreenNotFound, image.size(),
-                                           "screen " + std::to_string(CurrentScreen) + " is not in the project"});
+                                           "screen " + std::to_string(CurrentScreen) + " is not in the project",
+                                           "工程中没有画面 " + std::to_string(CurrentScreen)});
     }
     const auto head = ReadScreenHead(image, *found);
     if (!head)

@@ -49,10 +49,14 @@ enum class DecodeFault {
     ElementCutShort,       // the image ends inside an element: the elements before it are kept
 };
 
+// The text in both interface languages: the decoder knows no language, Orvex shows the one in use.
 struct DecodeError {
     DecodeFault fault;
-    size_t offset;          // where in the image
-    std::string text;
+    size_t offset;             // where in the image
+    std::string text;          // English
+    std::string chineseText;   // the same in Chinese
+
+    const std::string &in(bool chinese) const { return chinese ? chineseText : text; }
 };
 
 struct DecodedScreen {

@@ -94,6 +94,13 @@ QString lastColumnLetter(int columnCount)
     return QString(QChar(static_cast<char16_t>(96 + (columnCount & 0xFF))));
 }
 
+UnopenedNotice unopenedNotice(platform::Language language, const QString &file)
+{
+    return {platform::zhEn(language, "提示", "Hint"),
+            platform::zhEn(language, "无法打开导出的工作簿，文件保存在：", "The exported workbook could not be opened; it is saved at: ") +
+                file};
+}
+
 ExcelExport WriteExcel(const FolivoJob &job, const QString &path, const QString &title, const ExcelFactory &factory,
                        const ListProgress &progress)
 {

@@ -5,6 +5,7 @@
 #include "list_export/job/job_options.h"
 #include "list_export/job/record_list.h"
 #include "outside/excel/excel.h"
+#include "platform/interface_language.h"
 
 #include <functional>
 #include <memory>
@@ -36,8 +37,11 @@ ExcelExport WriteExcel(const FolivoJob &job, const QString &path, const QString 
 inline const QString kExcelMissingText = QStringLiteral("未发现系统中安装了Microsoft Excel，在使用该功能前，请先将其安装！");
 inline const QString kExportFailedText = QStringLiteral("将数据导出到Excel失败！请稍候再试！");
 inline const QString kErrorCaption = QStringLiteral("错误");
-// Written but not opened by the desktop: where the file lies.
-inline const QString kUnopenedText = QStringLiteral("无法打开导出的工作簿，文件保存在：");
-inline const QString kHintCaption = QStringLiteral("提示");
+// Written but not opened by the desktop: where the file lies, in the request's language.
+struct UnopenedNotice {
+    QString caption;
+    QString text;
+};
+UnopenedNotice unopenedNotice(platform::Language language, const QString &file);
 
 } // namespace folivo

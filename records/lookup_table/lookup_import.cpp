@@ -103,7 +103,7 @@ std::expected<size_t, QString> importWorkbookInto(const QString &databasePath, c
                                                   const std::array<QString, 3> &columns, Language language,
                                                   const ImportProgress &progress)
 {
-    auto store = LookupStore::open(databasePath);
+    auto store = LookupStore::open(databasePath, language);
     if (!store)
         return std::unexpected(store.error());
     return importWorkbook(**store, path, columns, language, progress);

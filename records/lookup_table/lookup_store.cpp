@@ -12,10 +12,10 @@ platform::DatabaseSchema lookupSchema()
         {{QStringLiteral("velno"), QStringLiteral("CREATE TABLE velno (ID TEXT, N0 TEXT, N1 INTEGER)"), {}}}, {}};
 }
 
-std::expected<std::unique_ptr<LookupStore>, QString> LookupStore::open(const QString &path)
+std::expected<std::unique_ptr<LookupStore>, QString> LookupStore::open(const QString &path, platform::Language language)
 {
     QString error;
-    auto db = platform::AccessDatabase::open(path, lookupSchema(), &error);
+    auto db = platform::AccessDatabase::open(path, lookupSchema(), language, &error);
     if (db == nullptr)
         return std::unexpected(error);
     return std::unique_ptr<LookupStore>(new LookupStore(std::move(db)));

@@ -23,7 +23,7 @@ struct LookupRow {
 class LookupStore {
 public:
     // Opens the database, creating it with an empty velno when the file does not exist.
-    static std::expected<std::unique_ptr<LookupStore>, QString> open(const QString &path);
+    static std::expected<std::unique_ptr<LookupStore>, QString> open(const QString &path, platform::Language language);
 
     // The first row of that N0 or N1, by bound statements only. An error is the driver's text.
     std::expected<std::optional<int32_t>, QString> numberFor(const QString &text) const;

@@ -11,16 +11,6 @@
 
 namespace memo {
 
-namespace {
-
-QString lastError(const QSqlQuery &query)
-{
-    const QString text = query.lastError().text();
-    return text.isEmpty() ? QStringLiteral("database error") : text;
-}
-
-} // namespace
-
 MemoSettings readMemoSettings(const platform::IniFile &ini)
 {
     MemoSettings settings;
@@ -50,13 +40,19 @@ int memoByteCount(const QString &text)
     return static_cast<int>(platform::toCodePage(text).size());
 }
 
-std::expected<std::unique_ptr<MemoBook>, QString> MemoBook::open(const QString &path)
+QString MemoBook::lastError(const QSqlQuery &query) const
+{
+    const QString text = query.lastError().text();
+    return text.isEmpty() ? platform::zhEn(language_, "数据库错误", "database error") : text;
+}
+
+std::expected<std::unique_ptr<MemoBook>, QString> MemoBook::open(const QString &path, platform::Language language)
 {
     QString error;
-    auto db = platform::AccessDatabase::open(path, memoSchema(), &error);
+    auto db = platform::AccessDatabase::open(path, memoSchema(), language, &error);
     if (!db)
-        return std::unexpected(error.isEmpty() ? QStringLiteral("cannot open ") + path : error);
-    std::unique_ptr<MemoBook> book(new MemoBook(std::move(db), path));
+        return std::unexpected(error.isEmpty() ? platform::zhEn(language, "无法打开 ", "cannot open ") + path : error);
+    std::unique_ptr<MemoBook> book(new MemoBook(std::move(db), path, language));
     if (auto read = book->reload(); !read)
         return std::unexpected(read.error());
     return book;

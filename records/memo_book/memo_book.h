@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class QSqlQuery;
+
 namespace platform {
 class IniFile;
 }
@@ -54,8 +56,9 @@ struct MemoError {
 
 class MemoBook {
 public:
-    // Opens RunMemo.mdb, making it with table BWL when it is missing, and reads the entries.
-    static std::expected<std::unique_ptr<MemoBook>, QString> open(const QString &path);
+    // Opens RunMemo.mdb, making it with table BWL when it is missing, and reads the entries. What
+    // goes wrong with the book is said in the language given, the driver's text after it.
+    static std::expected<std::unique_ptr<MemoBook>, QString> open(const QString &path, platform::Language language);
 
     // Reads every entry again, in table order; the shown entry stays where it can.
     std::expected<void, QString> reload();
@@ -80,10 +83,15 @@ public:
     const QString &path() const { return path_; }
 
 private:
-    MemoBook(std::unique_ptr<platform::AccessDatabase> db, QString path) : db_(std::move(db)), path_(std::move(path)) {}
+    MemoBook(std::unique_ptr<platform::AccessDatabase> db, QString path, platform::Language language)
+        : db_(std::move(db)), path_(std::move(path)), language_(language)
+    {
+    }
+    QString lastError(const QSqlQuery &query) const;
 
     std::unique_ptr<platform::AccessDatabase> db_;
     QString path_;
+    platform::Language language_;
     std::vector<MemoEntry> entries_;
     int shown_ = -1;
 };

@@ -75,6 +75,7 @@ void writeMemoSheet(outside::excel::Worksheet &sheet, const std::vector<MemoEntr
 
 std::expected<void, QString> exportMemoWorkbook(outside::excel::Workbook &workbook, std::vector<MemoEntry> entries,
                                                 const QString &fileName, const QString &title,
+                                                platform::Language language,
                                                 const std::function<void(int rows)> &progress)
 {
     try {
@@ -84,7 +85,7 @@ std::expected<void, QString> exportMemoWorkbook(outside::excel::Workbook &workbo
     }
     const auto bytes = outside::excel::xlsxBytes(workbook.sheet());
     if (!bytes)
-        return std::unexpected(QStringLiteral("the workbook could not be made"));
+        return std::unexpected(platform::zhEn(language, "无法生成工作簿", "the workbook could not be made"));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(reinterpret_cast<const char *>(bytes->data()), static_cast<qint64>(bytes->size())) !=

@@ -48,9 +48,11 @@ void writeMemoSheet(outside::excel::Worksheet &sheet, const std::vector<MemoEntr
 
 // The journal into the workbook's first sheet, saved as fileName only when it is whole. It works
 // on its own copy of the entries: progress lets the dialog's messages run, and an entry added or
-// deleted meanwhile must neither free nor change the rows being written.
+// deleted meanwhile must neither free nor change the rows being written. A failure of its own is
+// said in the language given; the workbook's and the file's come as they word them.
 std::expected<void, QString> exportMemoWorkbook(outside::excel::Workbook &workbook, std::vector<MemoEntry> entries,
                                                 const QString &fileName, const QString &title,
+                                                platform::Language language,
                                                 const std::function<void(int rows)> &progress = {});
 
 } // namespace memo

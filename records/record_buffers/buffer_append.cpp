@@ -49,7 +49,8 @@ BufferAppendOutcome AnnalsBuffer_Append(uint8_t code, const RecordBufferTable &t
     BufferAppendOutcome out;
     const int n = code & 31;
     if (n < 1 || n > kRecordBufferCount) {
-        out.error = RecordFileError{RecordFileError::Code::Missing, 0, "no record buffer " + std::to_string(n)};
+        out.error = RecordFileError{RecordFileError::Code::Missing, 0, "no record buffer " + std::to_string(n),
+                                    "没有第 " + std::to_string(n) + " 号记录缓冲区"};
         return out;
     }
     out.buffer = n;

@@ -7,11 +7,11 @@ std::optional<AppendChange> AppendWatch::note(const std::string &path, const std
     if (error) {
         if (!failing_.insert(path).second)
             return std::nullopt;
-        return AppendChange{AppendChange::Kind::Failed, path, error->text};
+        return AppendChange{AppendChange::Kind::Failed, path, error->text, error->chineseText};
     }
     if (failing_.erase(path) == 0)
         return std::nullopt;
-    return AppendChange{AppendChange::Kind::Recovered, path, {}};
+    return AppendChange{AppendChange::Kind::Recovered, path, {}, {}};
 }
 
 } // namespace records

@@ -13,7 +13,9 @@ namespace records {
 struct AppendChange {
     enum class Kind { Failed, Recovered } kind = Kind::Failed;
     std::string path;
-    std::string reason;   // the failure's text; empty on recovery
+    // The failure's text, English and Chinese; empty on recovery.
+    std::string reason;
+    std::string chineseReason;
 };
 
 class AppendWatch {

@@ -19,7 +19,10 @@ struct RecordFileError {
     };
     Code code = Code::Unreadable;
     uint64_t offset = 0;   // the byte offset the error concerns
-    std::string text;
+    std::string text;          // English
+    std::string chineseText;   // the same in Chinese, for the Chinese interface; a system text in it stays as the system says it
+
+    const std::string &in(bool chinese) const { return chinese ? chineseText : text; }
 };
 
 } // namespace records

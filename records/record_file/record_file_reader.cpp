@@ -54,9 +54,9 @@ private:
     uint64_t size_;
 };
 
-RecordFileError error(RecordFileError::Code code, uint64_t offset, std::string text)
+RecordFileError error(RecordFileError::Code code, uint64_t offset, std::string chinese, std::string english)
 {
-    return RecordFileError{code, offset, std::move(text)};
+    return RecordFileError{code, offset, std::move(english), std::move(chinese)};
 }
 
 constexpr size_t kPieceBytes = 64 * 1024;
@@ -77,14 +77,14 @@ std::expected<std::unique_ptr<RecordSource>, RecordFileError> fileSource(const s
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
-        return std::unexpected(error(RecordFileError::Code::Missing, 0, "no record file " + path.string()));
+        return std::unexpected(error(RecordFileError::Code::Missing, 0, "没有记录文件 " + path.string(), "no record file " + path.string()));
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return std::unexpected(error(RecordFileError::Code::Unreadable, 0, "cannot open " + path.string()));
+        return std::unexpected(error(RecordFileError::Code::Unreadable, 0, "无法打开 " + path.string(), "cannot open " + path.string()));
     file.seekg(0, std::ios::end);
     const auto end = file.tellg();
     if (end < 0)
-        return std::unexpected(error(RecordFileError::Code::Unreadable, 0, "cannot size " + path.string()));
+        return std::unexpected(error(RecordFileError::Code::Unreadable, 0, "无法取得大小 " + path.string(), "cannot size " + path.string()));
     return std::make_unique<FileSource>(std::move(file), static_cast<uint64_t>(end));
 }
 
@@ -98,15 +98,15 @@ std::expected<RecordFileReader, RecordFileError> RecordFileReader::open(std::uni
                                                                         size_t recordSize, TagCheck check)
 {
     if (recordSize == 0)
-        return std::unexpected(error(RecordFileError::Code::ZeroRecordSize, 0, "record size 0"));
+        return std::unexpected(error(RecordFileError::Code::ZeroRecordSize, 0, "记录大小为 0", "record size 0"));
     RecordFileReader reader(std::move(source), recordSize);
     if (check == TagCheck::Skipped)
         return reader;
     std::array<uint8_t, kBufferRecordSize> head{};
     if (reader.source_->read(0, head) < head.size() || reader.size_ < recordSize)
-        return std::unexpected(error(RecordFileError::Code::NoHeader, reader.size_, "shorter than its header"));
+        return std::unexpected(error(RecordFileError::Code::NoHeader, reader.size_, "比文件头还短", "shorter than its header"));
     if (!hasRecordFileTag(head))
-        return std::unexpected(error(RecordFileError::Code::NotRecordFile, 12, "bytes 12..31 are not the tag"));
+        return std::unexpected(error(RecordFileError::Code::NotRecordFile, 12, "第 12..31 字节不是标记", "bytes 12..31 are not the tag"));
     return reader;
 }
 
@@ -126,6 +126,7 @@ std::expected<std::vector<uint8_t>, RecordFileError> RecordFileReader::readSlot(
     const size_t got = source_->read(offset, bytes);
     if (got < recordSize_)
         return std::unexpected(error(RecordFileError::Code::Truncated, offset + got,
+                                     "文件在位于 " + std::to_string(offset) + " 的记录中结束",
                                      "the file ends inside the record at " + std::to_string(offset)));
     return bytes;
 }
@@ -134,6 +135,7 @@ std::expected<std::vector<uint8_t>, RecordFileError> RecordFileReader::record(ui
 {
     if (index >= count_)
         return std::unexpected(error(RecordFileError::Code::PastEnd, size_,
+                                     "第 " + std::to_string(index) + " 条记录, 共 " + std::to_string(count_) + " 条",
                                      "record " + std::to_string(index) + " of " + std::to_string(count_)));
     return readSlot(index + 1);
 }
@@ -157,7 +159,7 @@ std::expected<AlarmRecord, RecordFileError> RecordFileReader::alarmRecord(uint64
 std::expected<std::vector<uint8_t>, RecordFileError> RecordFileReader::recordOrLast(uint64_t index)
 {
     if (size_ < recordSize_)
-        return std::unexpected(error(RecordFileError::Code::NoHeader, size_, "shorter than its header"));
+        return std::unexpected(error(RecordFileError::Code::NoHeader, size_, "比文件头还短", "shorter than its header"));
     // Slot 0 is the header; the last whole record is slot count.
     return readSlot(count_ == 0 ? 0 : std::min(index, count_ - 1) + 1);
 }
@@ -183,8 +185,8 @@ RecordFileReader::Walk RecordFileReader::forEach(
         }
         if (whole < n) {
             walk.error = error(RecordFileError::Code::Truncated, offset + got,
-                               "the file ended at record " + std::to_string(index) + " of " +
-                                   std::to_string(count_));
+                               "文件结束于第 " + std::to_string(index) + " 条记录, 共 " + std::to_string(count_) + " 条",
+                               "the file ended at record " + std::to_string(index) + " of " + std::to_string(count_));
             return walk;
         }
     }

@@ -28,9 +28,12 @@ namespace {
 
 using Fd = UniqueFd;
 
-std::unexpected<RecordFileError> failure(RecordFileError::Code code, uint64_t offset, const std::string &what)
+// The step in both languages, then the system's reason as the system words it.
+std::unexpected<RecordFileError> failure(RecordFileError::Code code, uint64_t offset, const std::string &chinese,
+                                         const std::string &english)
 {
-    return std::unexpected(RecordFileError{code, offset, what + ": " + std::strerror(errno)});
+    const std::string why = std::strerror(errno);
+    return std::unexpected(RecordFileError{code, offset, english + ": " + why, chinese + ": " + why});
 }
 
 bool writeAll(int fd, std::span<const uint8_t> bytes, uint64_t offset)
@@ -65,14 +68,14 @@ std::expected<void, RecordFileError> replaceFile(const std::filesystem::path &pa
     const auto side = sidePath(path);
     Fd fd(::open(side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!fd.valid())
-        return failure(RecordFileError::Code::Unwritable, 0, "cannot create " + side.string());
+        return failure(RecordFileError::Code::Unwritable, 0, "无法创建 " + side.string(), "cannot create " + side.string());
     if (!fill(fd.get()) || ::fsync(fd.get()) != 0 || !fd.close()) {
-        auto result = failure(RecordFileError::Code::Unwritable, 0, "cannot write " + side.string());
+        auto result = failure(RecordFileError::Code::Unwritable, 0, "无法写入 " + side.string(), "cannot write " + side.string());
         ::unlink(side.c_str());
         return result;
     }
     if (::rename(side.c_str(), path.c_str()) != 0) {
-        auto result = failure(RecordFileError::Code::Unwritable, 0, "cannot replace " + path.string());
+        auto result = failure(RecordFileError::Code::Unwritable, 0, "无法替换 " + path.string(), "cannot replace " + path.string());
         ::unlink(side.c_str());
         return result;
     }
@@ -83,9 +86,10 @@ std::expected<uint64_t, RecordFileError> fileSize(const std::filesystem::path &p
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
-        return failure(RecordFileError::Code::Missing, 0, "no file " + path.string());
+        return failure(RecordFileError::Code::Missing, 0, "没有文件 " + path.string(), "no file " + path.string());
     if (!S_ISREG(info.st_mode))
-        return std::unexpected(RecordFileError{RecordFileError::Code::Unwritable, 0, path.string() + " is no file"});
+        return std::unexpected(
+            RecordFileError{RecordFileError::Code::Unwritable, 0, path.string() + " is no file", path.string() + " 不是文件"});
     return static_cast<uint64_t>(info.st_size);
 }
 
@@ -343,10 +347,10 @@ std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem:
     const size_t size = recordSize(kind);
     Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
     if (!fd.valid())
-        return failure(RecordFileError::Code::Unwritable, 0, "cannot open " + path.string());
+        return failure(RecordFileError::Code::Unwritable, 0, "无法打开 " + path.string(), "cannot open " + path.string());
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
-        return failure(RecordFileError::Code::Unreadable, 0, "cannot size " + path.string());
+        return failure(RecordFileError::Code::Unreadable, 0, "无法取得大小 " + path.string(), "cannot size " + path.string());
     uint64_t count = recordCountForSize(static_cast<uint64_t>(info.st_size), size);
     const bool dropping = capacity.records != 0 && capacity.whenFull == Capacity::WhenFull::DropOldest;
     const uint64_t step = capacity.dropAtOnce != 0 ? capacity.dropAtOnce : rollOverStep(capacity.records);
@@ -374,7 +378,7 @@ std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem:
     const uint64_t offset = (count + 1) * size;
     const auto record = build(static_cast<uint32_t>(count));
     if (!writeAll(fd.get(), record, offset) || !fd.close())
-        return failure(RecordFileError::Code::Unwritable, offset, "cannot append to " + path.string());
+        return failure(RecordFileError::Code::Unwritable, offset, "无法追加到 " + path.string(), "cannot append to " + path.string());
     ++count;
     // The file that has just become full starts dropping its oldest, so that in steady sampling
     // the new copy is ready by the next sample, which renames it, and the file never passes its
@@ -405,7 +409,8 @@ std::expected<uint64_t, RecordFileError> ensureRecordFile(const std::filesystem:
         std::filesystem::create_directories(path.parent_path(), made);
         if (made)
             return std::unexpected(RecordFileError{RecordFileError::Code::Unwritable, 0,
-                                                   "cannot create " + path.parent_path().string() + ": " + made.message()});
+                                                   "cannot create " + path.parent_path().string() + ": " + made.message(),
+                                                   "无法创建 " + path.parent_path().string() + ": " + made.message()});
     }
     const auto header = headerRecord(kind);
     if (auto made = replaceFile(path, [&](int fd) { return writeAll(fd, header, 0); }); !made)
@@ -443,10 +448,10 @@ std::expected<uint64_t, RecordFileError> keepNewestRecords(const std::filesystem
     const size_t size = recordSize(kind);
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
-        return failure(RecordFileError::Code::Unreadable, 0, "cannot open " + path.string());
+        return failure(RecordFileError::Code::Unreadable, 0, "无法打开 " + path.string(), "cannot open " + path.string());
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
-        return failure(RecordFileError::Code::Unreadable, 0, "cannot size " + path.string());
+        return failure(RecordFileError::Code::Unreadable, 0, "无法取得大小 " + path.string(), "cannot size " + path.string());
     const uint64_t count = recordCountForSize(static_cast<uint64_t>(info.st_size), size);
     if (count <= keep)
         return count;

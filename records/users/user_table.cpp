@@ -22,6 +22,7 @@ struct Source {
     const QString &path;
     const platform::DatabaseSchema &schema;
     const std::shared_ptr<platform::AccessDatabase> &kept;
+    platform::Language language;
 };
 
 struct Connection {
@@ -29,12 +30,12 @@ struct Connection {
     DataError error;
 };
 
-Connection openNew(const QString &path, const platform::DatabaseSchema &schema)
+Connection openNew(const QString &path, const platform::DatabaseSchema &schema, platform::Language language)
 {
     Connection c;
-    c.db = platform::AccessDatabase::open(path, schema, &c.error);
+    c.db = platform::AccessDatabase::open(path, schema, language, &c.error);
     if (!c.db && c.error.isEmpty())
-        c.error = QStringLiteral("cannot open ") + path;
+        c.error = platform::zhEn(language, "无法打开 ", "cannot open ") + path;
     return c;
 }
 
@@ -42,7 +43,7 @@ Connection connect(const Source &from)
 {
     if (from.kept)
         return {from.kept, {}};
-    return openNew(from.path, from.schema);
+    return openNew(from.path, from.schema, from.language);
 }
 
 // Runs one statement with its values bound in order.
@@ -162,13 +163,13 @@ platform::DatabaseSchema userDatabaseSchema(const UserSettings &settings)
 UserTable UserTable::keptOpen() const
 {
     UserTable copy = *this;
-    copy.kept_ = openNew(path_, schema_).db;
+    copy.kept_ = openNew(path_, schema_, language_).db;
     return copy;
 }
 
 std::expected<void, DataError> UserTable::ensureDatabase() const
 {
-    Connection c = connect({path_, schema_, kept_});
+    Connection c = connect({path_, schema_, kept_, language_});
     if (!c.db)
         return std::unexpected(c.error);
     return {};
@@ -176,7 +177,7 @@ std::expected<void, DataError> UserTable::ensureDatabase() const
 
 std::expected<QStringList, DataError> UserTable::GetUserList() const
 {
-    Connection c = connect({path_, schema_, kept_});
+    Connection c = connect({path_, schema_, kept_, language_});
     if (!c.db)
         return std::unexpected(c.error);
     QStringList names;
@@ -191,7 +192,7 @@ std::expected<QStringList, DataError> UserTable::GetUserList() const
 
 std::expected<bool, DataError> UserTable::CheckUserName(const QString &name) const
 {
-    const auto rows = rowsNamed({path_, schema_, kept_}, name);
+    const auto rows = rowsNamed({path_, schema_, kept_, language_}, name);
     if (!rows)
         return std::unexpected(rows.error());
     return rows->size() == 1;
@@ -199,7 +200,7 @@ std::expected<bool, DataError> UserTable::CheckUserName(const QString &name) con
 
 std::expected<bool, DataError> UserTable::NameInUse(const QString &name) const
 {
-    const auto rows = rowsNamed({path_, schema_, kept_}, name);
+    const auto rows = rowsNamed({path_, schema_, kept_, language_}, name);
     if (!rows)
         return std::unexpected(rows.error());
     return !rows->empty();
@@ -219,7 +220,7 @@ std::expected<bool, DataError> UserTable::NameLikeOneInUse(const QString &name) 
 
 std::expected<bool, DataError> UserTable::CheckUserPassword(const QString &name, const QString &password) const
 {
-    const auto rows = rowsNamed({path_, schema_, kept_}, name);
+    const auto rows = rowsNamed({path_, schema_, kept_, language_}, name);
     if (!rows)
         return std::unexpected(rows.error());
     return !rows->empty() && passwordMatches(rows->front().password, password);
@@ -227,7 +228,7 @@ std::expected<bool, DataError> UserTable::CheckUserPassword(const QString &name,
 
 std::expected<uint8_t, DataError> UserTable::ReturnType(const QString &name) const
 {
-    const auto rows = rowsNamed({path_, schema_, kept_}, name);
+    const auto rows = rowsNamed({path_, schema_, kept_, language_}, name);
     if (!rows)
         return std::unexpected(rows.error());
     return rows->size() == 1 ? levelByte(rows->front().level) : uint8_t{0};
@@ -235,55 +236,55 @@ std::expected<uint8_t, DataError> UserTable::ReturnType(const QString &name) con
 
 bool UserTable::AddUser(const QString &name, const QString &password, int level) const
 {
-    return execute({path_, schema_, kept_}, QStringLiteral("INSERT INTO UserT (pName, pPassword, pLevel) VALUES (?, ?, ?)"),
+    return execute({path_, schema_, kept_, language_}, QStringLiteral("INSERT INTO UserT (pName, pPassword, pLevel) VALUES (?, ?, ?)"),
                    {name.trimmed(), hashPassword(password), level});
 }
 
 bool UserTable::DeleteUser(const QString &name) const
 {
-    const auto rows = rowsNamed({path_, schema_, kept_}, name);
+    const auto rows = rowsNamed({path_, schema_, kept_, language_}, name);
     if (!rows)
         return false;
     std::vector<qint64> rowIds;
     for (const Row &row : *rows)
         rowIds.push_back(row.rowId);
-    return runForRows({path_, schema_, kept_}, rowIds, QStringLiteral("DELETE FROM UserT WHERE rowid = ?"),
+    return runForRows({path_, schema_, kept_, language_}, rowIds, QStringLiteral("DELETE FROM UserT WHERE rowid = ?"),
                       [](qint64 rowId) { return QVariantList{rowId}; });
 }
 
 bool UserTable::EditUserPassword(const QString &name, const QString &oldPassword, const QString &newPassword) const
 {
     // A hash cannot be matched inside the statement: the rows are matched here and set by rowid.
-    const auto rows = rowsNamed({path_, schema_, kept_}, name);
+    const auto rows = rowsNamed({path_, schema_, kept_, language_}, name);
     if (!rows)
         return false;
     std::vector<qint64> matching;
     for (const Row &row : *rows)
         if (passwordMatches(row.password, oldPassword))
             matching.push_back(row.rowId);
-    return setPasswords({path_, schema_, kept_}, matching, newPassword);
+    return setPasswords({path_, schema_, kept_, language_}, matching, newPassword);
 }
 
 bool UserTable::RehashClearPassword(const QString &name, const QString &password) const
 {
-    const auto rows = rowsNamed({path_, schema_, kept_}, name);
+    const auto rows = rowsNamed({path_, schema_, kept_, language_}, name);
     if (!rows)
         return false;
     std::vector<qint64> clear;
     for (const Row &row : *rows)
         if (!isHashed(row.password) && passwordMatches(row.password, password))
             clear.push_back(row.rowId);
-    return setPasswords({path_, schema_, kept_}, clear, password);
+    return setPasswords({path_, schema_, kept_, language_}, clear, password);
 }
 
 void UserTable::PassManageChange(int index) const
 {
-    execute({path_, schema_, kept_}, QStringLiteral("UPDATE PassUN SET Fun = ? WHERE FunID = ?"), {index, QStringLiteral("1")});
+    execute({path_, schema_, kept_, language_}, QStringLiteral("UPDATE PassUN SET Fun = ? WHERE FunID = ?"), {index, QStringLiteral("1")});
 }
 
 std::expected<StoredLoginWait, DataError> UserTable::readLoginWait() const
 {
-    Connection c = connect({path_, schema_, kept_});
+    Connection c = connect({path_, schema_, kept_, language_});
     if (!c.db)
         return std::unexpected(c.error);
     QSqlQuery query(c.db->database());
@@ -297,7 +298,7 @@ std::expected<StoredLoginWait, DataError> UserTable::readLoginWait() const
 
 bool UserTable::writeLoginWait(const StoredLoginWait &wait) const
 {
-    return execute({path_, schema_, kept_}, QStringLiteral("INSERT OR REPLACE INTO LoginWait (ID, Failures, AllowedFrom) VALUES (1, ?, ?)"),
+    return execute({path_, schema_, kept_, language_}, QStringLiteral("INSERT OR REPLACE INTO LoginWait (ID, Failures, AllowedFrom) VALUES (1, ?, ?)"),
                    {wait.failures, wait.allowedFromMs});
 }
 

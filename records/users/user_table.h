@@ -34,8 +34,9 @@ platform::DatabaseSchema userDatabaseSchema(const UserSettings &settings);
 // one user, and a second spelling can never shadow the first.
 class UserTable {
 public:
-    explicit UserTable(QString databasePath, platform::DatabaseSchema schema = platform::userDataSchema())
-        : path_(std::move(databasePath)), schema_(std::move(schema))
+    // A database that cannot be opened is reported in the language given.
+    UserTable(QString databasePath, platform::Language language, platform::DatabaseSchema schema = platform::userDataSchema())
+        : path_(std::move(databasePath)), schema_(std::move(schema)), language_(language)
     {
     }
 
@@ -83,6 +84,7 @@ public:
 private:
     QString path_;
     platform::DatabaseSchema schema_;
+    platform::Language language_;
     std::shared_ptr<platform::AccessDatabase> kept_;
 };
 

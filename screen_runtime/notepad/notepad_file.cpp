@@ -66,9 +66,9 @@ QString NotepadStamp(const QString &path)
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
-std::expected<QString, FileFault> LoadNotepadFile(const QString &path)
+std::expected<QString, FileFault> LoadNotepadFile(const QString &path, platform::Language language)
 {
-    auto bytes = project::ReadWholeFile(path, kMaxFileBytes, platform::Language::English);
+    auto bytes = project::ReadWholeFile(path, kMaxFileBytes, language);
     if (!bytes)
         return std::unexpected(FileFault{path + QStringLiteral(": ") + QString::fromStdString(bytes.error().text)});
     return DecodeNotepadText(*bytes);

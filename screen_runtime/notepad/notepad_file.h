@@ -2,6 +2,8 @@
 // its byte-order mark when written, and the stamp that tells the refresh pass it has changed.
 #pragma once
 
+#include "platform/interface_language.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -30,7 +32,8 @@ struct FileFault {
     QString text;
 };
 
-std::expected<QString, FileFault> LoadNotepadFile(const QString &path);
+// The fault names the file and says why in the language given.
+std::expected<QString, FileFault> LoadNotepadFile(const QString &path, platform::Language language);
 std::expected<void, FileFault> SaveNotepadFile(const QString &path, const QString &text);
 // The bytes written whole or not at all: a failed save keeps what the file had.
 std::expected<void, FileFault> SaveWholeFile(const QString &path, const QByteArray &bytes);

@@ -45,7 +45,7 @@ int hexValue(char c)
 
 class RtfReader {
 public:
-    explicit RtfReader(const QByteArray &bytes) : in_(bytes) {}
+    RtfReader(const QByteArray &bytes, platform::Language language) : in_(bytes), language_(language) {}
 
     std::expected<std::vector<RtfRun>, RtfFault> read()
     {
@@ -53,7 +53,8 @@ public:
         while (start < size() && (in_[start] == ' ' || in_[start] == '\r' || in_[start] == '\n' || in_[start] == '\t'))
             ++start;
         if (!QByteArrayView(in_).sliced(start).startsWith("{\\rtf"))
-            return std::unexpected(RtfFault{start, QStringLiteral("not a rich text file: it does not begin with {\\rtf")});
+            return std::unexpected(RtfFault{start, platform::zhEn(language_, "不是 RTF 文件: 它不以 {\\rtf 开头",
+                                                                  "not a rich text file: it does not begin with {\\rtf")});
         at_ = start;
         while (at_ < size() && !done_) {
             if (auto fault = step(); fault)
@@ -79,7 +80,7 @@ private:
         case '{':
             flush();
             if (stack_.size() >= static_cast<size_t>(kMaxRtfDepth))
-                return RtfFault{at_, QStringLiteral("groups nest deeper than %1").arg(kMaxRtfDepth)};
+                return RtfFault{at_, platform::zhEn(language_, "组的嵌套超过 %1 层", "groups nest deeper than %1").arg(kMaxRtfDepth)};
             stack_.push_back(state_);
             ++at_;
             return std::nullopt;
@@ -272,6 +273,7 @@ private:
     }
 
     const QByteArray &in_;
+    platform::Language language_;
     size_t at_ = 0;
     bool done_ = false;
     GroupState state_;
@@ -283,19 +285,20 @@ private:
 
 } // namespace
 
-std::expected<std::vector<RtfRun>, RtfFault> ReadRtfText(const QByteArray &bytes)
+std::expected<std::vector<RtfRun>, RtfFault> ReadRtfText(const QByteArray &bytes, platform::Language language)
 {
-    return RtfReader(bytes).read();
+    return RtfReader(bytes, language).read();
 }
 
-std::expected<std::vector<RtfRun>, FileFault> LoadRtfFile(const QString &path)
+std::expected<std::vector<RtfRun>, FileFault> LoadRtfFile(const QString &path, platform::Language language)
 {
-    auto bytes = project::ReadWholeFile(path, kMaxFileBytes, platform::Language::English);
+    auto bytes = project::ReadWholeFile(path, kMaxFileBytes, language);
     if (!bytes)
         return std::unexpected(FileFault{path + QStringLiteral(": ") + QString::fromStdString(bytes.error().text)});
-    auto runs = ReadRtfText(*bytes);
+    auto runs = ReadRtfText(*bytes, language);
     if (!runs)
-        return std::unexpected(FileFault{path + QStringLiteral(", byte %1: ").arg(runs.error().offset) + runs.error().text});
+        return std::unexpected(FileFault{path + platform::zhEn(language, ", 第 %1 字节: ", ", byte %1: ").arg(runs.error().offset) +
+                                         runs.error().text});
     return std::move(*runs);
 }
 

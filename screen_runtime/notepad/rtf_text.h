@@ -29,11 +29,12 @@ struct RtfFault {
 // Groups nest at most this deep; a deeper file is refused rather than followed.
 inline constexpr int kMaxRtfDepth = 200;
 
-// Text bytes and \'hh escapes are in the system code page, \uN characters in UTF-16.
-std::expected<std::vector<RtfRun>, RtfFault> ReadRtfText(const QByteArray &bytes);
+// Text bytes and \'hh escapes are in the system code page, \uN characters in UTF-16. The fault
+// says why in the language given.
+std::expected<std::vector<RtfRun>, RtfFault> ReadRtfText(const QByteArray &bytes, platform::Language language);
 
 // The file read as ReadRtfText reads it, at most kMaxFileBytes; the fault names the file.
-std::expected<std::vector<RtfRun>, FileFault> LoadRtfFile(const QString &path);
+std::expected<std::vector<RtfRun>, FileFault> LoadRtfFile(const QString &path, platform::Language language);
 
 // A file name that the load command reads as rich text.
 bool IsRtfFileName(const QString &name);

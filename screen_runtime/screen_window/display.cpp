@@ -184,7 +184,8 @@ void TOPDisplay::dropFailedControl(int slot)
     widgets_[s] = nullptr;
     controls_[s].exists = false;
     failedAtCreation_.set(s);
-    host_.recentEvent(QStringLiteral("Screen %1: the element in slot %2 (kind %3) could not be made and is not shown")
+    host_.recentEvent(platform::zhEn(interfaceLanguage(host_), "画面 %1: 第 %2 号元素 (类型 %3) 无法建立, 不予显示",
+                                     "Screen %1: the element in slot %2 (kind %3) could not be made and is not shown")
                           .arg(host_.currentScreen())
                           .arg(slot)
                           .arg(host_.model().ElementTable.Kind[s]));

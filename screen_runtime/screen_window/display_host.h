@@ -3,6 +3,7 @@
 // their own.
 #pragma once
 
+#include "platform/interface_language.h"
 #include "records/record_buffers/trend_store.h"
 
 #include <QImage>
@@ -115,6 +116,13 @@ public:
 protected:
     ~DisplayHost() = default;
 };
+
+// The interface language, read at the moment a text is worded, for the libraries below that word
+// their own.
+inline platform::Language interfaceLanguage(DisplayHost &host)
+{
+    return host.chineseUI() ? platform::Language::Chinese : platform::Language::English;
+}
 
 // Set once by the program before the first screen window; the screen windows use it throughout.
 void setDisplayHost(DisplayHost *host);

@@ -38,7 +38,8 @@ void TOPDisplay::Timer1Timer()
         // Once per window: the same slot is skipped in every pass of this screen.
         missingControlReported_ = true;
         const int slot = *result.missingControl;
-        host_.recentEvent(QStringLiteral("Screen %1: the element in slot %2 (kind %3) has no control and is not shown")
+        host_.recentEvent(platform::zhEn(interfaceLanguage(host_), "画面 %1: 第 %2 号元素 (类型 %3) 没有控件, 不予显示",
+                                         "Screen %1: the element in slot %2 (kind %3) has no control and is not shown")
                               .arg(host_.currentScreen())
                               .arg(slot)
                               .arg(host_.model().ElementTable.Kind[static_cast<size_t>(slot)]));
@@ -75,7 +76,8 @@ void TOPDisplay::SenderReadScheme()
     for (const auto &frame : screen_refresh::SchemeFrames(pass_.scheme, report, host_.currentScreen()))
         host_.sendFrame(frame);
     if (pass_.scheme.dropped() > 0) {
-        host_.recentEvent(QStringLiteral("Screen %1: %2 read ranges did not fit the read scheme")
+        host_.recentEvent(platform::zhEn(interfaceLanguage(host_), "画面 %1: 有 %2 个读取范围未能放入读取方案",
+                                         "Screen %1: %2 read ranges did not fit the read scheme")
                               .arg(host_.currentScreen())
                               .arg(pass_.scheme.dropped()));
     }
@@ -143,7 +145,8 @@ void TOPDisplay::SetQRCode(int slot, std::string_view code)
         qrUnfitReported_.reset(s);
     } else if (!qrUnfitReported_.test(s)) {
         qrUnfitReported_.set(s);
-        host_.recentEvent(QStringLiteral("Screen %1: the QR code in slot %2 cannot show its text of %3 bytes%4")
+        host_.recentEvent(platform::zhEn(interfaceLanguage(host_), "画面 %1: 第 %2 号二维码无法显示其 %3 字节的文本%4",
+                                         "Screen %1: the QR code in slot %2 cannot show its text of %3 bytes%4")
                               .arg(host_.currentScreen())
                               .arg(slot)
                               .arg(code.size())

@@ -247,7 +247,7 @@ void TOPDisplay::RefreshNotepad(int slot)
     if (stamp == box->Hint)
         return;
     box->Hint = stamp;
-    const auto text = notepad::LoadNotepadFile(file);
+    const auto text = notepad::LoadNotepadFile(file, interfaceLanguage(host_));
     if (!text && stamp != QLatin1String(notepad::kNoFileStamp))
         host_.recentEvent(text.error().text);
     const QSignalBlocker quiet(box);
@@ -358,7 +358,7 @@ void TOPDisplay::ItemUndoClick(int tag)
         if (chosen.isEmpty())
             return;
         if (notepad::IsRtfFileName(chosen)) {
-            if (const auto runs = notepad::LoadRtfFile(chosen)) {
+            if (const auto runs = notepad::LoadRtfFile(chosen, interfaceLanguage(host_))) {
                 showRichText(box, *runs);
                 showLoadedText(box);
             } else {
@@ -366,7 +366,7 @@ void TOPDisplay::ItemUndoClick(int tag)
             }
             break;
         }
-        if (auto text = notepad::LoadNotepadFile(chosen)) {
+        if (auto text = notepad::LoadNotepadFile(chosen, interfaceLanguage(host_))) {
             {
                 const QSignalBlocker quiet(box);
                 box->setPlainText(*text);

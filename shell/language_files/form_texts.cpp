@@ -211,17 +211,18 @@ std::vector<TextLine> linesMissingFrom(const std::vector<TextLine> &dumped, cons
     return missing;
 }
 
-std::expected<void, QString> DumpFormTexts(const QString &fileName, const FormList &forms)
+std::expected<void, QString> DumpFormTexts(const QString &fileName, const FormList &forms, platform::Language language)
 {
     const std::vector<TextLine> lines = collectFormTexts(forms);
     if (lines.empty())
         return {};
-    return writeTranslationFile(fileName, lines);
+    return writeTranslationFile(fileName, lines, language);
 }
 
-std::expected<ApplyResult, QString> LoadFormTexts(const QString &fileName, const FormList &forms)
+std::expected<ApplyResult, QString> LoadFormTexts(const QString &fileName, const FormList &forms,
+                                                  platform::Language language)
 {
-    auto lines = readTranslationFile(fileName);
+    auto lines = readTranslationFile(fileName, language);
     if (!lines)
         return std::unexpected(lines.error());
     return applyFormTexts(*lines, forms);

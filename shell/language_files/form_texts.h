@@ -40,8 +40,9 @@ ApplyResult applyFormTexts(const std::vector<TextLine> &lines, const FormList &f
 // The lines of dumped whose path other lacks, in dumped's order: the texts a translation misses.
 std::vector<TextLine> linesMissingFrom(const std::vector<TextLine> &dumped, const std::vector<TextLine> &other);
 
-// The file forms of the two; an error names the file and the reason.
-std::expected<void, QString> DumpFormTexts(const QString &fileName, const FormList &forms);
-std::expected<ApplyResult, QString> LoadFormTexts(const QString &fileName, const FormList &forms);
+// The file forms of the two; an error names the file and the reason, in the language given.
+std::expected<void, QString> DumpFormTexts(const QString &fileName, const FormList &forms, platform::Language language);
+std::expected<ApplyResult, QString> LoadFormTexts(const QString &fileName, const FormList &forms,
+                                                  platform::Language language);
 
 } // namespace language_files

@@ -86,37 +86,38 @@ QString formatTranslationText(const std::vector<TextLine> &lines)
     return text;
 }
 
-std::expected<std::vector<TextLine>, QString> readTranslationFile(const QString &fileName)
+std::expected<std::vector<TextLine>, QString> readTranslationFile(const QString &fileName, platform::Language language)
 {
-    const auto text = readTranslationFileText(fileName);
+    const auto text = readTranslationFileText(fileName, language);
     if (!text)
         return std::unexpected(text.error());
     return parseTranslationText(*text);
 }
 
-std::expected<QString, QString> readTranslationFileText(const QString &fileName)
+std::expected<QString, QString> readTranslationFileText(const QString &fileName, platform::Language language)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
+        return std::unexpected(platform::zhEn(language, "无法打开文件 \"%1\": %2", "Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
     // The forms' texts are a few thousand lines; anything far larger is not a language file.
     constexpr qint64 kLimit = 4 * 1024 * 1024;
     if (file.size() > kLimit)
-        return std::unexpected(QStringLiteral("File \"%1\" is too large for a language file").arg(fileName));
+        return std::unexpected(platform::zhEn(language, "文件 \"%1\" 太大, 不是界面语言文件", "File \"%1\" is too large for a language file").arg(fileName));
     const QByteArray bytes = file.read(kLimit);
     if (file.error() != QFileDevice::NoError)
-        return std::unexpected(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
+        return std::unexpected(platform::zhEn(language, "无法读取文件 \"%1\": %2", "Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
     return platform::decodeSettingsText(bytes);
 }
 
-std::expected<void, QString> writeTranslationFile(const QString &fileName, const std::vector<TextLine> &lines)
+std::expected<void, QString> writeTranslationFile(const QString &fileName, const std::vector<TextLine> &lines,
+                                                  platform::Language language)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, file.errorString()));
+        return std::unexpected(platform::zhEn(language, "无法创建文件 \"%1\": %2", "Cannot create file \"%1\": %2").arg(fileName, file.errorString()));
     const QByteArray bytes = formatTranslationText(lines).toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
-        return std::unexpected(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
+        return std::unexpected(platform::zhEn(language, "无法写入文件 \"%1\": %2", "Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
     return {};
 }
 

@@ -2,6 +2,8 @@
 // the path naming a form's property by dots. No widgets here, only the text of the file.
 #pragma once
 
+#include "platform/interface_language.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,11 +38,13 @@ std::vector<NotedLine> parseNotedText(const QString &text);
 // Chinese text: each needs its English looked at again, and then its note.
 std::vector<NotedLine> staleTranslations(const std::vector<TextLine> &chineseForms, const std::vector<NotedLine> &english);
 
-// Reads a file (UTF-8, or GBK as a Chinese Windows writes it); the error names the file.
-std::expected<std::vector<TextLine>, QString> readTranslationFile(const QString &fileName);
-std::expected<QString, QString> readTranslationFileText(const QString &fileName);
+// Reads a file (UTF-8, or GBK as a Chinese Windows writes it); the error names the file and says
+// why in the language given, the file system's reason after it.
+std::expected<std::vector<TextLine>, QString> readTranslationFile(const QString &fileName, platform::Language language);
+std::expected<QString, QString> readTranslationFileText(const QString &fileName, platform::Language language);
 // Writes the lines as UTF-8 and checks that every byte reached the file.
-std::expected<void, QString> writeTranslationFile(const QString &fileName, const std::vector<TextLine> &lines);
+std::expected<void, QString> writeTranslationFile(const QString &fileName, const std::vector<TextLine> &lines,
+                                                  platform::Language language);
 
 // A string list is one value: its lines, each followed by the two characters "\n".
 QString joinListValue(const QStringList &lines);

@@ -50,12 +50,12 @@ int main(int argc, char *argv[])
     const language_files::FormList forms = orvex::formObjects();
     int status = 0;
     if (args[1] == QLatin1String("dump")) {
-        if (const auto dumped = language_files::DumpFormTexts(args[2], forms); !dumped) {
+        if (const auto dumped = language_files::DumpFormTexts(args[2], forms, platform::Language::English); !dumped) {
             std::fprintf(stderr, "%s\n", dumped.error().toUtf8().constData());
             status = 1;
         }
     } else if (args[1] == QLatin1String("missing")) {
-        const auto text = language_files::readTranslationFileText(args[2]);
+        const auto text = language_files::readTranslationFileText(args[2], platform::Language::English);
         const auto english = text ? std::optional(language_files::parseTranslationText(*text)) : std::nullopt;
         if (!english) {
             std::fprintf(stderr, "%s\n", text.error().toUtf8().constData());

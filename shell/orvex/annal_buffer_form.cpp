@@ -315,7 +315,7 @@ void TAnnalBufferFrm::watchWrite(const std::string &path, const std::optional<re
         return;
     }
     addRecentEvent(uiText(QStringLiteral("记录文件写入失败, 记录丢失: "), QStringLiteral("Records are lost, the file cannot be written: ")) +
-                   QString::fromStdString(change->reason));
+                   QString::fromStdString(globals().chineseUI ? change->chineseReason : change->reason));
 }
 
 void TAnnalBufferFrm::Buffer_GetDispInfo(uint8_t buffer, int32_t index)

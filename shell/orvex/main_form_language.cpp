@@ -29,7 +29,7 @@ const QString kNextStartNotice = QStringLiteral("界面语言在软件重启后�
 void applyLanguageFile(QWidget *parent, const QString &name)
 {
     const QString path = language_files::languageFilePath(name);
-    const auto applied = language_files::LoadFormTexts(path, formObjects());
+    const auto applied = language_files::LoadFormTexts(path, formObjects(), uiLanguage());
     if (!applied) {
         platform::showMessage(parent, QStringLiteral("Orvex"), applied.error(), platform::MsgIcon::Warning);
         return;
@@ -111,7 +111,7 @@ void TMainForm::Button1Click(QObject *Sender)
 
 void TMainForm::Button2Click()
 {
-    const auto dumped = language_files::DumpFormTexts(platform::programFolder() + language_files::kChineseFile, formObjects());
+    const auto dumped = language_files::DumpFormTexts(platform::programFolder() + language_files::kChineseFile, formObjects(), uiLanguage());
     if (!dumped)
         platform::showMessage(this, QStringLiteral("Orvex"), dumped.error(), platform::MsgIcon::Warning);
 }

@@ -322,14 +322,14 @@ void TMainForm::PageRefresh()
                                                         screen_model::SettingsFromHeader(project.image()));
         if (!decoded) {
             addRecentEvent(screenText(g.CurrentScreen, QStringLiteral("无法显示: "), QStringLiteral("cannot be shown: "))
-                           + QString::fromStdString(decoded.error().text));
+                           + QString::fromStdString(decoded.error().in(g.chineseUI)));
             g.CurrentScreen = g.PreviousScreen;
             return;
         }
         periodic::NoteShown(g.backHistory, g.CurrentScreen);
         if (decoded->cutShort)
             addRecentEvent(screenText(g.CurrentScreen, QStringLiteral("不完整: "), QStringLiteral("is incomplete: "))
-                           + QString::fromStdString(decoded->cutShort->text));
+                           + QString::fromStdString(decoded->cutShort->in(g.chineseUI)));
 
         if (!(model.ScreenStrings[kIsPopUp] == "Y")) {
             Panel1->setEnabled(true);

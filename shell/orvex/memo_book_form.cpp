@@ -134,7 +134,7 @@ TBWLFrm::TBWLFrm(QWidget *parent) : QDialog(parent)
     // The SQLite stand-in checks no password; the setting is read as the connection text needs it.
     settings_ = memo::readMemoSettings(platform::IniFile(orvexIniPath()));
     // One connection from start to exit; without it the dialog shows no data.
-    auto opened = memo::MemoBook::open(platform::programFolder() + QStringLiteral("RunDat/RunMemo.mdb"));
+    auto opened = memo::MemoBook::open(platform::programFolder() + QStringLiteral("RunDat/RunMemo.mdb"), uiLanguage());
     if (opened)
         book_ = std::move(*opened);
     else
@@ -296,7 +296,7 @@ void TBWLFrm::ExportDataSetToExcel(const QString &fileName, const QString &title
     Gauge->setValue(0);
     ProgressPanel->show();
     const auto exported =
-        memo::exportMemoWorkbook(excel->addWorkbook(), book_->entries(), fileName, title, [this](int rows) {
+        memo::exportMemoWorkbook(excel->addWorkbook(), book_->entries(), fileName, title, uiLanguage(), [this](int rows) {
             Gauge->setValue(rows);
             QApplication::processEvents();
         });

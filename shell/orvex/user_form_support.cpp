@@ -84,12 +84,13 @@ QString userDataPath()
 
 std::unique_ptr<platform::AccessDatabase> openUserData(QString *error)
 {
-    return platform::AccessDatabase::open(userDataPath(), platform::userDataSchema(), error);
+    QString unused;
+    return platform::AccessDatabase::open(userDataPath(), platform::userDataSchema(), uiLanguage(), error ? error : &unused);
 }
 
 users::UserTable userTable()
 {
-    return users::UserTable(userDataPath(), users::userDatabaseSchema(userSettings()));
+    return users::UserTable(userDataPath(), uiLanguage(), users::userDatabaseSchema(userSettings()));
 }
 
 void showStep(QWidget *parent, const users::StepResult &step, const std::function<QWidget *(users::Field)> &focusOf)

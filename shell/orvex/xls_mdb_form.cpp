@@ -126,7 +126,7 @@ TXlsMdbFrm::TXlsMdbFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     if (QCoreApplication::instance() != nullptr)
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { saveSettings(); });
 
-    auto opened = lookup::LookupStore::open(databasePath());
+    auto opened = lookup::LookupStore::open(databasePath(), uiLanguage());
     if (opened)
         store_ = std::move(*opened);
     else

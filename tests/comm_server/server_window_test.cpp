@@ -415,7 +415,7 @@ TEST_F(ServerWindowTest, LinkLogIsSavedLineByLineAsTextOrRichText)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         const QByteArray bytes = file.readAll();
         EXPECT_TRUE(bytes.startsWith("{\\rtf1")) << name;
-        const auto runs = notepad::ReadRtfText(bytes);
+        const auto runs = notepad::ReadRtfText(bytes, platform::Language::English);
         ASSERT_TRUE(runs) << name << ": " << runs.error().text.toStdString();
         QString read;
         for (const auto &run : *runs)

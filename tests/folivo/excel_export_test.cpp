@@ -193,5 +193,27 @@ TEST(FolivoExcelNames, LastColumnLetter)
     EXPECT_EQ(lastColumnLetter(256 + 2), "b");   // the low byte only
 }
 
+// The desktop could not open the written workbook: the notice says where it lies in the request's
+// language alone, as Dabrin's does.
+TEST(ExcelExportNotice, AnUnopenedWorkbookIsToldInTheRequestsLanguage)
+{
+    const QString file = QStringLiteral("/root/run/Folivo/Book2.xlsx");
+    const struct {
+        platform::Language language;
+        const char *caption, *text, *other;
+    } cases[] = {
+        {platform::Language::Chinese, "提示", "无法打开导出的工作簿，文件保存在：/root/run/Folivo/Book2.xlsx", "workbook"},
+        {platform::Language::English, "Hint", "The exported workbook could not be opened; it is saved at: /root/run/Folivo/Book2.xlsx",
+         "工作簿"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption);
+        const UnopenedNotice notice = unopenedNotice(c.language, file);
+        EXPECT_EQ(notice.caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(notice.text, QString::fromUtf8(c.text));
+        EXPECT_FALSE(notice.text.contains(QString::fromUtf8(c.other)));
+    }
+}
+
 } // namespace
 } // namespace folivo

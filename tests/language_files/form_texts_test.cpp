@@ -195,7 +195,7 @@ TEST(LoadFormTexts, MemoLinesWrittenAndReadBack)
     const QString file = dir.filePath("ZemlorChs.ini");
     {
         Forms forms;
-        ASSERT_TRUE(DumpFormTexts(file, forms.list()).has_value());
+        ASSERT_TRUE(DumpFormTexts(file, forms.list(), platform::Language::English).has_value());
     }
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -203,7 +203,7 @@ TEST(LoadFormTexts, MemoLinesWrittenAndReadBack)
 
     Forms fresh;
     fresh.memo->clear();
-    const auto loaded = LoadFormTexts(file, fresh.list());
+    const auto loaded = LoadFormTexts(file, fresh.list(), platform::Language::English);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_TRUE(loaded->skipped.isEmpty()) << loaded->skipped.join(", ").toStdString();
     EXPECT_EQ(fresh.memo->toPlainText(), "A\nB") << "lines 0 and 1 read back";
@@ -285,7 +285,7 @@ TEST(LoadFormTexts, AMissingFileIsAnError)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     Forms forms;
-    const auto loaded = LoadFormTexts(dir.filePath("ZemlorEng.ini"), forms.list());
+    const auto loaded = LoadFormTexts(dir.filePath("ZemlorEng.ini"), forms.list(), platform::Language::English);
     ASSERT_FALSE(loaded.has_value());
     EXPECT_TRUE(loaded.error().contains("ZemlorEng.ini"));
     EXPECT_EQ(forms.button->text(), "连接");

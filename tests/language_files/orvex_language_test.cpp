@@ -107,7 +107,7 @@ protected:
 TEST_F(OrvexLanguage, EveryTextOfEveryFormHasAnEnglishLine)
 {
     createForms(1);
-    const auto english = language_files::readTranslationFile(kEnglishSource);
+    const auto english = language_files::readTranslationFile(kEnglishSource, platform::Language::English);
     ASSERT_TRUE(english.has_value()) << english.error().toStdString();
     const auto missing = language_files::linesMissingFrom(language_files::collectFormTexts(formObjects()), *english);
     QString listed;
@@ -127,7 +127,7 @@ TEST_F(OrvexLanguage, EveryTextOfEveryFormHasAnEnglishLine)
 TEST_F(OrvexLanguage, EveryEnglishLineKeepsTheChineseTextItTranslatesAndNamesItsControls)
 {
     createForms(1);
-    const auto text = language_files::readTranslationFileText(kEnglishSource);
+    const auto text = language_files::readTranslationFileText(kEnglishSource, platform::Language::English);
     ASSERT_TRUE(text.has_value()) << text.error().toStdString();
     const auto stale = language_files::staleTranslations(language_files::collectFormTexts(formObjects()),
                                                          language_files::parseNotedText(*text));

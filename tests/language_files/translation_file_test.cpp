@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace language_files {
 namespace {
 
@@ -144,8 +146,8 @@ TEST(TranslationFile, WrittenAndReadBackInEitherEncoding)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("ZemlorChs.ini");
-    ASSERT_TRUE(writeTranslationFile(path, {{"MainForm.GoToNew.Caption", "连接"}}).has_value());
-    auto lines = readTranslationFile(path);
+    ASSERT_TRUE(writeTranslationFile(path, {{"MainForm.GoToNew.Caption", "连接"}}, platform::Language::English).has_value());
+    auto lines = readTranslationFile(path, platform::Language::English);
     ASSERT_TRUE(lines.has_value());
     ASSERT_EQ(lines->size(), 1u);
     EXPECT_EQ((*lines)[0].value, "连接");
@@ -155,7 +157,7 @@ TEST(TranslationFile, WrittenAndReadBackInEitherEncoding)
     ASSERT_TRUE(gbk.open(QIODevice::WriteOnly));
     gbk.write("MainForm.GoToNew.Caption=\xC1\xAC\xBD\xD3\r\n");
     gbk.close();
-    lines = readTranslationFile(gbk.fileName());
+    lines = readTranslationFile(gbk.fileName(), platform::Language::English);
     ASSERT_TRUE(lines.has_value());
     ASSERT_EQ(lines->size(), 1u);
     EXPECT_EQ((*lines)[0].value, "连接");
@@ -165,12 +167,54 @@ TEST(TranslationFile, FailuresNameTheFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const auto missing = readTranslationFile(dir.filePath("ZemlorEng.ini"));
+    const auto missing = readTranslationFile(dir.filePath("ZemlorEng.ini"), platform::Language::English);
     ASSERT_FALSE(missing.has_value());
     EXPECT_TRUE(missing.error().contains("ZemlorEng.ini"));
-    const auto unwritable = writeTranslationFile(dir.filePath("no/such/folder/ZemlorChs.ini"), {{"A.Caption", "x"}});
+    const auto unwritable = writeTranslationFile(dir.filePath("no/such/folder/ZemlorChs.ini"), {{"A.Caption", "x"}}, platform::Language::English);
     ASSERT_FALSE(unwritable.has_value());
     EXPECT_TRUE(unwritable.error().contains("ZemlorChs.ini"));
+}
+
+// What goes wrong with a language file is said in the interface language, Chinese, English,
+// Chinese in one process, naming the file; the file system's own reason follows as it words it.
+TEST(TranslationFile, FailuresAreSaidInTheLanguageGiven)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString large = dir.filePath("Large.ini");
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(4 * 1024 * 1024 + 1));
+    }
+    using platform::Language;
+    const std::vector<TextLine> lines{{"A.Caption", "x"}};
+    const auto why = [](const auto &result) { return result ? QString() : result.error(); };
+    const struct {
+        const char *name;
+        std::function<QString(Language)> failure;
+        const char *chinese;
+        const char *english;
+    } cases[] = {
+        {"a file that is not there",
+         [&, why](Language l) { return why(readTranslationFile(dir.filePath("ZemlorEng.ini"), l)); }, "无法打开文件 \"",
+         "Cannot open file \""},
+        {"a file far larger than any language file", [&, why](Language l) { return why(readTranslationFileText(large, l)); },
+         "\" 太大, 不是界面语言文件", "\" is too large for a language file"},
+        {"a folder that is not there",
+         [&, why](Language l) { return why(writeTranslationFile(dir.filePath("no/such/folder/ZemlorChs.ini"), lines, l)); },
+         "无法创建文件 \"", "Cannot create file \""},
+    };
+    for (const Language language : {Language::Chinese, Language::English, Language::Chinese}) {
+        const bool chinese = language == Language::Chinese;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (chinese ? " (Chinese)" : " (English)"));
+            const QString error = c.failure(language);
+            EXPECT_TRUE(error.contains(QString::fromUtf8(chinese ? c.chinese : c.english))) << error.toStdString();
+            EXPECT_FALSE(error.contains(QString::fromUtf8(chinese ? c.english : c.chinese))) << error.toStdString();
+            EXPECT_TRUE(error.contains(".ini")) << error.toStdString();
+        }
+    }
 }
 
 } // namespace

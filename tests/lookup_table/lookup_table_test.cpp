@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        auto opened = LookupStore::open(dir_.filePath(QStringLiteral("XlsSQL.mdb")));
+        auto opened = LookupStore::open(dir_.filePath(QStringLiteral("XlsSQL.mdb")), Language::English);
         ASSERT_TRUE(opened) << opened.error().toStdString();
         store_ = std::move(*opened);
     }

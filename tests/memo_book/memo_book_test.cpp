@@ -22,7 +22,7 @@ protected:
     QString path() const { return dir_.path() + "/RunDat/RunMemo.mdb"; }
     std::unique_ptr<MemoBook> open() const
     {
-        auto book = MemoBook::open(path());
+        auto book = MemoBook::open(path(), platform::Language::English);
         EXPECT_TRUE(book) << (book ? "" : book.error().toStdString());
         return book ? std::move(*book) : nullptr;
     }
@@ -110,7 +110,7 @@ TEST(MemoBookUnopened, AFolderInPlaceOfTheFileIsAnError)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const auto book = MemoBook::open(dir.path());
+    const auto book = MemoBook::open(dir.path(), platform::Language::English);
     ASSERT_FALSE(book);
     EXPECT_FALSE(book.error().isEmpty());
 }
@@ -216,7 +216,7 @@ TEST_F(MemoBookTest, AnExportWritesTheJournalAsItWasWhileEntriesComeAndGo)
     outside::excel::Workbook workbook;
     const QString file = dir_.path() + "/journal.xls";
     int calls = 0;
-    const auto exported = exportMemoWorkbook(workbook, book->entries(), file, "BWL", [&](int rows) {
+    const auto exported = exportMemoWorkbook(workbook, book->entries(), file, "BWL", platform::Language::English, [&](int rows) {
         ++calls;
         if (rows % 50 != 1)
             return;
@@ -232,6 +232,43 @@ TEST_F(MemoBookTest, AnExportWritesTheJournalAsItWasWhileEntriesComeAndGo)
     ASSERT_EQ(cells.size(), 5 + 4 * kEntries) << cells.join('\n').left(300).toStdString();
     for (int i = 0; i < kEntries; ++i)
         EXPECT_EQ(cells[5 + 4 * i + 3], QStringLiteral("%1,4,s,10:entry %2").arg(4 + i).arg(i));
+}
+
+// The export's own failure follows the language given, Chinese, English, Chinese in one process,
+// and leaves no file. The workbook is made in a temporary folder, here one under /proc, where no
+// one may make a folder, not even root.
+TEST_F(MemoBookTest, AWorkbookThatCannotBeMadeIsSaidInTheLanguageGiven)
+{
+    auto book = open();
+    ASSERT_TRUE(book);
+    ASSERT_TRUE(book->add("张三", "泵 1 换油", kMorning));
+    const QString file = dir_.path() + "/journal.xls";
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/proc");
+    const struct {
+        platform::Language language;
+        const char *said;
+        const char *other;
+    } steps[] = {
+        {platform::Language::Chinese, "无法生成工作簿", "workbook"},
+        {platform::Language::English, "the workbook could not be made", "工作簿"},
+        {platform::Language::Chinese, "无法生成工作簿", "workbook"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.said);
+        outside::excel::Workbook workbook;
+        const auto exported = exportMemoWorkbook(workbook, book->entries(), file, "BWL", step.language);
+        EXPECT_FALSE(exported);
+        if (!exported) {
+            EXPECT_EQ(exported.error(), QString::fromUtf8(step.said));
+            EXPECT_FALSE(exported.error().contains(QString::fromUtf8(step.other)));
+        }
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    if (temporary.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", temporary);
 }
 
 } // namespace

@@ -24,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
             std::abort();
     }
-    const auto loaded = notepad::LoadNotepadFile(path);
+    const auto loaded = notepad::LoadNotepadFile(path, platform::Language::English);
     if (!loaded || *loaded != notepad::DecodeNotepadText(bytes))
         std::abort();
     if (!notepad::SaveNotepadFile(path, *loaded))
         std::abort();
-    const auto again = notepad::LoadNotepadFile(path);
+    const auto again = notepad::LoadNotepadFile(path, platform::Language::English);
     if (!again || *again != *loaded)
         std::abort();
     return 0;

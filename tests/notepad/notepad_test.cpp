@@ -48,10 +48,10 @@ TEST(NotepadFile, SavedLoadedStampedAndBounded)
     const QString path = NotepadFilePath(dir.path(), 7);
     EXPECT_TRUE(path.endsWith(QStringLiteral("/BW_7.Txt")));
     EXPECT_EQ(NotepadStamp(path), kNoFileStamp);
-    EXPECT_FALSE(LoadNotepadFile(path).has_value());
+    EXPECT_FALSE(LoadNotepadFile(path, platform::Language::English).has_value());
 
     ASSERT_TRUE(SaveNotepadFile(path, QStringLiteral("第一 first")).has_value());
-    EXPECT_EQ(LoadNotepadFile(path).value_or(QString()), QStringLiteral("第一 first"));
+    EXPECT_EQ(LoadNotepadFile(path, platform::Language::English).value_or(QString()), QStringLiteral("第一 first"));
     const QString stamp = NotepadStamp(path);
     EXPECT_NE(stamp, kNoFileStamp);
 
@@ -59,7 +59,7 @@ TEST(NotepadFile, SavedLoadedStampedAndBounded)
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     big.write(QByteArray(kMaxFileBytes + 1, 'x'));
     big.close();
-    EXPECT_FALSE(LoadNotepadFile(path).has_value()) << "larger than any notepad: not loaded";
+    EXPECT_FALSE(LoadNotepadFile(path, platform::Language::English).has_value()) << "larger than any notepad: not loaded";
     EXPECT_FALSE(SaveNotepadFile(dir.path() + QStringLiteral("/missing/BW_1.Txt"), QStringLiteral("x")).has_value());
 }
 
@@ -71,7 +71,7 @@ TEST(NotepadFile, FoundByAnySpellingAndSavedWhereItWasFound)
     ASSERT_TRUE(SaveNotepadFile(other, QStringLiteral("kept")).has_value());
     const QString path = NotepadFilePath(dir.path(), 7);
     EXPECT_EQ(path, other);
-    EXPECT_EQ(LoadNotepadFile(path).value_or(QString()), QStringLiteral("kept"));
+    EXPECT_EQ(LoadNotepadFile(path, platform::Language::English).value_or(QString()), QStringLiteral("kept"));
     ASSERT_TRUE(SaveNotepadFile(path, QStringLiteral("changed")).has_value());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("bw_7.TXT")}) << "no second file";
 }

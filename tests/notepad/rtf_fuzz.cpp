@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const auto runs = notepad::ReadRtfText(bytes);
+    const auto runs = notepad::ReadRtfText(bytes, platform::Language::English);
     if (!runs) {
         if (runs.error().offset > size)
             std::abort();

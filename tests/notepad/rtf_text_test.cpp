@@ -51,7 +51,7 @@ TEST(RtfText, TextAndStylesWithoutTheMarkup)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto runs = ReadRtfText(c.file);
+        const auto runs = ReadRtfText(c.file, platform::Language::English);
         ASSERT_TRUE(runs.has_value()) << runs.error().text.toStdString();
         EXPECT_EQ(*runs, c.runs);
     }
@@ -80,7 +80,7 @@ TEST(RtfText, WhatTheExportWritesTheLoaderReadsBack)
         const QByteArray written = WriteRtfText(c.runs);
         for (const char byte : written)
             ASSERT_LT(static_cast<unsigned char>(byte), 0x80u) << "no code page between writer and reader";
-        const auto read = ReadRtfText(written);
+        const auto read = ReadRtfText(written, platform::Language::English);
         ASSERT_TRUE(read.has_value()) << read.error().text.toStdString();
         EXPECT_EQ(*read, c.runs) << written.toStdString();
     }
@@ -101,7 +101,7 @@ TEST(RtfText, FilesThatAreNotReadSayWhere)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto runs = ReadRtfText(c.file);
+        const auto runs = ReadRtfText(c.file, platform::Language::English);
         ASSERT_FALSE(runs.has_value());
         EXPECT_EQ(runs.error().offset, c.offset);
         EXPECT_FALSE(runs.error().text.isEmpty());
@@ -122,11 +122,11 @@ TEST(RtfText, LoadedFileAndItsNameByAnyCase)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"({\rtf1 \b Note\b0\par})");
     file.close();
-    const auto runs = LoadRtfFile(path);
+    const auto runs = LoadRtfFile(path, platform::Language::English);
     ASSERT_TRUE(runs.has_value());
     EXPECT_EQ(*runs, (std::vector<RtfRun>{{"Note", true}}));
 
-    const auto missing = LoadRtfFile(dir.filePath(QStringLiteral("none.rtf")));
+    const auto missing = LoadRtfFile(dir.filePath(QStringLiteral("none.rtf")), platform::Language::English);
     ASSERT_FALSE(missing.has_value());
     EXPECT_TRUE(missing.error().text.contains(QStringLiteral("none.rtf")));
 }

@@ -5,6 +5,7 @@
 #include "panel_download/usb_hid_window.h"
 #include "panel_download/download_window/morvane_settings.h"
 #include "platform/registry.h"
+#include "shell/link_frames/file_announcement.h"
 #include "tests/panel_download/fake_panel.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,44 @@ TEST_F(DownloadWindow, MissingArchiveSendsNothing)
     EXPECT_TRUE(messages().contains("Taverlin.vn6"));
     EXPECT_FALSE(panel.accept(100ms));
     EXPECT_TRUE(form.downloadEnabled());
+}
+
+// An archive larger than any panel takes is refused before it is read, in the language the window
+// speaks at that moment: the language menu switches it English, Chinese, English, and each refusal
+// has no word of the language before.
+TEST_F(DownloadWindow, AnArchiveTooLargeIsRefusedInTheLanguageOfTheMoment)
+{
+    FakePanel panel;
+    writeKeyFor(panel.port());
+    writeArchive(Bytes(10));
+    {
+        QFile archive(root_.path() + "/drive_c/Taverlin.vn6");
+        ASSERT_TRUE(archive.resize(static_cast<qint64>(link_frames::kMaxAnnouncedFileSize) + 1));
+    }
+    TMainForm form;
+    form.show();
+    form.timer(2)->stop();
+    const struct {
+        const char *language;
+        const char *said, *other;
+    } steps[] = {
+        {"EnglishE1", "text=File too large: ", "文件太大"},
+        {"C1", "text=文件太大: ", "File too large"},
+        {"EnglishE1", "text=File too large: ", "文件太大"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.language);
+        form.findChild<QAction *>(QString::fromLatin1(step.language))->trigger();
+        form.timer(2)->stop();
+        QFile::remove(root_.path() + "/messages.log");
+        form.BitBtn1Click();
+        const QString said = messages();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(step.said))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QString::fromUtf8(step.other))) << said.toStdString();
+        EXPECT_TRUE(said.contains("Taverlin.vn6")) << said.toStdString();
+        EXPECT_TRUE(form.downloadEnabled());
+    }
+    EXPECT_FALSE(panel.accept(100ms)) << "nothing was sent";
 }
 
 TEST_F(DownloadWindow, ThreeFailedConnectionsEndInTheMessage)

@@ -233,6 +233,42 @@ TEST_F(AnnalBufferForm, AlarmEventsTakeTheProjectTextAndCountOnTheShownTable)
     project = LoadedProject{};
 }
 
+// The lost records' event reads in the interface language whole, the record file's reason with it:
+// Chinese, English, Chinese in one process, each over a data folder of its own that cannot be made.
+TEST_F(AnnalBufferForm, LostRecordsAreReportedInTheInterfaceLanguage)
+{
+    const QString events = root_.path() + "/events.log";
+    qputenv("ZEMLOR_EVENT_LOG", events.toUtf8());
+    QFile blocker(root_.path() + "/blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const bool wasChinese = globals().chineseUI;
+    const struct {
+        bool chinese;
+        const char *said, *other;
+    } steps[] = {
+        {true, "记录文件写入失败, 记录丢失: 无法创建 ", "cannot"},
+        {false, "Records are lost, the file cannot be written: cannot create ", "无法"},
+        {true, "记录文件写入失败, 记录丢失: 无法创建 ", "cannot"},
+    };
+    for (size_t k = 0; k < std::size(steps); ++k) {
+        SCOPED_TRACE(steps[k].said);
+        QFile::remove(events);
+        globals().chineseUI = steps[k].chinese;
+        globals().dataFolder = root_.path() + QStringLiteral("/blocked/RunDat%1/").arg(k);
+        TAnnalBufferFrm form;
+        form.Alarm_Append(1);
+        QFile log(events);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].contains(QString::fromUtf8(steps[k].said))) << lines[0].toStdString();
+        EXPECT_FALSE(lines[0].contains(QString::fromUtf8(steps[k].other))) << lines[0].toStdString();
+    }
+    globals().chineseUI = wasChinese;
+    qunsetenv("ZEMLOR_EVENT_LOG");
+}
+
 // Records that cannot be written are told once as a recent event, and so is their recovery; a
 // data folder nobody made (a fresh simulation) is made by the first record.
 TEST_F(AnnalBufferForm, LostRecordsAreReportedOnceAndTheirRecovery)

@@ -416,6 +416,43 @@ TEST_F(RecordFileWriting, FailuresAreErrorsNotCrashes)
     EXPECT_TRUE(removeRecordFile(path("Buffer9.db")));
 }
 
+// Every failure carries its text in both interface languages, the same step named in each and the
+// system's reason after it as the system words it, so that Orvex can show the one in use.
+TEST_F(RecordFileWriting, FailuresSayTheSameInBothLanguages)
+{
+    writeBytes(path("blocked"), {1, 2, 3});
+    fs::create_directory(path("Buffer8.db"));
+    writeBytes(path("Plain.db"), std::vector<uint8_t>(64, 'x'));
+    writeBytes(path("Short.db"), {1, 2, 3});
+    const auto reading = [](const fs::path &file) {
+        auto reader = RecordFileReader::open(file, RecordKind::Buffer, TagCheck::Required);
+        return reader ? RecordFileError{} : reader.error();
+    };
+    const struct {
+        const char *name;
+        std::function<RecordFileError()> failure;
+        const char *chinese, *english;
+    } cases[] = {
+        {"a data folder that cannot be made",
+         [&] { return appendBufferRecord(path("blocked") / "RunDat" / "Buffer1.db", time_, {1}).error(); }, "无法创建 ",
+         "cannot create "},
+        {"a folder where the file should be", [&] { return appendBufferRecord(path("Buffer8.db"), time_, {1}).error(); },
+         " 不是文件", " is no file"},
+        {"no file to read", [&] { return reading(path("Buffer9.db")); }, "没有记录文件 ", "no record file "},
+        {"a file without the tag", [&] { return reading(path("Plain.db")); }, "第 12..31 字节不是标记",
+         "bytes 12..31 are not the tag"},
+        {"a file shorter than its header", [&] { return reading(path("Short.db")); }, "比文件头还短", "shorter than its header"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecordFileError error = c.failure();
+        EXPECT_NE(error.chineseText.find(c.chinese), std::string::npos) << error.chineseText;
+        EXPECT_NE(error.text.find(c.english), std::string::npos) << error.text;
+        EXPECT_EQ(error.chineseText.find(c.english), std::string::npos) << error.chineseText;
+        EXPECT_EQ(error.text.find(c.chinese), std::string::npos) << error.text;
+    }
+}
+
 // A full disk as a write sees it: the process may not make the file any longer (EFBIG), which
 // fails the write exactly where ENOSPC would.
 class FileSizeLimit {
@@ -467,7 +504,8 @@ TEST_F(RecordFileWriting, FullDiskFailsTheAppendAndKeepsTheRecords)
 // A writer's failures are told once, and once more when the file is written again.
 TEST(AppendWatch, ReportsTheFirstFailureAndTheRecoveryOfEachFile)
 {
-    const RecordFileError full{Code::Unwritable, 0, "cannot append to /d/Buffer1.db: No space left on device"};
+    const RecordFileError full{Code::Unwritable, 0, "cannot append to /d/Buffer1.db: No space left on device",
+                               "无法追加到 /d/Buffer1.db: No space left on device"};
     const struct {
         const char *name;
         std::string path;
@@ -491,6 +529,7 @@ TEST(AppendWatch, ReportsTheFirstFailureAndTheRecoveryOfEachFile)
         EXPECT_EQ(change->kind, *s.change) << s.name;
         EXPECT_EQ(change->path, s.path) << s.name;
         EXPECT_EQ(change->reason, s.fails ? full.text : "") << s.name;
+        EXPECT_EQ(change->chineseReason, s.fails ? full.chineseText : "") << s.name;
     }
     EXPECT_TRUE(watch.failing("/d/Alarm.db"));
 }

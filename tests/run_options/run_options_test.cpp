@@ -65,7 +65,7 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         QString error;
-        database_ = platform::AccessDatabase::open(dir_.filePath("UseData.mdb"), platform::userDataSchema(), &error);
+        database_ = platform::AccessDatabase::open(dir_.filePath("UseData.mdb"), platform::userDataSchema(), platform::Language::English, &error);
         ASSERT_TRUE(database_) << error.toStdString();
         editor_ = std::make_unique<HostEditor>(ServerHostTable(database_->database()));
         ASSERT_TRUE(editor_->reload().has_value());

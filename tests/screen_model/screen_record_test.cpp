@@ -152,6 +152,9 @@ TEST(ScreenRecord, ScreenNotFoundLeavesTheModel)
         const auto result = DecodeScreen(*model, c.image, c.screen, {});
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().fault, DecodeFault::ScreenNotFound);
+        // Both interface languages say it, each alone.
+        EXPECT_EQ(result.error().text, "screen " + std::to_string(c.screen) + " is not in the project");
+        EXPECT_EQ(result.error().chineseText, "工程中没有画面 " + std::to_string(c.screen));
         EXPECT_TRUE(IsSentinel(*model, 0, 0x1111));
     }
 }
@@ -339,6 +342,11 @@ TEST(ScreenRecord, TruncatedLastRecord)
         ASSERT_TRUE(result.has_value());
         ASSERT_TRUE(result->cutShort.has_value());
         EXPECT_EQ(result->cutShort->fault, DecodeFault::ElementCutShort);
+        const std::string at = std::to_string(result->cutShort->offset);
+        EXPECT_NE(result->cutShort->text.find("at byte " + at + " is cut short"), std::string::npos) << result->cutShort->text;
+        EXPECT_NE(result->cutShort->chineseText.find("第 " + at + " 字节处的第 "), std::string::npos)
+            << result->cutShort->chineseText;
+        EXPECT_EQ(result->cutShort->chineseText.find("cut short"), std::string::npos) << result->cutShort->chineseText;
         EXPECT_EQ(result->elementsRead, c.extraCount == 0 ? 1 : 2);
         EXPECT_EQ(result->DecodeCursor, image.size());
         EXPECT_TRUE(IsSentinel(*model, 0, 0x1111));
@@ -386,6 +394,8 @@ TEST(ScreenRecord, HeadCutShortLeavesTheModel)
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().fault, DecodeFault::ScreenHeadCutShort);
         EXPECT_EQ(result.error().offset, record);
+        EXPECT_EQ(result.error().text, "the image ends inside the head of the screen record at byte " + std::to_string(record));
+        EXPECT_EQ(result.error().chineseText, "工程映像在第 " + std::to_string(record) + " 字节处的画面记录头中结束");
         EXPECT_TRUE(IsSentinel(*model, 0, 0x2222));
         EXPECT_EQ(model->ScreenStrings[100].view(), "N");
     }

@@ -207,6 +207,25 @@ TEST_F(DisplayTest, FirstPassInPanelModeSendsTheSchemeAndTheScreenReport)
     EXPECT_EQ(std::get<link_frames::MsgRegisterBlock>(host.sent_[1]), (link_frames::MsgRegisterBlock{0, 300, {4}}));
 }
 
+// The event of an element that cannot be made is worded in the interface language of the moment
+// the window is made: Chinese, English, Chinese, nothing of the language before.
+TEST_F(DisplayTest, AnElementThatCannotBeMadeIsReportedInTheInterfaceLanguage)
+{
+    host.failTrendLoads_ = true;
+    decode({pb::RecordTrendElement{.trend = {.head = {.width = 100, .height = 60}}}});
+    for (const bool chinese : {true, false, true}) {
+        SCOPED_TRACE(chinese ? "Chinese" : "English");
+        host.chinese_ = chinese;
+        host.events_.clear();
+        const auto display = create();
+        ASSERT_EQ(host.events_.size(), 1u);
+        const QString event = host.events_.front();
+        const QString wanted = chinese ? QStringLiteral("画面 1: 第 0 号元素 (类型 %1) 无法建立, 不予显示")
+                                       : QStringLiteral("Screen 1: the element in slot 0 (kind %1) could not be made and is not shown");
+        EXPECT_EQ(event, wanted.arg(table().Kind[0])) << event.toStdString();
+    }
+}
+
 TEST_F(DisplayTest, AnElementThatCannotBeMadeIsSkippedAndTheRestOfTheScreenRuns)
 {
     host.startMode_ = 1;

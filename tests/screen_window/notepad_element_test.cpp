@@ -179,7 +179,7 @@ TEST_F(NotepadElement, EnterBreaksTheLineThenSavesAndSendsOnce)
     EXPECT_EQ(box->toPlainText(), edited) << "Enter breaks the line as in any memo";
     ASSERT_EQ(memoFrames().size(), 1u);
     EXPECT_EQ(memoFrames()[0], (link_frames::MsgMemoText{4, edited.toUtf8().toStdString()}));
-    EXPECT_EQ(notepad::LoadNotepadFile(file()).value_or(QString()), edited);
+    EXPECT_EQ(notepad::LoadNotepadFile(file(), platform::Language::English).value_or(QString()), edited);
     EXPECT_EQ(box->Hint, notepad::NotepadStamp(file())) << "the pass does not reload its own save";
 
     focus(box, QEvent::FocusOut);
@@ -213,7 +213,7 @@ TEST_F(NotepadElement, TextOf9000BytesIsSentAnd9001IsRefusedUnsaved)
     ASSERT_EQ(host.main_.messages.size(), 1u);
     EXPECT_EQ(host.main_.messages[0].number, orvex::WM_MEMOTOOLONG);
     EXPECT_EQ(memoFrames().size(), 2u) << "the 9001-byte text is not sent";
-    EXPECT_EQ(notepad::LoadNotepadFile(file()).value_or(QString()), QString(9000, QLatin1Char('a'))) << "nor saved";
+    EXPECT_EQ(notepad::LoadNotepadFile(file(), platform::Language::English).value_or(QString()), QString(9000, QLatin1Char('a'))) << "nor saved";
     EXPECT_FALSE(box->document()->isModified());
 }
 
@@ -281,16 +281,16 @@ TEST_F(NotepadElement, EditMenuCutsPastesUndoesLoadsAndExports)
     const QString exportedRtf = folder.path() + QStringLiteral("/exported.rtf");
     host.notepadFiles_.push_back(exportedRtf);
     menuItem(*display, "N4")->trigger();
-    EXPECT_EQ(notepad::LoadRtfFile(exportedRtf).value_or(std::vector<notepad::RtfRun>{}), loaded)
+    EXPECT_EQ(notepad::LoadRtfFile(exportedRtf, platform::Language::English).value_or(std::vector<notepad::RtfRun>{}), loaded)
         << "the styles come back from an .rtf export";
     const QString exportedTxt = folder.path() + QStringLiteral("/exported.txt");
     host.notepadFiles_.push_back(exportedTxt);
     menuItem(*display, "N4")->trigger();
-    EXPECT_EQ(notepad::LoadNotepadFile(exportedTxt).value_or(QString()), QStringLiteral("plain bold both\nsecond"));
+    EXPECT_EQ(notepad::LoadNotepadFile(exportedTxt, platform::Language::English).value_or(QString()), QStringLiteral("plain bold both\nsecond"));
     EXPECT_TRUE(host.events_.empty());
 
     focus(box, QEvent::FocusOut);
-    EXPECT_EQ(notepad::LoadNotepadFile(file()).value_or(QString()), QStringLiteral("plain bold both\nsecond"))
+    EXPECT_EQ(notepad::LoadNotepadFile(file(), platform::Language::English).value_or(QString()), QStringLiteral("plain bold both\nsecond"))
         << "the loaded text is the element's now";
 }
 
@@ -352,6 +352,69 @@ TEST_F(NotepadElement, ALargeRichTextFileLoadsInOneEdit)
     EXPECT_LE(changes, 1) << "each run inserted on its own lays the document out again";
     box->undo();
     EXPECT_TRUE(box->toPlainText().isEmpty()) << "one edit, taken back by one undo";
+}
+
+// A file the notepad cannot read is named in a recent event worded in the interface language at
+// the moment it is read: the languages switch Chinese, English, Chinese under one window, and no
+// word of the language before stays. The box keeps what it showed.
+TEST_F(NotepadElement, FilesThatCannotBeReadAreReportedInTheInterfaceLanguage)
+{
+    TNotepadBox *box = created();
+    ASSERT_NE(box, nullptr);
+    display->Timer1Timer();
+    focus(box, QEvent::FocusIn);
+    const auto write = [this](const char *name, const QByteArray &bytes) {
+        const QString path = folder.path() + QLatin1Char('/') + QLatin1String(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    };
+    const struct {
+        const char *name;
+        QString path;
+        const char *chinese;
+        const char *english;
+    } cases[] = {
+        {"a text file that is not there", folder.path() + QStringLiteral("/gone.txt"), "gone.txt 无法读取", "gone.txt cannot be read"},
+        {"a text file larger than any notepad", write("big.txt", QByteArray(notepad::kMaxFileBytes + 1, 'x')),
+         "big.txt 大于 1048576 字节", "big.txt is larger than 1048576 bytes"},
+        {"plain text under an .rtf name", write("plain.rtf", "just text"), ", 第 0 字节: 不是 RTF 文件",
+         ", byte 0: not a rich text file"},
+        {"rich text nested too deep", write("deep.rtf", "{\\rtf1 " + QByteArray(notepad::kMaxRtfDepth + 5, '{')),
+         ", 第 206 字节: 组的嵌套超过 200 层", ", byte 206: groups nest deeper than 200"},
+        {"an .rtf file that is not there", folder.path() + QStringLiteral("/gone.rtf"), "gone.rtf 无法读取",
+         "gone.rtf cannot be read"},
+    };
+    for (const bool chinese : {true, false, true}) {
+        host.chinese_ = chinese;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (chinese ? " (Chinese)" : " (English)"));
+            host.events_.clear();
+            host.notepadFiles_.push_back(c.path);
+            menuItem(*display, "L1")->trigger();
+            ASSERT_EQ(host.events_.size(), 1u);
+            const QString event = host.events_.front();
+            EXPECT_TRUE(event.startsWith(c.path)) << event.toStdString();
+            EXPECT_TRUE(event.contains(QString::fromUtf8(chinese ? c.chinese : c.english))) << event.toStdString();
+            EXPECT_FALSE(event.contains(QString::fromUtf8(chinese ? c.english : c.chinese))) << event.toStdString();
+            EXPECT_EQ(box->toPlainText(), kProjectText);
+        }
+        // The element's own file, replaced by one too large, is reported by the next pass.
+        host.events_.clear();
+        QFile own(file());
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write(QByteArray(notepad::kMaxFileBytes + 1 + (chinese ? 1 : 0), 'y'));
+        own.close();
+        box->Hint.clear();
+        display->Timer1Timer();
+        ASSERT_EQ(host.events_.size(), 1u);
+        EXPECT_TRUE(host.events_.front().contains(chinese ? QStringLiteral("大于") : QStringLiteral("is larger than")))
+            << host.events_.front().toStdString();
+        notepad::SaveNotepadFile(file(), kProjectText);
+        box->Hint.clear();
+        display->Timer1Timer();
+    }
 }
 
 } // namespace

@@ -92,7 +92,7 @@ TEST(UserDatabase, IsRepairedAndSeededFromEveryEarlierState)
         ASSERT_TRUE(dir.isValid());
         const QString path = dir.path() + "/RunDat/UseData.mdb";
         c.before(path);
-        const users::UserTable table(path, users::userDatabaseSchema(settings));
+        const users::UserTable table(path, platform::Language::English, users::userDatabaseSchema(settings));
         ASSERT_TRUE(table.ensureDatabase()) << c.name;
         EXPECT_EQ(table.GetUserList().value(), c.users) << c.name;
         if (c.users == QStringList{"admin"}) {
@@ -116,10 +116,10 @@ TEST(MemoAndLookupDatabases, GetTheirTableBackWhenTheFileLacksIt)
     writeFile(memo, {});
     runOn(lookup, {"CREATE TABLE other (x TEXT)", "INSERT INTO other VALUES ('kept')"});
 
-    auto book = memo::MemoBook::open(memo);
+    auto book = memo::MemoBook::open(memo, platform::Language::English);
     ASSERT_TRUE(book) << book.error().toStdString();
     ASSERT_TRUE((*book)->add("张三", "after the repair", QDateTime::currentDateTime()));
-    auto store = lookup::LookupStore::open(lookup);
+    auto store = lookup::LookupStore::open(lookup, platform::Language::English);
     ASSERT_TRUE(store) << store.error().toStdString();
     ASSERT_TRUE((*store)->replaceRows({{"1", "A1", 7}}));
     EXPECT_EQ((*store)->numberFor("A1").value(), 7);
@@ -139,7 +139,7 @@ TEST(NewDatabase, IsMadeWholeOrNotAtAll)
         return false;
     };
     QString error;
-    EXPECT_FALSE(platform::AccessDatabase::open(path, failing, &error));
+    EXPECT_FALSE(platform::AccessDatabase::open(path, failing, platform::Language::English, &error));
     EXPECT_EQ(error, "the seed failed");
     EXPECT_FALSE(QFile::exists(path)) << "no database without its first user";
     EXPECT_FALSE(QFile::exists(path + ".making"));
@@ -162,10 +162,69 @@ TEST(NewDatabase, IsMadeWholeOrNotAtAll)
     EXPECT_FALSE(QFile::exists(path)) << "a kill leaves no database without its tables and user";
     EXPECT_TRUE(QFile::exists(path + ".making"));
 
-    const users::UserTable table(path, users::userDatabaseSchema(users::UserSettings{}));
+    const users::UserTable table(path, platform::Language::English, users::userDatabaseSchema(users::UserSettings{}));
     ASSERT_TRUE(table.ensureDatabase());
     EXPECT_EQ(table.GetUserList().value(), QStringList{"admin"});
     EXPECT_FALSE(QFile::exists(path + ".making"));
 }
 
 } // namespace
+
+// A database that cannot be opened or made is said in the interface language by every layer that
+// reports it: the connection itself, the user table, the memo book and the lookup store. The
+// languages come Chinese, English, Chinese in one process, so a text kept from an earlier opening
+// would show. SQLite refuses a path longer than it takes, whoever runs the test.
+TEST(UnopenedDatabase, IsReportedInTheLanguageGivenByEveryLayer)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString deep = dir.path() + "/" + QStringList(6, QString(100, 'd')).join('/');
+    const QString longExisting = deep + "/Existing.mdb";
+    writeFile(longExisting, {});
+    const QString folderInPlace = dir.path() + "/Folder.mdb";
+    ASSERT_TRUE(QDir().mkpath(folderInPlace));
+
+    using platform::Language;
+    const struct {
+        const char *name;
+        QString path;
+        const char *chinese;
+        const char *english;
+    } cases[] = {
+        {"a file whose path SQLite cannot take", longExisting, "无法打开 ", "cannot open "},
+        {"a new file whose path SQLite cannot take", deep + "/New.mdb", "无法创建 ", "cannot make "},
+        {"a folder where the file should be", folderInPlace, "无法重命名 ", "cannot rename "},
+    };
+    const std::function<QString(const QString &, Language)> layers[] = {
+        [](const QString &path, Language language) {
+            QString error;
+            EXPECT_FALSE(platform::AccessDatabase::open(path, {}, language, &error));
+            return error;
+        },
+        [](const QString &path, Language language) {
+            const auto made = users::UserTable(path, language).ensureDatabase();
+            return made ? QString() : made.error();
+        },
+        [](const QString &path, Language language) {
+            const auto book = memo::MemoBook::open(path, language);
+            return book ? QString() : book.error();
+        },
+        [](const QString &path, Language language) {
+            const auto store = lookup::LookupStore::open(path, language);
+            return store ? QString() : store.error();
+        },
+    };
+    for (const Language language : {Language::Chinese, Language::English, Language::Chinese}) {
+        const bool chinese = language == Language::Chinese;
+        for (const auto &c : cases) {
+            for (size_t layer = 0; layer < std::size(layers); ++layer) {
+                SCOPED_TRACE(std::string(c.name) + ", layer " + std::to_string(layer) + (chinese ? ", Chinese" : ", English"));
+                const QString error = layers[layer](c.path, language);
+                EXPECT_TRUE(error.startsWith(QString::fromUtf8(chinese ? c.chinese : c.english))) << error.toStdString();
+                EXPECT_FALSE(error.contains(QString::fromUtf8(chinese ? c.english : c.chinese))) << error.toStdString();
+                EXPECT_TRUE(error.contains(QFileInfo(c.path).fileName())) << error.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(QFileInfo(folderInPlace).isDir()) << "the folder is left as it was";
+}

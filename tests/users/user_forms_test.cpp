@@ -32,7 +32,7 @@ protected:
         globals().chineseUI = false;
         globals().currentAccessLevel = 255;
         globals().passwordManagementOn = true;
-        const users::UserTable table(database());
+        const users::UserTable table(database(), platform::Language::English);
         ASSERT_TRUE(table.AddUser("mid", "three", 3));
         ASSERT_TRUE(table.AddUser("sys", "two", 2));
         forms().UserTabFrm = &userTab_;
@@ -156,7 +156,7 @@ TEST_F(UserForms, DeleteAsksThenDeletesAndSwitchIsStored)
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown[0].startsWith("caption=Hint | text=Delete the user cannot reply, delete? | buttons=Yes/No"));
     EXPECT_TRUE(shown[1].startsWith("caption=Hint | text=Delete success!"));
-    EXPECT_FALSE(users::UserTable(database()).CheckUserName("mid").value());
+    EXPECT_FALSE(users::UserTable(database(), platform::Language::English).CheckUserName("mid").value());
 
     userTab_.showPasswordSwitch(true);
     EXPECT_EQ(userTab_.PassManage->currentIndex(), 1);

@@ -13,6 +13,8 @@
 namespace users {
 namespace {
 
+using platform::Language;
+
 class UserRules : public ::testing::Test {
 protected:
     void SetUp() override
@@ -28,7 +30,7 @@ protected:
                                "('dup', 'd', 4), ('dup', 'd', 4)"));
     }
 
-    UserTable table() const { return UserTable(path_); }
+    UserTable table() const { return UserTable(path_, Language::English); }
     // One attempt with no wait before it, so that the cases do not wait for each other.
     LoginResult login(const QString &name, const QString &password) const
     {
@@ -346,7 +348,7 @@ TEST(UserRulesUnopened, ChecksEndWithTheDataError)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const UserTable table(dir.path());
+    const UserTable table(dir.path(), Language::English);
     LoginThrottle throttle;
     const LoginResult login = checkLogin(table, "a", "b", throttle, LoginThrottle::Clock::now());
     EXPECT_FALSE(login.step.done);

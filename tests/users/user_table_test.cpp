@@ -16,6 +16,8 @@
 namespace users {
 namespace {
 
+using platform::Language;
+
 class UserTableTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,7 +72,7 @@ protected:
 
 TEST_F(UserTableTest, NamesLevelsAndPasswordsOfStoredRows)
 {
-    const UserTable table(path_);
+    const UserTable table(path_, Language::English);
     EXPECT_EQ(table.GetUserList().value(), QStringList({"admin", "op", "twin", "twin", "big", "negative"}));
     struct Case {
         const char *name;
@@ -102,7 +104,7 @@ TEST_F(UserTableTest, NamesLevelsAndPasswordsOfStoredRows)
 
 TEST_F(UserTableTest, NewPasswordsAreStoredHashed)
 {
-    const UserTable table(path_);
+    const UserTable table(path_, Language::English);
     ASSERT_TRUE(table.AddUser("new", "pw12", 3));
     ASSERT_EQ(storedPasswords("new").size(), 1);
     EXPECT_TRUE(isHashed(storedPasswords("new")[0]));
@@ -131,7 +133,7 @@ TEST_F(UserTableTest, NewPasswordsAreStoredHashed)
 
 TEST_F(UserTableTest, PasswordSwitchIsStoredInRowOne)
 {
-    const UserTable table(path_);
+    const UserTable table(path_, Language::English);
     table.PassManageChange(1);
     EXPECT_EQ(passwordSwitch(), 1);
     table.PassManageChange(0);
@@ -162,7 +164,7 @@ TEST(UserDatabaseSeed, NewDatabaseHoldsTheInitialSuperUser)
         const UserSettings settings = readUserSettings(platform::IniFile::fromText(c.iniText));
         EXPECT_EQ(settings.passwordHint, c.hint) << c.name;
         const QString path = dir.path() + "/RunDat/UseData.mdb";
-        const UserTable table(path, userDatabaseSchema(settings));
+        const UserTable table(path, Language::English, userDatabaseSchema(settings));
         ASSERT_TRUE(table.ensureDatabase()) << c.name;
         EXPECT_EQ(table.GetUserList().value(), QStringList{c.user}) << c.name;
         EXPECT_EQ(table.ReturnType(c.user).value(), 5) << c.name;
@@ -179,7 +181,7 @@ TEST_F(UserTableTest, ExistingDatabaseIsNotSeeded)
 {
     UserSettings settings;
     settings.initialUser = "intruder";
-    const UserTable table(path_, userDatabaseSchema(settings));
+    const UserTable table(path_, Language::English, userDatabaseSchema(settings));
     ASSERT_TRUE(table.ensureDatabase());
     EXPECT_FALSE(table.NameInUse("intruder").value());
     EXPECT_EQ(table.GetUserList().value().size(), 6);
@@ -187,7 +189,7 @@ TEST_F(UserTableTest, ExistingDatabaseIsNotSeeded)
 
 TEST_F(UserTableTest, RehashTouchesOnlyMatchingClearRows)
 {
-    const UserTable table(path_);
+    const UserTable table(path_, Language::English);
     EXPECT_TRUE(table.RehashClearPassword("op", "wrong"));
     EXPECT_EQ(storedPasswords("op"), QStringList{"1111"});
     EXPECT_TRUE(table.RehashClearPassword("op ", "1111"));
@@ -200,9 +202,9 @@ TEST_F(UserTableTest, RehashTouchesOnlyMatchingClearRows)
 // once, and its reads stay on the file it opened even when that file is taken away meanwhile.
 TEST_F(UserTableTest, AKeptTableRunsEveryOperationOnItsOneConnection)
 {
-    const UserTable kept = UserTable(path_).keptOpen();
+    const UserTable kept = UserTable(path_, Language::English).keptOpen();
     ASSERT_TRUE(kept.writeLoginWait({2, 1234}));
-    EXPECT_EQ(UserTable(path_).readLoginWait().value(), (StoredLoginWait{2, 1234}));
+    EXPECT_EQ(UserTable(path_, Language::English).readLoginWait().value(), (StoredLoginWait{2, 1234}));
     ASSERT_TRUE(kept.RehashClearPassword("op", "1111"));
     EXPECT_TRUE(isHashed(storedPasswords("op").value(0)));
 
@@ -211,14 +213,14 @@ TEST_F(UserTableTest, AKeptTableRunsEveryOperationOnItsOneConnection)
     EXPECT_EQ(kept.ReturnType("admin").value(), 5);
     EXPECT_TRUE(kept.CheckUserPassword("op", "1111").value());
     EXPECT_EQ(kept.readLoginWait().value(), (StoredLoginWait{2, 1234}));
-    EXPECT_FALSE(UserTable(path_).CheckUserName("admin").value()) << "a fresh table opens the new, empty file";
+    EXPECT_FALSE(UserTable(path_, Language::English).CheckUserName("admin").value()) << "a fresh table opens the new, empty file";
 }
 
 TEST(UserTableUnopened, AKeptTableThatCannotOpenReportsEveryOperationsError)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const UserTable kept = UserTable(dir.path()).keptOpen();
+    const UserTable kept = UserTable(dir.path(), Language::English).keptOpen();
     EXPECT_FALSE(kept.CheckUserName("admin").has_value());
     EXPECT_FALSE(kept.CheckUserName("admin").error().isEmpty());
     EXPECT_FALSE(kept.readLoginWait().has_value());
@@ -232,7 +234,7 @@ TEST(UserTableUnopened, ChecksReportTheErrorAndChangesFail)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // A folder where the database file should be cannot be opened as one.
-    const UserTable table(dir.path());
+    const UserTable table(dir.path(), Language::English);
     EXPECT_FALSE(table.GetUserList().has_value());
     EXPECT_FALSE(table.CheckUserName("admin").has_value());
     EXPECT_FALSE(table.CheckUserPassword("admin", "x").has_value());
