@@ -105,6 +105,10 @@ std::optional<bool> RegistryKey::readBool(const QString &name) const
 bool RegistryKey::writeString(const QString &name, const QString &value)
 {
     IniFile ini(filePath_);
+    // Every start writes the program's path again: a file saved safely is flushed to the disk,
+    // which costs a start more than all of its reading.
+    if (ini.valueExists(kValues, name) && ini.readString(kValues, name, QString()) == value)
+        return true;
     ini.writeString(kValues, name, value);
     return ini.save();
 }

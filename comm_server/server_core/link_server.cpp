@@ -6,7 +6,7 @@
 #include "comm_server/server_core/server_context.h"
 #include "comm_server/server_core/server_messages.h"
 #include "comm_server/server_core/server_settings.h"
-#include "platform/processor_load.h"
+#include "platform/spin_gate.h"
 #include "platform/window_messages.h"
 
 #include <QThread>
@@ -33,14 +33,15 @@ struct LinkServer::Connection {
     // Bytes read but not yet handled, held while the client's replies wait to be read.
     QByteArray unhandled;
     std::chrono::steady_clock::time_point accepted = std::chrono::steady_clock::now();
+    // Whether asking this client again for its next chunk request pays, by how the last waits
+    // ended.
+    platform::SpinGate requestWait{QThread::idealThreadCount()};
 };
 
 LinkServer::LinkServer(ServerContext &context, quint16 port, QObject *parent)
     : QObject(parent), context_(context), requestedPort_(port),
       peerCheck_([](const QHostAddress &peer) { return PeerPolicy::fromSetting(allowedPeersSetting()).accepts(peer); }),
-      loopbackOnly_(PeerPolicy::fromSetting(allowedPeersSetting()).loopbackOnly()),
-      // On a single processor the client could not run while the server waits for it.
-      waitForRequests_(QThread::idealThreadCount() > 1), server_([this](qintptr descriptor) { accept(descriptor); }, this)
+      loopbackOnly_(PeerPolicy::fromSetting(allowedPeersSetting()).loopbackOnly()), server_([this](qintptr descriptor) { accept(descriptor); }, this)
 {
 }
 
@@ -247,6 +248,8 @@ void LinkServer::received(ConnectionId id)
     const auto turnEnds = std::chrono::steady_clock::now() + kDownloadTurn;
     while (heard && !connection.endedWhileReading && mayHear(channel)) {
         const auto got = askAgain ? channel.readWithin(buffer, chunkRequestWait_) : channel.read(buffer);
+        if (askAgain)
+            connection.requestWait.ended(got.outcome == ClientChannel::Read::Got);
         closed = got.outcome == ClientChannel::Read::Closed;
         if (got.outcome != ClientChannel::Read::Got)
             break;
@@ -259,10 +262,11 @@ void LinkServer::received(ConnectionId id)
         // Less than a buffer was all there was, and the event loop tells when more comes. But a
         // client that downloads and has taken every reply sends its next request a round trip
         // later: sleeping until then and being woken for it would cost more than the chunk
-        // itself. The other clients and the broadcasts wait for one turn at the most. On a busy
-        // machine the wait would take the processor the client needs to send that request.
-        askAgain = waitForRequests_ && session.downloading() && channel.bytesToWrite() == 0
-                   && std::chrono::steady_clock::now() < turnEnds && platform::processorLikelyFree();
+        // itself. The other clients and the broadcasts wait for one turn at the most. While the
+        // client's processor is taken, by this wait or by other programs, the wait runs out and
+        // the gate closes: the server then sleeps until the request comes.
+        askAgain = session.downloading() && channel.bytesToWrite() == 0 && std::chrono::steady_clock::now() < turnEnds
+                   && connection.requestWait.open();
         if (!askAgain)
             break;
     }

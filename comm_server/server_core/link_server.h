@@ -127,7 +127,6 @@ private:
     quint16 requestedPort_;
     PeerCheck peerCheck_;
     bool loopbackOnly_;
-    bool waitForRequests_;
     std::chrono::microseconds chunkRequestWait_ = kChunkRequestWait;
     RetainedSaver saver_;
     DescriptorServer server_;

@@ -128,13 +128,18 @@ std::optional<size_t> LinkSocket::read(std::span<uint8_t> into)
     return std::nullopt;
 }
 
-std::optional<size_t> LinkSocket::readExpected(std::span<uint8_t> into, std::chrono::nanoseconds time)
+std::optional<size_t> LinkSocket::readExpected(std::span<uint8_t> into, std::chrono::nanoseconds time, bool *answered)
 {
+    if (answered)
+        *answered = false;
     const auto until = std::chrono::steady_clock::now() + time;
     while (isOpen() && std::chrono::steady_clock::now() < until) {
         const ssize_t got = ::recv(fd_, into.data(), into.size(), MSG_DONTWAIT);
-        if (got > 0)
+        if (got > 0) {
+            if (answered)
+                *answered = true;
             return static_cast<size_t>(got);
+        }
         if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             break;
     }

@@ -41,7 +41,8 @@ public:
     std::optional<size_t> read(std::span<uint8_t> into);
     // The same for bytes expected soon: for the first `time` it asks again instead of sleeping,
     // so that a reply a round trip away is taken without the thread being put to sleep and woken.
-    std::optional<size_t> readExpected(std::span<uint8_t> into, std::chrono::nanoseconds time);
+    // With answered, says whether the bytes came while it asked.
+    std::optional<size_t> readExpected(std::span<uint8_t> into, std::chrono::nanoseconds time, bool *answered = nullptr);
 
     // Writes all the bytes before another write may start. False once the connection is over.
     bool write(std::span<const uint8_t> bytes);

@@ -1,7 +1,7 @@
 #include "shell/link_client/tcp_receiver.h"
 
 #include "platform/code_page.h"
-#include "platform/processor_load.h"
+#include "platform/spin_gate.h"
 #include "platform/window_messages.h"
 #include "shell/link_client/image_blocks.h"
 #include "shell/link_frames/frame_builder.h"
@@ -33,9 +33,10 @@ QString blockHead(const link_frames::DroppedFrame &drop)
 
 } // namespace
 
-// On a single processor the server could not run while the receiver waits for it.
+// With several requests in flight the next chunk is already on its way: the receiver never asks
+// again then.
 TTCPthread::TTCPthread(ReceiverSetup setup)
-    : setup_(std::move(setup)), waitForReplies_(QThread::idealThreadCount() > 1 && setup_.chunksInFlight <= 1)
+    : setup_(std::move(setup)), replyWait_(setup_.chunksInFlight <= 1 ? QThread::idealThreadCount() : 0)
 {
     setup_.chunksInFlight = std::max(1, setup_.chunksInFlight);
 }
@@ -64,10 +65,13 @@ void TTCPthread::Execute()
     for (;;) {
         setup_.receiverIdle->store(true);
         // A chunk asked for comes a round trip later: asking the socket again until then costs
-        // less than sleeping and being woken for it, while a processor is free for the server.
-        const bool replyDue = waitForReplies_ && requestedUpTo_ > fileReceived_ && writer_.isOpen()
-                              && platform::processorLikelyFree();
-        const auto got = replyDue ? client_->readExpected(buffer, kChunkReplyWait) : client_->read(buffer);
+        // less than sleeping and being woken for it, as long as the server has a processor to
+        // answer on; the gate closes when the waits run out.
+        const bool replyDue = requestedUpTo_ > fileReceived_ && writer_.isOpen() && replyWait_.open();
+        bool answered = false;
+        const auto got = replyDue ? client_->readExpected(buffer, kChunkReplyWait, &answered) : client_->read(buffer);
+        if (replyDue)
+            replyWait_.ended(answered);
         if (!got)
             break;
         setup_.receiverIdle->store(false);

@@ -3,6 +3,7 @@
 // concerns a window it posts to the main window.
 #pragma once
 
+#include "platform/spin_gate.h"
 #include "shell/link_client/file_writer.h"
 #include "shell/link_client/link_socket.h"
 #include "shell/link_client/link_state.h"
@@ -99,7 +100,7 @@ private:
     uint64_t fileSize_ = 0;
     uint64_t fileReceived_ = 0;
     uint64_t requestedUpTo_ = 0;
-    bool waitForReplies_;
+    platform::SpinGate replyWait_;
     std::chrono::steady_clock::time_point lastProgressNotice_{};
     bool progressToldForFile_ = false;
     // Bytes announced since the connection opened or the last project was complete.

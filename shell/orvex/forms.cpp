@@ -62,11 +62,10 @@ void createForms(int instanceNumber)
     f.TSCCtrlFrm = new TTSCCtrlFrm(owner);
     f.OccurrenceFrm = new TOccurrenceFrm(owner);
     setRecentEventsWindow(f.OccurrenceFrm);
-    // Made here, before the start timer reads its server list, so that a new installation gets
-    // its super user; a failure is a recent event.
-    if (const auto made = userTable().ensureDatabase(); !made)
-        addRecentEvent(uiText(QStringLiteral("用户数据库打开失败: "), QStringLiteral("User database failed to open: ")) +
-                       made.error());
+    // Made from here on, beside the forms and the start timer's wait, so that a new installation
+    // gets its super user before the start timer reads its server list; a failure is a recent
+    // event.
+    startMakingUserData();
     f.WindowCh = new TWindowCh(owner);
     f.DbBuckupFrm = new TDbBuckupFrm(owner);
     f.AnnalBufferFrm = new TAnnalBufferFrm(owner);
@@ -93,6 +92,7 @@ QList<QObject *> formObjects()
 void destroyForms()
 {
     OrvexForms &f = forms();
+    awaitUserData();
     setRecentEventsWindow(nullptr);
     delete f.MainForm;
     f = OrvexForms{};

@@ -268,6 +268,7 @@ void TMainForm::FormShow()
 void TMainForm::Timer1Timer()
 {
     Timer1.stop();
+    awaitUserData();
     Globals &g = globals();
     if (unknownStartFlag_) {
         addRecentEvent(uiText(QStringLiteral("未知的启动模式 Flag=%1，按面板模式启动"),

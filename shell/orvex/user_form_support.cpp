@@ -7,12 +7,16 @@
 #include "shell/orvex/forms.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/recent_events.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+
+#include <expected>
+#include <future>
 
 namespace orvex {
 
@@ -77,9 +81,42 @@ users::UserSettings userSettings()
     return users::readUserSettings(platform::IniFile(orvexIniPath()));
 }
 
-QString userDataPath()
+namespace {
+
+QString userDataFile()
 {
     return platform::programFolder() + QStringLiteral("RunDat/UseData.mdb");
+}
+
+std::future<std::expected<void, users::DataError>> &userDataMaking()
+{
+    static std::future<std::expected<void, users::DataError>> making;
+    return making;
+}
+
+} // namespace
+
+void startMakingUserData()
+{
+    awaitUserData();
+    const users::UserTable table(userDataFile(), users::userDatabaseSchema(userSettings()));
+    userDataMaking() = std::async(std::launch::async, [table] { return table.ensureDatabase(); });
+}
+
+void awaitUserData()
+{
+    auto &making = userDataMaking();
+    if (!making.valid())
+        return;
+    if (const auto made = making.get(); !made)
+        addRecentEvent(uiText(QStringLiteral("用户数据库打开失败: "), QStringLiteral("User database failed to open: ")) +
+                       made.error());
+}
+
+QString userDataPath()
+{
+    awaitUserData();
+    return userDataFile();
 }
 
 std::unique_ptr<platform::AccessDatabase> openUserData(QString *error)

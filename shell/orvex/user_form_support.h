@@ -22,7 +22,14 @@ namespace orvex {
 // Section Users of Orvex.ini beside the program.
 users::UserSettings userSettings();
 // RunDat/UseData.mdb beside the program: the users, the password switch and the server hosts.
+// Waits for the making startMakingUserData began, so that nothing reads it half made.
 QString userDataPath();
+// Makes the database with the super user of the settings when it is missing, on a thread of its
+// own: hashing the new super user's password is most of what a first start costs before its first
+// screen, and the start timer leaves that time unused.
+void startMakingUserData();
+// Waits for that making to end; a failure becomes a recent event, once. Main thread only.
+void awaitUserData();
 // One connection to it for the host list and the password switch; empty on failure, with the
 // driver's text in error.
 std::unique_ptr<platform::AccessDatabase> openUserData(QString *error = nullptr);

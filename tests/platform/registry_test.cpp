@@ -2,6 +2,10 @@
 #include "platform/machine_root.h"
 #include "platform/registry.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace {
 
 using platform::Hive;
@@ -36,6 +40,28 @@ TEST_F(RegistryTest, TypedReadsFailOnMissingValues)
     EXPECT_TRUE(again->deleteValue("Flag"));
     EXPECT_FALSE(again->valueExists("Flag"));
     EXPECT_FALSE(again->readInteger("ApplicationPath")) << "a text that is no integer fails the typed read";
+}
+
+// Orvex writes its path at every start; a value the key already holds is not saved again (each
+// save replaces the file and flushes it to the disk), a changed one is.
+TEST_F(RegistryTest, WritingTheValueAlreadyThereLeavesTheFileAlone)
+{
+    auto key = RegistryKey::open(Hive::LocalMachine, "Software\\Zemlor", RegistryKey::Create::IfMissing);
+    ASSERT_TRUE(key);
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(key->filePath()).constData(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    ASSERT_TRUE(key->writeString("ApplicationPath", "/opt/zemlor/"));
+    const ino_t saved = inode();
+    ASSERT_NE(saved, ino_t{0});
+    ASSERT_TRUE(key->writeString("ApplicationPath", "/opt/zemlor/"));
+    EXPECT_EQ(inode(), saved) << "the same value again: the file stays as it was";
+    ASSERT_TRUE(key->writeString("ApplicationPath", "/opt/other/"));
+    EXPECT_NE(inode(), saved) << "a changed value is saved";
+    EXPECT_EQ(key->readString("ApplicationPath"), "/opt/other/");
+    ASSERT_TRUE(key->writeString("FilePath", ""));
+    EXPECT_TRUE(key->valueExists("FilePath")) << "an empty value that was missing is written";
 }
 
 TEST_F(RegistryTest, WindowsPathsMapIntoTheRoot)
