@@ -99,7 +99,7 @@ std::future<std::expected<void, users::DataError>> &userDataMaking()
 void startMakingUserData()
 {
     awaitUserData();
-    const users::UserTable table(userDataFile(), users::userDatabaseSchema(userSettings()));
+    const users::UserTable table(userDataFile(), uiLanguage(), users::userDatabaseSchema(userSettings()));
     userDataMaking() = std::async(std::launch::async, [table] { return table.ensureDatabase(); });
 }
 
