@@ -193,8 +193,8 @@ endfunction()
 
 # zemlor_test(helpers_test SOURCES helpers_test.cpp DEPENDS shell_helpers [APP widgets|core] [LABELS windows] [SERIAL])
 # APP runs the tests inside a QApplication (widgets) or QCoreApplication (core) with an event loop.
-# Label "windows" marks tests that create widgets or start the programs: the sanitizer run
-# leaves them out. SERIAL runs the tests with no other test beside them, for those that bound how
+# Label "windows" marks tests that create widgets or start the programs: the sanitizer run checks
+# them without leak detection. SERIAL runs the tests with no other test beside them, for those that bound how
 # long a peer on the other end of a line may take.
 function(zemlor_test name)
     if(ZEMLOR_FUZZ)
@@ -222,9 +222,20 @@ function(zemlor_test name)
         target_link_libraries(${name} PRIVATE Qt6::Widgets)
         target_precompile_headers(${name} REUSE_FROM test_common_headers)
     endif()
-    gtest_discover_tests(${name}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}" RUN_SERIAL ${ARG_SERIAL})
+    # Each property is named only when it has a value: an empty list written in place would shift
+    # the names and values after it. The discovery step hands the properties on as one flat list,
+    # so a second label would be taken for a property's name: one label per test program.
+    set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    list(LENGTH ARG_LABELS label_count)
+    if(label_count GREATER 1)
+        message(FATAL_ERROR "${name}: one label per test program, not ${ARG_LABELS}")
+    elseif(label_count EQUAL 1)
+        list(APPEND properties LABELS ${ARG_LABELS})
+    endif()
+    if(ARG_SERIAL)
+        list(APPEND properties RUN_SERIAL TRUE)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # zemlor_fuzzer(screen_decoder_fuzz SOURCES decode_fuzz.cpp DEPENDS screen_model CORPUS dir)
