@@ -9,6 +9,7 @@
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/run_options_form.h"
+#include "shell/orvex/user_form_support.h"
 #include "tests/support/message_log.h"
 
 #include <QComboBox>
@@ -232,7 +233,8 @@ TEST(RunOptionsMainWindow, PortBoxesAndHostBoxAfterTheDialog)
     hosts->setEditText("typed host");
 
     {
-        auto database = platform::AccessDatabase::open(platform::programFolder() + "RunDat/UseData.mdb", platform::userDataSchema());
+        // Through the window's own path, which waits for the database the forms began to make.
+        auto database = platform::AccessDatabase::open(userDataPath(), platform::userDataSchema());
         ASSERT_TRUE(database);
         run_options::HostEditor editor{run_options::ServerHostTable(database->database())};
         ASSERT_TRUE(editor.reload().has_value());
