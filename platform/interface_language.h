@@ -9,6 +9,9 @@ namespace platform {
 // For a library whose texts a program shows: the program passes its interface language down.
 enum class Language { Chinese, English };
 
+// The language of an interface-language switch that reads true for Chinese.
+inline Language languageOf(bool chinese) { return chinese ? Language::Chinese : Language::English; }
+
 inline QString zhEn(bool chinese, const QString &zh, const QString &en) { return chinese ? zh : en; }
 
 // Literals in the sources are UTF-8.

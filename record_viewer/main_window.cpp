@@ -176,7 +176,7 @@ void TMainFrm::FormCreate()
 void TMainFrm::FormShow()
 {
     const bool zh = chinese();
-    viewer_.applyLanguage(zh ? Language::Chinese : Language::English);
+    viewer_.applyLanguage(platform::languageOf(zh));
     platform::useQtTranslations(zh ? platform::QtTextLanguage::Chinese : platform::QtTextLanguage::English);
     open_->setText(zhEn(zh, "打开", "Open"));
     clear_->setText(zhEn(zh, "清除", "Clear"));

@@ -121,7 +121,7 @@ protected:
 // their own.
 inline platform::Language interfaceLanguage(DisplayHost &host)
 {
-    return host.chineseUI() ? platform::Language::Chinese : platform::Language::English;
+    return platform::languageOf(host.chineseUI());
 }
 
 // Set once by the program before the first screen window; the screen windows use it throughout.

@@ -47,7 +47,7 @@ inline QString uiText(const QString &chinese, const QString &english)
 // The interface language for a library that words its own texts.
 inline platform::Language uiLanguage()
 {
-    return globals().chineseUI ? platform::Language::Chinese : platform::Language::English;
+    return platform::languageOf(globals().chineseUI);
 }
 
 } // namespace orvex

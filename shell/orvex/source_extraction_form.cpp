@@ -24,11 +24,6 @@ namespace orvex {
 
 namespace {
 
-source_extraction::Language language()
-{
-    return globals().chineseUI ? source_extraction::Language::Chinese : source_extraction::Language::English;
-}
-
 // Shows only the machine root, the folders above it on the way down to it, and what lies in it.
 class InsideMachineRoot final : public QSortFilterProxyModel {
 public:
@@ -162,7 +157,7 @@ void TExDS6Frm::SpeedButton1Click()
 
 void TExDS6Frm::BitBtn1Click()
 {
-    const source_extraction::Request request{globals().runFolder, sourceName_, Edit1->text(), Edit2->text(), language()};
+    const source_extraction::Request request{globals().runFolder, sourceName_, Edit1->text(), Edit2->text(), uiLanguage()};
     const source_extraction::Outcome outcome = source_extraction::extractSources(request, loadedProject().SuperPassword);
     for (const QString &line : outcome.log)
         Memo1->appendPlainText(line);

@@ -14,11 +14,6 @@ namespace source_extraction {
 
 namespace {
 
-QString say(Language language, const char *chinese, const char *english)
-{
-    return QString::fromUtf8(language == Language::Chinese ? chinese : english);
-}
-
 // The name with its last extension replaced, or the extension appended when it has none.
 QString withExtension(const QString &name, const QString &extension)
 {
@@ -79,11 +74,11 @@ Outcome extractSources(const Request &request, const project::SuperPassword &pas
     Outcome outcome;
     outcome.log << QStringLiteral("------------------------------------");
     if (request.sourceName.isEmpty()) {
-        outcome.log << say(request.language, "没有可提取的文件!", "There is no extractable file!");
+        outcome.log << platform::zhEn(request.language, "没有可提取的文件!", "There is no extractable file!");
         return outcome;
     }
     if (!password.matches(platform::toCodePage(request.password))) {
-        outcome.log << say(request.language, "源文件超级密码错误!", "Source file super password error!");
+        outcome.log << platform::zhEn(request.language, "源文件超级密码错误!", "Source file super password error!");
         return outcome;
     }
 
@@ -91,12 +86,12 @@ Outcome extractSources(const Request &request, const project::SuperPassword &pas
     const QString folder = targetFolder(targetPath);
     const QString fileName = QFileInfo(targetPath).fileName();
     if (!acceptedTarget(request.target)) {
-        outcome.log << say(request.language, "目标路径不在本机的文件夹内，未提取: ", "The target lies outside this machine's folders, nothing extracted: ")
+        outcome.log << platform::zhEn(request.language, "目标路径不在本机的文件夹内，未提取: ", "The target lies outside this machine's folders, nothing extracted: ")
                            + request.target;
         return outcome;
     }
     if (!QDir().mkpath(folder)) {
-        outcome.log << say(request.language, "目标文件夹无法创建: ", "The target folder cannot be created: ") + folder;
+        outcome.log << platform::zhEn(request.language, "目标文件夹无法创建: ", "The target folder cannot be created: ") + folder;
         return outcome;
     }
     outcome.folder = folder;
@@ -106,13 +101,13 @@ Outcome extractSources(const Request &request, const project::SuperPassword &pas
         const QString member = shell::FindMember(request.runFolder, source + QStringLiteral(".bin"));
         if (member.isEmpty())
             continue;
-        outcome.log << QString() << say(request.language, "开始提取: ", "Begin to extract: ") + source;
+        outcome.log << QString() << platform::zhEn(request.language, "开始提取: ", "Begin to extract: ") + source;
         const QString copy = withExtension(target, extension);
         // QFile::copy never replaces an existing file: a second extraction keeps the first one's.
         if (QFileInfo::exists(copy) || !QFile::copy(member, copy))
             continue;
         ++outcome.copied;
-        outcome.log << say(request.language, "提取成功！", "Extract success!");
+        outcome.log << platform::zhEn(request.language, "提取成功！", "Extract success!");
     }
     return outcome;
 }

@@ -2,6 +2,7 @@
 // copies out of it once the project's source password has been typed.
 #pragma once
 
+#include "platform/interface_language.h"
 #include "shell/loading/super_password.h"
 
 #include <QString>
@@ -9,7 +10,7 @@
 
 namespace source_extraction {
 
-enum class Language { Chinese, English };
+using platform::Language;
 
 // What the window shows when it opens: a log line per source member ("Proj.M", "Proj.DS6",
 // "Proj.PIC"), the source name (the design project's member up to and including ".DS6", empty
