@@ -95,8 +95,11 @@ bool addPen(std::vector<gauges::PaintStep> &steps, const Pen &pen, const records
 {
     if (pen.maximum == pen.minimum)
         return false;
+    // A sample far below the minimum falls below the plot, but no further than a point can hold.
     const auto y = [&](int64_t v) {
-        return bottom - static_cast<int>(std::min<int64_t>(bottom, RoundDiv((v - pen.minimum) * bottom, pen.maximum - pen.minimum)));
+        const int64_t above = RoundDiv((v - pen.minimum) * bottom, pen.maximum - pen.minimum);
+        return static_cast<int>(std::clamp<int64_t>(bottom - std::min<int64_t>(bottom, above),
+                                                    std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     };
     const auto sample = [&](int i) { return t[15 + k * static_cast<size_t>(count) + static_cast<size_t>(i)]; };
     for (int i = 0; i + 1 < points; ++i) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -194,6 +195,21 @@ TEST(HistoryTrendPens, SamplesMapOntoThePlotAndBelowIt)
     }
 }
 
+TEST(HistoryTrendPens, ASampleFarBelowANarrowRangeStaysBelowThePlot)
+{
+    // One step of range turns the lowest int into a distance of 77 times the int range.
+    HistoryTrend t;
+    t.linePen1(1, 0);
+    t.e().Param1[kSlot] = 2;
+    t.slot[6] = 2;
+    t.slot[15] = 1;
+    t.slot[16] = std::numeric_limits<int32_t>::min();
+    ScrollState bar{11, 11, 0, ""};
+    const auto strokes = strokesIn(t.plan(bar).paint, kPen1);
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_EQ(strokes[0].from.y, 0);
+    EXPECT_EQ(strokes[0].to.y, std::numeric_limits<int>::max());
+}
 TEST(HistoryTrendPens, SeriesOfLaterPensFollowThePageSize)
 {
     HistoryTrend t;
