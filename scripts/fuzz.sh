@@ -7,7 +7,9 @@
 #        scripts/fuzz.sh build                     only build
 #        scripts/fuzz.sh run [seconds per fuzzer]  only run what was built
 # FUZZ_JOBS sets how many run at once, FUZZ_BUILD_JOBS how many compile at once (both default to
-# the number of processors).
+# the number of processors). FUZZ_SEED fixes the random seed of every fuzzer, so that a run is the
+# same run again on the same commit, only longer or shorter: CI sets it, so that what it finds a
+# developer finds with the same seed; unset, each run takes a seed of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 step=all
@@ -27,8 +29,15 @@ fi
 mkdir -p build-fuzz/logs
 run_one() {
     local name=$1 seeds=$2
+    local seed=()
+    if [ -n "${FUZZ_SEED:-}" ]; then
+        # The same run again: from the checked-in seeds alone, and nothing read back from the
+        # scratch folder at a moment the clock chooses.
+        rm -rf "build-fuzz/corpus/$name"
+        seed=(-seed="$FUZZ_SEED" -reload=0)
+    fi
     mkdir -p "build-fuzz/corpus/$name"
-    (cd build-fuzz && "bin/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    (cd build-fuzz && "bin/$name" "${seed[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
         -print_final_stats=1 -artifact_prefix="$PWD/crash-$name-" "corpus/$name" "$seeds") \
         > "build-fuzz/logs/$name.log" 2>&1
 }
@@ -52,7 +61,7 @@ finish() {
 }
 
 count=$(grep -c '=' build-fuzz/fuzzers.txt)
-echo "== $count fuzzers, ${seconds}s each, $jobs at a time"
+echo "== $count fuzzers, ${seconds}s each, $jobs at a time${FUZZ_SEED:+, seed $FUZZ_SEED}"
 while IFS='=' read -r name seeds; do
     [ -n "$name" ] || continue
     while [ "${#running[@]}" -ge "$jobs" ]; do
