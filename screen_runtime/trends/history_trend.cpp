@@ -95,11 +95,12 @@ bool addPen(std::vector<gauges::PaintStep> &steps, const Pen &pen, const records
 {
     if (pen.maximum == pen.minimum)
         return false;
-    // A sample far below the minimum falls below the plot, but no further than a point can hold.
+    // A sample below the minimum falls below the plot, but no further than a million pixels: so far
+    // that no line's slope on a screen shows it, so near that the painter's own sums stay in an int.
+    constexpr int64_t kFarBelow = 1 << 20;
     const auto y = [&](int64_t v) {
         const int64_t above = RoundDiv((v - pen.minimum) * bottom, pen.maximum - pen.minimum);
-        return static_cast<int>(std::clamp<int64_t>(bottom - std::min<int64_t>(bottom, above),
-                                                    std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        return static_cast<int>(std::min(bottom - std::min<int64_t>(bottom, above), bottom + kFarBelow));
     };
     const auto sample = [&](int i) { return t[15 + k * static_cast<size_t>(count) + static_cast<size_t>(i)]; };
     for (int i = 0; i + 1 < points; ++i) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -197,19 +198,27 @@ TEST(HistoryTrendPens, SamplesMapOntoThePlotAndBelowIt)
 
 TEST(HistoryTrendPens, ASampleFarBelowANarrowRangeStaysBelowThePlot)
 {
-    // One step of range turns the lowest int into a distance of 77 times the int range.
-    HistoryTrend t;
-    t.linePen1(1, 0);
-    t.e().Param1[kSlot] = 2;
-    t.slot[6] = 2;
-    t.slot[15] = 1;
-    t.slot[16] = std::numeric_limits<int32_t>::min();
-    ScrollState bar{11, 11, 0, ""};
-    const auto strokes = strokesIn(t.plan(bar).paint, kPen1);
-    ASSERT_EQ(strokes.size(), 1u);
-    EXPECT_EQ(strokes[0].from.y, 0);
-    EXPECT_EQ(strokes[0].to.y, std::numeric_limits<int>::max());
+    // One step of range turns the lowest int into a distance of 77 times the int range; a line, a
+    // dot mark one pixel further and a bar all keep their points within an int.
+    for (const int type : {PenLine, PenDots, PenBars}) {
+        HistoryTrend t;
+        t.linePen1(1, 0);
+        t.field(1, static_cast<uint32_t>(type), 1);
+        t.e().Param1[kSlot] = 2;
+        t.slot[6] = 2;
+        t.slot[15] = 1;
+        t.slot[16] = std::numeric_limits<int32_t>::min();
+        ScrollState bar{11, 11, 0, ""};
+        const auto strokes = strokesIn(t.plan(bar).paint, kPen1);
+        ASSERT_FALSE(strokes.empty()) << type;
+        const gauges::Stroke &last = strokes.back();
+        const int y = type == PenBars ? last.from.y : std::max(last.from.y, last.to.y);
+        EXPECT_GT(y, 77 * 1000) << type;
+        EXPECT_LT(y, std::numeric_limits<int>::max() / 2) << type;
+        EXPECT_EQ(strokes.front().from.y, 0) << type;
+    }
 }
+
 TEST(HistoryTrendPens, SeriesOfLaterPensFollowThePageSize)
 {
     HistoryTrend t;
