@@ -1,6 +1,7 @@
 #include "outside/tsclib/transports.h"
 
 #include "platform/ini_file.h"
+#include "platform/library_calls.h"
 
 #include <QFile>
 #include <QTcpSocket>
@@ -21,6 +22,43 @@ QString cupsQueueName(const QString &printerName)
 
 namespace {
 
+// The CUPS calls the raw queue needs. libcups and what it loads (Kerberos, Avahi, GnuTLS) are
+// opened at the first label, not at every start of a program that may never print one.
+struct CupsCalls {
+    decltype(&::cupsServer) server;
+    decltype(&::ippPort) port;
+    decltype(&::cupsEncryption) encryption;
+    decltype(&::httpConnect2) connect;
+    decltype(&::httpSetTimeout) setTimeout;
+    decltype(&::httpClose) close;
+    decltype(&::cupsAddOption) addOption;
+    decltype(&::cupsFreeOptions) freeOptions;
+    decltype(&::cupsCreateJob) createJob;
+    decltype(&::cupsStartDocument) startDocument;
+    decltype(&::cupsWriteRequestData) writeRequestData;
+    decltype(&::cupsFinishDocument) finishDocument;
+    decltype(&::cupsLastErrorString) lastErrorString;
+};
+
+bool bindCups(CupsCalls &c, QLibrary &library)
+{
+    using platform::findCall;
+    return findCall(library, c.server, "cupsServer") && findCall(library, c.port, "ippPort")
+           && findCall(library, c.encryption, "cupsEncryption") && findCall(library, c.connect, "httpConnect2")
+           && findCall(library, c.setTimeout, "httpSetTimeout") && findCall(library, c.close, "httpClose")
+           && findCall(library, c.addOption, "cupsAddOption") && findCall(library, c.freeOptions, "cupsFreeOptions")
+           && findCall(library, c.createJob, "cupsCreateJob") && findCall(library, c.startDocument, "cupsStartDocument")
+           && findCall(library, c.writeRequestData, "cupsWriteRequestData")
+           && findCall(library, c.finishDocument, "cupsFinishDocument")
+           && findCall(library, c.lastErrorString, "cupsLastErrorString");
+}
+
+std::expected<const CupsCalls *, QString> cups()
+{
+    static platform::LibraryCalls<CupsCalls> library("cups", 2, bindCups);
+    return library.get();
+}
+
 class LibCupsApi final : public CupsApi {
 public:
     LibCupsApi(QString server, int port, int timeoutMs) : server_(std::move(server)), port_(port), timeoutMs_(timeoutMs) {}
@@ -29,44 +67,48 @@ public:
     {
         // A connection of our own, so that connecting and every answer wait at most the time-out:
         // a server that does not answer costs a bounded wait per label, not minutes.
-        const QByteArray host = server_.isEmpty() ? QByteArray(cupsServer()) : server_.toUtf8();
-        const int port = port_ > 0 ? port_ : ippPort();
+        const auto loaded = cups();
+        if (!loaded)
+            return std::unexpected(QStringLiteral("the CUPS library cannot be opened: ") + loaded.error());
+        const CupsCalls &c = **loaded;
+        const QByteArray host = server_.isEmpty() ? QByteArray(c.server()) : server_.toUtf8();
+        const int port = port_ > 0 ? port_ : c.port();
         int cancel = 0;
-        http_t *http = httpConnect2(host.constData(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs_, &cancel);
+        http_t *http = c.connect(host.constData(), port, nullptr, AF_UNSPEC, c.encryption(), 1, timeoutMs_, &cancel);
         if (http == nullptr)
             return std::unexpected(QStringLiteral("no answer from the print server %1: %2")
-                                       .arg(QString::fromUtf8(host), reason()));
+                                       .arg(QString::fromUtf8(host), reason(c)));
         // The callback gives up at the first time-out instead of waiting on.
-        httpSetTimeout(http, timeoutMs_ / 1000.0, [](http_t *, void *) { return 0; }, nullptr);
-        auto result = printOn(http, queue, title, job);
-        httpClose(http);
+        c.setTimeout(http, timeoutMs_ / 1000.0, [](http_t *, void *) { return 0; }, nullptr);
+        auto result = printOn(c, http, queue, title, job);
+        c.close(http);
         return result;
     }
 
 private:
-    static std::expected<int, QString> printOn(http_t *http, const QString &queue, const QString &title,
-                                               const QByteArray &job)
+    static std::expected<int, QString> printOn(const CupsCalls &c, http_t *http, const QString &queue,
+                                               const QString &title, const QByteArray &job)
     {
         const QByteArray name = queue.toUtf8();
         const QByteArray jobTitle = title.toUtf8();
         cups_option_t *options = nullptr;
-        int count = cupsAddOption("raw", "true", 0, &options);
-        const int id = cupsCreateJob(http, name.constData(), jobTitle.constData(), count, options);
-        cupsFreeOptions(count, options);
+        int count = c.addOption("raw", "true", 0, &options);
+        const int id = c.createJob(http, name.constData(), jobTitle.constData(), count, options);
+        c.freeOptions(count, options);
         if (id == 0)
-            return std::unexpected(reason());
-        if (cupsStartDocument(http, name.constData(), id, jobTitle.constData(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
-            return std::unexpected(reason());
-        if (cupsWriteRequestData(http, job.constData(), static_cast<size_t>(job.size())) != HTTP_STATUS_CONTINUE) {
-            cupsFinishDocument(http, name.constData());
-            return std::unexpected(reason());
+            return std::unexpected(reason(c));
+        if (c.startDocument(http, name.constData(), id, jobTitle.constData(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
+            return std::unexpected(reason(c));
+        if (c.writeRequestData(http, job.constData(), static_cast<size_t>(job.size())) != HTTP_STATUS_CONTINUE) {
+            c.finishDocument(http, name.constData());
+            return std::unexpected(reason(c));
         }
-        if (cupsFinishDocument(http, name.constData()) != IPP_STATUS_OK)
-            return std::unexpected(reason());
+        if (c.finishDocument(http, name.constData()) != IPP_STATUS_OK)
+            return std::unexpected(reason(c));
         return id;
     }
 
-    static QString reason() { return QString::fromUtf8(cupsLastErrorString()); }
+    static QString reason(const CupsCalls &c) { return QString::fromUtf8(c.lastErrorString()); }
 
     QString server_;
     int port_;

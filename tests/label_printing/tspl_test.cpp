@@ -249,7 +249,9 @@ TEST(CupsTransport, AServerThatNeverAnswersIsAnErrorAfterTheTimeOut)
     const auto printed = cups->printRaw(QStringLiteral("TSC_TTP-244_Plus"), QStringLiteral("t"), QByteArray("CLS\r\n"));
     const auto took = std::chrono::steady_clock::now() - start;
     ::close(fd);
-    EXPECT_FALSE(printed);
+    ASSERT_FALSE(printed);
+    // libcups is opened at the first label: it was there, and it asked the server.
+    EXPECT_FALSE(printed.error().contains(QStringLiteral("cannot be opened"))) << printed.error().toStdString();
     // The bound is generous for a loaded machine; without a time-out libcups waits minutes.
     EXPECT_LT(took, 30s);
 }
