@@ -19,6 +19,9 @@ struct lxw_format;
 
 namespace outside::excel::detail {
 
+// The library's calls, found when the first workbook is made.
+struct XlsxCalls;
+
 // The text as XML 1.0 can hold it: control characters (but tab and line breaks), lone surrogates
 // and the two non-characters are left out.
 QString xmlSafe(const QString &text);
@@ -38,7 +41,7 @@ enum class Memory { WholeSheet, RowByRow };
 
 class XlsxFile {
 public:
-    // Nothing when libxlsxwriter cannot start the workbook.
+    // Nothing when libxlsxwriter cannot be opened or cannot start the workbook.
     static std::unique_ptr<XlsxFile> create(const QString &path, Memory memory);
     ~XlsxFile();
     XlsxFile(const XlsxFile &) = delete;
@@ -57,6 +60,7 @@ private:
     lxw_format *formatOf(const CellFormat &format);
     void check(int result, const char *what);
 
+    const XlsxCalls *calls_ = nullptr;
     QByteArray tmpdir_;   // the library may keep the pointer until the workbook closes
     lxw_workbook *book_ = nullptr;
     lxw_worksheet *sheet_ = nullptr;

@@ -1,8 +1,11 @@
 // Worksheets into .xlsx files through libxlsxwriter.
 #include "outside/excel/xlsx_file.h"
 
+#include "platform/library_calls.h"
+
 #include <xlsxwriter.h>
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +16,57 @@
 
 namespace outside::excel::detail {
 
+// libxlsxwriter is opened at the first workbook, not at every start of the three programs that
+// may export one.
+struct XlsxCalls {
+    decltype(&::workbook_new_opt) workbook_new_opt;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet;
+    decltype(&::workbook_close) workbook_close;
+    decltype(&::workbook_add_format) workbook_add_format;
+    decltype(&::lxw_strerror) lxw_strerror;
+    decltype(&::format_set_font_name) format_set_font_name;
+    decltype(&::format_set_font_size) format_set_font_size;
+    decltype(&::format_set_bold) format_set_bold;
+    decltype(&::format_set_font_color) format_set_font_color;
+    decltype(&::format_set_align) format_set_align;
+    decltype(&::format_set_border) format_set_border;
+    decltype(&::worksheet_set_row) worksheet_set_row;
+    decltype(&::worksheet_merge_range) worksheet_merge_range;
+    decltype(&::worksheet_write_blank) worksheet_write_blank;
+    decltype(&::worksheet_write_number) worksheet_write_number;
+    decltype(&::worksheet_write_string) worksheet_write_string;
+    decltype(&::worksheet_set_column) worksheet_set_column;
+};
+
 namespace {
+
+bool bindXlsx(XlsxCalls &c, QLibrary &library)
+{
+    using platform::findCall;
+    return findCall(library, c.workbook_new_opt, "workbook_new_opt")
+           && findCall(library, c.workbook_add_worksheet, "workbook_add_worksheet")
+           && findCall(library, c.workbook_close, "workbook_close")
+           && findCall(library, c.workbook_add_format, "workbook_add_format")
+           && findCall(library, c.lxw_strerror, "lxw_strerror")
+           && findCall(library, c.format_set_font_name, "format_set_font_name")
+           && findCall(library, c.format_set_font_size, "format_set_font_size")
+           && findCall(library, c.format_set_bold, "format_set_bold")
+           && findCall(library, c.format_set_font_color, "format_set_font_color")
+           && findCall(library, c.format_set_align, "format_set_align")
+           && findCall(library, c.format_set_border, "format_set_border")
+           && findCall(library, c.worksheet_set_row, "worksheet_set_row")
+           && findCall(library, c.worksheet_merge_range, "worksheet_merge_range")
+           && findCall(library, c.worksheet_write_blank, "worksheet_write_blank")
+           && findCall(library, c.worksheet_write_number, "worksheet_write_number")
+           && findCall(library, c.worksheet_write_string, "worksheet_write_string")
+           && findCall(library, c.worksheet_set_column, "worksheet_set_column");
+}
+
+std::expected<const XlsxCalls *, QString> xlsxCalls()
+{
+    static platform::LibraryCalls<XlsxCalls> library("xlsxwriter", 4, bindXlsx);
+    return library.get();
+}
 
 uint8_t horizontalOf(int value)
 {
@@ -72,16 +125,22 @@ bool isNumber(const QString &text)
 
 std::unique_ptr<XlsxFile> XlsxFile::create(const QString &path, Memory memory)
 {
+    const auto calls = xlsxCalls();
+    if (!calls) {
+        qWarning().noquote() << "the workbook library cannot be opened:" << calls.error();
+        return nullptr;
+    }
     std::unique_ptr<XlsxFile> file(new XlsxFile);
+    file->calls_ = *calls;
     // The library's row files go beside the workbook, not to a /tmp that may live in memory.
     file->tmpdir_ = QFile::encodeName(QFileInfo(path).absolutePath());
     lxw_workbook_options options{};
     options.constant_memory = memory == Memory::RowByRow ? LXW_TRUE : LXW_FALSE;
     options.tmpdir = file->tmpdir_.data();
-    file->book_ = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    file->book_ = file->calls_->workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!file->book_)
         return nullptr;
-    file->sheet_ = workbook_add_worksheet(file->book_, nullptr);
+    file->sheet_ = file->calls_->workbook_add_worksheet(file->book_, nullptr);
     if (!file->sheet_)
         return nullptr;
     return file;
@@ -90,13 +149,13 @@ std::unique_ptr<XlsxFile> XlsxFile::create(const QString &path, Memory memory)
 XlsxFile::~XlsxFile()
 {
     if (book_)
-        workbook_close(book_);
+        calls_->workbook_close(book_);
 }
 
 void XlsxFile::check(int result, const char *what)
 {
     if (result != LXW_NO_ERROR && error_.isEmpty())
-        error_ = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(result))));
+        error_ = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(calls_->lxw_strerror(static_cast<lxw_error>(result))));
 }
 
 lxw_format *XlsxFile::formatOf(const CellFormat &f)
@@ -106,21 +165,21 @@ lxw_format *XlsxFile::formatOf(const CellFormat &f)
     const auto known = formats_.find(f);
     if (known != formats_.end())
         return known->second;
-    lxw_format *format = workbook_add_format(book_);
+    lxw_format *format = calls_->workbook_add_format(book_);
     if (f.fontName)
-        format_set_font_name(format, f.fontName->toUtf8().constData());
+        calls_->format_set_font_name(format, f.fontName->toUtf8().constData());
     if (f.fontSize)
-        format_set_font_size(format, *f.fontSize);
+        calls_->format_set_font_size(format, *f.fontSize);
     if (f.bold.value_or(false))
-        format_set_bold(format);
+        calls_->format_set_bold(format);
     if (f.fontColor)
-        format_set_font_color(format, libraryColor(*f.fontColor));
+        calls_->format_set_font_color(format, libraryColor(*f.fontColor));
     if (const uint8_t h = horizontalOf(f.horizontal.value_or(0)); h != LXW_ALIGN_NONE)
-        format_set_align(format, h);
+        calls_->format_set_align(format, h);
     if (const uint8_t v = verticalOf(f.vertical.value_or(0)); v != LXW_ALIGN_NONE)
-        format_set_align(format, v);
+        calls_->format_set_align(format, v);
     if (f.framed)
-        format_set_border(format, LXW_BORDER_THIN);
+        calls_->format_set_border(format, LXW_BORDER_THIN);
     formats_.emplace(f, format);
     return format;
 }
@@ -130,7 +189,7 @@ void XlsxFile::writeRow(int row, std::optional<double> height, const std::vector
 {
     const auto r = static_cast<lxw_row_t>(row - 1);
     if (height)
-        check(worksheet_set_row(sheet_, r, *height, nullptr), "row height");
+        check(calls_->worksheet_set_row(sheet_, r, *height, nullptr), "row height");
     // The merge first: it writes blanks over its cells, which the cells below then fill.
     for (const CellRange &m : merges) {
         // A merge of one cell changes nothing, and the library refuses it.
@@ -140,7 +199,7 @@ void XlsxFile::writeRow(int row, std::optional<double> height, const std::vector
         for (const auto &[column, cell] : cells)
             if (column == m.firstColumn)
                 first = &cell;
-        check(worksheet_merge_range(sheet_, r, static_cast<lxw_col_t>(m.firstColumn - 1), static_cast<lxw_row_t>(m.lastRow - 1),
+        check(calls_->worksheet_merge_range(sheet_, r, static_cast<lxw_col_t>(m.firstColumn - 1), static_cast<lxw_row_t>(m.lastRow - 1),
                                     static_cast<lxw_col_t>(m.lastColumn - 1), "", first ? formatOf(first->format) : nullptr),
               "merge");
     }
@@ -149,11 +208,11 @@ void XlsxFile::writeRow(int row, std::optional<double> height, const std::vector
         lxw_format *format = formatOf(cell.format);
         if (cell.value.isEmpty()) {
             if (format)
-                check(worksheet_write_blank(sheet_, r, c, format), "blank cell");
+                check(calls_->worksheet_write_blank(sheet_, r, c, format), "blank cell");
         } else if (isNumber(cell.value)) {
-            check(worksheet_write_number(sheet_, r, c, cell.value.toDouble(), format), "number");
+            check(calls_->worksheet_write_number(sheet_, r, c, cell.value.toDouble(), format), "number");
         } else {
-            check(worksheet_write_string(sheet_, r, c, xmlSafe(cell.value).toUtf8().constData(), format), "text");
+            check(calls_->worksheet_write_string(sheet_, r, c, xmlSafe(cell.value).toUtf8().constData(), format), "text");
         }
     }
 }
@@ -161,13 +220,13 @@ void XlsxFile::writeRow(int row, std::optional<double> height, const std::vector
 void XlsxFile::setColumnWidth(int column, double width)
 {
     const auto c = static_cast<lxw_col_t>(column - 1);
-    check(worksheet_set_column(sheet_, c, c, width, nullptr), "column width");
+    check(calls_->worksheet_set_column(sheet_, c, c, width, nullptr), "column width");
 }
 
 bool XlsxFile::close()
 {
     lxw_workbook *book = std::exchange(book_, nullptr);
-    check(workbook_close(book), "workbook");
+    check(calls_->workbook_close(book), "workbook");
     return error_.isEmpty();
 }
 
