@@ -1,5 +1,6 @@
 // Orvex from exec to its first painted screen, running the demo project, and the memory it holds
-// then. Each run has a machine root of its own and the desktop's speech engine as a user has it.
+// then: the first start on a new machine, and a start after that in the same machine root. Each
+// run has a machine root of its own and the desktop's speech engine as a user has it.
 // Panel mode talks to a Merlo_Server started beforehand on a port of its own, so that runs on a
 // shared machine do not meet at the fixed port: the figure leaves out the server's own start.
 #include "tests/support/process_readings.h"
@@ -131,9 +132,12 @@ double untilFirstPaint(QProcess &process, const QString &program, QByteArray &lo
     return painted ? seconds : -1;
 }
 
+// range(0) the mode; range(1) 0 for the first start on a new machine, 1 for an operator's
+// everyday start: a second one in the same machine root, its databases and settings already made.
 void BM_OrvexToFirstScreen(benchmark::State &state)
 {
     const Mode mode = static_cast<Mode>(state.range(0));
+    const bool again = state.range(1) != 0;
     double rss = 0;
     double peak = 0;
     for (auto _ : state) {
@@ -153,6 +157,20 @@ void BM_OrvexToFirstScreen(benchmark::State &state)
             }
             env.insert(QStringLiteral("ZEMLOR_LINK_PORT"), QString::number(port));
             env.insert(QStringLiteral("ZEMLOR_PROGRAM_FOLDER"), dir.path() + QStringLiteral("/no-programs"));
+        }
+        if (again) {
+            QProcess first;
+            first.setProcessEnvironment(env);
+            first.setProcessChannelMode(QProcess::SeparateChannels);
+            QByteArray firstLog;
+            const bool painted = untilFirstPaint(first, kBin + QStringLiteral("/Orvex"), firstLog) >= 0;
+            stop(first);
+            if (!painted) {
+                stop(server);
+                const std::string why = ("the first start painted no screen: " + firstLog.right(400)).toStdString();
+                state.SkipWithError(why.c_str());
+                return;
+            }
         }
         QProcess orvex;
         orvex.setProcessEnvironment(env);
@@ -206,9 +224,8 @@ void BM_BareWindowToFirstPaint(benchmark::State &state)
 BENCHMARK(BM_BareWindowToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK(BM_OrvexToFirstScreen)
-    ->ArgName("panel")
-    ->Arg(static_cast<int>(Mode::Simulation))
-    ->Arg(static_cast<int>(Mode::Panel))
+    ->ArgNames({"panel", "again"})
+    ->ArgsProduct({{static_cast<int>(Mode::Simulation), static_cast<int>(Mode::Panel)}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
