@@ -4,7 +4,6 @@
 #include "platform/window_marks.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/main_form.h"
-#include "shell/orvex/orvex_globals.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -31,12 +30,7 @@ int main(int argc, char *argv[])
     QToolTip::setPalette(hints);
 
     orvex::TMainForm *mainForm = orvex::forms().MainForm;
-    // A logout, a shutdown or a kill is an answer already: the close stores what it stores and does
-    // not ask whether to exit, as after the remote shutdown. A dialog would hold the logout.
-    platform::endOnTerminationSignals(mainForm, [mainForm] {
-        orvex::globals().forcedClose = true;
-        mainForm->close();
-    });
+    platform::closeOnTerminationSignals(mainForm);
     mainForm->show();
     const int result = app.exec();
     orvex::destroyForms();
