@@ -116,6 +116,15 @@ void TLcdDisplay::setLightOffColor(const QColor &colour)
 
 void TLcdDisplay::rebuildDigits()
 {
+    digitsStale_ = true;
+    update();
+}
+
+void TLcdDisplay::prepareDigits() const
+{
+    if (!digitsStale_)
+        return;
+    digitsStale_ = false;
     const auto polygons = LcdSegmentPolygons(digitWidth_, digitHeight_, digitLineWidth_);
     for (int digit = 0; digit < 10; ++digit) {
         QImage image(digitWidth_, digitHeight_, QImage::Format_RGB32);
@@ -130,11 +139,11 @@ void TLcdDisplay::rebuildDigits()
         }
         digits_[static_cast<size_t>(digit)] = std::move(image);
     }
-    update();
 }
 
 void TLcdDisplay::paintEvent(QPaintEvent *)
 {
+    prepareDigits();
     QPainter painter(this);
     painter.fillRect(rect(), background_);
     const QString text = LcdDigitText(value_, numDigits_);

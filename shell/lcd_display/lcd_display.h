@@ -48,14 +48,21 @@ public:
     void setLightOffColor(const QColor &colour);
 
     // The prepared picture of digit 0..9.
-    const QImage &digitBitmap(int digit) const { return digits_[static_cast<size_t>(digit)]; }
+    const QImage &digitBitmap(int digit) const
+    {
+        prepareDigits();
+        return digits_[static_cast<size_t>(digit)];
+    }
     QSize sizeHint() const override { return {168, 36}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // A setter only marks the pictures stale: the clock's six displays are set up with six
+    // setters each, and drawing their ten digits every time cost the start several milliseconds.
     void rebuildDigits();
+    void prepareDigits() const;
 
     int numDigits_ = 6;
     int value_ = 0;
@@ -65,7 +72,8 @@ private:
     QColor background_{0x00, 0x80, 0x80};
     QColor lightOn_{0x00, 0xFF, 0x00};
     QColor lightOff_{0x00, 0x80, 0x00};
-    std::array<QImage, 10> digits_;
+    mutable std::array<QImage, 10> digits_;
+    mutable bool digitsStale_ = true;
 };
 
 } // namespace orvex

@@ -86,6 +86,11 @@ TEST(LcdDisplay, ColourChangeRebuildsTheDigits)
     lcd.setBackgroundColor(Qt::white);
     EXPECT_EQ(lcd.digitBitmap(8).pixelColor(insideSegment(Segment::Middle)), QColor(Qt::red));
     EXPECT_EQ(lcd.digitBitmap(8).pixelColor(10, 8), QColor(Qt::white));
+    // Once drawn, the pictures follow every later change too.
+    lcd.setLightOnColor(Qt::blue);
+    lcd.setDigitWidth(12);
+    EXPECT_EQ(lcd.digitBitmap(8).size(), QSize(12, 30));
+    EXPECT_EQ(lcd.digitBitmap(8).pixelColor(6, 1), QColor(Qt::blue)) << "the top segment";
 }
 
 // What a two-digit control of the given width paints for the value.
