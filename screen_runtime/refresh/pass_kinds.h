@@ -26,9 +26,9 @@ struct PassClock {
 // area read as 0, as a single register there does.
 class WordSpan {
 public:
-    WordSpan(std::span<const std::atomic<uint16_t>> cells, size_t count) : cells_(cells), count_(count) {}
+    WordSpan(registers::AtomicCells<uint16_t> cells, size_t count) : cells_(cells), count_(count) {}
 
-    uint16_t operator[](size_t i) const { return i < cells_.size() ? cells_[i].load(std::memory_order_acquire) : 0; }
+    uint16_t operator[](size_t i) const { return i < cells_.size() ? cells_.load(i) : 0; }
     // How many of the words lie inside the area: the rest read as 0.
     size_t inside() const { return cells_.size(); }
     // The range, or as much of it as out holds, copied into out.
@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    std::span<const std::atomic<uint16_t>> cells_;
+    registers::AtomicCells<uint16_t> cells_;
     size_t count_;
 };
 

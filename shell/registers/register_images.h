@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -81,7 +83,40 @@ struct ImageChanged {
     bool empty() const { return words.empty() && bits.empty(); }
 };
 
+// A run of registers, each loaded whole as an atomic: what one element or one block reads after
+// its range was checked once.
+template <class Value>
+class AtomicCells {
+public:
+    AtomicCells() = default;
+    AtomicCells(Value *first, size_t count) : first_(first), count_(count) {}
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    Value load(size_t i) const { return std::atomic_ref<Value>(first_[i]).load(std::memory_order_acquire); }
+
+private:
+    Value *first_ = nullptr;
+    size_t count_ = 0;
+};
+
 namespace detail {
+
+// The cells of all areas, zeroed. They come from calloc, whose large blocks are fresh pages the
+// system zeroes as they are first touched: most registers of a project are never used, and
+// writing zeros over all of them cost each program's start several milliseconds of page faults.
+template <class Value>
+struct ZeroedCells {
+    struct Free {
+        void operator()(Value *cells) const { std::free(cells); }
+    };
+    static std::unique_ptr<Value[], Free> make(size_t count)
+    {
+        auto *cells = static_cast<Value *>(std::calloc(count, sizeof(Value)));
+        if (cells == nullptr)
+            throw std::bad_alloc();
+        return std::unique_ptr<Value[], Free>(cells);
+    }
+};
 
 // Every register is stored and loaded whole as an atomic, so that one thread may read and write
 // single registers without a lock while another copies a block in. Blocks go through the image's
@@ -155,7 +190,7 @@ public:
         // it always has.
         void store(int area, int index, Value value)
         {
-            std::atomic<Value> &cell = image_.cell(area, index);
+            const std::atomic_ref<Value> cell = image_.cell(area, index);
             if (cell.load(std::memory_order_relaxed) == Stored(value))
                 return;
             cell.store(Stored(value), std::memory_order_release);
@@ -170,12 +205,12 @@ public:
 
     // The registers from first on, as many of count as lie inside the area, and none when first
     // lies outside: a reader of one element's range checks it once here, then indexes the cells.
-    std::span<const std::atomic<Value>> cells(int area, int64_t first, size_t count) const
+    registers::AtomicCells<Value> cells(int area, int64_t first, size_t count) const
     {
         if (area < 0 || area >= kAreaCount || first < 0 || first >= perArea_)
             return {};
         const auto room = static_cast<size_t>(perArea_ - first);
-        return {&cell(area, static_cast<int>(first)), count < room ? count : room};
+        return {&cells_[index(area, static_cast<int>(first))], count < room ? count : room};
     }
 
     bool writeBlock(int area, int first, std::span<const Value> values) { return lockBlocks().writeBlock(area, first, values); }
@@ -222,7 +257,7 @@ public:
 
 protected:
     explicit AtomicAreas(int perArea)
-        : perArea_(perArea), cells_(std::make_unique<std::atomic<Value>[]>(static_cast<size_t>(kAreaCount) * perArea))
+        : perArea_(perArea), cells_(ZeroedCells<Value>::make(static_cast<size_t>(kAreaCount) * static_cast<size_t>(perArea)))
     {
     }
 
@@ -271,15 +306,14 @@ private:
             return;
         const auto from = cells(area, static_cast<int64_t>(first) + static_cast<int64_t>(before), values.size() - before);
         for (size_t i = 0; i < from.size(); ++i)
-            values[before + i] = from[i].load(std::memory_order_acquire);
+            values[before + i] = from.load(i);
     }
-    std::atomic<Value> &cell(int area, int index) const
-    {
-        return cells_[static_cast<size_t>(area) * perArea_ + static_cast<size_t>(index)];
-    }
+    size_t index(int area, int index) const { return static_cast<size_t>(area) * perArea_ + static_cast<size_t>(index); }
+    std::atomic_ref<Value> cell(int area, int index) const { return std::atomic_ref<Value>(cells_[this->index(area, index)]); }
 
+    static_assert(std::atomic_ref<Value>::is_always_lock_free);
     int perArea_;
-    std::unique_ptr<std::atomic<Value>[]> cells_;
+    std::unique_ptr<Value[], typename ZeroedCells<Value>::Free> cells_;
     mutable std::mutex blockMutex_;
     std::vector<Hold> holds_;   // under blockMutex_
     HoldClock::time_point (*clock_)() = &HoldClock::now;
