@@ -92,36 +92,43 @@ std::unique_ptr<AccessDatabase> AccessDatabase::open(const QString &path, const 
     return open(path, schema, Language::English, &unused);
 }
 
+bool AccessDatabase::makeMissing(const QString &path, const DatabaseSchema &schema, Language language, QString *error)
+{
+    if (QFileInfo(path).isFile())
+        return true;
+    QString failure;
+    QDir().mkpath(QFileInfo(path).path());
+    // One fixed name: what a kill left of an earlier try is made again, never piled up.
+    const QString making = path + QStringLiteral(".making");
+    QFile::remove(making);
+    QFile::remove(making + QStringLiteral("-journal"));
+    if (makeDatabase(making, schema, language, &failure)) {
+        // A schema without tables leaves SQLite nothing to write: an empty file is its database.
+        if (!QFileInfo::exists(making)) {
+            QFile empty(making);
+            if (!empty.open(QIODevice::WriteOnly))
+                failure = zhEn(language, "无法创建 %1: %2", "cannot make %1: %2").arg(making, empty.errorString());
+        }
+    }
+    if (failure.isEmpty()) {
+        if (std::rename(QFile::encodeName(making).constData(), QFile::encodeName(path).constData()) != 0)
+            failure = zhEn(language, "无法重命名 %1: %2", "cannot rename %1: %2")
+                          .arg(making, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (failure.isEmpty())
+        return true;
+    QFile::remove(making);
+    if (error)
+        *error = failure;
+    return false;
+}
+
 std::unique_ptr<AccessDatabase> AccessDatabase::open(const QString &path, const DatabaseSchema &schema, Language language,
                                                      QString *error)
 {
+    if (!makeMissing(path, schema, language, error))
+        return nullptr;
     QString failure;
-    if (!QFileInfo(path).isFile()) {
-        QDir().mkpath(QFileInfo(path).path());
-        // One fixed name: what a kill left of an earlier try is made again, never piled up.
-        const QString making = path + QStringLiteral(".making");
-        QFile::remove(making);
-        QFile::remove(making + QStringLiteral("-journal"));
-        if (makeDatabase(making, schema, language, &failure)) {
-            // A schema without tables leaves SQLite nothing to write: an empty file is its database.
-            if (!QFileInfo::exists(making)) {
-                QFile empty(making);
-                if (!empty.open(QIODevice::WriteOnly))
-                    failure = zhEn(language, "无法创建 %1: %2", "cannot make %1: %2").arg(making, empty.errorString());
-            }
-        }
-        if (failure.isEmpty()) {
-            if (std::rename(QFile::encodeName(making).constData(), QFile::encodeName(path).constData()) != 0)
-                failure = zhEn(language, "无法重命名 %1: %2", "cannot rename %1: %2")
-                              .arg(making, QString::fromLocal8Bit(std::strerror(errno)));
-        }
-        if (!failure.isEmpty()) {
-            QFile::remove(making);
-            if (error)
-                *error = failure;
-            return nullptr;
-        }
-    }
     const QString name = nextConnectionName();
     std::unique_ptr<AccessDatabase> result(new AccessDatabase(name, path));
     {

@@ -40,6 +40,9 @@ public:
                                                 QString *error);
     // The same for a caller that only needs to know whether it opened.
     static std::unique_ptr<AccessDatabase> open(const QString &path, const DatabaseSchema &schema);
+    // Only the making of a missing file, as open does it, for a caller that opens it later or on
+    // another thread; true when the file is there. An existing file is left as it is.
+    static bool makeMissing(const QString &path, const DatabaseSchema &schema, Language language, QString *error);
     ~AccessDatabase();
     AccessDatabase(const AccessDatabase &) = delete;
     AccessDatabase &operator=(const AccessDatabase &) = delete;

@@ -1,7 +1,10 @@
 #include "shell/orvex/forms.h"
 
+#include "platform/access_database.h"
 #include "platform/ini_file.h"
 #include "platform/machine_root.h"
+#include "records/lookup_table/lookup_store.h"
+#include "records/memo_book/memo_book.h"
 #include "screen_runtime/entry_dialog_forms/clock_input_frm.h"
 #include "screen_runtime/entry_dialog_forms/down_list_frm.h"
 #include "screen_runtime/key_pad_form/simulate_ker_frm.h"
@@ -27,6 +30,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <future>
+
 namespace orvex {
 
 PlaceholderForm::PlaceholderForm(const QString &className, QWidget *parent) : QDialog(parent)
@@ -42,9 +47,43 @@ OrvexForms &forms()
     return all;
 }
 
+namespace {
+
+std::future<void> &formDatabasesMaking()
+{
+    static std::future<void> making;
+    return making;
+}
+
+void awaitFormDatabases()
+{
+    if (auto &making = formDatabasesMaking(); making.valid())
+        making.get();
+}
+
+// On a new machine the memo book's and the lookup table's files are made on a thread of their
+// own while the main window is made: both wait on the disk, and their forms still open their one
+// connection each on this thread when they are created.
+void startMakingFormDatabases()
+{
+    awaitFormDatabases();
+    const platform::Language language = uiLanguage();
+    const QString memoPath = TBWLFrm::databasePath();
+    const QString lookupPath = TXlsMdbFrm::databasePath();
+    formDatabasesMaking() = std::async(std::launch::async, [=] {
+        // A file that cannot be made here is tried again by its form, which says why.
+        QString again;
+        platform::AccessDatabase::makeMissing(memoPath, memo::memoSchema(), language, &again);
+        platform::AccessDatabase::makeMissing(lookupPath, lookup::lookupSchema(), language, &again);
+    });
+}
+
+} // namespace
+
 void createForms(int instanceNumber)
 {
     OrvexForms &f = forms();
+    startMakingFormDatabases();
     f.MainForm = new TMainForm;
     QWidget *owner = f.MainForm;
     auto placeholder = [owner](const char *name) { return new PlaceholderForm(QLatin1String(name), owner); };
@@ -57,6 +96,7 @@ void createForms(int instanceNumber)
     f.TextKeyFrm = new TTextKeyFrm(shellTextKeySite(), owner);
     f.ClockInputFrm = new TClockInputFrm(shellEntryDialogSite(), owner);
     f.IPaddListFrm = new TIPaddListFrm(shellRunOptionsSite(), owner);
+    awaitFormDatabases();
     f.BWLFrm = new TBWLFrm(owner);
     f.XlsMdbFrm = new TXlsMdbFrm(owner);
     f.TSCCtrlFrm = new TTSCCtrlFrm(owner);
@@ -92,6 +132,7 @@ QList<QObject *> formObjects()
 void destroyForms()
 {
     OrvexForms &f = forms();
+    awaitFormDatabases();
     awaitUserData();
     setRecentEventsWindow(nullptr);
     delete f.MainForm;

@@ -134,7 +134,7 @@ TBWLFrm::TBWLFrm(QWidget *parent) : QDialog(parent)
     // The SQLite stand-in checks no password; the setting is read as the connection text needs it.
     settings_ = memo::readMemoSettings(platform::IniFile(orvexIniPath()));
     // One connection from start to exit; without it the dialog shows no data.
-    auto opened = memo::MemoBook::open(platform::programFolder() + QStringLiteral("RunDat/RunMemo.mdb"), uiLanguage());
+    auto opened = memo::MemoBook::open(databasePath(), uiLanguage());
     if (opened)
         book_ = std::move(*opened);
     else
@@ -143,6 +143,8 @@ TBWLFrm::TBWLFrm(QWidget *parent) : QDialog(parent)
 }
 
 TBWLFrm::~TBWLFrm() = default;
+
+QString TBWLFrm::databasePath() { return platform::programFolder() + QStringLiteral("RunDat/RunMemo.mdb"); }
 
 void TBWLFrm::showEvent(QShowEvent *event)
 {

@@ -26,6 +26,7 @@ class TBWLFrm : public QDialog {
 public:
     explicit TBWLFrm(QWidget *parent = nullptr);
     ~TBWLFrm() override;
+    static QString databasePath();
 
     QLabel *Label_Date = nullptr;
     QLabel *Label_Time = nullptr;

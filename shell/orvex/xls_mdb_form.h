@@ -28,6 +28,7 @@ class TXlsMdbFrm : public QDialog {
 public:
     explicit TXlsMdbFrm(QWidget *parent = nullptr);
     ~TXlsMdbFrm() override;
+    static QString databasePath();
 
     // Refreshes the grid and applies text length, direction and mode; the shell calls it after a
     // load so that the automatic mode runs with the window hidden.
@@ -76,7 +77,6 @@ private:
     void refreshGrid();
     void saveSettings() const;
     void importEnded(const QString &file, const std::expected<size_t, QString> &imported);
-    static QString databasePath();
 
     lookup::LookupEngine engine_;
     std::unique_ptr<lookup::LookupStore> store_;

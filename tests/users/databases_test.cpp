@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <functional>
+#include <future>
 
 namespace {
 
@@ -124,6 +125,36 @@ TEST(MemoAndLookupDatabases, GetTheirTableBackWhenTheFileLacksIt)
     ASSERT_TRUE((*store)->replaceRows({{"1", "A1", 7}}));
     EXPECT_EQ((*store)->numberFor("A1").value(), 7);
     EXPECT_EQ(rowsOf(lookup, "SELECT x FROM other"), QStringList{"kept"});
+}
+
+// Orvex makes the memo book's and the lookup table's files on another thread at start; the forms
+// then open them on the main thread. Only a missing file is made: one that is there is left to
+// the opening, which repairs it.
+TEST(MemoAndLookupDatabases, MadeOnAnotherThreadAreOpenedOnThisOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString memo = dir.path() + "/RunDat/RunMemo.mdb";
+    const QString lookup = dir.path() + "/XlsSQL.mdb";
+    auto made = std::async(std::launch::async, [&] {
+        QString error;
+        return platform::AccessDatabase::makeMissing(memo, memo::memoSchema(), platform::Language::English, &error)
+               && platform::AccessDatabase::makeMissing(lookup, lookup::lookupSchema(), platform::Language::English, &error);
+    });
+    ASSERT_TRUE(made.get());
+    EXPECT_FALSE(QFile::exists(memo + ".making"));
+    auto book = memo::MemoBook::open(memo, platform::Language::English);
+    ASSERT_TRUE(book) << book.error().toStdString();
+    ASSERT_TRUE((*book)->add("张三", "made beside the main window", QDateTime::currentDateTime()));
+    auto store = lookup::LookupStore::open(lookup, platform::Language::English);
+    ASSERT_TRUE(store) << store.error().toStdString();
+    ASSERT_TRUE((*store)->replaceRows({{"1", "A1", 7}}));
+
+    const QString other = dir.path() + "/other.mdb";
+    runOn(other, {"CREATE TABLE x (a TEXT)"});
+    QString error;
+    EXPECT_TRUE(platform::AccessDatabase::makeMissing(other, memo::memoSchema(), platform::Language::English, &error));
+    EXPECT_EQ(rowsOf(other, "SELECT date FROM BWL"), QStringList{"no table"});
 }
 
 // What a kill in the middle of the first making leaves is the temporary file alone, never a
