@@ -1,5 +1,6 @@
 // Orvex, the operator-panel runtime: one of up to eight copies on a machine.
 #include "platform/close_signals.h"
+#include "platform/font_configuration.h"
 #include "platform/message_box.h"
 #include "platform/window_marks.h"
 #include "shell/orvex/forms.h"
@@ -12,12 +13,14 @@
 int main(int argc, char *argv[])
 {
     platform::catchTerminationSignals();
+    platform::FontConfigurationLoad fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvex"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     // The about window's caption is the instance number; the mark is held until the process ends.
     platform::NumberedMark instance = platform::acquireFirstFreeNumber(QStringLiteral("TZemDebugAboutFrm"), 8);
+    fonts.wait();
     if (instance.number == 0) {
         platform::showMessage(nullptr, QStringLiteral("运行计数限制"), QStringLiteral("你已经同时运行了8个程序 ！"),
                               platform::MsgIcon::Warning);

@@ -6,7 +6,7 @@ build=(build-essential cmake ninja-build pkg-config g++ lld qt6-base-dev qt6-ser
        libgl-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libarchive-dev libmodbus-dev libqrencode-dev
        libfreexl-dev libcups2-dev libsqlite3-dev qt6-translations-l10n libqt6sql6-odbc libxlsxwriter-dev
        qt6-speech-dev qt6-declarative-dev qt6-speech-flite-plugin qt6-speech-speechd-plugin speech-dispatcher
-       libpinyin15-dev libpinyin-data libicu-dev)
+       libpinyin15-dev libpinyin-data libicu-dev libfontconfig-dev)
 test=(7zip p7zip-full libarchive-tools zbar-tools python3-qrcode sqlite3 xauth python3-pymodbus python3-serial
       python3-serial-asyncio socat python3-openpyxl python3-xlwt poppler-utils dbus-daemon python3-dbus python3-gi)
 demo=(xvfb xauth imagemagick fonts-wqy-microhei trayer x11-utils)
