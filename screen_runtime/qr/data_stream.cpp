@@ -107,8 +107,20 @@ std::expected<int, EncodeFailure> writeAutomatic(BitWriter &out, std::span<const
     // The segmenter weighs one neighbour at a time and can end up dearer than the whole piece
     // as one byte segment, which every piece can be; then that one segment is written, so the
     // automatic mode never needs a larger symbol than byte mode would.
-    if (chosenBits > segmentBits(CharClass::Byte, static_cast<int>(piece.size()), settings.version))
+    if (chosenBits > segmentBits(CharClass::Byte, static_cast<int>(piece.size()), settings.version)) {
         chosen.assign(1, Segment{CharClass::Byte, 0, static_cast<int>(piece.size())});
+        chosenBits = segmentBits(CharClass::Byte, static_cast<int>(piece.size()), settings.version);
+    }
+    // Segments that do not fit are weighed again over the whole piece: a text the symbol can
+    // hold is never refused for the way it was cut. Segments that fit are kept as they were cut.
+    if (chosenBits > out.freeBits()) {
+        auto cheapest = cheapestSegments(piece, settings.version, settings.autoKanji);
+        int cheapestBits = 0;
+        for (const Segment &segment : cheapest)
+            cheapestBits += segmentBits(segment.cls, segment.length, settings.version);
+        if (cheapestBits < chosenBits)
+            chosen = std::move(cheapest);
+    }
     for (const Segment &segment : chosen) {
         const auto bytes = piece.subspan(static_cast<size_t>(segment.start), static_cast<size_t>(segment.length));
         if (auto written = writeSegment(out, segment.cls, bytes, settings.version); !written)

@@ -2,6 +2,10 @@
 
 #include "screen_runtime/qr/segment_cost.h"
 
+#include <algorithm>
+#include <array>
+#include <limits>
+
 namespace qr {
 
 int alphanumericValue(uint8_t b)
@@ -80,6 +84,80 @@ Segment AutoSegmenter::next()
     }
     position_ = end;
     return Segment{chosen, static_cast<int>(start), static_cast<int>(end - start)};
+}
+
+std::vector<Segment> cheapestSegments(std::span<const uint8_t> piece, int version, AutoKanji kanji)
+{
+    // One pass keeps, for every byte position and class, the cheapest stream that ends there
+    // inside a segment of that class. Costs count sixths of a bit, so that digits (10 bits for 3)
+    // and letters (11 bits for 2) add up exactly; a segment's cost is rounded up to whole bits
+    // where the next one begins, which is what its last short group costs.
+    constexpr int kClasses = 4;
+    constexpr std::array<int, kClasses> kSixthsPerCharacter = {20, 33, 48, 78};
+    constexpr int kNone = std::numeric_limits<int>::max() / 2;
+    constexpr int8_t kStart = -1;
+    const auto roundedUp = [](int sixths) { return (sixths + 5) / 6 * 6; };
+    std::array<int, kClasses> headerSixths{};
+    for (int c = 0; c < kClasses; ++c)
+        headerSixths[static_cast<size_t>(c)] = 6 * (kModeIndicatorBits + countIndicatorBits(version, static_cast<CharClass>(c)));
+
+    const size_t n = piece.size();
+    std::vector<std::array<int, kClasses>> cost(n + 1);
+    std::vector<std::array<int8_t, kClasses>> before(n + 1);   // the class the step came from
+    for (auto &c : cost)
+        c.fill(kNone);
+    for (size_t i = 0; i < n; ++i) {
+        int cheapestEnd = i == 0 ? 0 : kNone;
+        int8_t cheapestClass = kStart;
+        for (int c = 0; i > 0 && c < kClasses; ++c) {
+            const int ended = cost[i][static_cast<size_t>(c)];
+            if (ended < kNone && roundedUp(ended) < cheapestEnd) {
+                cheapestEnd = roundedUp(ended);
+                cheapestClass = static_cast<int8_t>(c);
+            }
+        }
+        if (cheapestEnd >= kNone)
+            continue;   // the second byte of a Kanji pair: no segment ends inside it
+        const CharClass here = classAt(piece, i, kanji);
+        for (int c = 0; c < kClasses; ++c) {
+            const auto cls = static_cast<CharClass>(c);
+            const bool takes = cls == CharClass::Byte || (cls == CharClass::Kanji ? here == CharClass::Kanji
+                                                          : cls == CharClass::Alphanumeric ? alphanumericValue(piece[i]) >= 0
+                                                                                           : isDigit(piece[i]));
+            if (!takes)
+                continue;
+            const size_t next = i + (cls == CharClass::Kanji ? 2 : 1);
+            const auto k = static_cast<size_t>(c);
+            const int carried = cost[i][k] < kNone ? cost[i][k] + kSixthsPerCharacter[k] : kNone;
+            const int begun = cheapestEnd + headerSixths[k] + kSixthsPerCharacter[k];
+            const int best = std::min(carried, begun);
+            if (best < cost[next][k]) {
+                cost[next][k] = best;
+                before[next][k] = carried <= begun ? static_cast<int8_t>(c) : cheapestClass;
+            }
+        }
+    }
+
+    std::vector<Segment> segments;
+    if (n == 0)
+        return segments;
+    int cls = 0;
+    for (int c = 1; c < kClasses; ++c)
+        if (roundedUp(cost[n][static_cast<size_t>(c)]) < roundedUp(cost[n][static_cast<size_t>(cls)]))
+            cls = c;
+    size_t end = n;
+    size_t position = n;
+    while (position > 0) {
+        const int8_t from = before[position][static_cast<size_t>(cls)];
+        position -= cls == static_cast<int>(CharClass::Kanji) ? 2 : 1;
+        if (from != cls) {
+            segments.push_back(Segment{static_cast<CharClass>(cls), static_cast<int>(position), static_cast<int>(end - position)});
+            end = position;
+            cls = from;
+        }
+    }
+    std::ranges::reverse(segments);
+    return segments;
 }
 
 } // namespace qr

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace qr {
 
@@ -66,5 +67,10 @@ private:
     AutoKanji kanji_;
     size_t position_ = 0;
 };
+
+// The segments that cost the fewest bits at the version, for a piece whose automatic segments do
+// not fit: the weighing above looks at one neighbour at a time and can need a larger symbol than
+// the text does. Empty for an empty piece.
+std::vector<Segment> cheapestSegments(std::span<const uint8_t> piece, int version, AutoKanji kanji);
 
 } // namespace qr
