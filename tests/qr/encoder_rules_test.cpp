@@ -1,5 +1,6 @@
 // The encoder's own rules: capacities, the automatic segments, the bit stream and the failures.
 
+#include "texts_from_parts.h"
 #include "screen_runtime/qr/data_stream.h"
 #include "screen_runtime/qr/segmenter.h"
 #include "screen_runtime/qr/symbol_encoder.h"
@@ -206,13 +207,7 @@ TEST(EncoderRules, automaticModeNeverNeedsALargerSymbolThanOneByteSegment)
                            "LOT", "X", "99", "=", "a", "Q7", "HTTP://", "EXAMPLE.COM/", "PRODUCT", "-", "2024"};
     uint32_t seed = 12345;
     for (int t = 0; t < 400; ++t) {
-        std::string text;
-        const size_t length = 10 + static_cast<size_t>(t) % 120;
-        while (text.size() < length) {
-            seed = seed * 1103515245u + 12345u;
-            text += parts[(seed >> 16) % (sizeof parts / sizeof *parts)];
-        }
-        text.resize(length);
+        const std::string text = qrtest::textFromParts(parts, 10 + static_cast<size_t>(t) % 120, seed);
         const auto piece = bytes(text);
         for (int version = 1; version <= 10; ++version)
             for (const ErrorLevel level : {ErrorLevel::L, ErrorLevel::M, ErrorLevel::Q, ErrorLevel::H}) {

@@ -2,6 +2,7 @@
 // fit a version, ours fit it too, and a symbol cut anew to fit scans back with zbarimg.
 
 #include "qr_peers.h"
+#include "texts_from_parts.h"
 #include "screen_runtime/qr/qr_tables.h"
 #include "screen_runtime/qr/segment_cost.h"
 #include "screen_runtime/qr/segmenter.h"
@@ -61,16 +62,8 @@ std::vector<std::string> mixedTexts()
                            "ID", "998877665544", "x", "QTY 120 PCS ", "batch", "#", "0001"};
     std::vector<std::string> texts;
     uint32_t seed = 20241217;
-    for (int t = 0; t < 240; ++t) {
-        std::string text;
-        const size_t length = 16 + static_cast<size_t>(t) % 185;
-        while (text.size() < length) {
-            seed = seed * 1103515245u + 12345u;
-            text += parts[(seed >> 16) % (sizeof parts / sizeof *parts)];
-        }
-        text.resize(length);
-        texts.push_back(text);
-    }
+    for (int t = 0; t < 240; ++t)
+        texts.push_back(qrtest::textFromParts(parts, 16 + static_cast<size_t>(t) % 185, seed));
     return texts;
 }
 
