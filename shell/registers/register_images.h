@@ -8,10 +8,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <span>
 #include <vector>
@@ -210,7 +210,7 @@ public:
         if (area < 0 || area >= kAreaCount || first < 0 || first >= perArea_)
             return {};
         const auto room = static_cast<size_t>(perArea_ - first);
-        return {&cells_[index(area, static_cast<int>(first))], count < room ? count : room};
+        return {&cells_[offset(area, static_cast<int>(first))], count < room ? count : room};
     }
 
     bool writeBlock(int area, int first, std::span<const Value> values) { return lockBlocks().writeBlock(area, first, values); }
@@ -308,8 +308,8 @@ private:
         for (size_t i = 0; i < from.size(); ++i)
             values[before + i] = from.load(i);
     }
-    size_t index(int area, int index) const { return static_cast<size_t>(area) * perArea_ + static_cast<size_t>(index); }
-    std::atomic_ref<Value> cell(int area, int index) const { return std::atomic_ref<Value>(cells_[this->index(area, index)]); }
+    size_t offset(int area, int index) const { return static_cast<size_t>(area) * perArea_ + static_cast<size_t>(index); }
+    std::atomic_ref<Value> cell(int area, int index) const { return std::atomic_ref<Value>(cells_[offset(area, index)]); }
 
     static_assert(std::atomic_ref<Value>::is_always_lock_free);
     int perArea_;

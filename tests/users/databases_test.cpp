@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,9 @@ TEST(MemoAndLookupDatabases, MadeOnAnotherThreadAreOpenedOnThisOne)
     ASSERT_TRUE(dir.isValid());
     const QString memo = dir.path() + "/RunDat/RunMemo.mdb";
     const QString lookup = dir.path() + "/XlsSQL.mdb";
+    // Qt takes the first thread that asks for its thread data as the main one and keeps that data
+    // to the end; in Orvex QApplication has asked long before, so this thread asks first here too.
+    ASSERT_NE(QThread::currentThread(), nullptr);
     auto made = std::async(std::launch::async, [&] {
         QString error;
         return platform::AccessDatabase::makeMissing(memo, memo::memoSchema(), platform::Language::English, &error)
