@@ -97,28 +97,30 @@ std::expected<int, EncodeFailure> writeAutomatic(BitWriter &out, std::span<const
 {
     if (piece.empty())
         return kAutomaticMode;
+    const auto bitsOf = [&](const std::vector<Segment> &cut) {
+        int bits = 0;
+        for (const Segment &segment : cut)
+            bits += segmentBits(segment.cls, segment.length, settings.version);
+        return bits;
+    };
     std::vector<Segment> chosen;
-    int chosenBits = 0;
     AutoSegmenter segments(piece, settings.version, settings.autoKanji);
-    while (!segments.done()) {
+    while (!segments.done())
         chosen.push_back(segments.next());
-        chosenBits += segmentBits(chosen.back().cls, chosen.back().length, settings.version);
-    }
+    int chosenBits = bitsOf(chosen);
     // The segmenter weighs one neighbour at a time and can end up dearer than the whole piece
     // as one byte segment, which every piece can be; then that one segment is written, so the
     // automatic mode never needs a larger symbol than byte mode would.
-    if (chosenBits > segmentBits(CharClass::Byte, static_cast<int>(piece.size()), settings.version)) {
+    if (const int byteBits = segmentBits(CharClass::Byte, static_cast<int>(piece.size()), settings.version);
+        chosenBits > byteBits) {
         chosen.assign(1, Segment{CharClass::Byte, 0, static_cast<int>(piece.size())});
-        chosenBits = segmentBits(CharClass::Byte, static_cast<int>(piece.size()), settings.version);
+        chosenBits = byteBits;
     }
     // Segments that do not fit are weighed again over the whole piece: a text the symbol can
     // hold is never refused for the way it was cut. Segments that fit are kept as they were cut.
     if (chosenBits > out.freeBits()) {
         auto cheapest = cheapestSegments(piece, settings.version, settings.autoKanji);
-        int cheapestBits = 0;
-        for (const Segment &segment : cheapest)
-            cheapestBits += segmentBits(segment.cls, segment.length, settings.version);
-        if (cheapestBits < chosenBits)
+        if (bitsOf(cheapest) < chosenBits)
             chosen = std::move(cheapest);
     }
     for (const Segment &segment : chosen) {
