@@ -1,5 +1,5 @@
 // The project Orvex has loaded: the project image and its header, the values taken from the
-// header, the text lists and the macro files. Part of the load in place, replaced with it.
+// header, the text lists and the macro files. It belongs to the load in place and is replaced with it.
 #pragma once
 
 #include "screen_model/font_steps.h"
