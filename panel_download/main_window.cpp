@@ -197,6 +197,7 @@ void TMainForm::buildMenu()
         TCP_set->show();
     });
     connect(IP1, &QAction::triggered, this, [this] {
+        adapterSearch_->forgetSetUp();
         Timer5->start();
         placeUnder(TCP_set);
         TCP_set->show();

@@ -1,6 +1,8 @@
 // The Download command over TCP, the reader's window changes and the one-second watchdog.
 #include "panel_download/main_window.h"
 
+#include "panel_download/adapter_search.h"
+
 #include "panel_download/download_window/download_target.h"
 #include "panel_download/network_card_window.h"
 #include "panel_download/runtime_image.h"
@@ -51,6 +53,13 @@ void TMainForm::startHidDownload() { USB_HIDFrm->HMI_N329xx_Updating(); }
 
 void TMainForm::BitBtn1Click()
 {
+    // The address tool's wait takes the window's events; a press then is told what it waits for
+    // instead of starting a connection inside that wait.
+    if (adapterSearch_->settingUp()) {
+        showStatus(adapterSearch_->settingUpText());
+        return;
+    }
+    adapterSearch_->forgetSetUp();
     if (hidPanelPresent()) {
         BitBtn1->setEnabled(false);
         state_.WatchdogSeconds = 10;

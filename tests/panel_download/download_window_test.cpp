@@ -7,6 +7,7 @@
 #include "platform/registry.h"
 #include "shell/link_frames/file_announcement.h"
 #include "tests/panel_download/fake_panel.h"
+#include "tests/panel_download/fake_net_sysfs.h"
 
 #include <gtest/gtest.h>
 
@@ -47,15 +48,12 @@ protected:
         qputenv("ZEMLOR_MESSAGE_LOG", (root_.path() + "/messages.log").toUtf8());
         // The adapter search that runs half a second after start sees no panel adapter and sets
         // no address on this machine.
-        QFile report(root_.path() + "/report.txt");
-        ASSERT_TRUE(report.open(QIODevice::WriteOnly));
-        report.write("Windows IP\r\n");
-        qputenv("ZEMLOR_ADAPTER_REPORT", (root_.path() + "/report.txt").toUtf8());
+        qputenv("ZEMLOR_NET_SYSFS", fake_sysfs::build(root_.path() + "/sys", {}).toUtf8());
         qputenv("ZEMLOR_ADDRESS_COMMAND", "true");
     }
     void TearDown() override
     {
-        for (const char *name : {"ZEMLOR_MESSAGE_LOG", "ZEMLOR_ADAPTER_REPORT", "ZEMLOR_ADDRESS_COMMAND"})
+        for (const char *name : {"ZEMLOR_MESSAGE_LOG", "ZEMLOR_NET_SYSFS", "ZEMLOR_ADDRESS_COMMAND"})
             qunsetenv(name);
     }
     QString registryFile() const
