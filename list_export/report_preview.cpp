@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,7 +31,7 @@ ReportPreview::ReportPreview(const QString &caption, PageButtons buttons, platfo
     bar_ = new QWidget(this);
     bar_->setObjectName(QStringLiteral("pnlPreviewBar"));
     new QHBoxLayout(bar_);
-    viewer_ = new QPrintPreviewWidget(this);
+    viewer_ = new PageViewer(this);
     viewer_->setObjectName(QStringLiteral("ppViewer1"));
     auto *column = new QVBoxLayout(this);
     column->addWidget(bar_);
@@ -46,8 +45,7 @@ ReportPreview::ReportPreview(const QString &caption, PageButtons buttons, platfo
     exit->setStyleSheet(QStringLiteral("color: red;"));
     connect(exit, &QToolButton::clicked, this, &QDialog::close);
     qobject_cast<QHBoxLayout *>(bar_->layout())->addStretch();
-    connect(viewer_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) { paintPages(printer); });
-    connect(viewer_, &QPrintPreviewWidget::previewChanged, this, [this] {
+    connect(viewer_, &PageViewer::pageChanged, this, [this] {
         if (pageBox_)
             pageBox_->setText(QString::number(currentPage()));
     });
@@ -102,8 +100,8 @@ void ReportPreview::addPageButtons()
 
 void ReportPreview::setPages(PreviewPages pages)
 {
-    pages_ = std::move(pages);
-    viewer_->updatePreview();
+    pages_ = pages;
+    viewer_->setPages(std::move(pages));
     goToPage(1);
     viewer_->setZoomFactor(1.0);
 }

@@ -178,12 +178,21 @@ TEST_F(FolivoForm, ListPrintPreviewLoadsTheRecordsAndCountsThemInTheCaption)
     preview.close();
 }
 
+int rowsOf(const ReportPage &page)
+{
+    return static_cast<int>(std::ranges::count_if(page.texts, [](const ReportText &t) { return t.name == QStringLiteral("ppDBN1"); }));
+}
+
 TEST_F(FolivoForm, PageBoxAndPageButtonsOfTheListPreview)
 {
     const QString file = threePageFile();
     TExcelOutFrm form(parse("OPExport#P0\r\nList\r\n1\r\n" + file + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"));
     TPrintFrm preview(form);
     preview.show();
+    EXPECT_EQ(preview.viewer()->pageCount(), 3);
+    EXPECT_EQ(preview.viewer()->pagesLaidOut(), 1) << "only the page in sight is laid out";
+    ASSERT_NE(preview.viewer()->shownPage(), nullptr);
+    EXPECT_EQ(rowsOf(*preview.viewer()->shownPage()), 30);
     auto *box = control<QLineEdit>(preview, "maskedit1");
     box->setText("3");
     emit box->returnPressed();
@@ -196,6 +205,8 @@ TEST_F(FolivoForm, PageBoxAndPageButtonsOfTheListPreview)
     EXPECT_EQ(preview.currentPage(), 1);
     control<QToolButton>(preview, "spbPreviewLast")->click();
     EXPECT_EQ(box->text(), "3");
+    EXPECT_EQ(rowsOf(*preview.viewer()->shownPage()), 1) << "record 61 alone on the last page";
+    EXPECT_EQ(preview.viewer()->pagesLaidOut(), 5) << "one lay-out per page shown: 1, 3, 2, 1, 3";
     preview.close();
 }
 
@@ -300,6 +311,54 @@ TEST_F(FolivoForm, BothPreviewsPrintToAPdfFile)
         EXPECT_GT(testing_support::pixelsNear(testing_support::pdfPage(printer->outputFileName(), 1), qRgb(0, 0, 0), 80), 2000)
             << "the dark screen picture is drawn";
         preview.close();
+    }
+}
+
+// The printed list as a reader finds it, in Chinese and then in English: the time stands alone
+// and each value after it, whatever the captions' language makes of the columns.
+TEST_F(FolivoForm, TheListPrintKeepsItsColumnsApartInBothLanguages)
+{
+    struct Case {
+        const char *name;
+        const char *mode;
+        QString dateCaption;
+        QString valueCaption;
+    } cases[] = {
+        {"Chinese", "P0", QStringLiteral("日 期"), QStringLiteral("资料")},
+        {"English", "P1", QStringLiteral("Date"), QStringLiteral("Data")},
+    };
+    const QString file = writeFile("Buffer6.db", bufferFileBytes({1234}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A wide date column and ten narrow value columns, as a record table asks for them.
+        QString request = QStringLiteral("OPExport#%1\r\nList\r\n11\r\n%2\r\n0\r\n0\r\n000000\r\n01C0\r\n%3\r\n")
+                              .arg(QString::fromLatin1(c.mode), file, c.dateCaption);
+        for (int i = 1; i <= 10; ++i)
+            request += QStringLiteral("000000\r\n0014\r\n%1%2\r\n").arg(c.valueCaption).arg(i);
+        TExcelOutFrm form(parse(request));
+        TPrintFrm preview(form);
+        preview.show();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path(QStringLiteral("list-%1.pdf").arg(QString::fromLatin1(c.mode))));
+        ASSERT_EQ(preview.printTo(printer), std::nullopt);
+        preview.close();
+        const auto words = testing_support::pdfWords(printer.outputFileName());
+        const auto stamp = std::ranges::find_if(words, [](const auto &w) { return w.text == QStringLiteral("2024-03-07/09:05:00"); });
+        ASSERT_NE(stamp, words.end()) << "the time is a word of its own";
+        // The data row: the words on the stamp's line, left to right.
+        std::vector<testing_support::PdfWord> row;
+        for (const auto &w : words)
+            if (std::abs(w.yMin - stamp->yMin) < 2)
+                row.push_back(w);
+        std::ranges::sort(row, {}, &testing_support::PdfWord::xMin);
+        ASSERT_EQ(row.size(), 11u);
+        EXPECT_EQ(row[0].text, stamp->text);
+        for (size_t k = 1; k < row.size(); ++k) {
+            EXPECT_EQ(row[k].text, QString::number(1234 + k - 1)) << k;
+            EXPECT_GT(row[k].xMin, row[k - 1].xMax + 3) << "a gap before value " << k;
+        }
+        EXPECT_LE(row.back().xMax, (kPaperWidth - kMargin) * 72 / 25.4 + 1) << "on the paper";
     }
 }
 
