@@ -273,7 +273,8 @@ void TMainForm::FormShow()
 
 void TMainForm::applyTexts()
 {
-    showStatus(say(QStringLiteral(" 就绪"), QStringLiteral(" Ready ")));
+    // A panel found but not opened stays in sight, in the language just chosen.
+    showStatus(USB_HIDFrm->openFailureText().value_or(say(QStringLiteral(" 就绪"), QStringLiteral(" Ready "))));
     Label1->setText(say(QStringLiteral("远程路由器转发起始端口号:"), QStringLiteral("Remote router start port:")));
     CheckBox1->setText(say(QStringLiteral("下次起动自动下载"), QStringLiteral("Auto download")));
     BitBtn1->setText(say(QStringLiteral("下载"), QStringLiteral("Down.")));

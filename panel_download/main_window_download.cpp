@@ -60,14 +60,18 @@ void TMainForm::BitBtn1Click()
         return;
     }
     adapterSearch_->forgetSetUp();
+    // A panel that could not be opened is tried again: the rule may have been installed or the
+    // cable plugged in again since.
+    if (USB_HIDFrm->HidOpenFailure)
+        USB_HIDFrm->HidCtlDeviceChange();
     if (hidPanelPresent()) {
         BitBtn1->setEnabled(false);
         state_.WatchdogSeconds = 10;
         startHidDownload();
         return;
     }
-    if (USB_HIDFrm->HidOpenFailure) {
-        showStatus(*USB_HIDFrm->HidOpenFailure);
+    if (const auto failure = USB_HIDFrm->openFailureText()) {
+        showStatus(*failure);
         return;
     }
     auto archive = loadArchive();

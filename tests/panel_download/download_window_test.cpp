@@ -450,3 +450,51 @@ TEST_F(DownloadWindow, AttachedHidPanelTakesTheNetworkConnectionsCommand)
     qunsetenv("ZEMLOR_HIDRAW_SYSFS");
     qunsetenv("ZEMLOR_HIDRAW_DEV");
 }
+
+TEST_F(DownloadWindow, APanelThatCannotBeOpenedIsSaidInTheWindowsLanguageAndDownloadTriesAgain)
+{
+    // A panel listed by the kernel whose device node is not there (yet): opening it fails.
+    const QString sys = root_.path() + "/sys";
+    QDir().mkpath(sys + "/devices/usb1/hid");
+    QDir().mkpath(sys + "/class/hidraw0");
+    QDir().mkpath(sys + "/dev");
+    QFile product(sys + "/devices/usb1/product");
+    ASSERT_TRUE(product.open(QIODevice::WriteOnly));
+    product.write("VELNO_HMI_\n");
+    product.close();
+    ASSERT_TRUE(QFile::link(sys + "/devices/usb1/hid", sys + "/class/hidraw0/device"));
+    qputenv("ZEMLOR_HIDRAW_SYSFS", (sys + "/class").toUtf8());
+    qputenv("ZEMLOR_HIDRAW_DEV", (sys + "/dev").toUtf8());
+    struct Case {
+        const char *name;
+        const char *englishKey;
+        QString said;
+    } cases[] = {
+        {"Chinese", "EnglishE1=0\n", QStringLiteral(" HMI USB设备 %1 无法打开: ")},
+        {"English", "EnglishE1=1\n", QStringLiteral(" HMI USB device %1 cannot be opened: ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(sys + "/dev/hidraw0");
+        writeKey(QByteArray("IP=127.0.0.1\nLinkMode=0\nRUN_Updating=NO\nFileName=C:\\Taverlin.vn6\nTCPPort0=0\nTCPPort1=0\n")
+                 + c.englishKey);
+        TMainForm form;
+        form.show();
+        form.timer(5)->stop();
+        const QString said = c.said.arg(sys + "/dev/hidraw0");
+        EXPECT_FALSE(form.hidWindow()->HidPanelPresent);
+        EXPECT_TRUE(form.statusText(0).startsWith(said)) << form.statusText(0).toStdString();
+        form.BitBtn1Click();
+        EXPECT_TRUE(form.statusText(0).startsWith(said)) << "said again, in the same language: " << form.statusText(0).toStdString();
+        EXPECT_FALSE(form.hidWindow()->HidPanelPresent);
+        // The node comes (the udev rule installed, the cable plugged in again): the next press opens it.
+        QFile node(sys + "/dev/hidraw0");
+        ASSERT_TRUE(node.open(QIODevice::WriteOnly));
+        node.close();
+        form.BitBtn1Click();
+        EXPECT_TRUE(form.hidWindow()->HidPanelPresent);
+        EXPECT_FALSE(form.hidWindow()->HidOpenFailure);
+    }
+    qunsetenv("ZEMLOR_HIDRAW_SYSFS");
+    qunsetenv("ZEMLOR_HIDRAW_DEV");
+}
