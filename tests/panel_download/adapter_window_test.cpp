@@ -274,6 +274,34 @@ TEST_F(AdapterWindow, ASetUpWithoutEffectIsSaidOnceInTheWindowsLanguage)
     }
 }
 
+TEST_F(AdapterWindow, APressOfDownloadDuringTheSetUpSaysWhatItWaitsFor)
+{
+    // A tool that answers once the test has pressed Download (as a password prompt holds it).
+    const QString flag = root_.path() + "/answered";
+    qputenv("ZEMLOR_ADDRESS_COMMAND",
+            countingTool("i=0; while [ ! -e '" + flag.toUtf8() + "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done").toUtf8());
+    TMainForm form;
+    form.timer(5)->stop();
+    give(form, panelOn3());
+    form.adapterSearch()->Timer5Timer();
+    QString saidAtPress;
+    bool downloadEnabledAtPress = false;
+    QTimer::singleShot(0, &form, [&] {
+        // Inside the set-up's wait, which takes the window's events.
+        EXPECT_TRUE(form.adapterSearch()->settingUp());
+        form.BitBtn1Click();
+        saidAtPress = form.statusText(0);
+        downloadEnabledAtPress = form.downloadEnabled();
+        QFile(flag).open(QIODevice::WriteOnly);
+    });
+    form.adapterSearch()->Timer4Timer();
+    EXPECT_EQ(saidAtPress, QStringLiteral(" 自动设置IP中，请稍候...... usb0 222.222.222.3"));
+    EXPECT_TRUE(downloadEnabledAtPress) << "no connection was started inside the wait";
+    EXPECT_FALSE(form.state().TcpLinkMade);
+    EXPECT_EQ(toolRuns(), 1);
+    EXPECT_EQ(form.statusText(0), QStringLiteral("设置IP完毕！"));
+}
+
 TEST_F(AdapterWindow, ReadyAdapterPointsTheDownloadAtThePanel)
 {
     struct Case {

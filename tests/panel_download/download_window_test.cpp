@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QStatusBar>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -497,4 +499,50 @@ TEST_F(DownloadWindow, APanelThatCannotBeOpenedIsSaidInTheWindowsLanguageAndDown
     }
     qunsetenv("ZEMLOR_HIDRAW_SYSFS");
     qunsetenv("ZEMLOR_HIDRAW_DEV");
+}
+
+TEST_F(DownloadWindow, StatusTextsAreNotCutInEitherLanguage)
+{
+    struct Case {
+        const char *name;
+        const char *englishKey;
+        QString text;
+    } cases[] = {
+        {"where the search goes, Chinese", "EnglishE1=0\n", QStringLiteral(" 正在查找终端 。。。 127.0.0.1:666")},
+        {"where the search goes, English", "EnglishE1=1\n", QStringLiteral(" Searching terminal... 127.0.0.1:666")},
+        {"a refused set-up with what to do, Chinese", "EnglishE1=0\n",
+         QStringLiteral("设置IP失败！ Error: Not authorized to control networking.（没有修改网卡地址的权限）；请手动给网卡设置地址 "
+                        "222.222.222.3/255.255.255.0，或排除原因后按下载重试。")},
+        {"the same in English", "EnglishE1=1\n",
+         QStringLiteral("Set IP failed! Error: Not authorized to control networking. (no right to change adapter addresses); give the "
+                        "adapter the address 222.222.222.3/255.255.255.0 by hand, or remove the cause and press Down. to try again.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeKey(QByteArray("IP=127.0.0.1\nLinkMode=0\nRUN_Updating=NO\nFileName=C:\\Taverlin.vn6\nTCPPort0=0\nTCPPort1=0\n")
+                 + c.englishKey);
+        TMainForm form;
+        form.show();
+        form.timer(5)->stop();
+        const int oneLineHeight = form.height();
+        form.showStatus(c.text);
+        QApplication::processEvents();
+        auto *status = child<QLabel>(form, "StatusPanel0");
+        ASSERT_NE(status, nullptr);
+        if (status->wordWrap())
+            EXPECT_GE(status->height(), status->heightForWidth(status->width())) << "every line of the text in sight";
+        else
+            EXPECT_LE(status->fontMetrics().horizontalAdvance(c.text), status->contentsRect().width()) << "the line in sight";
+        EXPECT_LE(status->geometry().bottom(), form.statusBar()->height());
+        EXPECT_LE(form.statusBar()->geometry().bottom(), form.height());
+        // The clock, at its widest.
+        form.Timer1Timer();
+        auto *clock = child<QLabel>(form, "StatusPanel1");
+        EXPECT_LE(clock->fontMetrics().horizontalAdvance(widestClockText()), clock->contentsRect().width());
+        EXPECT_LE(clock->fontMetrics().horizontalAdvance(clock->text()), clock->contentsRect().width()) << clock->text().toStdString();
+        // A short text again: the window is back to its one-line height.
+        form.showStatus(QStringLiteral(" Ready "));
+        QApplication::processEvents();
+        EXPECT_EQ(form.height(), oneLineHeight);
+    }
 }
