@@ -41,6 +41,7 @@ private:
     std::optional<QString> paintPages(QPrinter *printer);
     void printReport();
     QToolButton *button(const char *name, const QString &text);
+    QString say(const char *chinese, const char *english) const;
 
     PreviewPages pages_;
     platform::Language language_;

@@ -10,7 +10,11 @@
 #include "platform/registry.h"
 #include "tests/support/pdf_pages.h"
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -20,6 +24,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace folivo {
@@ -208,6 +213,61 @@ TEST_F(FolivoForm, PageBoxAndPageButtonsOfTheListPreview)
     EXPECT_EQ(rowsOf(*preview.viewer()->shownPage()), 1) << "record 61 alone on the last page";
     EXPECT_EQ(preview.viewer()->pagesLaidOut(), 5) << "one lay-out per page shown: 1, 3, 2, 1, 3";
     preview.close();
+}
+
+TEST_F(FolivoForm, ThePreviewBarSpeaksTheJobsLanguage)
+{
+    struct Case {
+        const char *name;
+        const char *mode;
+        QStringList texts;   // print, whole page, page width, 100 %, first, prior, next, last, exit
+    } cases[] = {
+        {"Chinese", "P0", {"打印报表", "整页", "页宽", "100 %", "首页", "上一页", "下一页", "末页", "退出"}},
+        {"English", "P1",
+         {"Print Report", "Whole Page", "Page Width", "100 %", "First Page", "Prior Page", "Next Page", "Last Page", "Exit"}},
+        {"Chinese again", "P0", {"打印报表", "整页", "页宽", "100 %", "首页", "上一页", "下一页", "末页", "退出"}},
+    };
+    const char *names[] = {"spbPreviewPrint", "SpeedButton1", "spbPreviewWidth", "spbPreview100Percent", "spbPreviewFirst",
+                           "spbPreviewPrior", "spbPreviewNext", "spbPreviewLast", "spbPreviewCancel"};
+    const QString file = threePageFile();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TExcelOutFrm form(parse(QStringLiteral("OPExport#%1\r\nList\r\n1\r\n").arg(QString::fromLatin1(c.mode)) + file
+                                + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"));
+        TPrintFrm preview(form);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(control<QToolButton>(preview, names[i])->text(), c.texts[i]) << names[i];
+    }
+}
+
+TEST_F(FolivoForm, EnterInTheDialogRunsTheJob)
+{
+    // What came up modally after Enter: the job's preview, or the colour dialog of a colour panel.
+    const QString file = threePageFile();
+    TExcelOutFrm form(parse("OPExport#P1\r\nList\r\n1\r\n" + file + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"));
+    form.show();
+    auto *title = control<QLineEdit>(form, "Edit1");
+    title->setFocus();
+    QString cameUp;
+    std::function<void(int)> look = [&](int triesLeft) {
+        QTimer::singleShot(10, &form, [&, triesLeft] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *preview = qobject_cast<TPrintFrm *>(modal)) {
+                cameUp = QStringLiteral("preview");
+                preview->close();
+            } else if (auto *colours = qobject_cast<QColorDialog *>(modal)) {
+                cameUp = QStringLiteral("colour dialog");
+                colours->reject();
+            } else if (triesLeft > 0) {
+                look(triesLeft - 1);
+            }
+        });
+    };
+    look(500);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(title, &enter);
+    EXPECT_EQ(cameUp, QStringLiteral("preview"));
+    EXPECT_FALSE(form.isVisible()) << "the job ran and the dialog closed";
 }
 
 TEST_F(FolivoForm, ScreenPrintPreviewTakesTheScreenImage)
