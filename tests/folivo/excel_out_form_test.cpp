@@ -240,6 +240,31 @@ TEST_F(FolivoForm, ThePreviewBarSpeaksTheJobsLanguage)
     }
 }
 
+TEST_F(FolivoForm, TheDialogsTextsAreNotCutInEitherLanguage)
+{
+    const QString file = threePageFile();
+    for (const char *mode : {"P0", "P1", "P0"}) {
+        SCOPED_TRACE(mode);
+        TExcelOutFrm form(parse(QStringLiteral("OPExport#%1\r\nAnnalBuffer[1]\r\n1\r\n").arg(QString::fromLatin1(mode)) + file
+                                + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"));
+        form.show();
+        QApplication::processEvents();
+        for (const char *name : {"Label1", "Label2", "Label3", "Label4"}) {
+            auto *label = control<QLabel>(form, name);
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                << name << " " << label->text().toStdString();
+        }
+        for (const char *name : {"Panel1", "Panel2", "BitBtnOK"}) {
+            auto *button = control<QPushButton>(form, name);
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->contentsRect().width())
+                << name << " " << button->text().toStdString();
+        }
+        auto *title = control<QLineEdit>(form, "Edit1");
+        EXPECT_LT(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width())
+            << title->text().toStdString();
+    }
+}
+
 TEST_F(FolivoForm, EnterInTheDialogRunsTheJob)
 {
     // What came up modally after Enter: the job's preview, or the colour dialog of a colour panel.
