@@ -295,6 +295,29 @@ TEST_F(FolivoForm, EnterInTheDialogRunsTheJob)
     EXPECT_FALSE(form.isVisible()) << "the job ran and the dialog closed";
 }
 
+TEST_F(FolivoForm, TheZoomButtonsSizeThePageToTheViewer)
+{
+    const QString file = threePageFile();
+    TExcelOutFrm form(parse("OPExport#P1\r\nList\r\n1\r\n" + file + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"));
+    TPrintFrm preview(form);
+    preview.show();
+    QApplication::processEvents();
+    PageViewer *viewer = preview.viewer();
+    QWidget *sheet = viewer->widget();
+    const QSize room = viewer->viewport()->size();
+    EXPECT_DOUBLE_EQ(viewer->zoomFactor(), 1.0) << "100 % at start";
+    control<QToolButton>(preview, "SpeedButton1")->click();
+    EXPECT_LE(sheet->width(), room.width());
+    EXPECT_LE(sheet->height(), room.height());
+    EXPECT_GT(sheet->height(), room.height() - 10) << "the whole page, as large as it fits";
+    control<QToolButton>(preview, "spbPreviewWidth")->click();
+    QApplication::processEvents();
+    EXPECT_NEAR(sheet->width(), viewer->viewport()->width(), 10) << "the page's width";
+    control<QToolButton>(preview, "spbPreview100Percent")->click();
+    EXPECT_DOUBLE_EQ(viewer->zoomFactor(), 1.0);
+    EXPECT_EQ(viewer->pagesLaidOut(), 1) << "zooming lays out no page again";
+}
+
 TEST_F(FolivoForm, ScreenPrintPreviewTakesTheScreenImage)
 {
     QImage screen(800, 600, QImage::Format_RGB32);
