@@ -215,6 +215,21 @@ public:
 
     // The rest with the lock held.
     bool running(const std::string &path) const { return jobs_.contains(path); }
+    // The jobs of the file at path, under whatever name each was started: a table may name the
+    // file another way than the writer does.
+    std::vector<std::string> jobsOf(const std::filesystem::path &path) const
+    {
+        struct stat named {};
+        const bool known = ::stat(path.c_str(), &named) == 0;
+        std::vector<std::string> found;
+        for (const auto &[jobPath, job] : jobs_) {
+            struct stat other {};
+            if (jobPath == path.string() || (known && ::stat(jobPath.c_str(), &other) == 0 &&
+                                             other.st_dev == named.st_dev && other.st_ino == named.st_ino))
+                found.push_back(jobPath);
+        }
+        return found;
+    }
     void start(const std::string &path, size_t size, uint64_t drop)
     {
         auto job = std::make_shared<RollOverJob>();
@@ -548,9 +563,11 @@ bool replaceRecordFile(const std::filesystem::path &path, const std::function<bo
 {
     RollOverWorker &worker = RollOverWorker::instance();
     std::lock_guard hold(worker.lock);
+    const auto pending = worker.jobsOf(path);
     if (!place())
         return false;
-    worker.cancel(path.string());
+    for (const auto &job : pending)
+        worker.cancel(job);
     return true;
 }
 

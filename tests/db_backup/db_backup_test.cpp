@@ -323,19 +323,22 @@ TEST_F(BackupFiles, ARestoreIsNotUndoneByADropStillPending)
     site.text = [](uint32_t) { return std::optional<std::u16string>(u"pressure"); };
     site.tableShown = true;
     site.countAddress = 7;
+    const auto appendToBuffer = [&] { return appendBufferRecord(data_ / "Buffer1.db", time_, {777}, {20'000})->count; };
+    const auto isBufferRecord = [](std::span<const uint8_t> record) { return decodeBufferRecord(record)->values[0] == 777; };
     const struct {
         const char *name;
         fs::path database;
+        fs::path restoredAs;   // as the table names it
         uint32_t full;
         std::function<uint64_t()> appendOne;   // the count afterwards
         std::function<bool(std::span<const uint8_t>)> isTheNewRecord;
     } cases[] = {
-        {"a full 20,000-record buffer", data_ / "Buffer1.db", 20'000,
-         [&] { return appendBufferRecord(data_ / "Buffer1.db", time_, {777}, {20'000})->count; },
-         [](std::span<const uint8_t> record) { return decodeBufferRecord(record)->values[0] == 777; }},
-        {"the alarm history at its limit, its table shown", data_ / "Alarm.db", kAlarmHistoryLimit,
+        {"a full 20,000-record buffer", data_ / "Buffer1.db", data_ / "Buffer1.db", 20'000, appendToBuffer, isBufferRecord},
+        {"the alarm history at its limit, its table shown", data_ / "Alarm.db", data_ / "Alarm.db", kAlarmHistoryLimit,
          [&] { return Alarm_Append(7, site, *words).count.value_or(0); },
          [](std::span<const uint8_t> record) { return decodeAlarmRecord(record)->number == 7; }},
+        {"a full buffer its table names another way", data_ / "Buffer1.db", data_ / "." / "Buffer1.db", 20'000,
+         appendToBuffer, isBufferRecord},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,7 +363,7 @@ TEST_F(BackupFiles, ARestoreIsNotUndoneByADropStillPending)
         writeBytes(c.database, full);
         EXPECT_EQ(c.appendOne(), c.full + 1u) << "the drop of the oldest is left to the worker";
 
-        const auto restored = restoreDatabase(saved, c.database, data_);
+        const auto restored = restoreDatabase(saved, c.restoredAs, data_);
         ASSERT_TRUE(restored) << restored.error().text;
         EXPECT_EQ(*restored, kept);
         EXPECT_EQ(c.appendOne(), kept + 1);
