@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,16 +60,25 @@ void burstInto(benchmark::State &state, uint32_t eventsBefore)
     site.text = [](uint32_t) { return std::optional<std::u16string>(u"pressure high"); };
     site.tableShown = true;
     const fs::path history = folder.path / "Alarm.db";
+    double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The last burst's drop may still be pending on the writer's worker: it ends first, so
+        // that it cannot rename its copy over the fresh history.
+        finishRollOvers();
         fs::copy_file(source, history, fs::copy_options::overwrite_existing);
         state.ResumeTiming();
         for (int i = 0; i < kBurst; ++i) {
+            const auto start = std::chrono::steady_clock::now();
             const auto outcome = Alarm_Append(static_cast<uint16_t>(1 + i % 10), site, *words);
+            longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             if (!outcome.appended)
                 state.SkipWithError("an alarm was not appended");
         }
     }
+    finishRollOvers();   // before the folder goes
+    // The first alarm at the limit starts the drop; none may wait for it.
+    state.counters["longest_alarm_ms"] = longest * 1e3;
     state.SetItemsProcessed(state.iterations() * kBurst);
 }
 
