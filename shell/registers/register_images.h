@@ -137,9 +137,14 @@ public:
     {
         if (!inside(area, index, 1))
             return false;
-        cell(area, index).store(Stored(value), std::memory_order_release);
+        if (cell(area, index).exchange(Stored(value), std::memory_order_acq_rel) != Stored(value))
+            changedOnce();
         return true;
     }
+
+    // Counts up whenever a write changes a register's value, from any thread: a reader that saw
+    // the same count before and after knows that no value changed in between.
+    uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
 
     // Holds the image's block lock while it lives; the receiver's copy of one block, and any step
     // that must not interleave with another block, run through it.
@@ -182,6 +187,12 @@ public:
         // the values already shown changes none.
         const ChangedCells &changed() const { return changed_; }
 
+        ~BlockAccess()
+        {
+            if (anyChanged_)
+                image_.changedOnce();
+        }
+
     private:
         friend class AtomicAreas;
         explicit BlockAccess(AtomicAreas &image) : image_(image), lock_(image.blockMutex_) {}
@@ -195,10 +206,12 @@ public:
                 return;
             cell.store(Stored(value), std::memory_order_release);
             changed_.add(area, index, index);
+            anyChanged_ = true;
         }
         AtomicAreas &image_;
         std::unique_lock<std::mutex> lock_;
         ChangedCells changed_;
+        bool anyChanged_ = false;
     };
 
     BlockAccess lockBlocks() { return BlockAccess(*this); }
@@ -292,6 +305,8 @@ private:
         std::erase_if(holds_, [now](const Hold &h) { return h.until <= now; });
     }
 
+    void changedOnce() { generation_.fetch_add(1, std::memory_order_acq_rel); }
+
     bool inside(int area, int first, size_t count) const
     {
         return area >= 0 && area < kAreaCount && first >= 0 && count <= static_cast<size_t>(perArea_)
@@ -316,6 +331,7 @@ private:
     std::unique_ptr<Value[], typename ZeroedCells<Value>::Free> cells_;
     mutable std::mutex blockMutex_;
     std::vector<Hold> holds_;   // under blockMutex_
+    std::atomic<uint64_t> generation_{0};
     HoldClock::time_point (*clock_)() = &HoldClock::now;
 };
 
