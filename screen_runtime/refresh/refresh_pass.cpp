@@ -283,8 +283,11 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
     TrendTick = false;
     lastSkipped_ = skip;
     settled_ = changedNothing && !result.endedAt;
-    // A renderer may write the table too (a gauge's cached text).
-    remember(in, wordsNow, bitsNow, !skip, !skip || countsInTable || sink.changes > 0);
+    // Only a settled pass is followed by one that may skip; after any other the next one visits
+    // every slot, so there is nothing to keep. A renderer may write the table too (a gauge's
+    // cached text).
+    if (settled_)
+        remember(in, wordsNow, bitsNow, !skip, countsInTable || sink.changes > 0);
     return result;
 }
 
