@@ -114,7 +114,7 @@ void LinkClient::GoToNewClick(const ConnectRequest &request)
     if (!wasConnected)
         emptyRunFolder();
     state_.transferWatchdogTicks = kWatchdogTransfer;
-    startReceiver(request.mode);
+    startReceiver();
     writeNow(link_frames::encode(link_frames::MsgStartTransfer{}));
     window_.setStatusText(QStringLiteral(" Start Transfer..."));
 }
@@ -175,7 +175,7 @@ bool LinkClient::connectTo(const QString &host, uint16_t port, std::chrono::mill
     }
 }
 
-void LinkClient::startReceiver(LinkMode mode)
+void LinkClient::startReceiver()
 {
     state_.fileTransferActive = false;
     state_.progressPosted = false;
@@ -190,8 +190,7 @@ void LinkClient::startReceiver(LinkMode mode)
     setup.chineseUI = window_.chineseUI();
     setup.recentEvent = context_.recentEvent;
     setup.maxDownloadBytes = options_.maxDownloadBytes;
-    // In panel mode the far end is the Merlo_Server this Orvex started.
-    setup.chunksInFlight = mode == LinkMode::Panel ? TTCPthread::kPanelChunksInFlight : 1;
+    setup.chunksInFlight = TTCPthread::kChunksInFlight;
     receiver_ = std::make_unique<TTCPthread>(std::move(setup));
     receiver_->AttachClient(socket_);
     receiver_->Resume();

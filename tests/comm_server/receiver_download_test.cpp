@@ -81,7 +81,7 @@ TEST_F(ReceiverDownloadTest, ChunksInFlightLandEveryFileWhole)
         writeFile(retainedPath, retained);
         context_.offeredFiles.setArchive(archivePath());
         context_.offeredFiles.append(retainedPath);
-        link_testing::ReceiverHarness orvex(port_, run_.path(), link_client::TTCPthread::kPanelChunksInFlight);
+        link_testing::ReceiverHarness orvex(port_, run_.path(), link_client::TTCPthread::kChunksInFlight);
         ASSERT_TRUE(orvex.connected());
         ASSERT_TRUE(orvex.download());
         EXPECT_EQ(received(), archive);

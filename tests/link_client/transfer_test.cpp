@@ -44,6 +44,46 @@ TEST_F(FileReception, FilesAreRequestedInChunksOf2048AndLandWhole)
     EXPECT_TRUE(client_->connected());
 }
 
+// A link server that answers one request per process switch made a 2 KiB chunk cost two of them:
+// the requests of the next chunks go out before the first is answered, in client mode as in panel
+// mode, never past the file's end, and the file still lands whole.
+TEST_F(FileReception, InClientModeTheNextChunksAreAskedForBeforeTheFirstIsAnswered)
+{
+    const struct {
+        const char *name;
+        size_t size;
+        std::vector<uint16_t> beforeAnyAnswer;
+    } cases[] = {
+        {"twenty chunks: eight asked for at once", 20 * 2048 + 5, std::vector<uint16_t>(8, 2048)},
+        {"three chunks: all of them, the last one short", 2 * 2048 + 904, {2048, 2048, 904}},
+        {"one chunk: one request", 100, {100}},
+    };
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = patternedBytes(c.size, static_cast<uint8_t>(c.size));
+        ASSERT_TRUE(server.send(link_frames::encode(link_frames::MsgFileTransfer{c.size, "GUI.7z"})));
+        std::vector<uint16_t> asked;
+        while (asked.size() < c.beforeAnyAnswer.size()) {
+            const auto request = server.nextChunkRequest();
+            ASSERT_TRUE(request) << "after " << asked.size() << " requests no further one came unanswered";
+            asked.push_back(*request);
+        }
+        EXPECT_EQ(asked, c.beforeAnyAnswer);
+        size_t sent = 0;
+        for (uint16_t length : asked) {
+            ASSERT_TRUE(server.send(std::span(bytes).subspan(sent, length)));
+            sent += length;
+        }
+        const auto rest = server.serveFrom(bytes, sent);
+        ASSERT_TRUE(rest);
+        ASSERT_TRUE(waitUntil([&] { return !client_->state().fileTransferActive; }));
+        EXPECT_EQ(runFile("GUI.7z"), asQBytes(bytes));
+        EXPECT_TRUE(server.others().empty());
+    }
+}
+
 TEST_F(FileReception, ArchiveAndRetainedFilesThenTheDoneMessageLoadsTheProject)
 {
     TestLinkServer server;
