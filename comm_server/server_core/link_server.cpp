@@ -85,7 +85,13 @@ bool LinkServer::listen()
     if (registerCheck_ == nullptr) {
         registerCheck_ = new QTimer(this);
         connect(registerCheck_, &QTimer::timeout, this, &LinkServer::dropUnregistered);
+        logSummary_ = new QTimer(this);
+        connect(logSummary_, &QTimer::timeout, this, [this] {
+            if (logFunnel_.wake())
+                emit logLinesReady();
+        });
     }
+    logSummary_->start(LogFunnel::kSummaryEvery);
     setRegisterTime(registerTime_);
     return true;
 }
@@ -101,6 +107,8 @@ void LinkServer::stop()
 {
     if (registerCheck_ != nullptr)
         registerCheck_->stop();
+    if (logSummary_ != nullptr)
+        logSummary_->stop();
     server_.close();
     auto connections = std::move(connections_);
     connections_.clear();
@@ -141,7 +149,7 @@ void LinkServer::accept(qintptr descriptor)
     connection->channel = std::move(channel);
     connection->session = std::make_unique<ClientSession>(
         context_, peer, [sending](const QByteArray &bytes) { sending->write(bytes); },
-        [this](const QString &line) { emit logLine(line); });
+        [this](const QString &line) { log(line); });
     connection->session->setRetainedSaver(&saver_);
     connections_.emplace(id, std::move(connection));
     connectionCount_ = static_cast<int>(connections_.size());
@@ -161,7 +169,7 @@ bool LinkServer::makeRoom()
     }
     if (oldest == connections_.end())
         return false;
-    emit logLine(QStringLiteral("Drop from ") + peerAddressText(oldest->second->channel->peerAddress())
+    log(QStringLiteral("Drop from ") + peerAddressText(oldest->second->channel->peerAddress())
                  + QStringLiteral(": unregistered connection closed to make room for a new one"));
     oldest->second->channel->close();
     ended(oldest->first);
@@ -180,18 +188,29 @@ void LinkServer::dropUnregistered()
         const auto it = connections_.find(id);
         if (it == connections_.end())
             continue;
-        emit logLine(QStringLiteral("Drop from ") + peerAddressText(it->second->channel->peerAddress())
+        log(QStringLiteral("Drop from ") + peerAddressText(it->second->channel->peerAddress())
                      + QStringLiteral(": no start code within %1 s").arg(std::chrono::duration<double>(registerTime_).count()));
         it->second->channel->close();
         ended(id);
     }
 }
 
+void LinkServer::log(const QString &line)
+{
+    if (logFunnel_.push(line))
+        emit logLinesReady();
+}
+
+QStringList LinkServer::takeLogLines()
+{
+    return logFunnel_.take();
+}
+
 void LinkServer::refuse(const ClientChannel &channel)
 {
-    emit logLine(QString());
-    emit logLine(QStringLiteral("< Refused a Client >"));
-    emit logLine(QStringLiteral("IP Address: ") + peerAddressText(channel.peerAddress()));
+    log(QString());
+    log(QStringLiteral("< Refused a Client >"));
+    log(QStringLiteral("IP Address: ") + peerAddressText(channel.peerAddress()));
 }
 
 bool LinkServer::mayHear(const ClientChannel &channel) const
@@ -292,9 +311,9 @@ void LinkServer::ended(ConnectionId id)
     connections_.erase(it);
     connectionCount_ = static_cast<int>(connections_.size());
     if (const auto removed = context_.clients.remove(id)) {
-        emit logLine(QString());
-        emit logLine(QStringLiteral("< Disconnection a Client >"));
-        emit logLine(QStringLiteral("User: ") + removed->name);
+        log(QString());
+        log(QStringLiteral("< Disconnection a Client >"));
+        log(QStringLiteral("User: ") + removed->name);
     }
     // Only the end of the last connection, registered or not, shuts the server down.
     if (connections_.empty())

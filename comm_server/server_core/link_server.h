@@ -4,6 +4,7 @@
 #pragma once
 
 #include "comm_server/server_core/client_table.h"
+#include "comm_server/server_core/log_funnel.h"
 #include "comm_server/server_core/peer_policy.h"
 #include "comm_server/server_core/retained_saver.h"
 
@@ -101,15 +102,19 @@ public:
 
     // From any thread: sends the frame to every registered client, in the server's thread.
     void sendToClients(const QByteArray &frame);
+    // From any thread: the link-log lines so far, once logLinesReady said there are some.
+    QStringList takeLogLines();
 
 signals:
-    void logLine(const QString &line);
+    // Said once until the lines are taken, so that a flood of lines is no flood of events.
+    void logLinesReady();
     // The last connection has ended and the shut-down steps have been posted.
     void lastConnectionGone();
 
 private:
     struct Connection;
 
+    void log(const QString &line);
     void accept(qintptr descriptor);
     void refuse(const ClientChannel &channel);
     void received(ConnectionId id);
@@ -138,9 +143,11 @@ private:
     std::chrono::milliseconds registerTime_ = kRegisterTime;
     int connectionLimit_ = 0;   // 0: from the descriptor limit at listen
     QTimer *registerCheck_ = nullptr;
+    QTimer *logSummary_ = nullptr;
     // Broadcasts from any thread gather here and go to each client in one send per turn.
     std::mutex pendingMutex_;
     QByteArray pending_;
+    LogFunnel logFunnel_;
 };
 
 } // namespace merlo
