@@ -89,9 +89,10 @@ TEST_F(ModbusLinks, SilentDeviceGreysTheLampAndTheLinkRecoversByItself)
     EXPECT_TRUE(link.poller.link().isOpen());
 }
 
-// A write whose reply is lost may have been carried out: it goes out again a few times at most,
-// and no more once a poll shows the value written or a newer write of it went out. A device too
-// busy to take it has not carried it out: it is sent again until it does.
+// A write whose reply is lost may have been carried out: the device is read back before it goes
+// out again, and it goes out no more once a poll or that read shows the value written or a newer
+// write of it went out. A device too busy to take it has not carried it out: it is sent again,
+// after longer and longer pauses, until it does.
 TEST_F(ModbusLinks, AWriteWhoseReplyGoesWrongIsCarriedOutOnceOrAFewTimesAtMost)
 {
     struct Case {
@@ -107,8 +108,10 @@ TEST_F(ModbusLinks, AWriteWhoseReplyGoesWrongIsCarriedOutOnceOrAFewTimesAtMost)
     const Case cases[] = {
         {"reply lost, the register read back", "fault lose 1", true, {77}, "not sent again", 1, false, 77},
         {"reply 600 ms late, past the time-out", "fault late 1 600", true, {77}, "not sent again", 1, false, 77},
-        {"every reply lost, the register not polled", "fault lose 100", false, {77}, "given up", 4, false, 77},
+        {"every reply lost, the register not polled", "fault lose 100", false, {77}, "not sent again", 1, false, 77},
         {"busy twice, then taken", "fault busy 2", false, {77}, "sent again: the device answers", 1, false, 77},
+        {"busy five times over about 4 s, then taken", "fault busy 5", false, {77}, "sent again: the device answers", 1,
+         false, 77},
         {"reply lost, a newer write follows", "fault lose 1", false, {77, 78}, "failed: kept", 3, true, 78},
     };
     constexpr int kAddress = 300;
@@ -146,6 +149,26 @@ TEST_F(ModbusLinks, AWriteWhoseReplyGoesWrongIsCarriedOutOnceOrAFewTimesAtMost)
             EXPECT_EQ(link.context.words.read(0, kAddress), c.holds) << c.name;
         }
     }
+}
+
+// A device that stays busy for longer than the resends' pauses together: the write is given up,
+// after at least 10 s of tries, and the link log names the register and why.
+TEST_F(ModbusLinks, AWriteRefusedAsBusyForGoodIsGivenUpAfterTenSecondsAndSaidSo)
+{
+    SerialDevice peer("rtu", "1");
+    ASSERT_FALSE(peer.failure) << peer.failure->toStdString();
+    ModbusLink link(outside::modbus::kRtuMaster, 1);
+    ASSERT_TRUE(link.open({{W, 0, 100, 1}}));
+    ASSERT_TRUE(spinUntil([&] { return link.sent("W 0 1 100"); }, 5s));
+    ASSERT_EQ(peer.device.ask("fault busy 1000"), "ok");
+    QElapsedTimer clock;
+    clock.start();
+    senderWRegister(link.context, 0, 300, std::vector<uint16_t>{77});
+    const QString givenUp = "Link1: Register write to station 1 address 300 still refused as busy after 6 resends: given up";
+    ASSERT_TRUE(spinUntil([&] { return link.out.logLines.contains(givenUp); }, 30s)) << link.out.logLines.join('\n').toStdString();
+    EXPECT_GE(clock.elapsed(), 10000) << "ms of tries before the write was given up";
+    EXPECT_EQ(link.out.logLines.filter("refused as busy: kept to send again").size(), 6) << "the first try and five resends";
+    EXPECT_EQ(peer.device.ask("executed 1 300"), "count 0");
 }
 
 TEST_F(ModbusLinks, StationThatNeverAnswersCostsItsTimeoutAndStallsNoOther)
