@@ -211,7 +211,7 @@ void ClientSession::handle(const link_frames::MsgStartTransfer &)
     const QStringList files = context_.offeredFiles.files();
     if (context_.clients.add(peer_.id, peer_.ip, peer_.port, QDateTime::currentDateTime()))
         post(WM_NEWCLIENT, static_cast<std::intptr_t>(peer_.id));
-    context_.clients.beginPause();
+    context_.clients.beginPause(peer_.id);
     replyToDownload(download_.start(files, std::move(saved)));
 }
 
@@ -220,7 +220,7 @@ void ClientSession::handle(const link_frames::MsgStartTransfer &)
 void ClientSession::replyToDownload(const QByteArray &bytes)
 {
     if (download_.takeFinished())
-        context_.clients.endPause();
+        context_.clients.endPause(peer_.id);
     send_(bytes);
 }
 

@@ -304,10 +304,8 @@ void LinkServer::ended(ConnectionId id)
         it->second->endedWhileReading = true;
         return;
     }
-    // A download cut off in its middle never ends the pause itself; the other clients' screens
-    // would stand still until a thousand broadcasts were dropped.
     if (it->second->session->downloading())
-        context_.clients.abandonPause();
+        context_.clients.abandonPause(id);
     connections_.erase(it);
     connectionCount_ = static_cast<int>(connections_.size());
     if (const auto removed = context_.clients.remove(id)) {
@@ -365,9 +363,11 @@ void LinkServer::writeToClients(const QByteArray &frames)
         if (it == connections_.end())
             continue;
         ClientChannel &channel = *it->second->channel;
-        // A failing client is skipped, one that leaves too much unread, and one in the middle of
-        // its own download (another client's download may have ended the shared pause); the
-        // others still get the frames.
+        // A client in its own download pause is skipped, a failing client, one that leaves too
+        // much unread, and one in the middle of its own download (past its pause's drop limit);
+        // the others still get the frames.
+        if (context_.clients.passBroadcast(id) == BroadcastGate::Drop)
+            continue;
         if (mayBroadcastTo(channel) && !it->second->session->downloading())
             channel.write(frames);
     }
