@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct LinkServer::Connection {
     // Bytes read but not yet handled, held while the client's replies wait to be read.
     QByteArray unhandled;
     std::chrono::steady_clock::time_point accepted = std::chrono::steady_clock::now();
+    // When the client last sent bytes, and since when its backlog has stayed full.
+    std::chrono::steady_clock::time_point heard = accepted;
+    std::optional<std::chrono::steady_clock::time_point> stalledSince;
     // Whether asking this client again for its next chunk request pays, by how the last waits
     // ended.
     platform::SpinGate requestWait{QThread::idealThreadCount()};
@@ -84,7 +88,10 @@ bool LinkServer::listen()
     port_ = server_.serverPort();
     if (registerCheck_ == nullptr) {
         registerCheck_ = new QTimer(this);
-        connect(registerCheck_, &QTimer::timeout, this, &LinkServer::dropUnregistered);
+        connect(registerCheck_, &QTimer::timeout, this, [this] {
+            dropUnregistered();
+            dropStalled();
+        });
         logSummary_ = new QTimer(this);
         connect(logSummary_, &QTimer::timeout, this, [this] {
             if (logFunnel_.wake())
@@ -99,8 +106,20 @@ bool LinkServer::listen()
 void LinkServer::setRegisterTime(std::chrono::milliseconds time)
 {
     registerTime_ = time;
+    restartChecks();
+}
+
+void LinkServer::setStalledTime(std::chrono::milliseconds time)
+{
+    stalledTime_ = time;
+    restartChecks();
+}
+
+void LinkServer::restartChecks()
+{
+    const auto shortest = std::min(registerTime_, stalledTime_);
     if (registerCheck_ != nullptr)
-        registerCheck_->start(std::max<std::chrono::milliseconds>(registerTime_ / 4, std::chrono::milliseconds(20)));
+        registerCheck_->start(std::max<std::chrono::milliseconds>(shortest / 4, std::chrono::milliseconds(20)));
 }
 
 void LinkServer::stop()
@@ -167,10 +186,27 @@ bool LinkServer::makeRoom()
             && (oldest == connections_.end() || it->second->accepted < oldest->second->accepted))
             oldest = it;
     }
+    if (oldest != connections_.end()) {
+        log(QStringLiteral("Drop from ") + peerAddressText(oldest->second->channel->peerAddress())
+            + QStringLiteral(": unregistered connection closed to make room for a new one"));
+        oldest->second->channel->close();
+        ended(oldest->first);
+        return true;
+    }
+    // Registered clients that send nothing would otherwise lock every new client out for good.
+    // The last connection is not closed for the new one: its end would shut the server down.
+    const auto before = std::chrono::steady_clock::now() - idleTime_;
+    for (auto it = connections_.begin(); connections_.size() > 1 && it != connections_.end(); ++it) {
+        const Connection &c = *it->second;
+        if (!c.reading && !c.session->downloading() && c.heard < before
+            && (oldest == connections_.end() || c.heard < oldest->second->heard))
+            oldest = it;
+    }
     if (oldest == connections_.end())
         return false;
     log(QStringLiteral("Drop from ") + peerAddressText(oldest->second->channel->peerAddress())
-                 + QStringLiteral(": unregistered connection closed to make room for a new one"));
+        + QStringLiteral(": client silent for %1 s closed to make room for a new one")
+              .arg(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - oldest->second->heard).count()));
     oldest->second->channel->close();
     ended(oldest->first);
     return true;
@@ -190,6 +226,34 @@ void LinkServer::dropUnregistered()
             continue;
         log(QStringLiteral("Drop from ") + peerAddressText(it->second->channel->peerAddress())
                      + QStringLiteral(": no start code within %1 s").arg(std::chrono::duration<double>(registerTime_).count()));
+        it->second->channel->close();
+        ended(id);
+    }
+}
+
+void LinkServer::dropStalled()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<ConnectionId> stalled;
+    for (const auto &[id, connection] : connections_) {
+        if (connection->reading)
+            continue;
+        if (mayHear(*connection->channel)) {
+            connection->stalledSince.reset();
+            continue;
+        }
+        if (!connection->stalledSince)
+            connection->stalledSince = now;
+        else if (now - *connection->stalledSince >= stalledTime_)
+            stalled.push_back(id);
+    }
+    for (const ConnectionId id : stalled) {
+        const auto it = connections_.find(id);
+        if (it == connections_.end())
+            continue;
+        log(QStringLiteral("Drop from ") + peerAddressText(it->second->channel->peerAddress())
+            + QStringLiteral(": reads nothing of what waits for it for %1 s, connection closed")
+                  .arg(std::chrono::duration<double>(stalledTime_).count()));
         it->second->channel->close();
         ended(id);
     }
@@ -272,6 +336,7 @@ void LinkServer::received(ConnectionId id)
         closed = got.outcome == ClientChannel::Read::Closed;
         if (got.outcome != ClientChannel::Read::Got)
             break;
+        connection.heard = std::chrono::steady_clock::now();
         if (!handle(connection, std::span<const char>(buffer.data(), got.bytes)))
             break;
         if (got.bytes == buffer.size()) {

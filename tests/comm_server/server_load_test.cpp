@@ -131,4 +131,52 @@ TEST_F(ServerLoadTest, ANewClientFindsRoomAtTheConnectionLimit)
     EXPECT_EQ(context_.clients.size(), 2);
 }
 
+// A registered client that stops reading is dropped once its backlog has stayed full for the
+// stalled time; the other clients are still served.
+TEST_F(ServerLoadTest, ARegisteredClientThatStopsReadingIsDropped)
+{
+    constexpr qsizetype kArchive = 8 * 1024 * 1024;
+    offerArchive(kArchive);
+    auto reader = registeredClient();
+    inServer([](LinkServer &s) { s.setStalledTime(std::chrono::milliseconds(300)); });
+    auto stopped = connectClient();
+    stopped->socket().setReadBufferSize(1);
+    std::vector<uint8_t> requests = bytesOf(lf::encode(lf::MsgStartTransfer{}));
+    const auto chunk = bytesOf(lf::encode(lf::MsgChunkRequest{0xFFFF}));
+    for (qsizetype i = 0; i <= kArchive / 0xFFFF; ++i)
+        requests.insert(requests.end(), chunk.begin(), chunk.end());
+    stopped->send(requests);
+    ASSERT_TRUE(waitForLogStarting("Drop from 127.0.0.1: reads nothing of what waits for it", 20000))
+        << log_.join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return context_.clients.size() == 1; }));
+    ASSERT_TRUE(broadcaster_.Single_W_Register(0 + 256 * 1, 42));
+    EXPECT_EQ(readBlock(*reader).address, 42) << "the client that reads is still served";
+}
+
+// At the connection limit with every connection registered, the client silent longest past the
+// idle time makes room; one that spoke since stays.
+TEST_F(ServerLoadTest, AtTheLimitTheClientSilentLongestMakesRoom)
+{
+    offerArchive(2048);
+    auto silent = registeredClient();
+    auto talking = registeredClient();
+    inServer([](LinkServer &s) {
+        s.setConnectionLimit(2);
+        s.setIdleTime(std::chrono::milliseconds(200));
+    });
+    ASSERT_TRUE(waitFor([&] { return context_.clients.size() == 2; }));
+    // Both have been silent past the idle time; then one speaks.
+    const auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(400); }));
+    talking->send(bytesOf(lf::encode(lf::MsgScreenReport{3})));
+    ASSERT_TRUE(waitForLog("Page:3"));
+    auto newcomer = connectClient();
+    const DownloadResult download = downloadProject(*newcomer);
+    EXPECT_TRUE(download.done) << download.fault.toStdString();
+    EXPECT_TRUE(silent->closedByServer());
+    EXPECT_TRUE(waitForLogStarting("Drop from 127.0.0.1: client silent for")) << log_.join('\n').toStdString();
+    EXPECT_FALSE(talking->closedByServer(200));
+    EXPECT_EQ(context_.clients.size(), 2);
+}
+
 } // namespace
