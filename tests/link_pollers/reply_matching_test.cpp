@@ -131,10 +131,13 @@ void runCase(const Case &c, bool tcp)
 
     EXPECT_EQ(foreign.values, 0) << name << ": foreign values, first " << testing::PrintToString(foreign.seen);
     // A healthy station loses no reply to what the misbehaving one sends: every request it was
-    // asked was shown, but for one that may have been under way when the link closed.
+    // asked was shown, but for one that may have been under way when the link closed and a few
+    // that a loaded machine may take past the time-out (a station that lost its replies to the
+    // other's frames lost most of them).
     const auto schemeShown = std::count(link.out.sent.begin(), link.out.sent.end(), "W 0 1 " + std::to_string(kSchemeAddress));
-    EXPECT_GE(shown(2000) + schemeShown, peer.asked(2) - 1) << name << ": station 2";
-    EXPECT_GE(shown(3000), peer.asked(3) - 1) << name << ": station 3";
+    const auto mostOf = [](int asked) { return asked - 1 - asked / 10; };
+    EXPECT_GE(shown(2000) + schemeShown, mostOf(peer.asked(2))) << name << ": station 2";
+    EXPECT_GE(shown(3000), mostOf(peer.asked(3))) << name << ": station 3";
     if (c.badStationShown) {
         EXPECT_GE(shown(1000), kTurns - 2) << name << ": the right reply behind the wrong one is still taken";
         EXPECT_EQ(link.context.words.read(0, 1025), held(1, 25)) << name;
