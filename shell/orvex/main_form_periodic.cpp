@@ -321,11 +321,14 @@ void TMainForm::PageRefresh()
         const auto decoded = screen_model::DecodeScreen(model, project.image(), project.screens(), g.CurrentScreen,
                                                         screen_model::SettingsFromHeader(project.image()));
         if (!decoded) {
-            addRecentEvent(screenText(g.CurrentScreen, QStringLiteral("无法显示: "), QStringLiteral("cannot be shown: "))
-                           + QString::fromStdString(decoded.error().in(g.chineseUI)));
+            if (s.refusedScreen != g.CurrentScreen)
+                addRecentEvent(screenText(g.CurrentScreen, QStringLiteral("无法显示: "), QStringLiteral("cannot be shown: "))
+                               + QString::fromStdString(decoded.error().in(g.chineseUI)));
+            s.refusedScreen = g.CurrentScreen;
             g.CurrentScreen = g.PreviousScreen;
             return;
         }
+        s.refusedScreen.reset();
         periodic::NoteShown(g.backHistory, g.CurrentScreen);
         if (decoded->cutShort)
             addRecentEvent(screenText(g.CurrentScreen, QStringLiteral("不完整: "), QStringLiteral("is incomplete: "))

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace orvex {
 
@@ -92,6 +93,9 @@ struct ScreenChangeState {
     ShellDisplayHost host;
     // What the link's blocks changed, drawn on the shown screen windows between their passes.
     std::unique_ptr<ChangeDrawing> drawing;
+    // The last screen that could not be shown, told once: a switch register that keeps asking for
+    // it would otherwise repeat the event at every tick. Cleared when a screen shows.
+    std::optional<int> refusedScreen;
 };
 
 } // namespace orvex
