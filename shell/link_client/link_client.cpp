@@ -103,8 +103,12 @@ void LinkClient::GoToNewClick(const ConnectRequest &request)
             serverStarted = true;
     } else {
         // Whatever an earlier link left, a dropped one included, must not mix with the next
-        // project: a stale sub-macro or picture would be loaded with it.
-        emptyRunFolder();
+        // project: a stale sub-macro or picture would be loaded with it. A run folder that is a
+        // link or cannot be emptied takes no download at all.
+        if (!emptyRunFolder()) {
+            window_.setConnectEnabled(true);
+            return;
+        }
     }
     const QString host = window_.lookUpHost(request.hostText).value_or(request.hostText);
     const auto retryFor = serverStarted ? options_.serverStartRetry : std::chrono::milliseconds(0);
@@ -236,6 +240,11 @@ void LinkClient::disconnectWithoutEvent()
 void LinkClient::IdTCPClient1Disconnected()
 {
     state_.linkActivityTicks = 0;
+    // A download the server dropped is over with the link: Connect is given back now, not when
+    // the transfer's watchdog runs out.
+    state_.transferWatchdogTicks = 0;
+    if (!connecting_)
+        window_.setConnectEnabled(true);
     context_.recentEvent(QStringLiteral("Host[ ") + host_ + QStringLiteral(" ]Disconnect！"));
     showDisconnected();
 }
