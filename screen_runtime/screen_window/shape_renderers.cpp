@@ -1,6 +1,7 @@
 // Renderers of the pictorial elements: the picture by value, the flow animation, the drawn shapes
 // and the pipe elbow, the scale and the ellipse, and the grid. Each plans its element with the
 // gauges library, paints the plan and moves or hides the image as its registers say.
+#include "platform/interface_language.h"
 #include "screen_model/element_kinds.h"
 #include "screen_model/screen_model.h"
 #include "screen_runtime/gauges/pipe_elbow.h"
@@ -11,7 +12,6 @@
 #include "screen_runtime/screen_window/element_image.h"
 #include "screen_runtime/screen_window/picture_sources.h"
 #include "screen_runtime/screen_window/switch_drawing.h"
-#include "platform/interface_language.h"
 
 #include <QPainter>
 
