@@ -238,18 +238,19 @@ function(zemlor_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
-# zemlor_fuzzer(screen_decoder_fuzz SOURCES decode_fuzz.cpp DEPENDS screen_model CORPUS dir)
+# zemlor_fuzzer(screen_decoder_fuzz SOURCES decode_fuzz.cpp DEPENDS screen_model CORPUS dir [MAX_LEN n])
 # The entry point is LLVMFuzzerTestOneInput. With ZEMLOR_FUZZ it is a libFuzzer program; in the
 # ordinary build it replays every file of the corpus folder as a test, so that every input that
 # once crashed stays a regression test.
 function(zemlor_fuzzer name)
-    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN" "SOURCES;DEPENDS" ${ARGN})
     if(ZEMLOR_FUZZ)
         add_executable(${name} ${ARG_SOURCES})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
         add_dependencies(fuzzers ${name})
-        # scripts/fuzz.sh reads which seeds belong to which fuzzer from here.
-        set_property(GLOBAL APPEND PROPERTY ZEMLOR_FUZZERS "${name}=${ARG_CORPUS}")
+        # scripts/fuzz.sh reads which seeds belong to which fuzzer, and the longest input it
+        # makes (MAX_LEN, when given), from here.
+        set_property(GLOBAL APPEND PROPERTY ZEMLOR_FUZZERS "${name}=${ARG_CORPUS}=${ARG_MAX_LEN}")
     else()
         add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
         add_test(NAME ${name}_corpus COMMAND ${name} ${ARG_CORPUS})

@@ -2,9 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -16,10 +20,30 @@ QString ensureFolder(const QString &path)
     return path;
 }
 
+void keepNewFilesPrivate()
+{
+    // Every folder and file the programs make lies under the root or is a user's export, and
+    // each holds what another local user must not read or plant into (password hashes, the
+    // unpacked project, marks): made 0700 and 0600 whatever umask the program was started with.
+    ::umask(S_IRWXG | S_IRWXO);
+}
+
+// A root made by an earlier start under a loose umask is closed to others; what lies inside
+// is then out of their reach whatever its own mode.
+void closeRootToOthers(const QString &root)
+{
+    const QByteArray name = QFile::encodeName(root);
+    struct stat status {};
+    if (::lstat(name.constData(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid()
+        && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::chmod(name.constData(), status.st_mode & S_IRWXU);
+}
+
 } // namespace
 
 QString machineRoot()
 {
+    keepNewFilesPrivate();
     const QString fromEnv = qEnvironmentVariable("ZEMLOR_ROOT");
     QString root;
     if (!fromEnv.isEmpty()) {
@@ -31,7 +55,9 @@ QString machineRoot()
         root = dataHome + QStringLiteral("/zemlor");
     }
     root = QDir::cleanPath(QDir(root).absolutePath());
-    return ensureFolder(root);
+    ensureFolder(root);
+    closeRootToOthers(root);
+    return root;
 }
 
 QString windowsPath(const QString &windowsText)

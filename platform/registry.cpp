@@ -132,4 +132,10 @@ bool RegistryKey::deleteValue(const QString &name)
     return ini.save();
 }
 
+bool registryChineseUI()
+{
+    const auto key = RegistryKey::open(Hive::LocalMachine, QStringLiteral("Software\\Zemlor"), RegistryKey::Create::No);
+    return key && key->readBool(QStringLiteral("Chinese")).value_or(false);
+}
+
 } // namespace platform

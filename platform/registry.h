@@ -35,6 +35,10 @@ private:
     QString filePath_;
 };
 
+// The interface language the programs share: value `Chinese` of HKLM Software\Zemlor, false when
+// missing. For texts shown before a program has read its own settings.
+bool registryChineseUI();
+
 // The file a key lives in; the key path may use either separator.
 QString registryKeyFile(Hive hive, const QString &keyPath);
 

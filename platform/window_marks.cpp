@@ -4,6 +4,9 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -25,18 +28,36 @@ QString markPath(const QString &windowClass, const QString &caption)
 int openMarkFile(const QString &windowClass, const QString &caption)
 {
     const QByteArray path = QFile::encodeName(markPath(windowClass, caption));
-    return ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A link planted in the run folder would have this process create or lock its target.
+    return ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 } // namespace
 
-std::unique_ptr<WindowMark> WindowMark::acquire(const QString &windowClass, const QString &caption)
+QString markFailureText(const MarkFailure &failure, bool chinese)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(failure.error));
+    return chinese ? QStringLiteral("无法写入 %1：%2").arg(failure.path, reason)
+                   : QStringLiteral("cannot write %1: %2").arg(failure.path, reason);
+}
+
+std::unique_ptr<WindowMark> WindowMark::acquire(const QString &windowClass, const QString &caption,
+                                                std::optional<MarkFailure> *failure)
 {
     const int fd = openMarkFile(windowClass, caption);
-    if (fd < 0)
+    if (fd < 0) {
+        // Taken before markPath, whose folder check sets errno of its own.
+        const int error = errno;
+        if (failure)
+            *failure = MarkFailure{markPath(windowClass, caption), error};
         return nullptr;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         ::close(fd);
+        // Only EWOULDBLOCK means a live holder; anything else is this machine's fault.
+        if (failure && error != EWOULDBLOCK)
+            *failure = MarkFailure{markPath(windowClass, caption), error};
         return nullptr;
     }
     return std::unique_ptr<WindowMark>(new WindowMark(fd));
@@ -60,8 +81,11 @@ WindowMark::~WindowMark()
 NumberedMark acquireFirstFreeNumber(const QString &windowClass, int limit)
 {
     for (int n = 1; n <= limit; ++n) {
-        if (auto mark = WindowMark::acquire(windowClass, QString::number(n)))
-            return NumberedMark{n, std::move(mark)};
+        std::optional<MarkFailure> failure;
+        if (auto mark = WindowMark::acquire(windowClass, QString::number(n), &failure))
+            return NumberedMark{n, std::move(mark), std::nullopt};
+        if (failure)
+            return NumberedMark{0, nullptr, std::move(failure)};
     }
     return {};
 }

@@ -2,6 +2,8 @@
 #include "comm_server/server_core/server_context.h"
 #include "comm_server/server_window.h"
 #include "platform/close_signals.h"
+#include "platform/message_box.h"
+#include "platform/registry.h"
 #include "platform/window_marks.h"
 
 #include <QApplication>
@@ -28,8 +30,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Merlo_Server"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // A copy that finds a running one ends at once, showing nothing.
-    const auto mark = platform::WindowMark::acquire(QStringLiteral("TZem_OPC_Server"), QStringLiteral("Merlo_Server"));
+    // A copy that finds a running one ends at once, showing nothing; one that cannot write its
+    // mark says why, since it could never tell a running copy from none.
+    std::optional<platform::MarkFailure> failure;
+    const auto mark = platform::WindowMark::acquire(QStringLiteral("TZem_OPC_Server"), QStringLiteral("Merlo_Server"), &failure);
+    if (failure) {
+        platform::showMessage(nullptr, QStringLiteral("Merlo_Server"),
+                              platform::markFailureText(*failure, platform::registryChineseUI()), platform::MsgIcon::Warning);
+        return 1;
+    }
     if (!mark)
         return 0;
 

@@ -2,6 +2,7 @@
 #include "platform/close_signals.h"
 #include "platform/font_configuration.h"
 #include "platform/message_box.h"
+#include "platform/registry.h"
 #include "platform/window_marks.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/main_form.h"
@@ -21,6 +22,12 @@ int main(int argc, char *argv[])
     // The about window's caption is the instance number; the mark is held until the process ends.
     platform::NumberedMark instance = platform::acquireFirstFreeNumber(QStringLiteral("TZemDebugAboutFrm"), 8);
     fonts.wait();
+    if (instance.failure) {
+        platform::showMessage(nullptr, QStringLiteral("Orvex"),
+                              platform::markFailureText(*instance.failure, platform::registryChineseUI()),
+                              platform::MsgIcon::Warning);
+        return 1;
+    }
     if (instance.number == 0) {
         platform::showMessage(nullptr, QStringLiteral("运行计数限制"), QStringLiteral("你已经同时运行了8个程序 ！"),
                               platform::MsgIcon::Warning);

@@ -28,7 +28,7 @@ fi
 
 mkdir -p build-fuzz/logs
 run_one() {
-    local name=$1 seeds=$2
+    local name=$1 seeds=$2 max_len=${3:-65536}
     local seed=()
     if [ -n "${FUZZ_SEED:-}" ]; then
         # The same run again: from the checked-in seeds alone, and nothing read back from the
@@ -37,7 +37,7 @@ run_one() {
         seed=(-seed="$FUZZ_SEED" -reload=0)
     fi
     mkdir -p "build-fuzz/corpus/$name"
-    (cd build-fuzz && "bin/$name" "${seed[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    (cd build-fuzz && "bin/$name" "${seed[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
         -print_final_stats=1 -artifact_prefix="$PWD/crash-$name-" "corpus/$name" "$seeds") \
         > "build-fuzz/logs/$name.log" 2>&1
 }
@@ -62,12 +62,13 @@ finish() {
 
 count=$(grep -c '=' build-fuzz/fuzzers.txt)
 echo "== $count fuzzers, ${seconds}s each, $jobs at a time${FUZZ_SEED:+, seed $FUZZ_SEED}"
-while IFS='=' read -r name seeds; do
+# A line is name=seeds=longest input, the last empty for the default.
+while IFS='=' read -r name seeds max_len; do
     [ -n "$name" ] || continue
     while [ "${#running[@]}" -ge "$jobs" ]; do
         finish
     done
-    run_one "$name" "$seeds" &
+    run_one "$name" "$seeds" "$max_len" &
     running[$!]=$name
 done < build-fuzz/fuzzers.txt
 while [ "${#running[@]}" -gt 0 ]; do

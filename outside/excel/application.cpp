@@ -7,6 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <limits>
+
+#include <signal.h>
 
 namespace outside::excel {
 
@@ -49,7 +55,29 @@ std::unique_ptr<Application> createApplicationIn(const QString &folder)
 {
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return nullptr;
+    sweepUnfinishedWorkbooks(folder);
     return std::make_unique<Application>(folder);
+}
+
+QStringList sweepUnfinishedWorkbooks(const QString &folder)
+{
+    static const QRegularExpression streamed(QStringLiteral("^\\.streamed-(\\d+)-\\d+\\.xlsx\\.writing$"));
+    QStringList removed;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral(".streamed-*.xlsx.writing")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = streamed.match(name);
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const qint64 pid = match.captured(1).toLongLong(&ok);
+        // A program still filling its workbook keeps it: a process answers kill 0 while it lives.
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max()
+            || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)
+            continue;
+        if (QFile::remove(dir.filePath(name)))
+            removed << name;
+    }
+    return removed;
 }
 
 Workbook &Application::addWorkbook()

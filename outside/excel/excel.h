@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <map>
@@ -182,9 +183,13 @@ private:
 };
 
 // "Excel.application": empty when the stand-in cannot work, that is when its workbook folder
-// cannot be made.
+// cannot be made. The streamed workbooks a killed program left unfinished in the folder go first:
+// 50 kills left 60 MB of them.
 std::unique_ptr<Application> createApplication();
 std::unique_ptr<Application> createApplicationIn(const QString &folder);
+// Removes the folder's unfinished streamed workbooks of processes that no longer run; the names
+// removed.
+QStringList sweepUnfinishedWorkbooks(const QString &folder);
 
 // The workbook as an .xlsx file's bytes: a zip of the members of one worksheet.
 std::optional<std::vector<uint8_t>> xlsxBytes(const Worksheet &sheet);

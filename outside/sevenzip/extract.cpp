@@ -78,15 +78,20 @@ private:
     locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
-QString errorText(archive *a)
-{
-    const char *text = archive_error_string(a);
-    return text ? QString::fromUtf8(text) : QStringLiteral("unknown error");
-}
-
 QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// libarchive leaves some damaged archives without a text; its errno, or what the failure itself
+// says, is still more than "unknown error".
+QString errorText(archive *a)
+{
+    if (const char *text = archive_error_string(a))
+        return QString::fromUtf8(text);
+    if (const int error = archive_errno(a); error != 0)
+        return systemError(error);
+    return QStringLiteral("the archive is damaged (the unpacker gave no reason)");
 }
 
 MemberKind kindOf(archive_entry *entry)

@@ -8,6 +8,9 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include <sys/socket.h>
 
 namespace tsclib {
@@ -61,7 +64,10 @@ std::expected<const CupsCalls *, QString> cups()
 
 class LibCupsApi final : public CupsApi {
 public:
-    LibCupsApi(QString server, int port, int timeoutMs) : server_(std::move(server)), port_(port), timeoutMs_(timeoutMs) {}
+    LibCupsApi(QString server, int port, int timeoutMs, int jobDeadlineMs)
+        : server_(std::move(server)), port_(port), timeoutMs_(timeoutMs), jobDeadlineMs_(jobDeadlineMs)
+    {
+    }
 
     std::expected<int, QString> printRaw(const QString &queue, const QString &title, const QByteArray &job) override
     {
@@ -73,38 +79,81 @@ public:
         const CupsCalls &c = **loaded;
         const QByteArray host = server_.isEmpty() ? QByteArray(c.server()) : server_.toUtf8();
         const int port = port_ > 0 ? port_ : c.port();
+        // One deadline for the whole label: each of its four requests waiting its own time-out
+        // made a server that never answers cost minutes.
+        Deadline deadline{std::chrono::steady_clock::now() + std::chrono::milliseconds(jobDeadlineMs_), timeoutMs_, {}};
         int cancel = 0;
-        http_t *http = c.connect(host.constData(), port, nullptr, AF_UNSPEC, c.encryption(), 1, timeoutMs_, &cancel);
+        http_t *http = c.connect(host.constData(), port, nullptr, AF_UNSPEC, c.encryption(), 1, deadline.waitMs(), &cancel);
         if (http == nullptr)
-            return std::unexpected(QStringLiteral("no answer from the print server %1: %2")
-                                       .arg(QString::fromUtf8(host), reason(c)));
-        // The callback gives up at the first time-out instead of waiting on.
-        c.setTimeout(http, timeoutMs_ / 1000.0, [](http_t *, void *) { return 0; }, nullptr);
-        auto result = printOn(c, http, queue, title, job);
+            return std::unexpected(deadline.passed() ? notAnswered()
+                                                     : QStringLiteral("no answer from the print server %1: %2")
+                                                           .arg(QString::fromUtf8(host), reason(c)));
+        auto result = printOn(c, http, queue, title, job, deadline);
         c.close(http);
         return result;
     }
 
 private:
+    struct Deadline {
+        std::chrono::steady_clock::time_point at;
+        int stepMs;
+        std::chrono::steady_clock::time_point stepStart;
+        bool passed() const { return std::chrono::steady_clock::now() >= at; }
+        // libcups asks again at every wait that ran out, retries included: the request goes on
+        // waiting while neither its own time-out nor the label's deadline has passed.
+        bool keepWaiting() const
+        {
+            const auto now = std::chrono::steady_clock::now();
+            return now < at && now - stepStart < std::chrono::milliseconds(stepMs);
+        }
+        // A step's wait: its own time-out, or what is left of the label's, whichever is shorter.
+        int waitMs() const
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - std::chrono::steady_clock::now()).count();
+            // A millisecond past the deadline, so that a wait that ran out finds it passed.
+            return static_cast<int>(std::clamp<long long>(left + 1, 1, stepMs));
+        }
+    };
+
+    static QString notAnswered() { return QStringLiteral("the print server did not answer"); }
+    static constexpr double kWaitSliceSeconds = 0.1;
+
     static std::expected<int, QString> printOn(const CupsCalls &c, http_t *http, const QString &queue,
-                                               const QString &title, const QByteArray &job)
+                                               const QString &title, const QByteArray &job, Deadline &deadline)
     {
+        // Waits are cut in short slices, each ending with the question whether to go on.
+        c.setTimeout(
+            http, kWaitSliceSeconds,
+            [](http_t *, void *data) { return static_cast<const Deadline *>(data)->keepWaiting() ? 1 : 0; }, &deadline);
+        const auto step = [&] {
+            deadline.stepStart = std::chrono::steady_clock::now();
+            return !deadline.passed();
+        };
+        const auto failed = [&] { return std::unexpected(deadline.passed() ? notAnswered() : reason(c)); };
         const QByteArray name = queue.toUtf8();
         const QByteArray jobTitle = title.toUtf8();
+        if (!step())
+            return std::unexpected(notAnswered());
         cups_option_t *options = nullptr;
         int count = c.addOption("raw", "true", 0, &options);
         const int id = c.createJob(http, name.constData(), jobTitle.constData(), count, options);
         c.freeOptions(count, options);
         if (id == 0)
-            return std::unexpected(reason(c));
+            return failed();
+        if (!step())
+            return std::unexpected(notAnswered());
         if (c.startDocument(http, name.constData(), id, jobTitle.constData(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
-            return std::unexpected(reason(c));
+            return failed();
+        if (!step())
+            return std::unexpected(notAnswered());
         if (c.writeRequestData(http, job.constData(), static_cast<size_t>(job.size())) != HTTP_STATUS_CONTINUE) {
             c.finishDocument(http, name.constData());
-            return std::unexpected(reason(c));
+            return failed();
         }
+        if (!step())
+            return std::unexpected(notAnswered());
         if (c.finishDocument(http, name.constData()) != IPP_STATUS_OK)
-            return std::unexpected(reason(c));
+            return failed();
         return id;
     }
 
@@ -113,6 +162,7 @@ private:
     QString server_;
     int port_;
     int timeoutMs_;
+    int jobDeadlineMs_;
 };
 
 class CupsTransport final : public LabelTransport {
@@ -190,9 +240,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<CupsApi> libCups(QString server, int port, int timeoutMs)
+std::unique_ptr<CupsApi> libCups(QString server, int port, int timeoutMs, int jobDeadlineMs)
 {
-    return std::make_unique<LibCupsApi>(std::move(server), port, timeoutMs);
+    return std::make_unique<LibCupsApi>(std::move(server), port, timeoutMs, jobDeadlineMs);
 }
 std::unique_ptr<LabelTransport> cupsTransport(std::unique_ptr<CupsApi> api) { return std::make_unique<CupsTransport>(std::move(api)); }
 std::unique_ptr<LabelTransport> tcpTransport(QString host, quint16 port, int timeoutMs)

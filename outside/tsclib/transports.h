@@ -29,8 +29,10 @@ public:
     virtual std::expected<int, QString> printRaw(const QString &queue, const QString &title, const QByteArray &job) = 0;
 };
 // The print server is the one CUPS is set up with unless server names another ("host", or a
-// socket path) and port another port. Connecting and each answer wait at most timeoutMs.
-std::unique_ptr<CupsApi> libCups(QString server = {}, int port = 0, int timeoutMs = 5000);
+// socket path) and port another port. Connecting and each answer wait at most timeoutMs, and the
+// whole label at most jobDeadlineMs: past it the label fails with "the print server did not answer".
+inline constexpr int kLabelJobDeadlineMs = 15000;
+std::unique_ptr<CupsApi> libCups(QString server = {}, int port = 0, int timeoutMs = 5000, int jobDeadlineMs = kLabelJobDeadlineMs);
 
 // CUPS queue names hold no blanks, "/", "#" or control characters; those become "_", so
 // "TSC TTP-244 Plus" is the queue "TSC_TTP-244_Plus".

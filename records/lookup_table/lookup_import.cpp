@@ -1,5 +1,6 @@
 #include "records/lookup_table/lookup_import.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -85,18 +86,42 @@ std::expected<std::vector<LookupRow>, QString> rowsFromSheet(const Sheet &sheet,
     return rows;
 }
 
-std::expected<size_t, QString> importWorkbook(LookupStore &store, const QString &path, const std::array<QString, 3> &columns,
-                                              Language language, const ImportProgress &progress)
+std::expected<WorkbookRows, QString> readWorkbookRows(const QString &path, const std::array<QString, 3> &columns,
+                                                      Language language)
 {
     const auto sheet = readFirstSheet(path, language);
     if (!sheet)
         return std::unexpected(sheet.error());
-    const auto rows = rowsFromSheet(*sheet, columns, language);
+    auto rows = rowsFromSheet(*sheet, columns, language);
     if (!rows)
         return std::unexpected(rows.error());
-    if (const auto stored = store.replaceRows(*rows, progress); !stored)
+    WorkbookRows read{std::move(*rows), sheet->rows.size(), 0};
+    for (const auto &row : sheet->rows)
+        if (!row.second.empty())
+            read.sheetColumns = std::max(read.sheetColumns, row.second.rbegin()->first + 1);
+    return read;
+}
+
+std::expected<size_t, QString> storeWorkbookRowsInto(const QString &databasePath, const std::vector<LookupRow> &rows,
+                                                     Language language, const ImportProgress &progress)
+{
+    auto store = LookupStore::open(databasePath, language);
+    if (!store)
+        return std::unexpected(store.error());
+    if (const auto stored = (*store)->replaceRows(rows, progress); !stored)
         return std::unexpected(stored.error());
-    return rows->size();
+    return rows.size();
+}
+
+std::expected<size_t, QString> importWorkbook(LookupStore &store, const QString &path, const std::array<QString, 3> &columns,
+                                              Language language, const ImportProgress &progress)
+{
+    const auto read = readWorkbookRows(path, columns, language);
+    if (!read)
+        return std::unexpected(read.error());
+    if (const auto stored = store.replaceRows(read->rows, progress); !stored)
+        return std::unexpected(stored.error());
+    return read->rows.size();
 }
 
 std::expected<size_t, QString> importWorkbookInto(const QString &databasePath, const QString &path,

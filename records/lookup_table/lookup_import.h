@@ -28,6 +28,20 @@ using ImportProgress = std::function<void(size_t done, size_t total)>;
 std::expected<std::vector<LookupRow>, QString> rowsFromSheet(const Sheet &sheet, const std::array<QString, 3> &columns,
                                                              Language language);
 
+// What a workbook brings, read and checked, before it replaces anything: the rows for the table
+// and the size of the sheet they came from, for the operator to see first.
+struct WorkbookRows {
+    std::vector<LookupRow> rows;
+    size_t sheetRows = 0;
+    uint32_t sheetColumns = 0;
+};
+std::expected<WorkbookRows, QString> readWorkbookRows(const QString &path, const std::array<QString, 3> &columns,
+                                                      Language language);
+// Replaces the table's rows with them over a connection of its own to the database file; on any
+// failure the old rows stay.
+std::expected<size_t, QString> storeWorkbookRowsInto(const QString &databasePath, const std::vector<LookupRow> &rows,
+                                                     Language language, const ImportProgress &progress = {});
+
 // Reads the workbook and replaces the table's rows; on any failure the old rows stay.
 std::expected<size_t, QString> importWorkbook(LookupStore &store, const QString &path, const std::array<QString, 3> &columns,
                                               Language language, const ImportProgress &progress = {});

@@ -43,6 +43,11 @@ std::expected<Members, QString> unpackXmlMembers(std::span<const uint8_t> bytes,
         const QString name = QString::fromUtf8(archive_entry_pathname(entry));
         if (!name.startsWith(QLatin1String("xl/")) || !(name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels"))))
             continue;
+        // Which of two members of one name a spreadsheet program reads is its own affair; the
+        // rows of the other would replace the table without a word.
+        if (members.contains(name))
+            return std::unexpected(
+                platform::zhEn(language, ".xlsx 包中有两个成员名为 %1", "the .xlsx package holds two members named %1").arg(name));
         QByteArray data;
         char buffer[16384];
         for (;;) {

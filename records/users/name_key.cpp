@@ -1,5 +1,8 @@
 #include "records/users/name_key.h"
 
+#include <QList>
+
+#include <unicode/uchar.h>
 #include <unicode/uspoof.h>
 
 #include <memory>
@@ -7,9 +10,23 @@
 
 namespace users {
 
+QString visibleUserName(const QString &name)
+{
+    const QString folded = name.normalized(QString::NormalizationForm_KC);
+    QString shown;
+    shown.reserve(folded.size());
+    for (const char32_t c : QStringView(folded).toUcs4()) {
+        if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+            continue;
+        shown += QString::fromUcs4(&c, 1);
+    }
+    // trimmed takes blanks of every kind, an ideographic space as well as the ASCII one.
+    return shown.trimmed();
+}
+
 QString userNameKey(const QString &name)
 {
-    const QString folded = name.trimmed().toCaseFolded();
+    const QString folded = visibleUserName(name).toCaseFolded();
     UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<USpoofChecker, decltype(&uspoof_close)> checker(uspoof_open(&status), &uspoof_close);
     if (U_FAILURE(status))

@@ -7,7 +7,12 @@
 
 namespace users {
 
-// The trimmed name, case folded, as Unicode's confusable skeleton (UTS #39, through ICU).
+// The name as a person reads it: compatibility forms folded (NFKC: fullwidth "ｂｏｓｓ" is "boss"),
+// characters that show nothing dropped (a zero-width space, a joiner), trimmed. Empty for a name
+// of blanks.
+QString visibleUserName(const QString &name);
+
+// The visible name, case folded, as Unicode's confusable skeleton (UTS #39, through ICU).
 QString userNameKey(const QString &name);
 
 } // namespace users

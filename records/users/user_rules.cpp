@@ -1,5 +1,7 @@
 #include "records/users/user_rules.h"
 
+#include "records/users/name_key.h"
+
 #include <algorithm>
 
 namespace users {
@@ -46,9 +48,9 @@ int LoginThrottle::secondsToWait(Clock::time_point now) const
 void LoginThrottle::failed(Clock::time_point now)
 {
     ++failures_;
-    if (failures_ < kFreeFailures)
+    if (failures_ < freeFailures_)
         return;
-    const int doublings = std::min(failures_ - kFreeFailures, 6);
+    const int doublings = std::min(failures_ - freeFailures_, 6);
     const auto wait = std::min<std::chrono::seconds>(std::chrono::seconds(1 << doublings), kLongestWait);
     allowedFrom_ = now + wait;
 }
@@ -67,8 +69,52 @@ void LoginThrottle::adopt(const StoredLoginWait &kept, Clock::time_point now, qi
     allowedFrom_ = std::max(allowedFrom_, now + std::chrono::milliseconds(left));
 }
 
+namespace {
+
+Notice tooManyFailures(int wait)
+{
+    Notice later = warn("", "", Field::Password, true, Caption::WarningChineseOnly);
+    later.chinese = QStringLiteral("登录失败次数过多,请%1秒后再试!").arg(wait);
+    later.english = QStringLiteral("Too many failed logins, please try again in %1 s!").arg(wait);
+    return later;
+}
+
+// One wait as the table keeps it: adopted when read, written back after a change.
+class KeptWait {
+public:
+    KeptWait(const UserTable &table, LoginThrottle &throttle, qint64 id, LoginThrottle::Clock::time_point now, qint64 wallNowMs)
+        : table_(table), throttle_(throttle), id_(id), now_(now), wallNowMs_(wallNowMs)
+    {
+        // A table that cannot give its wait leaves the one of this run; the checks report it.
+        if (const auto kept = table.readLoginWait(id); kept)
+            throttle.adopt(*kept, now, wallNowMs);
+    }
+    int secondsToWait() const { return throttle_.secondsToWait(now_); }
+    void failed()
+    {
+        throttle_.failed(now_);
+        keep();
+    }
+    void succeeded()
+    {
+        throttle_.succeeded();
+        keep();
+    }
+
+private:
+    void keep() { table_.writeLoginWait(throttle_.stored(now_, wallNowMs_), id_); }
+
+    const UserTable &table_;
+    LoginThrottle &throttle_;
+    qint64 id_;
+    LoginThrottle::Clock::time_point now_;
+    qint64 wallNowMs_;
+};
+
+} // namespace
+
 LoginResult checkLogin(const UserTable &table, const QString &typedName, const QString &password,
-                       LoginThrottle &throttle, LoginThrottle::Clock::time_point now, qint64 wallNowMs)
+                       LoginThrottles &throttles, LoginThrottle::Clock::time_point now, qint64 wallNowMs)
 {
     const Caption box = Caption::WarningChineseOnly;
     LoginResult result;
@@ -81,32 +127,31 @@ LoginResult checkLogin(const UserTable &table, const QString &typedName, const Q
         result.step = refused(warn("用户密码不能为空!", "The password is empty!", Field::Password, false, box));
         return result;
     }
-    // A table that cannot give its wait leaves the one of this run; the checks below report it.
-    if (const auto kept = table.readLoginWait(); kept)
-        throttle.adopt(*kept, now, wallNowMs);
-    const auto keepWait = [&] { table.writeLoginWait(throttle.stored(now, wallNowMs)); };
-    if (const int wait = throttle.secondsToWait(now); wait > 0) {
-        Notice later = warn("", "", Field::Password, true, box);
-        later.chinese = QStringLiteral("登录失败次数过多,请%1秒后再试!").arg(wait);
-        later.english = QStringLiteral("Too many failed logins, please try again in %1 s!").arg(wait);
-        result.step = refused(later);
+    KeptWait overAll(table, throttles.overAll(), kLoginWaitOverAll, now, wallNowMs);
+    if (const int wait = overAll.secondsToWait(); wait > 0) {
+        result.step = refused(tooManyFailures(wait));
         return result;
     }
     const auto known = table.CheckUserName(name);
     if (!known || !*known) {
-        if (known) {
-            throttle.failed(now);
-            keepWait();
-        }
+        if (known)
+            overAll.failed();
         result.step = known ? refused(warn("错误的用户名!", "Wrong username!", Field::UserName, true, box))
                             : failedRead(known.error());
         return result;
     }
-    const auto matches = table.CheckUserPassword(name, password.trimmed());
+    const QString key = userNameKey(name);
+    KeptWait own(table, throttles.forName(key), loginWaitIdOf(key), now, wallNowMs);
+    if (const int wait = own.secondsToWait(); wait > 0) {
+        result.step = refused(tooManyFailures(wait));
+        return result;
+    }
+    // Blanks are characters of a password like any other: "1111 " is not "1111".
+    const auto matches = table.CheckUserPassword(name, password);
     if (!matches || !*matches) {
         if (matches) {
-            throttle.failed(now);
-            keepWait();
+            own.failed();
+            overAll.failed();
         }
         result.step = matches ? refused(warn("密码错误!", "Password error!", Field::Password, true, box))
                               : failedRead(matches.error());
@@ -117,10 +162,10 @@ LoginResult checkLogin(const UserTable &table, const QString &typedName, const Q
         result.step = failedRead(level.error());
         return result;
     }
-    throttle.succeeded();
-    keepWait();
+    own.succeeded();
+    overAll.succeeded();
     // A row that could not be rehashed still holds the password it held; the login stands.
-    table.RehashClearPassword(name, password.trimmed());
+    table.RehashClearPassword(name, password);
     result.step.done = true;
     result.name = name;
     result.level = *level;
@@ -129,7 +174,8 @@ LoginResult checkLogin(const UserTable &table, const QString &typedName, const Q
 
 StepResult addUser(const UserTable &table, const LoggedInUser &current, const NewUser &user)
 {
-    if (user.name.isEmpty())
+    // A name of blanks or of characters that show nothing would be a user nobody can pick out.
+    if (visibleUserName(user.name).isEmpty())
         return refused(warn("用户名不能为空!", "The username is empty!", Field::UserName));
     if (user.password.isEmpty())
         return refused(warn("用户密码不能为空!", "The user password is empty!", Field::Password));
@@ -137,7 +183,7 @@ StepResult addUser(const UserTable &table, const LoggedInUser &current, const Ne
         return refused(warn("确认密码不能为空!", "Confirm that the password is empty!", Field::Confirm));
     if (user.level > current.level)
         return refused(warn("不能新增级别大于自己的用户!", "Can not add more than the level of users!", Field::Level));
-    if (user.password.trimmed() != user.confirm.trimmed())
+    if (user.password != user.confirm)
         return refused(warn("两次密码不同!", "Two different passwords!", Field::Confirm));
     // Any row the login would take for this name makes it taken: a second spelling ("boss ")
     // would otherwise make "boss" ambiguous, and nobody could log in as it or delete it.
@@ -149,7 +195,7 @@ StepResult addUser(const UserTable &table, const LoggedInUser &current, const Ne
     if (*exists)
         return refused(warn("该用户名已存在,请重新输入!", "The username has already existed, please reenter it!",
                             Field::UserName, true));
-    if (table.AddUser(user.name.trimmed(), user.confirm.trimmed(), user.level)) {
+    if (table.AddUser(user.name.trimmed(), user.confirm, user.level)) {
         Notice ok = warn("添加成功!", "Add success!", Field::None, false, Caption::Hint);
         ok.icon = Icon::Information;
         return finished(ok, true);
@@ -167,16 +213,16 @@ StepResult changePassword(const UserTable &table, const LoggedInUser &current, c
         return refused(warn("新密码不能为空!", "The new password is empty!", Field::NewPassword));
     if (change.confirm.isEmpty())
         return refused(warn("确认新密码不能为空!", "Confirm that the new password is empty!", Field::NewConfirm));
-    if (change.newPassword.trimmed() != change.confirm.trimmed())
+    if (change.newPassword != change.confirm)
         return refused(warn("两次密码不同!", "Two different password!", Field::NewConfirm));
     const QString name = current.name.trimmed();
-    const auto matches = table.CheckUserPassword(name, change.oldPassword.trimmed());
+    const auto matches = table.CheckUserPassword(name, change.oldPassword);
     if (!matches)
         return failedRead(matches.error());
     if (!*matches)
         return refused(warn("用户名或密码错误,请重新输入!", "Incorrect username or password, please reenter it!",
                             Field::OldPassword));
-    if (table.EditUserPassword(name, change.oldPassword.trimmed(), change.newPassword.trimmed())) {
+    if (table.EditUserPassword(name, change.oldPassword, change.newPassword)) {
         Notice ok = warn("密码修改成功", "Modify Password successfully", Field::None, false, Caption::Hint);
         ok.icon = Icon::Information;
         return finished(ok, true);

@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 
 namespace users {
@@ -75,11 +76,14 @@ public:
     static constexpr int kFreeFailures = 3;
     static constexpr std::chrono::seconds kLongestWait{60};
 
+    explicit LoginThrottle(int freeFailures = kFreeFailures) : freeFailures_(freeFailures) {}
+
     // Whole seconds still to wait before the next attempt; 0 when it may be made.
     int secondsToWait(Clock::time_point now) const;
-    // One second after the third failure in a row, doubling with each further one.
+    // One second after the third failure in a row (or the free failures given), doubling with
+    // each further one.
     void failed(Clock::time_point now);
-    void succeeded() { *this = LoginThrottle(); }
+    void succeeded() { *this = LoginThrottle(freeFailures_); }
 
     // The wait in wall-clock time, as it is kept with the user table.
     StoredLoginWait stored(Clock::time_point now, qint64 wallNowMs) const;
@@ -88,15 +92,32 @@ public:
     void adopt(const StoredLoginWait &kept, Clock::time_point now, qint64 wallNowMs);
 
 private:
+    int freeFailures_;
     int failures_ = 0;
     Clock::time_point allowedFrom_{};
 };
 
-// Every check works on the trimmed name; a good login hashes a password an earlier installation
-// stored in the clear. Wrong names and passwords count towards the throttle's wait, which is kept
-// with the user table: a restart of the program neither ends nor shortens it.
+// The login's waits: one per user, so that guesses at one name make only that name wait, and a
+// looser one over every name, so that guesses spread over many names are bounded all the same.
+// Only names the table holds get a wait of their own: a spray of made-up names adds none.
+class LoginThrottles {
+public:
+    static constexpr int kFreeFailuresOverAll = 10;
+
+    LoginThrottle &forName(const QString &nameKey) { return byName_.try_emplace(nameKey).first->second; }
+    LoginThrottle &overAll() { return overAll_; }
+
+private:
+    std::map<QString, LoginThrottle> byName_;
+    LoginThrottle overAll_{kFreeFailuresOverAll};
+};
+
+// Every check works on the trimmed name, the password exactly as typed; a good login hashes a
+// password an earlier installation stored in the clear. A wrong password counts towards its
+// name's wait and the wait over all names, a wrong name towards the latter alone; both are kept
+// with the user table, so a restart of the program neither ends nor shortens them.
 LoginResult checkLogin(const UserTable &table, const QString &typedName, const QString &password,
-                       LoginThrottle &throttle, LoginThrottle::Clock::time_point now,
+                       LoginThrottles &throttles, LoginThrottle::Clock::time_point now,
                        qint64 wallNowMs = QDateTime::currentMSecsSinceEpoch());
 
 struct NewUser {

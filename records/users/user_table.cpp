@@ -5,6 +5,7 @@
 #include "records/users/password_hash.h"
 #include "records/users/user_settings.h"
 
+#include <QCryptographicHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -282,24 +283,35 @@ void UserTable::PassManageChange(int index) const
     execute({path_, schema_, kept_, language_}, QStringLiteral("UPDATE PassUN SET Fun = ? WHERE FunID = ?"), {index, QStringLiteral("1")});
 }
 
-std::expected<StoredLoginWait, DataError> UserTable::readLoginWait() const
+qint64 loginWaitIdOf(const QString &nameKey)
+{
+    // Stable across runs and builds, unlike qHash; 2 and up, clear of the row over all names.
+    const QByteArray digest = QCryptographicHash::hash(nameKey.toUtf8(), QCryptographicHash::Sha256);
+    quint64 id = 0;
+    for (int i = 0; i < 8; ++i)
+        id = (id << 8) | static_cast<uint8_t>(digest.at(i));
+    id &= 0x3FFFFFFFFFFFFFFFULL;
+    return static_cast<qint64>(id) + 2;
+}
+
+std::expected<StoredLoginWait, DataError> UserTable::readLoginWait(qint64 id) const
 {
     Connection c = connect({path_, schema_, kept_, language_});
     if (!c.db)
         return std::unexpected(c.error);
     QSqlQuery query(c.db->database());
     DataError error;
-    if (!run(query, QStringLiteral("SELECT Failures, AllowedFrom FROM LoginWait WHERE ID = 1"), {}, &error))
+    if (!run(query, QStringLiteral("SELECT Failures, AllowedFrom FROM LoginWait WHERE ID = ?"), {id}, &error))
         return std::unexpected(error);
     if (!query.next())
         return StoredLoginWait{};
     return StoredLoginWait{query.value(0).toInt(), query.value(1).toLongLong()};
 }
 
-bool UserTable::writeLoginWait(const StoredLoginWait &wait) const
+bool UserTable::writeLoginWait(const StoredLoginWait &wait, qint64 id) const
 {
-    return execute({path_, schema_, kept_, language_}, QStringLiteral("INSERT OR REPLACE INTO LoginWait (ID, Failures, AllowedFrom) VALUES (1, ?, ?)"),
-                   {wait.failures, wait.allowedFromMs});
+    return execute({path_, schema_, kept_, language_}, QStringLiteral("INSERT OR REPLACE INTO LoginWait (ID, Failures, AllowedFrom) VALUES (?, ?, ?)"),
+                   {id, wait.failures, wait.allowedFromMs});
 }
 
 } // namespace users

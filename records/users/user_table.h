@@ -26,6 +26,11 @@ struct StoredLoginWait {
     bool operator==(const StoredLoginWait &) const = default;
 };
 
+// Row 1 of table LoginWait is the wait over every name; a user's own wait has the row loginWaitIdOf
+// gives its name key, so that a table an earlier build kept still reads its row 1 as before.
+inline constexpr qint64 kLoginWaitOverAll = 1;
+qint64 loginWaitIdOf(const QString &nameKey);
+
 // UseData.mdb's tables, and in a user table that is empty the super user (level 5) of the
 // settings with its initial password hashed: without it an installation could never log in.
 platform::DatabaseSchema userDatabaseSchema(const UserSettings &settings);
@@ -76,8 +81,8 @@ public:
     void PassManageChange(int index) const;
 
     // The login wait kept with the users, so that a restart does not end it.
-    std::expected<StoredLoginWait, DataError> readLoginWait() const;
-    bool writeLoginWait(const StoredLoginWait &wait) const;
+    std::expected<StoredLoginWait, DataError> readLoginWait(qint64 id = kLoginWaitOverAll) const;
+    bool writeLoginWait(const StoredLoginWait &wait, qint64 id = kLoginWaitOverAll) const;
 
     const QString &path() const { return path_; }
 

@@ -8,6 +8,7 @@
 #include "screen_runtime/screen_window/display_host.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QString>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -221,6 +223,10 @@ private:
     bool missingControlReported_ = false;
     std::bitset<screen_model::kSlotCount> failedAtCreation_;
     std::bitset<screen_model::kSlotCount> qrUnfitReported_;
+    // What a picture element has shown, by slot and picture number, at the element's size: a value
+    // that toggles between two pictures does not decode them from the disk at every change.
+    std::map<std::pair<int, int>, QImage> shownPictures_;
+    std::bitset<screen_model::kSlotCount> pictureTooLargeReported_;
 };
 
 // The symbol version a QR element starts at; a longer text takes the smallest larger one.

@@ -3,6 +3,7 @@
 #include "screen_model/picture_names.h"
 #include "shell/archive/member_lookup.h"
 
+#include <QImageReader>
 #include <QPainter>
 
 namespace orvex {
@@ -18,13 +19,21 @@ QString LanguagePictureName(int screen, int64_t number)
            QStringLiteral(".Bmp");
 }
 
-QImage LoadRunFolderPicture(const QString &runFolder, std::string_view name)
+QImage LoadRunFolderPicture(const QString &runFolder, std::string_view name, QSize *tooLarge)
 {
     const auto bare = screen_model::BarePictureName(name);
     if (!bare)
         return {};
+    QImageReader reader(shell::MemberPath(runFolder, QString::fromStdString(*bare)));
+    // The size comes from the file's header, before anything is decoded.
+    const QSize size = reader.size();
+    if (size.isValid() && qint64{size.width()} * size.height() > kMaxPicturePixels) {
+        if (tooLarge)
+            *tooLarge = size;
+        return {};
+    }
     QImage picture;
-    if (!picture.load(shell::MemberPath(runFolder, QString::fromStdString(*bare))))
+    if (!reader.read(&picture))
         return {};
     return picture;
 }

@@ -1,6 +1,7 @@
 // Renderers of the pictorial elements: the picture by value, the flow animation, the drawn shapes
 // and the pipe elbow, the scale and the ellipse, and the grid. Each plans its element with the
 // gauges library, paints the plan and moves or hides the image as its registers say.
+#include "platform/interface_language.h"
 #include "screen_model/element_kinds.h"
 #include "screen_model/screen_model.h"
 #include "screen_runtime/gauges/pipe_elbow.h"
@@ -61,11 +62,26 @@ void TOPDisplay::BmpRefresh()
     const std::vector<int> pictures = gauges::PictureList(e, s);
     // Without a picture list the element keeps its empty image.
     if (const auto index = gauges::PictureIndex(host_.words().read(e.Style[s] >> 4, e.Address[s]), pictures.size())) {
-        QImage loaded = LoadRunFolderPicture(host_.runFolder(), NumberedPictureName(pictures[*index]).toStdString());
-        if (loaded.isNull())
-            loaded = host_.placeholderPicture();
-        const QSize size = image->Picture().size();
-        image->Picture() = shownPicture(size, loaded, (e.Flags[s] & 2) != 0);
+        const int number = pictures[*index];
+        auto shown = shownPictures_.find({slot, number});
+        if (shown == shownPictures_.end()) {
+            QSize tooLarge;
+            QImage loaded = LoadRunFolderPicture(host_.runFolder(), NumberedPictureName(number).toStdString(), &tooLarge);
+            if (tooLarge.isValid() && !pictureTooLargeReported_.test(s)) {
+                pictureTooLargeReported_.set(s);
+                host_.recentEvent(platform::zhEn(interfaceLanguage(host_), "画面 %1: 第 %2 号元素的图片 %3 (%4 x %5) 太大, 不予显示",
+                                                 "Screen %1: the picture %3 (%4 x %5) of element %2 is too large to show")
+                                      .arg(tag_)
+                                      .arg(slot)
+                                      .arg(NumberedPictureName(number))
+                                      .arg(tooLarge.width())
+                                      .arg(tooLarge.height()));
+            }
+            if (loaded.isNull())
+                loaded = host_.placeholderPicture();
+            shown = shownPictures_.emplace(std::pair{slot, number}, shownPicture(image->Picture().size(), loaded, (e.Flags[s] & 2) != 0)).first;
+        }
+        image->Picture() = shown->second;
         image->Transparent = (e.Flags[s] & 1) != 0;
         image->TransparentColor = ColorOfProject(static_cast<uint32_t>(e.BackColor[s]));
         image->update();

@@ -1,6 +1,7 @@
 #include "shell/helpers/clear_folder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -16,18 +17,6 @@ namespace shell {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isWithin(const fs::path &inner, const fs::path &outer)
-{
-    auto i = inner.begin();
-    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-        if (o->empty())
-            continue; // a trailing separator
-        if (i == inner.end() || *i != *o)
-            return false;
-    }
-    return true;
-}
 
 // A descriptor closed on every path.
 class FolderFd {
@@ -102,7 +91,62 @@ bool clearEntries(int folder, uint8_t flags, int depth, std::span<const std::str
     return allGone;
 }
 
+// The folder's names beneath the root, by their text alone; empty when it is not beneath it.
+std::vector<std::string> namesBeneath(const fs::path &folder, const fs::path &root)
+{
+    std::error_code ec;
+    const fs::path inner = fs::absolute(folder, ec).lexically_normal();
+    const fs::path outer = fs::absolute(root, ec).lexically_normal();
+    if (ec)
+        return {};
+    std::vector<std::string> names;
+    const fs::path relative = inner.lexically_relative(outer);
+    for (const fs::path &part : relative) {
+        const std::string name = part.string();
+        if (name == "..")
+            return {};
+        if (!name.empty() && name != ".")
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Opens root/names... one level at a time, refusing a link at any level; with Make, missing
+// levels are made 0700 on the way.
+enum class Missing { Refuse, Make };
+int openBeneath(const fs::path &root, const std::vector<std::string> &names, Missing missing)
+{
+    int current = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string &name : names) {
+        if (current < 0)
+            return -1;
+        const FolderFd parent(current);
+        if (missing == Missing::Make && ::mkdirat(parent.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
+            return -1;
+        current = ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    return current;
+}
+
 } // namespace
+
+bool IsPlainFolderUnder(const fs::path &folder, const fs::path &root)
+{
+    const std::vector<std::string> names = namesBeneath(folder, root);
+    if (names.empty())
+        return false;
+    const FolderFd opened(openBeneath(root, names, Missing::Refuse));
+    return opened.get() >= 0;
+}
+
+bool MakePrivateFolder(const fs::path &folder, const fs::path &root)
+{
+    const std::vector<std::string> names = namesBeneath(folder, root);
+    if (names.empty())
+        return false;
+    const FolderFd opened(openBeneath(root, names, Missing::Make));
+    return opened.get() >= 0 && ::fchmod(opened.get(), 0700) == 0;
+}
 
 bool ClearFolder(const fs::path &folder, uint8_t flags, const fs::path &root)
 {
@@ -113,14 +157,11 @@ bool ClearFolderExcept(const fs::path &folder, uint8_t flags, const fs::path &ro
 {
     if (folder.empty() || root.empty())
         return false;
-    std::error_code ec;
-    const fs::path target = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-    if (ec)
+    // A run folder made a link to another folder would have that folder emptied.
+    const std::vector<std::string> names = namesBeneath(folder, root);
+    if (names.empty())
         return false;
-    const fs::path base = fs::weakly_canonical(fs::absolute(root, ec), ec);
-    if (ec || target == base || !isWithin(target, base))
-        return false;
-    const FolderFd opened(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const FolderFd opened(openBeneath(root, names, Missing::Refuse));
     if (opened.get() < 0)
         return false;
     return clearEntries(opened.get(), flags, 0, keep);

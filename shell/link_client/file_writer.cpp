@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
@@ -18,9 +19,13 @@ FileWriter::~FileWriter() { abandon(); }
 bool FileWriter::open(const QString &path)
 {
     abandon();
-    fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0)
+    error_ = 0;
+    fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        error_ = errno;
         return false;
+    }
+    path_ = path;
     written_ = 0;
     failed_ = false;
     ending_ = false;
@@ -29,9 +34,11 @@ bool FileWriter::open(const QString &path)
     // A machine out of threads gets the file refused, not a receiver ended by the exception.
     try {
         thread_ = std::thread([this] { run(); });
-    } catch (const std::system_error &) {
+    } catch (const std::system_error &error) {
+        error_ = error.code().value();
         ::close(fd_);
         fd_ = -1;
+        removeFile();
         return false;
     }
     return true;
@@ -88,8 +95,10 @@ void FileWriter::run()
         const bool written = !failed_ && writeBlock(block);
         lock.lock();
         spare_.push_back(std::move(block));
-        if (!written)
+        if (!written) {
             failed_ = true;
+            error_ = writeError_;
+        }
         changed_.notify_all();
     }
 }
@@ -97,8 +106,11 @@ void FileWriter::run()
 bool FileWriter::writeBlock(const Block &block)
 {
     // What reached the file counts even when the rest did not: the file is cut there.
+    errno = 0;
     const size_t done = shell::writeAllAt(fd_, block, written_);
     written_ += done;
+    // A write that took nothing without a reason is a full disk.
+    writeError_ = done == block.size() ? 0 : (errno != 0 ? errno : ENOSPC);
     return done == block.size();
 }
 
@@ -123,9 +135,25 @@ bool FileWriter::drain()
 bool FileWriter::closeAt(uint64_t size)
 {
     const bool cut = ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
+    if (!cut)
+        error_ = errno;
     const bool closed = ::close(fd_) == 0;
+    if (!closed && cut)
+        error_ = errno;
     fd_ = -1;
     return cut && closed;
+}
+
+void FileWriter::removeFile()
+{
+    if (!path_.isEmpty())
+        ::unlink(QFile::encodeName(path_).constData());
+    path_.clear();
+}
+
+QString FileWriter::reason() const
+{
+    return error_ == 0 ? QString() : QString::fromLocal8Bit(std::strerror(error_));
 }
 
 bool FileWriter::finish(uint64_t size)
@@ -136,9 +164,15 @@ bool FileWriter::finish(uint64_t size)
     // size it would read as whole.
     if (!drain() || written_ != size) {
         closeAt(written_);
+        removeFile();
         return false;
     }
-    return closeAt(size);
+    if (!closeAt(size)) {
+        removeFile();
+        return false;
+    }
+    path_.clear();
+    return true;
 }
 
 void FileWriter::abandon()
@@ -147,6 +181,7 @@ void FileWriter::abandon()
         return;
     drain();
     closeAt(written_);
+    removeFile();
 }
 
 } // namespace link_client

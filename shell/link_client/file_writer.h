@@ -22,23 +22,27 @@ public:
     static constexpr std::size_t kBlocksWaiting = 4;
 
     FileWriter() = default;
-    // Keeps what was handed over, as abandon does.
+    // Removes an unfinished file, as abandon does.
     ~FileWriter();
     FileWriter(const FileWriter &) = delete;
     FileWriter &operator=(const FileWriter &) = delete;
 
     // Opens or creates the file without emptying it first: emptying a file of several megabytes
-    // costs a pass over all its pages, and finish or abandon cut it to what was written.
-    // False when it cannot be opened for writing.
+    // costs a pass over all its pages, and finish cuts it to what was written. A link in the
+    // file's place is not followed. False when it cannot be opened for writing.
     bool open(const QString &path);
     bool isOpen() const { return fd_ >= 0; }
     // False once a write has failed; nothing after the failed write reaches the file.
     bool append(std::span<const uint8_t> bytes);
     // Writes what is left, waits for the thread and cuts the file to size; true only when every
-    // byte was written, the file has that size and closed without error.
+    // byte was written, the file has that size and closed without error. A file that failed is
+    // removed: cut or short, it would be read as a whole member of the project.
     bool finish(uint64_t size);
-    // Writes what was handed over, as far as the disk takes it, and cuts the file to that.
+    // Ends the thread and removes the unfinished file.
     void abandon();
+    // The system's reason for the last failure of open or finish; empty when it had none (a file
+    // shorter than announced).
+    QString reason() const;
 
 private:
     using Block = std::vector<uint8_t>;
@@ -50,7 +54,13 @@ private:
     bool drain();
     bool closeAt(uint64_t size);
 
+    void removeFile();
+
     int fd_ = -1;
+    QString path_;
+    int error_ = 0;
+    // Set by the thread alone, handed to error_ under the lock.
+    int writeError_ = 0;
     std::thread thread_;
     // Filled by append on the receiver thread only.
     Block filling_;

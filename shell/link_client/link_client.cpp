@@ -111,8 +111,12 @@ void LinkClient::GoToNewClick(const ConnectRequest &request)
     // What an earlier link left, a dropped one included, must not mix with the next project (a
     // stale sub-macro or picture would be loaded with it), yet the project still shown draws from
     // it until a new link is made: a Connect that fails keeps it whole.
-    if (!wasConnected)
-        emptyRunFolder();
+    // A run folder that is a link or cannot be emptied takes no download at all.
+    if (!wasConnected && !emptyRunFolder()) {
+        closeWithoutEvent();
+        window_.setConnectEnabled(true);
+        return;
+    }
     state_.transferWatchdogTicks = kWatchdogTransfer;
     startReceiver();
     writeNow(link_frames::encode(link_frames::MsgStartTransfer{}));
@@ -235,6 +239,11 @@ void LinkClient::disconnectWithoutEvent()
 void LinkClient::IdTCPClient1Disconnected()
 {
     state_.linkActivityTicks = 0;
+    // A download the server dropped is over with the link: Connect is given back now, not when
+    // the transfer's watchdog runs out.
+    state_.transferWatchdogTicks = 0;
+    if (!connecting_)
+        window_.setConnectEnabled(true);
     context_.recentEvent(QStringLiteral("Host[ ") + host_ + QStringLiteral(" ]Disconnect！"));
     showDisconnected();
 }

@@ -128,8 +128,10 @@ void TTCPthread::ReceiveFile(const link_frames::MsgFileTransfer &file)
     requestedUpTo_ = 0;
     progressToldForFile_ = false;
     if (!writer_.open(setup_.runFolder + QLatin1Char('/') + fileName_)) {
-        endTransfer(text(QStringLiteral("文件[ ") + fileName_ + QStringLiteral(" ]无法创建，传输结束！"),
-                         QStringLiteral("File[ ") + fileName_ + QStringLiteral(" ]could not be created, transfer ended!")));
+        const QString reason = writer_.reason();
+        endTransfer(text(QStringLiteral("文件[ ") + fileName_ + QStringLiteral(" ]无法创建：") + reason + QStringLiteral("，传输结束！"),
+                         QStringLiteral("File[ ") + fileName_ + QStringLiteral(" ]could not be created: ") + reason
+                             + QStringLiteral(", transfer ended!")));
         return;
     }
     setup_.state->fileTransferActive = true;
@@ -177,8 +179,13 @@ void TTCPthread::showProgress()
 
 void TTCPthread::writeFailed()
 {
-    endTransfer(text(QStringLiteral("文件[ ") + fileName_ + QStringLiteral(" ]写入失败，传输结束！"),
-                     QStringLiteral("File[ ") + fileName_ + QStringLiteral(" ]could not be written, transfer ended!")));
+    // A short file has no system reason: the server sent less than it announced.
+    const QString reason = writer_.reason();
+    const QString zh = reason.isEmpty() ? QStringLiteral("收到的字节少于宣布的大小") : reason;
+    const QString en = reason.isEmpty() ? QStringLiteral("fewer bytes arrived than announced") : reason;
+    endTransfer(text(QStringLiteral("文件[ ") + fileName_ + QStringLiteral(" ]写入失败：") + zh + QStringLiteral("，传输结束！"),
+                     QStringLiteral("File[ ") + fileName_ + QStringLiteral(" ]could not be written: ") + en
+                         + QStringLiteral(", transfer ended!")));
 }
 
 void TTCPthread::fileComplete()

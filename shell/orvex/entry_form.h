@@ -30,7 +30,7 @@ protected:
 
 private:
     // Lives with the dialog: the wait after failed logins holds for the whole session.
-    users::LoginThrottle throttle_;
+    users::LoginThrottles throttle_;
 };
 
 } // namespace orvex

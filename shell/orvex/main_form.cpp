@@ -49,11 +49,11 @@ namespace {
 const QString kZemlorKey = QStringLiteral("Software\\Zemlor");
 const QString kRunKey = QStringLiteral("Orvex");
 
-// The run folder holds the unpacked project: nobody but this user may read it.
-void makePrivateFolder(const QString &path)
+// The run folder holds the unpacked project: nobody but this user may read it, and a link
+// planted in its place is neither followed nor given the mode.
+bool makePrivateFolder(const QString &path)
 {
-    QDir().mkpath(path);
-    ::chmod(QFile::encodeName(path).constData(), 0700);
+    return shell::MakePrivateFolder(QFile::encodeName(path).toStdString(), QFile::encodeName(platform::machineRoot()).toStdString());
 }
 
 } // namespace
@@ -216,9 +216,10 @@ void TMainForm::FormShow()
     Globals &g = globals();
     g.systemFolder = platform::systemFolder();
     g.runFolder = g.systemFolder + QStringLiteral("/Zemlor/Run") + forms().ZemDebugAboutFrm->windowTitle();
-    makePrivateFolder(g.systemFolder + QStringLiteral("/Zemlor"));
-    makePrivateFolder(g.runFolder);
-    if (!shell::ClearFolder(g.runFolder.toStdString(), 1, platform::machineRoot().toStdString()))
+    if (!makePrivateFolder(g.runFolder))
+        addRecentEvent(uiText(QStringLiteral("运行目录是链接或无法创建: ") + g.runFolder,
+                              QStringLiteral("Run folder is a link or could not be made: ") + g.runFolder));
+    else if (!shell::ClearFolder(g.runFolder.toStdString(), 1, platform::machineRoot().toStdString()))
         addRecentEvent(uiText(QStringLiteral("运行目录未能清空: ") + g.runFolder,
                               QStringLiteral("Run folder could not be emptied: ") + g.runFolder));
     // A client's records would be lost with the run folder, which every start, connect and exit
@@ -226,8 +227,9 @@ void TMainForm::FormShow()
     g.dataFolder = g.mode() == StartMode::Client
                        ? g.systemFolder + QStringLiteral("/Zemlor/Data") + forms().ZemDebugAboutFrm->windowTitle() + QLatin1Char('/')
                        : platform::programFolder() + QStringLiteral("RunDat/");
-    if (g.mode() == StartMode::Client)
-        makePrivateFolder(g.dataFolder);
+    if (g.mode() == StartMode::Client && !makePrivateFolder(g.dataFolder))
+        addRecentEvent(uiText(QStringLiteral("数据目录是链接或无法创建: ") + g.dataFolder,
+                              QStringLiteral("Data folder is a link or could not be made: ") + g.dataFolder));
     // A backup or restore cut short by a kill left its copy behind; at 3 MB a record file such
     // copies would pile up on the disk.
     for (const auto &left : records::removeLeftoverCopies(QFile::encodeName(g.dataFolder).toStdString()))

@@ -321,11 +321,14 @@ void TMainForm::PageRefresh()
         screen_model::ScreenModel &model = screen_model::OrvexScreenModel();
         const auto decoded = project.screenTables().Show(model, g.CurrentScreen);
         if (!decoded) {
-            addRecentEvent(screenText(g.CurrentScreen, QStringLiteral("无法显示: "), QStringLiteral("cannot be shown: "))
-                           + QString::fromStdString(decoded.error().in(g.chineseUI)));
+            if (currentLoad().refusedScreen != g.CurrentScreen)
+                addRecentEvent(screenText(g.CurrentScreen, QStringLiteral("无法显示: "), QStringLiteral("cannot be shown: "))
+                               + QString::fromStdString(decoded.error().in(g.chineseUI)));
+            currentLoad().refusedScreen = g.CurrentScreen;
             g.CurrentScreen = currentLoad().PreviousScreen;
             return;
         }
+        currentLoad().refusedScreen.reset();
         periodic::NoteShown(currentLoad().backHistory, g.CurrentScreen);
         if (decoded->cutShort)
             addRecentEvent(screenText(g.CurrentScreen, QStringLiteral("不完整: "), QStringLiteral("is incomplete: "))

@@ -12,6 +12,7 @@
 #include "shell/periodic/back_screen.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace orvex {
 
@@ -30,6 +31,9 @@ struct ProjectLoad {
     // The shown screen, CurrentScreen, stays in globals(): every load sets it to its start screen.
     int32_t PreviousScreen = 0;
     periodic::BackHistory backHistory;   // where 返回 on a built-in screen goes
+    // The last screen that could not be shown, told once: a switch register that keeps asking for
+    // it would otherwise repeat the event at every tick. Cleared when a screen shows.
+    std::optional<int32_t> refusedScreen;
 };
 
 // The load in place; before the first load one with nothing loaded.

@@ -112,6 +112,16 @@ void ProjectLoader::endProgram(const QString &text)
 
 bool ProjectLoader::unpack(const QString &archive, const QString &failureText)
 {
+    // A run folder made a link would have the project unpacked wherever the link points.
+    const QString runFolder = globals().runFolder;
+    if (!shell::IsPlainFolderUnder(QFile::encodeName(runFolder).toStdString(), QFile::encodeName(platform::machineRoot()).toStdString())) {
+        const QString text = uiText(QStringLiteral("运行目录是链接或不在机器根目录内，工程未解包: ") + runFolder,
+                                    QStringLiteral("The run folder is a link or lies outside the machine root, the project was not unpacked: ")
+                                        + runFolder);
+        addRecentEvent(text);
+        endProgram(text);
+        return false;
+    }
     const int result = shell::SevenZipExtract(site_.sevenZipOwner(), archive, QStringLiteral("*.*"), globals().runFolder,
                                               shell::KeepPaths::Yes, shell::Recurse::Yes);
     site_.clearProgress();
@@ -263,9 +273,14 @@ void ProjectLoader::simulateFileOpen()
     }
     // The project is read from the run folder, so nothing else may be in it.
     const Globals &g = globals();
-    if (!shell::ClearFolder(QFile::encodeName(g.runFolder).toStdString(), 1, QFile::encodeName(platform::machineRoot()).toStdString()))
-        addRecentEvent(uiText(QStringLiteral("运行目录未能清空: ") + g.runFolder,
-                              QStringLiteral("Run folder could not be emptied: ") + g.runFolder));
+    if (!shell::ClearFolder(QFile::encodeName(g.runFolder).toStdString(), 1, QFile::encodeName(platform::machineRoot()).toStdString())) {
+        // What is left in it would be read as part of the project.
+        const QString text = uiText(QStringLiteral("运行目录未能清空: ") + g.runFolder,
+                                    QStringLiteral("Run folder could not be emptied: ") + g.runFolder);
+        addRecentEvent(text);
+        endProgram(text);
+        return;
+    }
     if (!unpack(archive, uiText(QStringLiteral("打开文件失败 ！"), QStringLiteral("Open file failed!"))) || !readProject())
         return;
     LoadExtendDat();

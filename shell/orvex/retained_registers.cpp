@@ -40,10 +40,13 @@ bool LoadRegisterDat(int base, const QString &fileName)
 
 bool SaveRegisterDat(int base, const QString &fileName)
 {
-    if (!registers::saveRetainedFile(nativePath(fileName), registers::orvexLayout(), base, wordImage(), nullptr))
+    const std::error_code error = registers::saveRetainedFile(nativePath(fileName), registers::orvexLayout(), base, wordImage(), nullptr);
+    if (!error)
         return true;
+    // The system's reason after the text, so that a full disk reads apart from a folder without rights.
+    const QString reason = QString::fromLocal8Bit(error.message());
     addRecentEvent(QFileInfo(fileName).fileName()
-                   + uiText(QStringLiteral(" 寄存器数据保存失败！"), QStringLiteral(" Register data could not be saved!")));
+                   + uiText(QStringLiteral(" 寄存器数据保存失败！") + reason, QStringLiteral(" Register data could not be saved! ") + reason));
     return false;
 }
 

@@ -284,8 +284,39 @@ void TXlsMdbFrm::ImportClick(const QString &file)
     ImportGauge->setRange(0, 0);
     ImportGauge->show();
     // What the thread needs of the process-wide values is read here, on the thread that owns them.
-    importThread_ = std::thread([this, file, columns = engine_.settings.columns, database = databasePath(), language = uiLanguage()] {
-        const auto imported = lookup::importWorkbookInto(database, file, columns, language, [this](size_t done, size_t total) {
+    importThread_ = std::thread([this, file, columns = engine_.settings.columns, language = uiLanguage()] {
+        const auto read = lookup::readWorkbookRows(file, columns, language);
+        QMetaObject::invokeMethod(this, [this, file, read] { importRead(file, read); }, Qt::QueuedConnection);
+    });
+}
+
+// A damaged workbook can read as rows of garbage: the operator sees what it brings before the
+// table's rows are replaced by it.
+void TXlsMdbFrm::importRead(const QString &file, const std::expected<lookup::WorkbookRows, QString> &read)
+{
+    if (importThread_.joinable())
+        importThread_.join();
+    if (!read) {
+        importEnded(file, std::unexpected(read.error()));
+        return;
+    }
+    asking_ = true;
+    const bool replace = platform::askYesNo(
+        this, QStringLiteral("Orvex"),
+        uiText(QStringLiteral("工作簿[ %1 ]有 %2 行 %3 列, 将导入 %4 行并替换表中的全部数据, 是否继续?"),
+               QStringLiteral("The workbook [ %1 ] has %2 rows in %3 columns; import its %4 rows in place of all rows of the table?"))
+            .arg(file)
+            .arg(read->sheetRows)
+            .arg(read->sheetColumns)
+            .arg(read->rows.size()));
+    asking_ = false;
+    if (!replace) {
+        ImportGauge->hide();
+        ImportButton->setEnabled(true);
+        return;
+    }
+    importThread_ = std::thread([this, file, rows = read->rows, database = databasePath(), language = uiLanguage()] {
+        const auto imported = lookup::storeWorkbookRowsInto(database, rows, language, [this](size_t done, size_t total) {
             QMetaObject::invokeMethod(this, [this, done, total] {
                 ImportGauge->setRange(0, static_cast<int>(total));
                 ImportGauge->setValue(static_cast<int>(done));

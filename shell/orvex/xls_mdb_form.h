@@ -3,6 +3,7 @@
 #pragma once
 
 #include "records/lookup_table/lookup_engine.h"
+#include "records/lookup_table/lookup_import.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -33,9 +34,10 @@ public:
     // Refreshes the grid and applies text length, direction and mode; the shell calls it after a
     // load so that the automatic mode runs with the window hidden.
     void FormShow();
-    // Starts the import of the workbook and returns; its box comes when it has ended.
+    // Starts the import of the workbook and returns. Once it is read the window asks whether its
+    // rows and columns are to replace the table's; the box of the end comes after that.
     void ImportClick(const QString &file);
-    bool importRunning() const { return importThread_.joinable(); }
+    bool importRunning() const { return importThread_.joinable() || asking_; }
     void LookupClick();
     void Timer1Timer();
 
@@ -76,6 +78,7 @@ private:
     void applyMode();
     void refreshGrid();
     void saveSettings() const;
+    void importRead(const QString &file, const std::expected<lookup::WorkbookRows, QString> &read);
     void importEnded(const QString &file, const std::expected<size_t, QString> &imported);
 
     lookup::LookupEngine engine_;
@@ -84,6 +87,7 @@ private:
     QHBoxLayout *lampRow_ = nullptr;
     bool settingsTaken_ = false;
     bool pollErrorShown_ = false;
+    bool asking_ = false;
 };
 
 } // namespace orvex

@@ -2,6 +2,8 @@
 
 #include "screen_model/project_constants.h"
 
+#include <string>
+
 namespace project {
 
 namespace {
@@ -95,6 +97,12 @@ std::expected<ProjectHeader, HeaderError> parseProjectHeader(std::span<const uin
     for (size_t i = 0; i < 4; ++i)
         h.languageFontIndex[i] = b[103 + i];
     h.screenSize15 = ScreenSize{word(b, 109), word(b, 111)};
+    // Only the entry a project picks is drawn; the others may hold anything.
+    if (h.screenSizeIndex() == 15 && (h.screenSize15.width > kMaxScreenSide || h.screenSize15.height > kMaxScreenSide)) {
+        const std::string size = std::to_string(h.screenSize15.width) + " x " + std::to_string(h.screenSize15.height);
+        const std::string limit = std::to_string(kMaxScreenSide) + " x " + std::to_string(kMaxScreenSide);
+        return refuse(109, "画面尺寸 " + size + " 超出 " + limit, "screen size " + size + " past " + limit);
+    }
     for (size_t i = 0; i < 15; ++i)
         h.fontStyles[i] = b[113 + i];
     return h;

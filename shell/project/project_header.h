@@ -17,6 +17,9 @@ struct ScreenSize {
 
 // Entry 15 is taken from header bytes 109..112 at every load.
 inline constexpr ScreenSize kDefaultScreenSize15{1426, 802};
+// The largest side a project's own screen size may have: every screen is drawn into an image of
+// that size, and 65535 x 65535 would take gigabytes.
+inline constexpr int kMaxScreenSide = 4096;
 std::array<ScreenSize, 16> screenSizeTable(ScreenSize size15 = kDefaultScreenSize15);
 
 // The 26 PLC protocols, by the index that header bytes 12 and 59 hold.
@@ -80,7 +83,8 @@ struct HeaderError {
 
 // Reads the 128 header bytes. A field that would index one of the tables past its end (screen
 // size, font step, link 1 protocol, link 2 protocol when link 2 is used, extended-ID unit in
-// extended ID mode, extra languages) is refused with its byte offset.
+// extended ID mode, extra languages) is refused with its byte offset, and so is a project's own
+// screen size past kMaxScreenSide, with its value.
 std::expected<ProjectHeader, HeaderError> parseProjectHeader(std::span<const uint8_t> bytes);
 
 } // namespace project

@@ -4,6 +4,7 @@
 #include "tests/support/process_readings.h"
 #include "tests/support/program_process.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -68,6 +69,22 @@ TEST_F(ServerProcessTest, EndsAboutASecondAfterTheLastClient)
     EXPECT_EQ(server->exitStatus(), QProcess::NormalExit);
     EXPECT_TRUE(registryText().contains("A6_COM=7")) << "the AUX ports are written at the end";
     EXPECT_FALSE(platform::WindowMark::exists("TZem_OPC_Server", "Merlo_Server"));
+}
+
+// A copy that could not write its mark ended at once with status 0 and no word, as if another
+// copy ran: it names the path and the reason now, and ends with a failure status.
+TEST_F(ServerProcessTest, AMarkThatCannotBeWrittenIsSaidAndEndsWithAFailure)
+{
+    const QString mark = root_ + "/run/TZem_OPC_Server@Merlo_Server.mark";
+    ASSERT_TRUE(QDir().mkpath(mark)) << "a folder where the mark file goes";
+    QProcess *server = start("unwritable.log");
+    ASSERT_TRUE(server->waitForFinished(15000));
+    EXPECT_EQ(server->exitCode(), 1);
+    QFile messages(root_ + "/messages.log");
+    ASSERT_TRUE(messages.open(QIODevice::ReadOnly));
+    const QString said = QString::fromUtf8(messages.readAll());
+    EXPECT_TRUE(said.contains("caption=Merlo_Server | text=cannot write " + mark + ": Is a directory")) << said.toStdString();
+    EXPECT_FALSE(QFile::exists(root_ + "/unwritable.log")) << "it served nobody";
 }
 
 // The copy that finds its port taken says so and ends, giving its mark back, so that a later

@@ -12,6 +12,9 @@
 #include <array>
 #include <functional>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace outside::excel {
 namespace {
 
@@ -262,6 +265,41 @@ TEST_F(ExcelFiles, AStreamedWorkbookNeverShownLeavesNoFile)
         excel->addStreamedWorkbook().setValue(1, 1, QStringLiteral("x"));
     }
     EXPECT_TRUE(QDir(workbookFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A killed program's streamed workbook was never removed (60 MB after 50 kills): the next
+// application sweeps those of processes that are gone, and spares a running one's.
+TEST_F(ExcelFiles, UnfinishedStreamedWorkbooksOfEndedProgramsAreSwept)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const QString folder = workbookFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString gone = QStringLiteral(".streamed-%1-1.xlsx.writing").arg(child);
+    const QString running = QStringLiteral(".streamed-%1-3.xlsx.writing").arg(::getpid());
+    const struct {
+        QString name;
+        bool swept;
+    } files[] = {
+        {gone, true},
+        {running, false},
+        {".streamed-abc-1.xlsx.writing", false},
+        {"Book1.xlsx", false},
+    };
+    for (const auto &f : files) {
+        QFile file(QDir(folder).filePath(f.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    auto excel = createApplication();
+    ASSERT_TRUE(excel);
+    for (const auto &f : files)
+        EXPECT_EQ(QFileInfo::exists(QDir(folder).filePath(f.name)), !f.swept) << f.name.toStdString();
+    EXPECT_TRUE(sweepUnfinishedWorkbooks(folder).isEmpty()) << "nothing left to sweep";
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/display_renderers.h"
 #include "screen_runtime/screen_window/element_image.h"
+#include "screen_runtime/screen_window/picture_sources.h"
 #include "tests/support/project_builder/demo_project.h"
 #include "tests/support/project_builder/project_builder.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -245,6 +247,76 @@ TEST(ShapeRenderers, PictureByValueShowsTheEntryOfTheValueAndMoves)
     orvex::TTntImage *shown = display.ElementImage(0);
     EXPECT_EQ(shown->Picture().pixel(10, 10), qRgb(0, 0, 255)) << "value 7 of three pictures shows the third";
     EXPECT_EQ(shown->pos(), QPoint(95, 40));
+}
+
+// A BMP header that claims width x height and brings no pixels: the size is known before
+// anything would be decoded.
+QByteArray bmpHeaderOnly(int32_t width, int32_t height)
+{
+    QByteArray b(54, '\0');
+    const auto put32 = [&b](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, 54 + static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * 3); // file size it claims
+    put32(10, 54);                                                                   // pixels start
+    put32(14, 40);                                                                   // info header size
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    b[26] = 1;                                                                       // planes
+    b[28] = 24;                                                                      // bits per pixel
+    return b;
+}
+
+// Twenty toggling 5000 x 5000 pictures kept a processor busy decoding them at every change: an
+// element keeps what it decoded, and a picture too large to show gets the placeholder and one event.
+TEST(ShapeRenderers, PictureByValueKeepsWhatItDecodedAndRefusesAHugePictureOnce)
+{
+    FakeHost host;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage red(20, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(folder.filePath("1.Bmp"), "BMP"));
+    {
+        QFile huge(folder.filePath("2.Bmp"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_EQ(huge.write(bmpHeaderOnly(5000, 5000)), 54);
+    }
+    QSize claimed;
+    EXPECT_TRUE(orvex::LoadRunFolderPicture(folder.path(), "2.Bmp", &claimed).isNull());
+    EXPECT_EQ(claimed, QSize(5000, 5000)) << "known from the header alone";
+    host.placeholder_ = QImage(20, 20, QImage::Format_RGB32);
+    host.placeholder_.fill(Qt::yellow);
+    host.runFolder_ = folder.path();
+    pb::Project project;
+    project.screens = {pb::Screen{
+        .number = 1,
+        .title = "One;One",
+        .elements = {pb::PictureElement{.box = {.left = 0, .top = 0, .width = 20, .height = 20},
+                                        .options = 4, .address = kValueWord, .pictures = {1, 2}}}}};
+    const auto image = pb::LoadedImage(project);
+    ASSERT_TRUE(DecodeScreen(host.model(), image, 1, SettingsFromHeader(image)).has_value());
+    QWidget hostPanel;
+    hostPanel.resize(640, 480);
+    TOPDisplay display(&hostPanel);
+    const auto shownAt = [&](uint16_t value) {
+        host.words().write(0, kValueWord, value);
+        display.RenderSlot(0);
+        return display.ElementImage(0)->Picture().pixel(10, 10);
+    };
+    EXPECT_EQ(shownAt(0), qRgb(255, 0, 0));
+    ASSERT_TRUE(QFile::remove(folder.filePath("1.Bmp")));
+    for (int toggle = 0; toggle < 5; ++toggle) {
+        EXPECT_EQ(shownAt(1), qRgb(255, 255, 0)) << "the huge picture shows the placeholder";
+        EXPECT_EQ(shownAt(0), qRgb(255, 0, 0)) << "the first picture is not read from the disk again";
+    }
+    int told = 0;
+    for (const QString &event : host.events_)
+        told += event.contains("too large") ? 1 : 0;
+    EXPECT_EQ(told, 1) << "one event for the huge picture";
 }
 
 } // namespace

@@ -81,6 +81,64 @@ TEST_F(ClearFolderTest, RunFolderThatIsALinkOutsideIsRefused)
     EXPECT_TRUE(fs::exists(outside_ / "keep.txt"));
 }
 
+// A run folder made a link to another folder of the root once had that folder emptied, the
+// project unpacked into it and its mode changed: a link at any level beneath the root is refused
+// by every one of the three, and the folder it points to keeps its files and its mode.
+TEST_F(ClearFolderTest, ALinkAnywhereBeneathTheRootIsRefusedByEveryFolderStep)
+{
+    const fs::path other = root_ / "program";
+    fs::create_directories(other / "RunDat");
+    touch(other / "RunDat" / "UseData.mdb");
+    ::chmod(other.c_str(), 0755);
+    struct Case {
+        const char *name;
+        fs::path planted;   // the link made
+        fs::path target;    // where it points
+        fs::path asked;     // the folder the programs ask for
+    };
+    const Case cases[] = {
+        {"the run folder itself a link inside the root", root_ / "Run3", other, root_ / "Run3"},
+        {"the run folder itself a link outside the root", root_ / "Run4", outside_, root_ / "Run4"},
+        {"a folder above the run folder a link", root_ / "Zemlor", other, root_ / "Zemlor" / "RunDat"},
+    };
+    for (const Case &c : cases) {
+        fs::create_directory_symlink(c.target, c.planted);
+        EXPECT_FALSE(shell::IsPlainFolderUnder(c.asked, root_)) << c.name;
+        EXPECT_FALSE(shell::ClearFolder(c.asked, 1, root_)) << c.name;
+        EXPECT_FALSE(shell::MakePrivateFolder(c.asked, root_)) << c.name;
+        fs::remove(c.planted);
+    }
+    EXPECT_TRUE(fs::exists(other / "RunDat" / "UseData.mdb"));
+    EXPECT_TRUE(fs::exists(outside_ / "keep.txt"));
+    struct stat status {};
+    ASSERT_EQ(::stat(other.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0755u) << "the link's target keeps its mode";
+}
+
+TEST_F(ClearFolderTest, APrivateFolderIsMadeWithItsParentsAndClosedToOthers)
+{
+    const fs::path made = root_ / "drive_c" / "Zemlor" / "Run5";
+    const mode_t before = ::umask(0);
+    const bool ok = shell::MakePrivateFolder(made, root_);
+    ::umask(before);
+    ASSERT_TRUE(ok);
+    for (const fs::path &folder : {root_ / "drive_c", root_ / "drive_c" / "Zemlor", made}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(folder.c_str(), &status), 0) << folder;
+        EXPECT_EQ(status.st_mode & 07777, 0700u) << folder << " made under umask 000";
+    }
+    ::chmod(made.c_str(), 0777);
+    EXPECT_TRUE(shell::MakePrivateFolder(made, root_)) << "one that exists is taken";
+    struct stat status {};
+    ASSERT_EQ(::stat(made.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u) << "and closed again";
+    EXPECT_TRUE(shell::IsPlainFolderUnder(made, root_));
+    EXPECT_FALSE(shell::MakePrivateFolder(outside_ / "x", root_)) << "outside the root";
+    EXPECT_FALSE(shell::MakePrivateFolder(root_, root_)) << "the root itself is no folder beneath it";
+    touch(root_ / "plain-file");
+    EXPECT_FALSE(shell::MakePrivateFolder(root_ / "plain-file", root_)) << "a file in the folder's place";
+}
+
 TEST_F(ClearFolderTest, ATreeDeeperThanThePathLimitIsEmptied)
 {
     // Made step by step through each parent's descriptor, as an unpacker can: 30 steps of 200

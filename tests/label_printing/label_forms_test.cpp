@@ -169,8 +169,10 @@ TEST_F(LabelForms, LookupTableImportsAndLooksUpWhileHidden)
     waitForImport(form);
     EXPECT_TRUE(form.ImportButton->isEnabled());
     EXPECT_FALSE(form.ImportGauge->isVisible());
-    ASSERT_EQ(boxes().size(), 1);
-    EXPECT_TRUE(boxes()[0].contains("Success")) << boxes()[0].toStdString();
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_TRUE(boxes()[0].contains("has 2 rows in 3 columns; import its 1 rows in place of all rows of the table?"))
+        << "what the workbook brings is shown before it replaces anything: " << boxes()[0].toStdString();
+    EXPECT_TRUE(boxes()[1].contains("Success")) << boxes()[1].toStdString();
     EXPECT_EQ(form.DBGrid1->rowCount(), 1);
     EXPECT_EQ(form.DBGrid1->horizontalHeaderItem(2)->text(), "齿形码");
 
@@ -187,9 +189,24 @@ TEST_F(LabelForms, LookupTableImportsAndLooksUpWhileHidden)
     write(root_.path() + "/bad.xls", "not a workbook");
     form.ImportClick(root_.path() + "/bad.xls");
     waitForImport(form);
-    ASSERT_EQ(boxes().size(), 2);
-    EXPECT_TRUE(boxes()[1].contains("Import failed!")) << boxes()[1].toStdString();
+    ASSERT_EQ(boxes().size(), 3) << "a workbook that cannot be read asks nothing";
+    EXPECT_TRUE(boxes()[2].contains("Import failed!")) << boxes()[2].toStdString();
     EXPECT_EQ(form.DBGrid1->rowCount(), 1);
+
+    // No to the question: the table keeps its rows, and no box of the end follows.
+    const QString more = root_.path() + "/more.xlsx";
+    python.start("/usr/bin/python3", {ZEMLOR_SOURCE_DIR "/tests/lookup_table/make_workbook.py", more,
+                                      R"([["编号", "扫描序列号", "齿形码"], [1, "A", 1], [2, "B", 2]])"});
+    ASSERT_TRUE(python.waitForFinished(20000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    qputenv("ZEMLOR_MESSAGE_ANSWERS", "No");
+    form.ImportClick(more);
+    waitForImport(form);
+    qunsetenv("ZEMLOR_MESSAGE_ANSWERS");
+    ASSERT_EQ(boxes().size(), 4);
+    EXPECT_TRUE(boxes()[3].contains("has 3 rows in 3 columns; import its 2 rows")) << boxes()[3].toStdString();
+    EXPECT_EQ(form.DBGrid1->rowCount(), 1) << "the old row stays";
+    EXPECT_TRUE(form.ImportButton->isEnabled());
 
     form.SQLModel->setCurrentIndex(0);
     EXPECT_FALSE(form.Timer1.isActive());

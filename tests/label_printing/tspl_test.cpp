@@ -256,6 +256,27 @@ TEST(CupsTransport, AServerThatNeverAnswersIsAnErrorAfterTheTimeOut)
     EXPECT_LT(took, 30s);
 }
 
+// One label took 128 s to fail against such a server, each request waiting its own time-out: the
+// label as a whole has a deadline, and failing at it says that the server did not answer.
+TEST(CupsTransport, AServerThatNeverAnswersFailsTheLabelAtItsDeadlineWithThatReason)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    // Each request alone could wait a minute; the label's deadline is what ends it.
+    auto cups = tsclib::libCups(QStringLiteral("127.0.0.1"), ntohs(address.sin_port), 60000, 400);
+    const auto printed = cups->printRaw(QStringLiteral("TSC_TTP-244_Plus"), QStringLiteral("t"), QByteArray("CLS\r\n"));
+    ::close(fd);
+    ASSERT_FALSE(printed);
+    EXPECT_EQ(printed.error(), QStringLiteral("the print server did not answer"));
+}
+
 class FakeCups final : public tsclib::CupsApi {
 public:
     QString queue;

@@ -189,4 +189,19 @@ TEST_F(ConnectButton, APressWhileConnectedClosesEmptiesTheRunFolderAndConnectsAg
     EXPECT_EQ(client_->host(), "127.0.0.1") << "the host box named a row of table Server";
 }
 
+// A run folder that is a link, or cannot be emptied, would have the download land where the
+// link points, or mix with what is left: no connect is made and the button stays usable.
+TEST_F(ConnectButton, ARunFolderThatCannotBeEmptiedTakesNoDownload)
+{
+    TestLinkServer server;
+    window_.clearRefused = true;
+    client_->GoToNewClick(clientRequest(server.port()));
+    EXPECT_FALSE(client_->connected());
+    EXPECT_TRUE(events_.contains(QStringLiteral("Run folder could not be emptied!")));
+    EXPECT_TRUE(window_.connectButton);
+    window_.clearRefused = false;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    EXPECT_TRUE(client_->connected()) << "a folder set right takes the next press";
+}
+
 } // namespace

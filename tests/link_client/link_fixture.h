@@ -51,6 +51,7 @@ public:
     std::function<bool(const QString &)> onStartProgram = [](const QString &) { return false; };
     std::vector<int> delays;
     int foldersCleared = 0;
+    bool clearRefused = false;   // a run folder that is a link or cannot be emptied
     std::map<QString, QString> hosts;
     int projectLoads = 0;
     int shownScreen = 1;
@@ -100,6 +101,8 @@ public:
     {
         ++foldersCleared;
         keptAtClear = keep;
+        if (clearRefused)
+            return false;
         QDir run(folder);
         bool ok = true;
         for (const QFileInfo &entry : run.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {

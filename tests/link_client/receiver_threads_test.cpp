@@ -239,8 +239,9 @@ std::vector<uint8_t> fileOf(size_t size, uint8_t seed)
 }
 
 // Files of many writer blocks, so the receiver waits for its writer thread with a full queue; the
-// second goes over a longer file of the same name and the link drops halfway through it.
-TEST(ReceiverAcrossThreads, AFileWholeThenALinkDroppedMidFileLeavesWhatArrivedAndNoWriterThread)
+// second goes over a longer file of the same name and the link drops halfway through it. What
+// arrived of it is removed: cut short, it would pass for a whole Link1.Dat.
+TEST(ReceiverAcrossThreads, AFileWholeThenALinkDroppedMidFileLeavesOnlyTheWholeFileAndNoWriterThread)
 {
     QTemporaryDir run;
     ASSERT_TRUE(run.isValid());
@@ -296,7 +297,8 @@ TEST(ReceiverAcrossThreads, AFileWholeThenALinkDroppedMidFileLeavesWhatArrivedAn
         return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     };
     EXPECT_EQ(read("Taverlin.vn6"), asBytes(whole));
-    EXPECT_EQ(read("Link1.Dat"), asBytes(std::span(broken).first(kArrived))) << "what arrived, not the older file's tail";
+    EXPECT_FALSE(QFile::exists(run.filePath(QStringLiteral("Link1.Dat"))))
+        << "neither what arrived nor the older file's tail is left";
 }
 
 // A reply read while the socket is asked again: it may come at once, after the asking time is

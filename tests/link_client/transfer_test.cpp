@@ -172,8 +172,37 @@ TEST_F(FileReception, AStalledTransferIsClosedAfter60TicksKeepingWhatArrived)
     EXPECT_TRUE(events_.contains(QStringLiteral("The host [127.0.0.1 ] Disconnect!")));
     EXPECT_EQ(events_.all().filter(QStringLiteral("Disconnect")).size(), 1) << "the drop is reported once";
     EXPECT_TRUE(server.clientClosed());
-    EXPECT_EQ(runFile("GUI.7z"), asQBytes(Bytes(bytes.begin(), bytes.begin() + 2048)));
+    EXPECT_FALSE(QFileInfo::exists(window_.folder + "/GUI.7z")) << "a file cut short is removed, not left to pass for whole";
     EXPECT_FALSE(client_->state().fileTransferActive);
+}
+
+// Merlo_Server dying in the middle of a download was reported at once, but Connect stayed off
+// until the transfer's watchdog ran out 30 s later.
+TEST_F(FileReception, AServerGoneInTheMiddleOfADownloadGivesConnectBackAtOnce)
+{
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    const Bytes bytes = patternedBytes(5000);
+    ASSERT_TRUE(server.send(link_frames::encode(link_frames::MsgFileTransfer{5000, "GUI.7z"})));
+    ASSERT_EQ(server.nextChunkRequest(), 2048);
+    ASSERT_TRUE(server.send(std::span(bytes).first(2048)));
+    ASSERT_EQ(server.nextChunkRequest(), 2048);
+    EXPECT_FALSE(window_.connectButton);
+    server.closeClient();
+    // No tick of the watchdog runs here: only the disconnect itself can give the button back.
+    ASSERT_TRUE(waitUntil([&] { return window_.connectButton; }));
+    EXPECT_FALSE(client_->connected());
+    EXPECT_FALSE(client_->state().fileTransferActive);
+    EXPECT_FALSE(QFileInfo::exists(window_.folder + "/GUI.7z")) << "the part received is removed";
+    ticks(70);
+    EXPECT_EQ(events_.all().filter(QStringLiteral("Disconnect")).size(), 1) << "the drop is reported once";
+
+    TestLinkServer next;
+    ASSERT_NO_FATAL_FAILURE(connect(next));
+    ASSERT_TRUE(next.serveFile("GUI.7z", bytes));
+    ASSERT_TRUE(next.send(link_frames::encode(link_frames::MsgTransferDone{})));
+    ASSERT_TRUE(waitUntil([&] { return window_.projectLoads == 1; }));
+    EXPECT_EQ(runFile("GUI.7z"), asQBytes(bytes));
 }
 
 TEST_F(FileReception, AFileThatCannotBeCreatedEndsTheTransfer)
@@ -184,18 +213,31 @@ TEST_F(FileReception, AFileThatCannotBeCreatedEndsTheTransfer)
     ASSERT_TRUE(server.serveFile("Project.7z", patternedBytes(100)) == std::nullopt);
     EXPECT_TRUE(server.clientClosed());
     ASSERT_TRUE(waitUntil([&] { return !client_->connected(); }));
-    EXPECT_TRUE(events_.contains(QStringLiteral("File[ Project.7z ]could not be created, transfer ended!")));
+    EXPECT_TRUE(events_.contains(QStringLiteral("File[ Project.7z ]could not be created: Is a directory, transfer ended!")))
+        << events_.all().join('\n').toStdString();
 }
 
-TEST_F(FileReception, AFileThatCannotBeWrittenEndsTheTransfer)
+// A link planted where a downloaded file goes had its target written: it is not followed, and
+// the event says why the file could not be made.
+TEST_F(FileReception, ALinkPlantedForAFileIsNotFollowed)
 {
     TestLinkServer server;
     ASSERT_NO_FATAL_FAILURE(connect(server));
-    ASSERT_TRUE(QFile::link("/dev/full", window_.folder + "/GUI.7z")) << "a disk with no room left";
-    ASSERT_TRUE(server.serveFile("GUI.7z", patternedBytes(3000)));
+    const QString victim = dir_.path() + "/victim.txt";
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("keep me"), 7);
+    }
+    ASSERT_TRUE(QFile::link(victim, window_.folder + "/GUI.7z"));
+    ASSERT_TRUE(server.serveFile("GUI.7z", patternedBytes(3000)) == std::nullopt);
     EXPECT_TRUE(server.clientClosed());
     ASSERT_TRUE(waitUntil([&] { return !client_->connected(); }));
-    EXPECT_TRUE(events_.contains(QStringLiteral("File[ GUI.7z ]could not be written, transfer ended!")));
+    EXPECT_TRUE(events_.contains(QStringLiteral("File[ GUI.7z ]could not be created: Too many levels of symbolic links, transfer ended!")))
+        << events_.all().join('\n').toStdString();
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep me"));
     EXPECT_FALSE(client_->state().fileTransferActive);
 }
 
@@ -227,8 +269,8 @@ private:
 };
 
 // The file is written on a thread of its own: its failure must still end the transfer with its
-// reason, the file must keep only what reached the disk (not the tail of the longer file it went
-// over), and the next download must not inherit the failure.
+// reason, the part that reached the disk must not stay to pass for a whole file (nor the tail of
+// the longer file it went over), and the next download must not inherit the failure.
 TEST_F(FileReception, ADiskFullInTheMiddleOfAFileEndsTheTransferAndTheNextDownloadLandsWhole)
 {
     const Bytes project = patternedBytes(300 * 1024, 7);
@@ -245,13 +287,12 @@ TEST_F(FileReception, ADiskFullInTheMiddleOfAFileEndsTheTransferAndTheNextDownlo
         // the failure; the outcome must not.
         first.serveFile("Project.7z", project);
         EXPECT_TRUE(first.clientClosed());
-        ASSERT_TRUE(waitUntil([&] { return events_.contains(QStringLiteral("File[ Project.7z ]could not be written, transfer ended!")); }))
+        ASSERT_TRUE(waitUntil([&] { return events_.contains(QStringLiteral("File[ Project.7z ]could not be written: File too large, transfer ended!")); }))
             << events_.all().join('\n').toStdString();
         ASSERT_TRUE(waitUntil([&] { return !client_->connected(); }));
     }
-    const QByteArray left = runFile(QStringLiteral("Project.7z"));
-    EXPECT_LT(left.size(), qint64(project.size()));
-    EXPECT_EQ(left, asQBytes(project).first(left.size())) << "only what was written, in order";
+    EXPECT_FALSE(QFileInfo::exists(window_.folder + "/Project.7z"))
+        << "the part written is removed, and the older file it went over is gone with it";
     EXPECT_EQ(window_.projectLoads, 0);
     EXPECT_FALSE(client_->state().fileTransferActive);
 

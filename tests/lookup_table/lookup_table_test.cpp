@@ -135,6 +135,31 @@ TEST_F(LookupTable, FailedImportKeepsTheOldRows)
     }
 }
 
+// A package with a second member of the sheet's name: the second's rows replaced the table's
+// without a word. Python's zip writer keeps both members, as a crafted file would.
+TEST_F(LookupTable, APackageWithTwoMembersOfOneNameIsRefused)
+{
+    ASSERT_TRUE(lookup::importWorkbook(*store_, workbook(QStringLiteral("good.xlsx"), kTeeth), kColumns, Language::English));
+    const QString other = workbook(QStringLiteral("other.xlsx"), R"([["编号", "扫描序列号", "齿形码"], [9, "Z", 9]])");
+    const QString twice = dir_.filePath(QStringLiteral("twice.xlsx"));
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-W"), QStringLiteral("ignore"), QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\n"
+                                 "good, other, out = sys.argv[1:4]\n"
+                                 "with zipfile.ZipFile(good) as g, zipfile.ZipFile(other) as o, zipfile.ZipFile(out, 'w') as w:\n"
+                                 "    for i in g.infolist(): w.writestr(i, g.read(i.filename))\n"
+                                 "    for i in o.infolist():\n"
+                                 "        if i.filename.startswith('xl/worksheets/'): w.writestr(i, o.read(i.filename))\n"),
+                  dir_.filePath(QStringLiteral("good.xlsx")), other, twice});
+    ASSERT_TRUE(python.waitForFinished(20000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const auto imported = lookup::importWorkbook(*store_, twice, kColumns, Language::English);
+    ASSERT_FALSE(imported);
+    EXPECT_TRUE(imported.error().contains(QStringLiteral("two members named xl/worksheets/"))) << imported.error().toStdString();
+    EXPECT_EQ(rows().size(), 4u) << "the old rows stay";
+}
+
 // The table's columns are short: a workbook can make its one huge shared string every row's
 // text, which would write rows times its size. Such cells and more rows than the table takes
 // refuse the import, naming the row.

@@ -1,7 +1,9 @@
 #include "orvex_process.h"
 #include "tests/support/project_builder/package.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -95,6 +97,54 @@ TEST_F(OrvexStartup, RunFolderIsEmptiedAtStart)
         QThread::msleep(20);
     EXPECT_FALSE(QFileInfo::exists(run1 + "/old"));
     ASSERT_TRUE(closeAndWait(orvex));
+}
+
+// In a machine root where the mark cannot be written Orvex said eight copies were running: it
+// names the path and the reason now, and ends with a failure status.
+TEST_F(OrvexStartup, AMarkThatCannotBeWrittenIsSaidAndNotTakenForEightCopies)
+{
+    const QString mark = root_ + "/run/TZemDebugAboutFrm@1.mark";
+    ASSERT_TRUE(QDir().mkpath(mark)) << "a folder where the mark file goes";
+    QProcess *orvex = start();
+    ASSERT_TRUE(orvex->waitForFinished(15000));
+    EXPECT_EQ(orvex->exitCode(), 1);
+    EXPECT_TRUE(messageLog().contains("text=cannot write " + mark + ": Is a directory")) << messageLog().toStdString();
+    EXPECT_FALSE(messageLog().contains(QStringLiteral("8个程序")));
+}
+
+// A run folder made a link to another folder of the root had that folder emptied and set to
+// 0700: the link is refused with an event, and the folder it points to keeps its files and mode.
+TEST_F(OrvexStartup, ARunFolderThatIsALinkIsNeitherEmptiedNorChanged)
+{
+    const QString other = root_ + "/program/RunDat";
+    ASSERT_TRUE(QDir().mkpath(other));
+    {
+        QFile kept(other + "/UseData.mdb");
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        ASSERT_EQ(kept.write("users"), 5);
+    }
+    ASSERT_TRUE(QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                 | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+    const QString zemlor = root_ + "/drive_c/Windows/System32/Zemlor";
+    ASSERT_TRUE(QDir().mkpath(zemlor));
+    ASSERT_TRUE(QFile::link(other, zemlor + "/Run1"));
+    const QString events = root_ + "/events.log";
+    qputenv("ZEMLOR_EVENT_LOG", events.toUtf8());
+    QProcess *orvex = start();
+    qunsetenv("ZEMLOR_EVENT_LOG");
+    ASSERT_TRUE(waitForInstance(1));
+    const auto eventsText = [&] {
+        QFile log(events);
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && !eventsText().contains("Run folder is a link or could not be made"))
+        QThread::msleep(20);
+    EXPECT_TRUE(eventsText().contains("Run folder is a link or could not be made: " + zemlor + "/Run1")) << eventsText().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(other + "/UseData.mdb")) << "the link's target is not emptied";
+    EXPECT_EQ(QFileInfo(other).permissions() & QFileDevice::ReadGroup, QFileDevice::ReadGroup) << "nor given the run folder's mode";
+    ASSERT_TRUE(closeAndWait(orvex));
+    EXPECT_TRUE(QFileInfo::exists(other + "/UseData.mdb")) << "nor emptied at exit";
 }
 
 } // namespace

@@ -80,6 +80,42 @@ TEST(ProjectHeader, FieldsThatIndexPastTheirTablesAreRefused)
     EXPECT_FALSE(project::parseProjectHeader(std::span<const uint8_t>(whole).first(127)));
 }
 
+// A crafted 65535 x 65535 made Orvex take gigabytes and stop answering: the project's own size
+// is bounded, and the refusal names the value the header holds.
+TEST(ProjectHeader, AProjectsOwnScreenSizeIsBounded)
+{
+    const struct {
+        const char *name;
+        uint8_t index;
+        uint16_t width;
+        uint16_t height;
+        const char *refusal;   // nullptr when taken
+    } cases[] = {
+        {"the largest taken", 15, 4096, 4096, nullptr},
+        {"one wider", 15, 4097, 480, "screen size 4097 x 480 past 4096 x 4096"},
+        {"one taller", 15, 800, 4097, "screen size 800 x 4097 past 4096 x 4096"},
+        {"both at their end", 15, 65535, 65535, "screen size 65535 x 65535 past 4096 x 4096"},
+        {"unused by a project of a table size", 7, 65535, 65535, nullptr},
+    };
+    for (const auto &c : cases) {
+        auto h = header();
+        h[4] = c.index;
+        h[109] = c.width & 0xFF;
+        h[110] = c.width >> 8;
+        h[111] = c.height & 0xFF;
+        h[112] = c.height >> 8;
+        const auto parsed = project::parseProjectHeader(h);
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(parsed) << c.name;
+            continue;
+        }
+        ASSERT_FALSE(parsed) << c.name;
+        EXPECT_EQ(parsed.error().offset, 109u) << c.name;
+        EXPECT_EQ(parsed.error().text, c.refusal) << c.name;
+        EXPECT_NE(parsed.error().chineseText.find(std::to_string(c.width)), std::string::npos) << c.name;
+    }
+}
+
 TEST(ProjectHeader, TheExtendedIdUnitIsCheckedOnlyInExtendedIdMode)
 {
     for (const uint8_t mode : {0, 2, 255}) {

@@ -125,4 +125,27 @@ TEST_F(OrvexRetainedTest, ServerFileLoadsItsSharedSectionsAsASuccess)
     EXPECT_TRUE(events().isEmpty());
 }
 
+// "Link1.Dat Register data could not be saved!" said nothing of why: the system's reason follows,
+// in either language.
+TEST_F(OrvexRetainedTest, ASaveThatFailsSaysWhy)
+{
+    const struct {
+        const char *name;
+        bool chinese;
+        QString folder;   // where the file would go
+        QString event;
+    } cases[] = {
+        {"a folder that does not exist", false, folder_.filePath(QStringLiteral("gone")),
+         QStringLiteral("Link1.Dat Register data could not be saved! No such file or directory")},
+        {"the same in Chinese", true, folder_.filePath(QStringLiteral("gone")),
+         QStringLiteral("Link1.Dat 寄存器数据保存失败！No such file or directory")},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(eventLog_);
+        orvex::globals().chineseUI = c.chinese;
+        EXPECT_FALSE(orvex::SaveRegisterDat(0, c.folder + QStringLiteral("/Link1.Dat"))) << c.name;
+        EXPECT_EQ(events(), QStringList{c.event}) << c.name;
+    }
+}
+
 } // namespace

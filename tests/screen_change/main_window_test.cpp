@@ -252,6 +252,31 @@ TEST_F(MainWindowTest, MissingScreenKeepsThePreviousOne)
     EXPECT_TRUE(events.back().text.contains(QStringLiteral("99")));
 }
 
+// A switch register that keeps asking for a missing screen asks at every tick: the event came 84
+// times in 8 s. It is told once until a screen shows or another missing one is asked for.
+TEST_F(MainWindowTest, AMissingScreenAskedForAgainAndAgainIsToldOnce)
+{
+    const auto told = [](int screen) {
+        int count = 0;
+        for (const auto &event : orvex::forms().OccurrenceFrm->events())
+            count += event.text.contains(QString::number(screen)) ? 1 : 0;
+        return count;
+    };
+    show(1);
+    for (int tick = 0; tick < 5; ++tick)
+        show(99);
+    EXPECT_EQ(told(99), 1) << "asked for five times in a row";
+    show(98);
+    EXPECT_EQ(told(98), 1) << "another missing screen is told";
+    show(99);
+    EXPECT_EQ(told(99), 2) << "and the first again after it";
+    show(3);
+    ASSERT_EQ(form->CurrentDisplay()->Tag(), 3);
+    show(99);
+    EXPECT_EQ(told(99), 3) << "a screen shown in between makes the next refusal news";
+    EXPECT_EQ(orvex::globals().CurrentScreen, 3);
+}
+
 TEST_F(MainWindowTest, PlcRequest250ResetsTheRegisterAndRedrawsTheSameScreen)
 {
     show(1);

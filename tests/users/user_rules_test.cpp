@@ -1,6 +1,7 @@
 // The login and user-management steps: which check refuses first, what it says, and what the
 // table holds afterwards.
 #include "platform/access_database.h"
+#include "records/users/name_key.h"
 #include "records/users/password_hash.h"
 #include "records/users/user_rules.h"
 
@@ -35,7 +36,8 @@ protected:
     LoginResult login(const QString &name, const QString &password) const
     {
         EXPECT_TRUE(table().writeLoginWait({}));
-        LoginThrottle throttle;
+        EXPECT_TRUE(table().writeLoginWait({}, users::loginWaitIdOf(users::userNameKey(name))));
+        LoginThrottles throttle;
         return checkLogin(table(), name, password, throttle, LoginThrottle::Clock::now());
     }
     QString stored(const QString &name) const
@@ -73,6 +75,7 @@ TEST_F(UserRules, LoginChecksInOrder)
         {"blanks alone are no name", "  ", "root", "The username is empty!", Field::UserName},
         {"a name of two rows cannot log in", "dup", "d", "Wrong username!", Field::UserName},
         {"wrong password", "super", "toor", "Password error!", Field::Password},
+        {"a password is kept as typed, blanks and all", "mid", "three ", "Password error!", Field::Password},
     };
     for (const Case &c : cases) {
         const LoginResult r = login(c.user, c.password);
@@ -82,8 +85,8 @@ TEST_F(UserRules, LoginChecksInOrder)
         EXPECT_EQ(r.step.notice->focus, c.focus) << c.name;
         EXPECT_EQ(r.step.notice->caption, Caption::WarningChineseOnly) << c.name;
     }
-    const LoginResult ok = login(" mid ", " three ");
-    EXPECT_TRUE(ok.step.done) << "name and password are trimmed";
+    const LoginResult ok = login(" mid ", "three");
+    EXPECT_TRUE(ok.step.done) << "the name is trimmed";
     EXPECT_FALSE(ok.step.notice);
     EXPECT_EQ(ok.name, "mid");
     EXPECT_EQ(ok.level, 3);
@@ -107,14 +110,20 @@ TEST_F(UserRules, AddUserUpToOwnLevel)
         {"existing name with a trailing blank", {"sys ", "p", "p", 0},
          "The username has already existed, please reenter it!"},
         {"existing name of two rows", {" dup", "p", "p", 0}, "The username has already existed, please reenter it!"},
-        {"own level", {"n3", "p", " p ", 3}, "Add success!"},
+        {"passwords that differ in a blank", {"n3", "p", " p ", 3}, "Two different passwords!"},
+        {"a name of blanks", {"   ", "p", "p", 0}, "The username is empty!"},
+        {"a name of an ideographic space", {QString::fromUtf8("\xE3\x80\x80"), "p", "p", 0}, "The username is empty!"},
+        {"a name of characters that show nothing", {QString::fromUtf8("\xE2\x80\x8B\xE2\x80\x8D"), "p", "p", 0},
+         "The username is empty!"},
+        {"own level", {"n3", "p ", "p ", 3}, "Add success!"},
         {"level 0", {"n0", "p", "p", 0}, "Add success!"},
     };
     const LoggedInUser level3{"mid", 3};
     for (const Case &c : cases)
         EXPECT_EQ(said(addUser(table(), level3, c.user)), c.message) << c.name;
-    EXPECT_TRUE(login("n3", "p").step.done) << "stored from the trimmed confirmation";
-    EXPECT_EQ(login("n3", "p").level, 3);
+    EXPECT_TRUE(login("n3", "p ").step.done) << "stored exactly as typed";
+    EXPECT_EQ(login("n3", "p ").level, 3);
+    EXPECT_FALSE(login("n3", "p").step.done) << "the blank is part of the password";
 }
 
 TEST_F(UserRules, ChangePasswordOfClearTextUser)
@@ -133,12 +142,15 @@ TEST_F(UserRules, ChangePasswordOfClearTextUser)
         {"empty confirmation", sys, {"two", "n", ""}, "Confirm that the new password is empty!"},
         {"new and confirmation differ", sys, {"two", "n", "m"}, "Two different password!"},
         {"wrong old", sys, {"owt", "n", "n"}, "Incorrect username or password, please reenter it!"},
-        {"clear-text old accepted", sys, {" two", "new", "new "}, "Modify Password successfully"},
+        {"an old one with a blank is another", sys, {" two", "new ", "new "}, "Incorrect username or password, please reenter it!"},
+        {"new and confirmation differ in a blank", sys, {"two", "new", "new "}, "Two different password!"},
+        {"clear-text old accepted", sys, {"two", "new ", "new "}, "Modify Password successfully"},
         {"the old one no longer", sys, {"two", "x", "x"}, "Incorrect username or password, please reenter it!"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(said(changePassword(table(), c.user, c.change)), c.message) << c.name;
-    EXPECT_TRUE(login("sys", "new").step.done);
+    EXPECT_TRUE(login("sys", "new ").step.done);
+    EXPECT_FALSE(login("sys", "new").step.done) << "the blank is part of the password";
     EXPECT_FALSE(login("sys", "two").step.done);
 }
 
@@ -194,7 +206,7 @@ TEST_F(UserRules, GoodLoginHashesAClearTextPassword)
     ASSERT_EQ(stored("sys"), "two");
     EXPECT_FALSE(login("sys", "owt").step.done);
     EXPECT_EQ(stored("sys"), "two") << "a failed login changes nothing";
-    EXPECT_TRUE(login("sys", " two").step.done);
+    EXPECT_TRUE(login("sys", "two").step.done);
     EXPECT_TRUE(isHashed(stored("sys")));
     EXPECT_TRUE(passwordMatches(stored("sys"), "two"));
     const QString hashed = stored("sys");
@@ -205,7 +217,7 @@ TEST_F(UserRules, GoodLoginHashesAClearTextPassword)
 TEST_F(UserRules, RepeatedFailuresMakeTheNextAttemptWait)
 {
     using namespace std::chrono_literals;
-    LoginThrottle throttle;
+    LoginThrottles throttle;
     const auto start = LoginThrottle::Clock::now();
     const qint64 wallStart = QDateTime::currentMSecsSinceEpoch();
     struct Step {
@@ -217,7 +229,8 @@ TEST_F(UserRules, RepeatedFailuresMakeTheNextAttemptWait)
     };
     const Step steps[] = {
         {"first failure", 0ms, "super", "a", "Password error!"},
-        {"unknown names count too", 10ms, "ghost", "a", "Wrong username!"},
+        {"an unknown name counts only over all names", 10ms, "ghost", "a", "Wrong username!"},
+        {"second failure", 15ms, "super", "a2", "Password error!"},
         {"third failure", 20ms, "super", "b", "Password error!"},
         {"inside the first wait even the right password waits", 500ms, "super", "root",
          "Too many failed logins, please try again in 1 s!"},
@@ -242,6 +255,54 @@ TEST_F(UserRules, RepeatedFailuresMakeTheNextAttemptWait)
 // The login dialog checks on one kept connection: failures, the wait they leave, the rehash of a
 // clear password and the level must come out as on a table that opens for every check, and what
 // one login writes must be what the next, on a connection of its own, reads.
+// Guesses at one name made every user wait up to a minute: each name now waits for its own
+// failures, and guesses spread over names meet the looser wait over all of them.
+TEST_F(UserRules, EachNameWaitsForItsOwnFailuresWithinABoundOverAllNames)
+{
+    using namespace std::chrono_literals;
+    LoginThrottles throttle;
+    const auto start = LoginThrottle::Clock::now();
+    const qint64 wallStart = QDateTime::currentMSecsSinceEpoch();
+    struct Step {
+        const char *name;
+        std::chrono::milliseconds at;
+        QString user;
+        QString password;
+        QString message;   // "" for a login
+    };
+    const Step steps[] = {
+        {"super, first failure", 0ms, "super", "a", "Password error!"},
+        {"super, second failure", 1ms, "super", "b", "Password error!"},
+        {"super, third failure", 2ms, "super", "c", "Password error!"},
+        {"super waits", 3ms, "super", "root", "Too many failed logins, please try again in 1 s!"},
+        {"another user does not", 4ms, "mid", "three", ""},
+        {"sys, first failure", 10ms, "sys", "a", "Password error!"},
+        {"sys, second failure", 11ms, "sys", "b", "Password error!"},
+        {"mgr, first failure", 12ms, "mgr", "a", "Password error!"},
+        {"mgr, second failure", 13ms, "mgr", "b", "Password error!"},
+        {"an unknown name", 14ms, "ghost1", "a", "Wrong username!"},
+        {"another unknown name", 15ms, "ghost2", "a", "Wrong username!"},
+        {"a third", 16ms, "ghost3", "a", "Wrong username!"},
+        {"a fourth", 17ms, "ghost4", "a", "Wrong username!"},
+        {"a fifth", 17ms, "ghost5", "a", "Wrong username!"},
+        {"the tenth failure since the last good login makes everybody wait", 18ms, "ghost6", "a", "Wrong username!"},
+        {"a user with no failures of its own waits too", 19ms, "sys", "two", "Too many failed logins, please try again in 1 s!"},
+        {"after the wait over all, a good login", 1100ms, "sys", "two", ""},
+        {"mgr still has its own two failures", 1200ms, "mgr", "c", "Password error!"},
+        {"and now waits alone", 1300ms, "mgr", "one", "Too many failed logins, please try again in 1 s!"},
+        {"super's wait is long over", 1400ms, "super", "root", ""},
+    };
+    for (const Step &s : steps) {
+        const LoginResult r = checkLogin(table(), s.user, s.password, throttle, start + s.at, wallStart + s.at.count());
+        EXPECT_EQ(said(r.step), s.message) << s.name;
+        EXPECT_EQ(r.step.done, s.message.isEmpty()) << s.name;
+    }
+    // A program started again keeps the name's own wait.
+    LoginThrottles afterRestart;
+    const LoginResult r = checkLogin(table(), "mgr", "one", afterRestart, start + 1400ms, wallStart + 1400);
+    EXPECT_EQ(said(r.step), "Too many failed logins, please try again in 1 s!");
+}
+
 TEST_F(UserRules, ALoginOnOneKeptConnectionDecidesAsOneThatOpensForEveryCheck)
 {
     using namespace std::chrono_literals;
@@ -258,6 +319,7 @@ TEST_F(UserRules, ALoginOnOneKeptConnectionDecidesAsOneThatOpensForEveryCheck)
     const Step steps[] = {
         {"a wrong password", 0ms, "mid", "x", "Password error!", 0},
         {"an unknown name", 10ms, "ghost", "x", "Wrong username!", 0},
+        {"a second failure", 15ms, "mid", "x2", "Password error!", 0},
         {"a third failure", 20ms, "mid", "y", "Password error!", 0},
         {"the wait the failures left", 500ms, "mid", "three", "Too many failed logins, please try again in 1 s!", 0},
         {"after it the right password", 1100ms, "mid", "three", "", 3},
@@ -265,9 +327,10 @@ TEST_F(UserRules, ALoginOnOneKeptConnectionDecidesAsOneThatOpensForEveryCheck)
     };
     for (const bool kept : {false, true}) {
         ASSERT_TRUE(table().writeLoginWait({}));
+        ASSERT_TRUE(table().writeLoginWait({}, users::loginWaitIdOf(users::userNameKey("mid"))));
         for (const Step &s : steps) {
             // A throttle of its own each time, as a dialog opened again has: the wait comes from the table.
-            LoginThrottle throttle;
+            LoginThrottles throttle;
             const UserTable checks = kept ? table().keptOpen() : table();
             const LoginResult r = checkLogin(checks, s.user, s.password, throttle, start + s.at, wallStart + s.at.count());
             EXPECT_EQ(said(r.step), s.message) << s.name << (kept ? " (kept)" : "");
@@ -308,14 +371,14 @@ TEST_F(UserRules, TheWaitHoldsAcrossARestart)
         {"one failure makes no wait", 3400ms, "root", ""},
     };
     for (const Step &s : steps) {
-        LoginThrottle afterRestart;
+        LoginThrottles afterRestart;
         const LoginResult r =
             checkLogin(table(), "super", s.password, afterRestart, start + s.at, wallStart + s.at.count());
         EXPECT_EQ(said(r.step), s.message) << s.name;
     }
 
     ASSERT_TRUE(table().writeLoginWait({9, wallStart + 24 * 3600 * 1000}));
-    LoginThrottle setBack;
+    LoginThrottles setBack;
     const LoginResult r = checkLogin(table(), "super", "root", setBack, start, wallStart);
     EXPECT_EQ(said(r.step), "Too many failed logins, please try again in 60 s!");
 }
@@ -332,7 +395,12 @@ TEST_F(UserRules, ANameThatLooksLikeATakenOneIsTaken)
         {"a Cyrillic letter in a Latin name", QString::fromUtf8("sup\xD0\xB5r"), false},   // U+0435
         {"a Cyrillic i", QString::fromUtf8("m\xD1\x96" "d"), false},                        // U+0456
         {"r and n for m", "rnid", false},
+        {"a zero-width space inside", QString::fromUtf8("su\xE2\x80\x8Bper"), false},
+        {"a soft hyphen inside", QString::fromUtf8("sup\xC2\xAD" "er"), false},
+        {"fullwidth letters", QString::fromUtf8("\xEF\xBD\x93\xEF\xBD\x95\xEF\xBD\x90\xEF\xBD\x85\xEF\xBD\x92"), false},
+        {"a ligature", QString::fromUtf8("\xEF\xAC\x81ve"), true},  // "ﬁve" is "five", which nobody has
         {"a name of its own", "operator", true},
+        {"the ligature's plain spelling, taken by it", "five", false},
     };
     for (const auto &c : cases) {
         const StepResult step = addUser(table(), {"super", 5}, {c.typed, "p", "p", 0});
@@ -349,12 +417,12 @@ TEST(UserRulesUnopened, ChecksEndWithTheDataError)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const UserTable table(dir.path(), Language::English);
-    LoginThrottle throttle;
+    LoginThrottles throttle;
     const LoginResult login = checkLogin(table, "a", "b", throttle, LoginThrottle::Clock::now());
     EXPECT_FALSE(login.step.done);
     EXPECT_FALSE(login.step.notice);
     EXPECT_TRUE(login.step.dataError);
-    EXPECT_EQ(throttle.secondsToWait(LoginThrottle::Clock::now()), 0) << "a database fault is no guess";
+    EXPECT_EQ(throttle.overAll().secondsToWait(LoginThrottle::Clock::now()), 0) << "a database fault is no guess";
     EXPECT_TRUE(addUser(table, {"a", 5}, {"n", "p", "p", 0}).dataError);
     EXPECT_EQ(said(deleteUser(table, "n")), "Delete failed!");
     EXPECT_TRUE(changePassword(table, {"a", 5}, {"o", "n", "n"}).dataError);
