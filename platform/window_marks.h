@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -14,6 +15,8 @@ public:
     static std::unique_ptr<WindowMark> acquire(const QString &windowClass, const QString &caption);
     // True when a live process holds the mark.
     static bool exists(const QString &windowClass, const QString &caption);
+    // The process that holds the mark, as it wrote itself into the mark; none when nobody does.
+    static std::optional<long long> holder(const QString &windowClass, const QString &caption);
 
     ~WindowMark();
     WindowMark(const WindowMark &) = delete;

@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     // A copy that finds a running one ends at once, showing nothing.
-    const auto mark = platform::WindowMark::acquire(QStringLiteral("TZem_OPC_Server"), QStringLiteral("Merlo_Server"));
+    auto mark = platform::WindowMark::acquire(QStringLiteral("TZem_OPC_Server"), QStringLiteral("Merlo_Server"));
     if (!mark)
         return 0;
 
@@ -40,6 +40,7 @@ int main(int argc, char *argv[])
     QObject::connect(
         &window, &merlo::TZem_OPC_Server::ended, &app,
         [&window] { QCoreApplication::exit(window.listening() ? 0 : 1); }, Qt::QueuedConnection);
+    QObject::connect(&window, &merlo::TZem_OPC_Server::listenFailed, &app, [&mark] { mark.reset(); });
     // Its close button only hides it; a signal ends it as Exit would, even with a link open.
     platform::endOnTerminationSignals(&window, [&window] { window.endOnSignal(); });
     window.show();

@@ -13,6 +13,7 @@
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
 #include "shell/orvex/recent_events.h"
+#include "shell/orvex/send_path.h"
 #include "shell/registers/system_registers.h"
 
 #include <QDateTime>
@@ -37,6 +38,7 @@ public:
         if (forms().MainForm != nullptr)
             forms().MainForm->Out_Speak(text);
     }
+    bool linkDownForEntries() override { return orvex::linkDownForEntries(); }
 };
 
 void speakOnMainForm(const QString &text)
@@ -55,6 +57,7 @@ public:
     {
         return outside::PinyinCandidates(letters);
     }
+    bool linkDownForEntries() override { return orvex::linkDownForEntries(); }
 };
 
 class ShellEntryDialogSite final : public EntryDialogSite {

@@ -41,6 +41,7 @@ public:
     int iconToggles = 0;
     bool linkDown = false;
     std::optional<bool> valuesLive;   // as last shown
+    bool plcSilent = false;           // shown as the PLC link not answering, not the server gone
     QStringList keptAtClear;
     int forwardingPortFocused = 0;
     std::vector<Shown> messages;
@@ -51,6 +52,7 @@ public:
     std::function<bool(const QString &)> onStartProgram = [](const QString &) { return false; };
     std::vector<int> delays;
     int foldersCleared = 0;
+    std::optional<QString> listenFailure;   // what the started server left
     std::map<QString, QString> hosts;
     int projectLoads = 0;
     int shownScreen = 1;
@@ -69,7 +71,16 @@ public:
         linkDown = false;
     }
     void showLinkDown() override { linkDown = true; }
-    void showValuesLive(bool live) override { valuesLive = live; }
+    void showValuesLive(bool live) override
+    {
+        valuesLive = live;
+        plcSilent = false;
+    }
+    void showPlcSilent() override
+    {
+        valuesLive = false;
+        plcSilent = true;
+    }
     void focusForwardingPort() override { ++forwardingPortFocused; }
     void showMessage(const QString &caption, const QString &text, link_client::Notice icon) override
     {
@@ -109,6 +120,7 @@ public:
         }
         return ok;
     }
+    std::optional<QString> serverListenFailure() override { return listenFailure; }
     std::optional<QString> lookUpHost(const QString &name) override
     {
         const auto found = hosts.find(name);
