@@ -98,14 +98,9 @@ void LinkClient::GoToNewClick(const ConnectRequest &request)
     }
     window_.setConnectEnabled(false);
     state_.transferWatchdogTicks = kWatchdogConnecting;
-    if (connected()) {
-        if (leavePreviousServer(request))
-            serverStarted = true;
-    } else {
-        // Whatever an earlier link left, a dropped one included, must not mix with the next
-        // project: a stale sub-macro or picture would be loaded with it.
-        emptyRunFolder();
-    }
+    const bool wasConnected = connected();
+    if (wasConnected && leavePreviousServer(request))
+        serverStarted = true;
     const QString host = window_.lookUpHost(request.hostText).value_or(request.hostText);
     const auto retryFor = serverStarted ? options_.serverStartRetry : std::chrono::milliseconds(0);
     if (!connectTo(host, static_cast<uint16_t>(port), retryFor)) {
@@ -113,6 +108,11 @@ void LinkClient::GoToNewClick(const ConnectRequest &request)
         connectFailed(request);
         return;
     }
+    // What an earlier link left, a dropped one included, must not mix with the next project (a
+    // stale sub-macro or picture would be loaded with it), yet the project still shown draws from
+    // it until a new link is made: a Connect that fails keeps it whole.
+    if (!wasConnected)
+        emptyRunFolder();
     state_.transferWatchdogTicks = kWatchdogTransfer;
     startReceiver(request.mode);
     writeNow(link_frames::encode(link_frames::MsgStartTransfer{}));

@@ -265,6 +265,61 @@ TEST_F(ProjectFolder, AfterADroppedLinkTheNextProjectFindsOnlyWhatItBrought)
     EXPECT_EQ(runFile("Taverlin.vn6"), asQBytes(patternedBytes(200)));
 }
 
+struct FailedConnectCase {
+    const char *name;
+    link_client::LinkMode mode;
+};
+
+// The project on the screen draws its pictures and plays its sounds from the run folder until a
+// new link brings another: a Connect after a drop that fails must leave every file as it was.
+TEST_F(ProjectFolder, AConnectThatFailsAfterADroppedLinkKeepsTheRunningProjectsFiles)
+{
+    const FailedConnectCase cases[] = {
+        {"client mode, nobody listens", link_client::LinkMode::Client},
+        {"panel mode, the server did not start", link_client::LinkMode::Panel},
+    };
+    const std::map<QString, Bytes> project = {
+        {"Taverlin.vn6", patternedBytes(300)},
+        {"p7.bmp", patternedBytes(900)},
+        {"s1.wav", patternedBytes(120)},
+        {"Notepad1.txt", patternedBytes(33)},
+    };
+    for (const FailedConnectCase &c : cases) {
+        ASSERT_TRUE(QDir(window_.folder).removeRecursively() && QDir().mkpath(window_.folder)) << c.name;
+        window_.projectLoads = 0;
+        TestLinkServer first;
+        ASSERT_NO_FATAL_FAILURE(connect(first)) << c.name;
+        for (const auto &[name, bytes] : project)
+            ASSERT_TRUE(first.serveFile(name.toStdString(), bytes)) << c.name;
+        ASSERT_TRUE(first.send(link_frames::encode(link_frames::MsgTransferDone{}))) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return window_.projectLoads == 1; })) << c.name;
+        first.closeClient();
+        ASSERT_TRUE(waitUntil([&] { return !client_->connected(); })) << c.name;
+        const int clearsBefore = window_.foldersCleared;
+
+        TestLinkServer nobody(TestLinkServer::Listen::Later);
+        link_client::ConnectRequest request = clientRequest(nobody.port());
+        request.mode = c.mode;
+        request.panelPort = nobody.port();
+        window_.messages.clear();
+        client_->GoToNewClick(request);
+        ASSERT_FALSE(client_->connected()) << c.name;
+        ASSERT_EQ(window_.messages.size(), 1u) << c.name << ": the failure is told";
+        EXPECT_EQ(window_.foldersCleared, clearsBefore) << c.name;
+        for (const auto &[name, bytes] : project)
+            EXPECT_EQ(runFile(name), asQBytes(bytes)) << c.name << ": " << name.toStdString();
+
+        // The connect that succeeds then starts from an empty folder, as before.
+        nobody.listen();
+        window_.onStartProgram = [](const QString &) { return true; };
+        ASSERT_NO_FATAL_FAILURE(connect(nobody, request)) << c.name;
+        EXPECT_TRUE(QDir(window_.folder).isEmpty()) << c.name;
+        window_.onStartProgram = [](const QString &) { return false; };
+        nobody.closeClient();
+        ASSERT_TRUE(waitUntil([&] { return !client_->connected(); })) << c.name;
+    }
+}
+
 TEST_F(ProjectFolder, OneDownloadIsBoundedAsAWholeNotOnlyPerFile)
 {
     link_client::LinkContext context;
