@@ -16,6 +16,7 @@
 #include "outside/plc_driver/modbus/modbus_factory.h"
 #include "outside/plc_driver/simulated_plc.h"
 #include "outside/plc_driver/tolvane.h"
+#include "platform/listen_note.h"
 #include "platform/message_box.h"
 #include "platform/window_messages.h"
 
@@ -302,6 +303,8 @@ void TZem_OPC_Server::FormShow()
     const QStringList loaded = loadBothRegisterDat(context_);
     listening_ = network_.start();
     if (!listening_) {
+        platform::noteListenFailure(QStringLiteral("TCP%1: %2").arg(port_).arg(network_.server().listenError()));
+        emit listenFailed();
         platform::showMessage(this, QStringLiteral("OpenPortError"),
                               QStringLiteral("TCP%1 PortAlreadyEngross, OrTaboo, AffirmAfterTry 。").arg(port_),
                               platform::MsgIcon::Information);
@@ -310,6 +313,7 @@ void TZem_OPC_Server::FormShow()
         emit ended();
         return;
     }
+    platform::clearListenFailure();
     platform::postWindowMessage(this, WM_HIDEMAIN);
     for (const QString &line : trayTip().split(QStringLiteral("\r\n")))
         Memo1->addLine(line);

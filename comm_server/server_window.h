@@ -60,6 +60,9 @@ public:
 signals:
     // The program is to end: the port could not be opened, the last client has gone, or Exit.
     void ended();
+    // The port could not be opened: this copy serves nobody, so its mark is given up before its
+    // message waits for an answer, and the next start may try again.
+    void listenFailed();
 
 protected:
     bool event(QEvent *event) override;

@@ -3,6 +3,7 @@
 #include "list_export/report/page_steps.h"
 #include "platform/message_box.h"
 #include "platform/print_job.h"
+#include "platform/window_order.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -28,6 +29,8 @@ ReportPreview::ReportPreview(const QString &caption, PageButtons buttons, platfo
 {
     setWindowTitle(caption);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // Folivo works for the full-screen Orvex: its previews stay in front of it while open.
+    setWindowFlag(Qt::WindowStaysOnTopHint);
     bar_ = new QWidget(this);
     bar_->setObjectName(QStringLiteral("pnlPreviewBar"));
     new QHBoxLayout(bar_);
@@ -145,6 +148,7 @@ void ReportPreview::printReport()
     QPrinter printer(QPrinter::HighResolution);
     setLetterPage(printer);
     QPrintDialog dialog(&printer, this);
+    platform::stayOnTopWithOwner(&dialog, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (const auto failure = paintPages(&printer))

@@ -1,5 +1,6 @@
 #include "platform/close_signals.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -14,11 +15,27 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-extern "C" void onTerminationSignal(int)
+// The byte written is the signal's number, so the event loop tells a close request from an end.
+extern "C" void onTerminationSignal(int signal)
 {
-    const char byte = 1;
+    const char byte = static_cast<char>(signal);
     // Only async-signal-safe work here: the event loop picks the byte up.
     [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
+}
+
+// Every window shown, the one that takes the input last so that it ends up in front.
+void comeForward()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible()) {
+            widget->raise();
+            widget->activateWindow();
+        }
+    }
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 } // namespace
@@ -33,8 +50,10 @@ void catchTerminationSignals()
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    // SIGHUP is what a logout sends to what it started: left at its default, it would end the
+    // program without anything its close stores.
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2})
+        ::sigaction(signal, &action, nullptr);
 }
 
 void closeOnTerminationSignals(QWidget *mainWindow)
@@ -52,11 +71,28 @@ void endOnTerminationSignals(QWidget *mainWindow, std::function<void()> end)
     if (signalPipe[1] < 0)
         return;
     auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, mainWindow);
-    QObject::connect(notifier, &QSocketNotifier::activated, mainWindow, [end = std::move(end)] {
+    QPointer<QWidget> window(mainWindow);
+    QObject::connect(notifier, &QSocketNotifier::activated, mainWindow, [window, end = std::move(end)] {
         char byte = 0;
-        [[maybe_unused]] const auto got = ::read(signalPipe[1], &byte, 1);
-        end();
+        if (::read(signalPipe[1], &byte, 1) != 1)
+            return;
+        switch (byte) {
+        case SIGUSR1:
+            if (window)
+                window->close();
+            return;
+        case SIGUSR2:
+            comeForward();
+            return;
+        default:
+            end();
+        }
     });
+}
+
+bool askToComeForward(long long process)
+{
+    return process > 0 && ::kill(static_cast<pid_t>(process), SIGUSR2) == 0;
 }
 
 } // namespace platform

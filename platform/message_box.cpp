@@ -1,5 +1,7 @@
 #include "platform/message_box.h"
 
+#include "platform/window_order.h"
+
 #include <QFile>
 #include <QMessageBox>
 #include <QStringList>
@@ -117,6 +119,7 @@ MsgButton messageBox(QWidget *parent, const QString &caption, const QString &tex
     }
 
     QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, parent);
+    stayOnTopWithOwner(&box, parent);
     for (MsgButton b : buttons)
         box.addButton(toQt(b));
     box.setDefaultButton(toQt(defaultButton));

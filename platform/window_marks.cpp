@@ -60,7 +60,31 @@ std::unique_ptr<WindowMark> WindowMark::acquire(const QString &windowClass, cons
             *failure = MarkFailure{markPath(windowClass, caption), error};
         return nullptr;
     }
+    // The holder names itself, so that another program can ask it to come forward.
+    const QByteArray pid = QByteArray::number(static_cast<long long>(::getpid()));
+    if (::ftruncate(fd, 0) == 0)
+        [[maybe_unused]] const auto written = ::pwrite(fd, pid.constData(), static_cast<size_t>(pid.size()), 0);
     return std::unique_ptr<WindowMark>(new WindowMark(fd));
+}
+
+std::optional<long long> WindowMark::holder(const QString &windowClass, const QString &caption)
+{
+    const int fd = openMarkFile(windowClass, caption);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<long long> pid;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        char text[24] = {};
+        const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+        bool ok = false;
+        const long long value = got > 0 ? QByteArray(text, static_cast<qsizetype>(got)).trimmed().toLongLong(&ok) : 0;
+        if (ok && value > 0)
+            pid = value;
+    } else {
+        ::flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+    return pid;
 }
 
 bool WindowMark::exists(const QString &windowClass, const QString &caption)

@@ -27,6 +27,8 @@ public:
                                                std::optional<MarkFailure> *failure = nullptr);
     // True when a live process holds the mark.
     static bool exists(const QString &windowClass, const QString &caption);
+    // The process that holds the mark, as it wrote itself into the mark; none when nobody does.
+    static std::optional<long long> holder(const QString &windowClass, const QString &caption);
 
     ~WindowMark();
     WindowMark(const WindowMark &) = delete;

@@ -3,6 +3,7 @@
 #include "platform/clipboard.h"
 #include "platform/close_signals.h"
 #include "platform/qt_translations.h"
+#include "platform/window_marks.h"
 
 #include <QApplication>
 
@@ -11,6 +12,14 @@ int main(int argc, char *argv[])
     platform::catchTerminationSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Folivo"));
+    // One job at a time: a second start brings the open one forward and leaves the clipboard as
+    // it found it.
+    const auto mark = platform::WindowMark::acquire(QStringLiteral("TExcelOutFrm"), QStringLiteral("Folivo"));
+    if (!mark) {
+        if (const auto open = platform::WindowMark::holder(QStringLiteral("TExcelOutFrm"), QStringLiteral("Folivo")))
+            platform::askToComeForward(*open);
+        return 0;
+    }
     // The request is read once and the clipboard cleared, whatever it held. Its bytes go to the
     // parser undecoded, so that text which is not valid UTF-8 is refused, not repaired.
     const QByteArray bytes = platform::clipboardTextBytes();

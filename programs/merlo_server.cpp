@@ -33,7 +33,7 @@ int main(int argc, char *argv[])
     // A copy that finds a running one ends at once, showing nothing; one that cannot write its
     // mark says why, since it could never tell a running copy from none.
     std::optional<platform::MarkFailure> failure;
-    const auto mark = platform::WindowMark::acquire(QStringLiteral("TZem_OPC_Server"), QStringLiteral("Merlo_Server"), &failure);
+    auto mark = platform::WindowMark::acquire(QStringLiteral("TZem_OPC_Server"), QStringLiteral("Merlo_Server"), &failure);
     if (failure) {
         platform::showMessage(nullptr, QStringLiteral("Merlo_Server"),
                               platform::markFailureText(*failure, platform::registryChineseUI()), platform::MsgIcon::Warning);
@@ -49,6 +49,7 @@ int main(int argc, char *argv[])
     QObject::connect(
         &window, &merlo::TZem_OPC_Server::ended, &app,
         [&window] { QCoreApplication::exit(window.listening() ? 0 : 1); }, Qt::QueuedConnection);
+    QObject::connect(&window, &merlo::TZem_OPC_Server::listenFailed, &app, [&mark] { mark.reset(); });
     // Its close button only hides it; a signal ends it as Exit would, even with a link open.
     platform::endOnTerminationSignals(&window, [&window] { window.endOnSignal(); });
     window.show();

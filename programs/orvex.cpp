@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
     QToolTip::setPalette(hints);
 
     orvex::TMainForm *mainForm = orvex::forms().MainForm;
-    platform::closeOnTerminationSignals(mainForm);
+    platform::endOnTerminationSignals(mainForm, [mainForm] { mainForm->endWithoutAsking(); });
     mainForm->show();
     const int result = app.exec();
     orvex::destroyForms();

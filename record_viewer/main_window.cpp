@@ -1,6 +1,7 @@
 #include "record_viewer/main_window.h"
 
 #include "platform/interface_language.h"
+#include "platform/machine_root.h"
 #include "platform/message_box.h"
 #include "platform/qt_translations.h"
 #include "record_viewer/grid_model.h"
@@ -11,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
@@ -245,13 +247,20 @@ void TMainFrm::showMessage(const std::optional<ViewerMessage> &message)
 
 void TMainFrm::OpenClick()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("db (*.db)"));
+    const QString path = QFileDialog::getOpenFileName(this, QString(), openDialogFolder(), QStringLiteral("db (*.db)"));
     if (!path.isEmpty())
         OpenFile(path);
 }
 
+QString TMainFrm::openDialogFolder() const
+{
+    // Orvex keeps its record buffers in RunDat beside the programs.
+    return lastFolder_.isEmpty() ? platform::programFolder() + QStringLiteral("RunDat") : lastFolder_;
+}
+
 void TMainFrm::OpenFile(const QString &path)
 {
+    lastFolder_ = QFileInfo(path).absolutePath();
     const auto message = viewer_.open(path);
     setWindowTitle(viewer_.caption());
     showViewer();

@@ -30,6 +30,8 @@ public:
     const RecordViewer &viewer() const { return viewer_; }
     // The Open button after the file dialog: the chosen path.
     void OpenFile(const QString &path);
+    // Where the file dialog opens: the folder of the file opened last, at first Orvex's record folder.
+    QString openDialogFolder() const;
     void setWorkbookOpener(WorkbookOpener opener) { openWorkbook_ = std::move(opener); }
     // The window the "输出曲线" button shows.
     void setCurveWindow(QWidget *window) { curveWindow_ = window; }
@@ -61,6 +63,7 @@ private:
     void showCounter();
 
     RecordViewer viewer_;
+    QString lastFolder_;
     bool keyExists_ = false;
     WorkbookOpener openWorkbook_;
     QWidget *curveWindow_ = nullptr;

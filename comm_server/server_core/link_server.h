@@ -100,6 +100,8 @@ public:
 
     // In the server's thread.
     bool listen();
+    // Why the last listen() failed, as the socket layer says it.
+    QString listenError() const { return server_.errorString(); }
     void stop();
     // Stops listening when no connection is left, in one step with the check, so that no client
     // slips in between; false when a connection is there.

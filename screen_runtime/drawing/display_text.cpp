@@ -46,12 +46,11 @@ TextAlignment AlignmentOfStyle(uint32_t style)
     }
 }
 
-TextOrigin TextStart(int width, int height, int byteLength, int charWidth, int charHeight, TextAlignment alignment,
-                     bool widePath)
+TextOrigin TextStart(int width, int height, int byteLength, int charWidth, int charHeight, TextAlignment alignment)
 {
+    // The wide path (the texts of project languages 3 and 4) is aligned as the code-page path
+    // is: drawn at x = 3 whatever its element says, a centred caption stood at the left.
     TextOrigin origin{kMargin, (height - charHeight) / 2};
-    if (widePath)
-        return origin;
     const int64_t textWidth = static_cast<int64_t>(byteLength) * charWidth;
     if (alignment == TextAlignment::Centred)
         origin.x = static_cast<int>((width - textWidth) / 2);

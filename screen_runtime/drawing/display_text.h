@@ -32,9 +32,8 @@ struct TextOrigin {
     int y = 0;
 };
 
-// The start of a text of byteLength bytes in an image of width x height. The wide path ignores
-// the alignment. Coordinates may be negative; the text is then cut at the border.
-TextOrigin TextStart(int width, int height, int byteLength, int charWidth, int charHeight, TextAlignment alignment,
-                     bool widePath);
+// The start of a text of byteLength bytes in an image of width x height (a wide text counts as
+// its code-page bytes would). Coordinates may be negative; the text is then cut at the border.
+TextOrigin TextStart(int width, int height, int byteLength, int charWidth, int charHeight, TextAlignment alignment);
 
 } // namespace drawing

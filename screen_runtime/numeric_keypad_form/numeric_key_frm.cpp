@@ -3,6 +3,7 @@
 #include "platform/message_box.h"
 #include "screen_model/screen_model.h"
 #include "screen_runtime/numeric_keypad/decimal_text.h"
+#include "screen_runtime/screen_window/entry_refusal.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
 
 #include "screen_runtime/entry_dialogs/panel_place.h"
@@ -301,6 +302,11 @@ void TNumericKeyFrm::OkClick()
         warn(QStringLiteral("Set value exceeding limit!"), QStringLiteral("Set value exceeding limit!"));
         return;
     case numeric_keypad::EntryVerdict::Accepted:
+        // The entry stays, so that OK sends it once the link is back.
+        if (site_.linkDownForEntries()) {
+            TellEntryNeedsTheLink(this, site_.chineseUI());
+            return;
+        }
         // Closing would tell the operator the value went in; it stays open with the reason.
         if (!numeric_keypad::StoreEntry(site_.words(), site_.protocols(), element_, result.value)) {
             platform::showMessage(this, QStringLiteral("Orvex"),

@@ -30,6 +30,8 @@ public:
     virtual shell::LinkProtocols protocols() = 0;
     virtual bool chineseUI() = 0;
     virtual void speak(const QString &text) = 0;
+    // True while a stored value would not reach the link server (DisplayHost has the same).
+    virtual bool linkDownForEntries() { return false; }
 
 protected:
     ~KeypadSite() = default;

@@ -63,6 +63,9 @@ public:
     virtual QString alarmText(int /*number*/) { return {}; }
     virtual bool numericKeypadVisible() = 0;
     virtual bool linkConnected() = 0;
+    // True while what an entry writes would live only here: a link mode with its link down. In
+    // simulation mode the registers are the panel's own, so its entries are taken.
+    virtual bool linkDownForEntries() { return false; }
     virtual void sendFrame(std::span<const uint8_t> frame) = 0;
     virtual void recentEvent(const QString &text) = 0;
     // The main window, which receives WM_FUNCKEY, and its screen host panel.

@@ -12,6 +12,7 @@
 #include "screen_runtime/operator_input/input_hints.h"
 #include "screen_runtime/screen_window/display.h"
 #include "screen_runtime/screen_window/element_image.h"
+#include "screen_runtime/screen_window/entry_refusal.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
 #include "shell/orvex/main_window_messages.h"
 #include "shell/project/project_header.h"
@@ -171,6 +172,11 @@ void TOPDisplay::pressElement(int slot, int kind, QPoint at)
 {
     ElementTable &e = host_.model().ElementTable;
     const auto s = static_cast<size_t>(slot);
+    // A function key changes the screen here and writes nothing; every other pressed kind writes.
+    if (kind != ekFunKey && host_.linkDownForEntries()) {
+        TellEntryNeedsTheLink(this, host_.chineseUI());
+        return;
+    }
     const oi::Images images = imagesOf(host_);
     const oi::Link link = linkOf(host_);
     switch (kind) {

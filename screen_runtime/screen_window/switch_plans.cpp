@@ -83,7 +83,7 @@ void planLibraryButton(BitButtonDrawing &d, const ElementTable &e, size_t s, std
     const auto origin = drawing::TextStart(setting.width, setting.height, text->byteLength,
                                            steps.CharWidths[static_cast<size_t>(font)],
                                            steps.CharHeights[static_cast<size_t>(font)],
-                                           drawing::AlignmentOfStyle(e.Style[s]), text->wide);
+                                           drawing::AlignmentOfStyle(e.Style[s]));
     std::optional<QColor> background;
     if (!text->wide)
         background = d.background;

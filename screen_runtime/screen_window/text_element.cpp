@@ -28,7 +28,12 @@ ElementText CodePageText(std::string_view bytes)
 
 ElementText WideText(const QString &text)
 {
-    return {text, static_cast<int>(text.toUtf8().size()), true};
+    // Placed by the bytes it would take in the double-byte code page: one for ASCII, two for any
+    // other character (a surrogate pair is two halves of one).
+    int bytes = 0;
+    for (const QChar c : text)
+        bytes += c.unicode() < 0x80 ? 1 : c.isSurrogate() ? 1 : 2;
+    return {text, bytes, true};
 }
 
 ElementText Utf8Text(std::string_view utf8)
@@ -88,7 +93,7 @@ void PlaceText(TextElementDrawing &d, const screen_model::ElementTable &e, size_
     const screen_model::FontSteps steps = screen_model::FontStepsFor(setting.header.fontTableStart);
     const auto index = static_cast<size_t>(font);
     const auto origin = drawing::TextStart(d.width, d.height, text.byteLength, steps.CharWidths[index],
-                                           steps.CharHeights[index], drawing::AlignmentOfStyle(e.Style[s]), text.wide);
+                                           steps.CharHeights[index], drawing::AlignmentOfStyle(e.Style[s]));
     d.origin = QPoint(origin.x, origin.y);
     d.text = std::move(text);
 }

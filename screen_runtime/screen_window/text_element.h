@@ -27,7 +27,7 @@ class TTntImage;
 struct ElementText {
     QString text;
     int byteLength = 0;   // in the project code page: what places an aligned text
-    bool wide = false;    // drawn at x = 3 whatever the alignment
+    bool wide = false;    // drawn by the wide path, which the platform's fonts draw whole
     friend bool operator==(const ElementText &, const ElementText &) = default;
 };
 // Bytes in the project code page (GBK).

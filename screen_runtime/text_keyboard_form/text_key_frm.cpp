@@ -3,6 +3,7 @@
 #include "platform/input_methods.h"
 #include "platform/message_box.h"
 #include "screen_model/screen_model.h"
+#include "screen_runtime/screen_window/entry_refusal.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
 #include "screen_runtime/text_keyboard/element_entry.h"
 #include "screen_runtime/text_keyboard/input_method.h"
@@ -371,6 +372,10 @@ void TTextKeyFrm::OkClick()
     if (!elementEntry()) {
         hint_ = keyboard_.entry();
     } else {
+        if (site_.linkDownForEntries()) {
+            TellEntryNeedsTheLink(this, site_.chineseUI());
+            return;
+        }
         text_keyboard::StoreEntry(site_.words(), site_.model().ElementTable, slot_, keyboard_.entry());
         say(QStringLiteral("您输入了:") + keyboard_.entry());
     }

@@ -40,6 +40,8 @@ public:
     virtual void speak(const QString &text) = 0;
     // The pinyin library's candidates for the letters, words among them.
     virtual std::vector<std::string> pinyinCandidates(std::string_view letters) = 0;
+    // True while a stored text would not reach the link server (DisplayHost has the same).
+    virtual bool linkDownForEntries() { return false; }
 
 protected:
     ~TextKeySite() = default;

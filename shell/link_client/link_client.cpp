@@ -202,9 +202,15 @@ void LinkClient::startReceiver()
 
 void LinkClient::connectFailed(const ConnectRequest &request)
 {
-    window_.showMessage(QStringLiteral("Orvex"),
-                        text(QStringLiteral("无法连接服务器，请稍后重试 ！"), QStringLiteral("Unable to connect to the server, please try again!")),
-                        Notice::Warning);
+    QString message = text(QStringLiteral("无法连接服务器，请稍后重试 ！"), QStringLiteral("Unable to connect to the server, please try again!"));
+    // The server's own box about it may stand behind this full-screen window: its reason is
+    // said here too.
+    if (const auto why = request.mode == LinkMode::Panel ? window_.serverListenFailure() : std::nullopt) {
+        const QString reason = text(QStringLiteral("Merlo_Server 无法监听: "), QStringLiteral("Merlo_Server cannot listen: ")) + *why;
+        message += QLatin1Char('\n') + reason;
+        context_.recentEvent(reason);
+    }
+    window_.showMessage(QStringLiteral("Orvex"), message, Notice::Warning);
     event(QStringLiteral("连接服务器失败或者对方已经中断传输！"), QStringLiteral("Failed to connect to server or other has interrupt transmission!"));
     disconnect();
     window_.setConnectEnabled(true);
@@ -396,7 +402,12 @@ void LinkClient::watchActivity()
     if (connected())
         event(QStringLiteral("主机[ ") + host_ + QStringLiteral(" ]中断！"), QStringLiteral("Host[ ") + host_ + QStringLiteral(" ]Interrupt!"));
     window_.setStatusText(text(kInterrupted, kInterruptedEnglish));
-    window_.showValuesLive(false);
+    // A server that has gone closes the link, which shows as that; an open link that stays
+    // silent is a server with nothing to relay.
+    if (connected())
+        window_.showPlcSilent();
+    else
+        window_.showValuesLive(false);
 }
 
 bool LinkClient::WndProc(const platform::WindowMessageEvent &message)

@@ -27,12 +27,18 @@ public:
     // False while the link is interrupted or closed: the values on the screen are the last ones
     // read and are shown as such; true again once frames come.
     virtual void showValuesLive(bool live) = 0;
+    // The server's link is open but nothing comes over it: the server is running, and the PLC
+    // link it relays has stopped answering. Lamp and banner say so; the next frames end it.
+    virtual void showPlcSilent() = 0;
     virtual void focusForwardingPort() = 0;                     // TCPPort
 
     virtual void showMessage(const QString &caption, const QString &text, Notice icon) = 0;
     virtual bool askYesNo(const QString &caption, const QString &text) = 0;
 
     virtual bool startProgram(const QString &name, const QStringList &arguments) = 0;
+    // Why the Merlo_Server started last could not listen, in its own words; none when it
+    // listened or left no word.
+    virtual std::optional<QString> serverListenFailure() = 0;
     // Waits while the window goes on handling its events.
     virtual void delayWithMessages(int milliseconds) = 0;
     // Empties the run folder but for the entries of its own named in keep.

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -44,6 +45,13 @@ TZemDebugAboutFrm::TZemDebugAboutFrm(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     for (QLabel *label : {Label1, ContactLabel, HomePageLabel, MarkLabel, CompanyLabel})
         layout->addWidget(label);
+    // A window without a frame has no close box of its own, and a click on its background is not
+    // a way anyone finds.
+    CloseButton = new QPushButton(QStringLiteral("关闭"), this);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    CloseButton->setAutoDefault(false);
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(CloseButton, 0, Qt::AlignRight);
     // The caption is the instance mark and the contact lines come from Orvex.ini.
     for (QObject *own : std::initializer_list<QObject *>{this, ContactLabel, HomePageLabel, MarkLabel, CompanyLabel})
         language_files::keepOutOfLanguageFiles(own);

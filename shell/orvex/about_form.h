@@ -5,6 +5,7 @@
 #include <QPoint>
 
 class QLabel;
+class QPushButton;
 
 namespace orvex {
 
@@ -28,6 +29,7 @@ protected:
 
 private:
     QLabel *Label1;
+    QPushButton *CloseButton = nullptr;
     QLabel *ContactLabel;
     QLabel *HomePageLabel;
     QLabel *MarkLabel;

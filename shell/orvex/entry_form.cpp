@@ -28,6 +28,9 @@ TEntryFrm::TEntryFrm(const users::UserSettings &settings, QWidget *parent) : QDi
     UserName->setObjectName(QStringLiteral("UserName"));
     UserName->setEditable(true);
     UserName->lineEdit()->setMaxLength(users::kMaxLoginNameLength);
+    // Wide enough for a whole user name, and for the English hint the language file puts in.
+    UserName->setMinimumContentsLength(users::kMaxNameLength);
+    UserName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // A hint, not a name: what the operator picks or types is the only name the login sees.
     UserName->lineEdit()->setPlaceholderText(QStringLiteral("请选择"));
     UserName->lineEdit()->setObjectName(QStringLiteral("UserNameEdit"));

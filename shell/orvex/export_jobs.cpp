@@ -1,6 +1,8 @@
 #include "shell/orvex/export_jobs.h"
 
 #include "platform/clipboard.h"
+#include "platform/close_signals.h"
+#include "platform/window_marks.h"
 #include "platform/programs.h"
 #include "records/export_request/export_request.h"
 #include "records/export_request/export_request_parse.h"
@@ -23,10 +25,25 @@ bool insideDataFolder(const QString &path)
            records::recordPathInsideMachineRoot(path);
 }
 
+// A second Folivo would stand beside the first with no task bar to tell them apart: the open one
+// comes forward, and the new job is neither written nor handed over.
+bool folivoAlreadyOpen()
+{
+    const auto open = platform::WindowMark::holder(QStringLiteral("TExcelOutFrm"), QStringLiteral("Folivo"));
+    if (!open)
+        return false;
+    platform::askToComeForward(*open);
+    addRecentEvent(uiText(QStringLiteral("Folivo 仍在处理上一个任务，已将其窗口提到前面"),
+                          QStringLiteral("Folivo is still busy with the last job: its window is brought forward")));
+    return true;
+}
+
 } // namespace
 
 HandOver handOverExportRequest(const QString &request)
 {
+    if (folivoAlreadyOpen())
+        return HandOver::AlreadyOpen;
     // Read back with Folivo's own parser, so that what is checked is what Folivo will open.
     const auto parsed = records::parseExportRequest(request, insideDataFolder);
     if (!parsed || parsed->recordFileRefused) {
@@ -41,6 +58,9 @@ HandOver handOverExportRequest(const QString &request)
 HandOver printScreenImage(const QImage &screenImage, int projectLanguage, const QString &titleLanguage1,
                           const QString &titleLanguage2, int width, int height)
 {
+    // The open Folivo may not have read the last image yet.
+    if (folivoAlreadyOpen())
+        return HandOver::AlreadyOpen;
     if (!records::saveScreenImage(screenImage)) {
         addRecentEvent(uiText(QStringLiteral("画面图像未保存: "), QStringLiteral("Screen image not saved: ")) + records::screenImagePath());
         return HandOver::Refused;

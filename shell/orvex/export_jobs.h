@@ -7,7 +7,8 @@
 
 namespace orvex {
 
-enum class HandOver { Started, Refused, NotStarted };
+// AlreadyOpen: a Folivo is still open with an earlier job; it is brought forward instead.
+enum class HandOver { Started, Refused, NotStarted, AlreadyOpen };
 
 // A list request must name a record file inside the data folder: Folivo copies that file and
 // deletes the copy. A refused request goes neither to the clipboard nor to Folivo.

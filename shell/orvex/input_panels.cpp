@@ -14,6 +14,7 @@
 #include "shell/orvex/orvex_images.h"
 #include "shell/orvex/project_load.h"
 #include "shell/orvex/recent_events.h"
+#include "shell/orvex/send_path.h"
 #include "shell/registers/system_registers.h"
 
 #include <QDateTime>
@@ -38,6 +39,7 @@ public:
         if (forms().MainForm != nullptr)
             forms().MainForm->Out_Speak(text);
     }
+    bool linkDownForEntries() override { return orvex::linkDownForEntries(); }
 };
 
 void speakOnMainForm(const QString &text)
@@ -56,6 +58,7 @@ public:
     {
         return outside::PinyinCandidates(letters);
     }
+    bool linkDownForEntries() override { return orvex::linkDownForEntries(); }
 };
 
 class ShellEntryDialogSite final : public EntryDialogSite {

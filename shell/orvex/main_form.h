@@ -144,6 +144,10 @@ public:
     void ExportScreenImage(ImageScheme scheme);
     void CopyScreenImage(ImageScheme scheme);
 
+    // Closes as the remote shutdown does, without the question: a desktop's logout or shutdown
+    // would otherwise wait on it. A box or dialog still open is dismissed first.
+    void endWithoutAsking();
+
     // The screen area's colour, a Windows colour value (red in the low byte), saved as Backdrop.
     int backdrop() const;
     void setBackdrop(int colour);

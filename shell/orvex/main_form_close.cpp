@@ -14,8 +14,9 @@
 #include "shell/orvex/retained_registers.h"
 #include "shell/registers/retained_file.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QScrollArea>
 
@@ -34,6 +35,18 @@ void TMainForm::closeEvent(QCloseEvent *event)
     closeAccepted_ = true;
     event->accept();
     QCoreApplication::quit();
+}
+
+void TMainForm::endWithoutAsking()
+{
+    globals().forcedClose = true;
+    // A modal dialog runs an event loop of its own under whatever opened it; that code goes on
+    // once the dialog is gone, before the close below runs.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(widget); dialog != nullptr && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+    }
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 bool TMainForm::FormClose()

@@ -3,6 +3,7 @@
 #include "shell/orvex/main_form_link.h"
 
 #include "platform/event_wait.h"
+#include "platform/listen_note.h"
 #include "platform/machine_root.h"
 #include "platform/message_box.h"
 #include "platform/programs.h"
@@ -33,17 +34,32 @@ namespace orvex {
 
 namespace {
 
-// The link icon: green, blinking while frames arrive; grey once the link has closed.
-QPixmap linkIcon(bool up)
+// The link icon: green, blinking while frames arrive; red while the server's link is open but the
+// PLC link behind it does not answer; grey once the server's link has closed.
+enum class Lamp { Up, PlcSilent, ServerGone };
+
+QPixmap linkIcon(Lamp lamp)
 {
+    static const std::pair<QColor, QColor> colours[] = {
+        {QColor(0, 96, 0), QColor(0, 200, 0)},
+        {QColor(128, 0, 0), QColor(230, 40, 40)},
+        {QColor(96, 96, 96), QColor(170, 170, 170)},
+    };
+    const auto &[rim, fill] = colours[static_cast<int>(lamp)];
     QPixmap icon(16, 16);
     icon.fill(Qt::transparent);
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(up ? QColor(0, 96, 0) : QColor(96, 96, 96), 1));
-    painter.setBrush(up ? QColor(0, 200, 0) : QColor(170, 170, 170));
+    painter.setPen(QPen(rim, 1));
+    painter.setBrush(fill);
     painter.drawEllipse(2, 2, 12, 12);
     return icon;
+}
+
+void setLamp(QLabel *label, Lamp lamp)
+{
+    label->setPixmap(linkIcon(lamp));
+    label->setProperty("lamp", static_cast<int>(lamp));
 }
 
 link_client::LinkContext orvexContext()
@@ -69,7 +85,7 @@ MainFormLink::MainFormLink(QMainWindow &window, LinkSite &site) : window_(window
 {
     LAN_i1 = new QLabel(&window_);
     LAN_i1->setObjectName(QStringLiteral("LAN_i1"));
-    LAN_i1->setPixmap(linkIcon(true));
+    setLamp(LAN_i1, Lamp::Up);
     LAN_i1->setFixedSize(16, 16);
     window_.statusBar()->addPermanentWidget(LAN_i1);
     client_ = std::make_unique<link_client::LinkClient>(*this, &window_, orvexContext());
@@ -114,15 +130,24 @@ void MainFormLink::setConnectEnabled(bool enabled) { site_.setConnectEnabled(ena
 void MainFormLink::toggleLinkIcon()
 {
     if (std::exchange(linkDownShown_, false))
-        LAN_i1->setPixmap(linkIcon(true));
+        setLamp(LAN_i1, Lamp::Up);
     LAN_i1->setVisible(!LAN_i1->isVisible());
 }
 
 void MainFormLink::showLinkDown()
 {
     linkDownShown_ = true;
-    LAN_i1->setPixmap(linkIcon(false));
+    setLamp(LAN_i1, Lamp::ServerGone);
     LAN_i1->setVisible(true);
+}
+
+void MainFormLink::showPlcSilent()
+{
+    linkDownShown_ = true;
+    setLamp(LAN_i1, Lamp::PlcSilent);
+    LAN_i1->setVisible(true);
+    showBanner(uiText(QStringLiteral("PLC 链路无应答：画面数值不是当前值"),
+                      QStringLiteral("PLC link not answering: the values shown are not current")));
 }
 
 namespace {
@@ -150,8 +175,17 @@ constexpr int kBannerHeight = 24;
 
 void MainFormLink::showValuesLive(bool live)
 {
-    if (live && staleBanner_ == nullptr)
+    if (live) {
+        if (staleBanner_ != nullptr)
+            staleBanner_->setVisible(false);
         return;
+    }
+    showBanner(uiText(QStringLiteral("与服务器的连接中断：画面数值不是当前值"),
+                      QStringLiteral("Link down: the values shown are not current")));
+}
+
+void MainFormLink::showBanner(const QString &text)
+{
     QWidget *host = site_.screenHost();
     if (staleBanner_ == nullptr) {
         staleBanner_ = new QLabel(host);
@@ -165,12 +199,10 @@ void MainFormLink::showValuesLive(bool live)
         staleBanner_->setPalette(palette);
         host->installEventFilter(new BannerOnTop(staleBanner_));
     }
-    staleBanner_->setText(uiText(QStringLiteral("与服务器的连接中断：画面数值不是当前值"),
-                                 QStringLiteral("Link down: the values shown are not current")));
+    staleBanner_->setText(text);
     staleBanner_->setGeometry(0, 0, host->width(), kBannerHeight);
-    staleBanner_->setVisible(!live);
-    if (!live)
-        staleBanner_->raise();
+    staleBanner_->setVisible(true);
+    staleBanner_->raise();
 }
 
 void MainFormLink::focusForwardingPort() { site_.focusForwardingPort(); }
@@ -185,8 +217,13 @@ bool MainFormLink::askYesNo(const QString &caption, const QString &text) { retur
 
 bool MainFormLink::startProgram(const QString &name, const QStringList &arguments)
 {
+    // A word left by an earlier server is not this one's.
+    if (name == QStringLiteral("Merlo_Server"))
+        platform::clearListenFailure();
     return platform::startProgram(name, arguments);
 }
+
+std::optional<QString> MainFormLink::serverListenFailure() { return platform::listenFailure(); }
 
 void MainFormLink::delayWithMessages(int milliseconds) { platform::delayWithMessages(milliseconds); }
 

@@ -33,10 +33,12 @@ public:
     void toggleLinkIcon() override;
     void showLinkDown() override;
     void showValuesLive(bool live) override;
+    void showPlcSilent() override;
     void focusForwardingPort() override;
     void showMessage(const QString &caption, const QString &text, link_client::Notice icon) override;
     bool askYesNo(const QString &caption, const QString &text) override;
     bool startProgram(const QString &name, const QStringList &arguments) override;
+    std::optional<QString> serverListenFailure() override;
     void delayWithMessages(int milliseconds) override;
     bool clearRunFolder(const QStringList &keep) override;
     std::optional<QString> lookUpHost(const QString &name) override;
@@ -46,6 +48,8 @@ public:
     void imagesChanged() override;
 
 private:
+    void showBanner(const QString &text);
+
     QMainWindow &window_;
     LinkSite &site_;
     QLabel *LAN_i1 = nullptr;

@@ -130,6 +130,7 @@ QString ShellDisplayHost::alarmText(int number)
     return line >= 0 && line < lines.size() ? lines[line] : QString();
 }
 bool ShellDisplayHost::linkConnected() { return orvex::linkConnected(); }
+bool ShellDisplayHost::linkDownForEntries() { return orvex::linkDownForEntries(); }
 void ShellDisplayHost::sendFrame(std::span<const uint8_t> frame) { SendFrame(frame); }
 void ShellDisplayHost::recentEvent(const QString &text) { addRecentEvent(text); }
 QObject *ShellDisplayHost::mainWindow() { return &form_; }
@@ -458,11 +459,9 @@ void TMainForm::Timer100msTimer()
                                   .arg(*tick.clampedFrom)
                                   .arg(periodic::kAlarmStates)));
 
-    if (periodic::RemoteShutdownDue(settings_.injStop != 0, settings_.injStopDV, wordImage())) {
-        g.forcedClose = true;
-        // Closed after this tick has run.
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
+    // Closed after this tick has run.
+    if (periodic::RemoteShutdownDue(settings_.injStop != 0, settings_.injStopDV, wordImage()))
+        endWithoutAsking();
 }
 
 } // namespace orvex

@@ -44,6 +44,7 @@ public:
     QString alarmText(int number) override;
     bool numericKeypadVisible() override;
     bool linkConnected() override;
+    bool linkDownForEntries() override;
     void sendFrame(std::span<const uint8_t> frame) override;
     void recentEvent(const QString &text) override;
     QObject *mainWindow() override;

@@ -1,6 +1,7 @@
 #include "shell/orvex/send_path.h"
 
 #include "shell/link_client/link_client.h"
+#include "shell/orvex/orvex_globals.h"
 
 namespace orvex {
 
@@ -24,6 +25,11 @@ bool linkConnected()
 {
     const link_client::LinkClient *client = theClient();
     return client && client->connected();
+}
+
+bool linkDownForEntries()
+{
+    return globals().mode() != StartMode::Simulation && !linkConnected();
 }
 
 int32_t lastBlockEnd()

@@ -17,6 +17,9 @@ void SendFrame(std::span<const uint8_t> frame);
 
 // The link's Connected: senders that build a frame only while connected ask this first.
 bool linkConnected();
+// In panel and client mode an entry lives on the link server; while the link is down it would
+// live only here, so the entry panels refuse it.
+bool linkDownForEntries();
 
 // Address + count of the last word block received (the recipe upload waits for it).
 int32_t lastBlockEnd();

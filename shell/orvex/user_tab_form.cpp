@@ -65,6 +65,10 @@ TUserTabFrm::TUserTabFrm(QWidget *parent) : QDialog(parent)
     layout->addLayout(top);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    // The English tab texts are longer than the Chinese the form is built with: the form widens
+    // for them rather than cutting them.
+    PageControl1->setElideMode(Qt::ElideNone);
+    PageControl1->setUsesScrollButtons(false);
     PageControl1->addTab(addPage(), QStringLiteral("新增用户"));
     PageControl1->addTab(passwordPage(), QStringLiteral("密码修改"));
     PageControl1->addTab(deletePage(), QStringLiteral("删除用户"));
@@ -154,6 +158,7 @@ void TUserTabFrm::showEvent(QShowEvent *event)
 {
     for (QLineEdit *edit : {AddName, AddPassword, AddConfirm, OldPassword, NewPassword, NewConfirm, DeleteName})
         edit->clear();
+    showLevelName();
     QDialog::showEvent(event);
 }
 
@@ -171,7 +176,17 @@ void TUserTabFrm::setLoggedInUser(const QString &name, uint8_t level)
 {
     Edit_M_username->setText(name);
     Edit_M_username->setProperty("Tag", int{level});
-    En_type->setText(users::levelName(level));
+    showLevelName();
+}
+
+// The level list holds the names in the interface language of the moment, so the logged-in
+// user's level is named from it, again at each showing after a change of language.
+void TUserTabFrm::showLevelName()
+{
+    if (Edit_M_username->text().isEmpty())
+        return;
+    const int level = Edit_M_username->property("Tag").toInt();
+    En_type->setText(level >= 0 && level < AddLevel->count() ? AddLevel->itemText(level) : users::levelName(level));
 }
 
 users::LoggedInUser TUserTabFrm::loggedInUser() const

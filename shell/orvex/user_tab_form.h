@@ -47,6 +47,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void showLevelName();
     QWidget *addPage();
     QWidget *passwordPage();
     QWidget *deletePage();

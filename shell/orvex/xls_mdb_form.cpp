@@ -80,6 +80,9 @@ TXlsMdbFrm::TXlsMdbFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     DBGrid1 = named(new QTableWidget(0, 3, this), "DBGrid1");
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    // Keys and texts are short and whole or useless: the columns take the width their contents need.
+    for (int column : {0, 1})
+        DBGrid1->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     ImportButton = named(new QPushButton(QStringLiteral("将Excel 导入 "), this), "ImportButton");
     QueryButton = named(new QPushButton(QStringLiteral("SQL查询"), this), "QueryButton");
 
@@ -140,6 +143,10 @@ TXlsMdbFrm::~TXlsMdbFrm()
 {
     if (importThread_.joinable())
         importThread_.join();
+    // The window is hidden after this body, its database already gone: a field that loses the
+    // focus then must not refresh the grid from it.
+    for (QWidget *control : findChildren<QWidget *>())
+        control->disconnect(this);
 }
 
 QString TXlsMdbFrm::databasePath() { return platform::programFolder() + QStringLiteral("XlsSQL.mdb"); }

@@ -1,5 +1,6 @@
 // Merlo_Server as a program: one copy per machine, and its end after the last client.
 #include "download_client.h"
+#include "platform/listen_note.h"
 #include "platform/window_marks.h"
 #include "tests/support/process_readings.h"
 #include "tests/support/program_process.h"
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -100,11 +102,54 @@ TEST_F(ServerProcessTest, PortInUseEndsTheCopyAfterItsMessageAndFreesItsMark)
     ASSERT_TRUE(messages.open(QIODevice::ReadOnly));
     EXPECT_TRUE(messages.readAll().contains("caption=OpenPortError"));
     EXPECT_FALSE(platform::WindowMark::exists("TZem_OPC_Server", "Merlo_Server"));
+    // The Orvex that started it reads why, its box being where nobody may see it.
+    const auto why = platform::listenFailure();
+    ASSERT_TRUE(why.has_value());
+    EXPECT_TRUE(why->startsWith(QStringLiteral("TCP%1: ").arg(holder.serverPort()))) << why->toStdString();
+    EXPECT_GT(why->size(), QStringLiteral("TCP%1: ").arg(holder.serverPort()).size()) << "with the socket layer's reason";
 
     QProcess *next = start("next.log");
     EXPECT_NE(portFromLog("next.log"), 0) << "the next start serves";
+    EXPECT_FALSE(platform::listenFailure().has_value()) << "a server that listens takes the old word away";
     next->terminate();
     next->waitForFinished(10000);
+}
+
+struct EndCase {
+    const char *name;
+    // Ends the server, a client connected to it.
+    std::function<void(QProcess *, std::unique_ptr<TestClient> &)> end;
+};
+
+// A server that has ended leaves its port to the next one at once, whichever side closed the
+// last connection first: nothing of the old one (a lingering socket, a connection's TIME_WAIT)
+// keeps a restart from listening.
+TEST_F(ServerProcessTest, ARestartRightAfterTheEndListensOnTheSamePort)
+{
+    const EndCase cases[] = {
+        {"the last client left", [](QProcess *, std::unique_ptr<TestClient> &client) { client->close(); }},
+        {"ended by a signal with the client still there",
+         [](QProcess *server, std::unique_ptr<TestClient> &) { server->terminate(); }},
+    };
+    quint16 port = 0;
+    for (const EndCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString log = QStringLiteral("%1.log").arg(c.name).replace(' ', '_');
+        QProcess *server = start(log, port);
+        port = portFromLog(log);
+        ASSERT_NE(port, 0);
+        auto client = std::make_unique<TestClient>(port);
+        ASSERT_TRUE(client->connected());
+        c.end(server, client);
+        ASSERT_TRUE(server->waitForFinished(10000));
+        EXPECT_EQ(server->exitCode(), 0);
+
+        QProcess *next = start("next-" + log, port);
+        EXPECT_EQ(portFromLog("next-" + log), port) << "the restart listens on the port the old one had";
+        EXPECT_FALSE(platform::listenFailure().has_value());
+        next->terminate();
+        ASSERT_TRUE(next->waitForFinished(10000));
+    }
 }
 
 TEST_F(ServerProcessTest, ClientInTheLastSecondKeepsItsServer)

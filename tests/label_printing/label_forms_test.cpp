@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -210,6 +211,36 @@ TEST_F(LabelForms, LookupTableImportsAndLooksUpWhileHidden)
 
     form.SQLModel->setCurrentIndex(0);
     EXPECT_FALSE(form.Timer1.isActive());
+}
+
+// An imported key and text are shown whole at the form's first size, however short the column
+// names above them are.
+TEST_F(LabelForms, LookupGridColumnsShowTheirKeysWhole)
+{
+    TXlsMdbFrm form;
+    forms().XlsMdbFrm = &form;
+    form.Edit1->setText("ID");
+    form.Edit2->setText("N0");
+    form.Edit3->setText("N1");
+    const QString book = root_.path() + "/keys.xlsx";
+    QProcess python;
+    python.start("/usr/bin/python3", {ZEMLOR_SOURCE_DIR "/tests/lookup_table/make_workbook.py", book,
+                                      R"([["ID", "N0", "N1"], ["SN0007", "ABC123456789ABCDEFGH", 7]])"});
+    ASSERT_TRUE(python.waitForFinished(20000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    form.ImportClick(book);
+    waitForImport(form);
+    ASSERT_EQ(form.DBGrid1->rowCount(), 1);
+    form.show();
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(form.DBGrid1->font());
+    for (int column : {0, 1}) {
+        const QString text = form.DBGrid1->item(0, column)->text();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_GE(form.DBGrid1->columnWidth(column), metrics.horizontalAdvance(text)) << "cut at the form's first width";
+    }
+    // The form goes while shown, as Orvex's forms go at exit: a field losing the focus then does
+    // not reach for the database the form has already closed.
 }
 
 // "Import failed!" and its caption stay as they are in both interface languages; the reason after

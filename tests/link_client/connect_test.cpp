@@ -128,6 +128,52 @@ TEST_F(ConnectButton, AFailedConnectTellsTheOperatorAndOffersALocalServerOnlyFor
     EXPECT_FALSE(window_.programsStarted.contains("ZemlorServer"));
 }
 
+struct ListenCase {
+    const char *name;
+    LinkMode mode;
+    bool chinese;
+    std::optional<QString> left;   // what the started server left
+    QString message;
+    QString event;                 // empty: no event of its own
+};
+
+// Merlo_Server's box about a port it could not open may stand behind the full-screen Orvex:
+// Orvex's own failure says why, in the interface language, and keeps it among the recent events.
+TEST_F(ConnectButton, AServerThatCouldNotListenIsNamedWithItsReason)
+{
+    const QString taken = QStringLiteral("TCP36502: The bound address is already in use");
+    const ListenCase cases[] = {
+        {"panel mode, English", LinkMode::Panel, false, taken,
+         "Unable to connect to the server, please try again!\nMerlo_Server cannot listen: " + taken,
+         "Merlo_Server cannot listen: " + taken},
+        {"panel mode, Chinese", LinkMode::Panel, true, taken, "无法连接服务器，请稍后重试 ！\nMerlo_Server 无法监听: " + taken,
+         "Merlo_Server 无法监听: " + taken},
+        {"panel mode, the server left no word", LinkMode::Panel, false, std::nullopt,
+         "Unable to connect to the server, please try again!", ""},
+        {"client mode starts no server of ours", LinkMode::Client, false, taken,
+         "Unable to connect to the server, please try again!", ""},
+    };
+    TestLinkServer nobody(TestLinkServer::Listen::Later);
+    for (const ListenCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.messages.clear();
+        window_.chinese = c.chinese;
+        window_.listenFailure = c.left;
+        const qsizetype eventsBefore = events_.all().size();
+        ConnectRequest request = clientRequest(nobody.port());
+        request.mode = c.mode;
+        request.panelPort = nobody.port();
+        client_->GoToNewClick(request);
+        ASSERT_FALSE(window_.messages.empty());
+        EXPECT_EQ(window_.messages[0].text, c.message);
+        const QStringList events = events_.all().mid(eventsBefore);
+        if (!c.event.isEmpty())
+            EXPECT_TRUE(events.contains(c.event)) << events.join("|").toStdString();
+        else
+            EXPECT_FALSE(events.join("|").contains("Merlo_Server")) << events.join("|").toStdString();
+    }
+}
+
 TEST_F(ConnectButton, YesToALocalServerStartsItAndPressesConnectAgain)
 {
     TestLinkServer nobody(TestLinkServer::Listen::Later);

@@ -41,6 +41,7 @@ public:
     int iconToggles = 0;
     bool linkDown = false;
     std::optional<bool> valuesLive;   // as last shown
+    bool plcSilent = false;           // shown as the PLC link not answering, not the server gone
     QStringList keptAtClear;
     int forwardingPortFocused = 0;
     std::vector<Shown> messages;
@@ -52,6 +53,7 @@ public:
     std::vector<int> delays;
     int foldersCleared = 0;
     bool clearRefused = false;   // a run folder that is a link or cannot be emptied
+    std::optional<QString> listenFailure;   // what the started server left
     std::map<QString, QString> hosts;
     int projectLoads = 0;
     int shownScreen = 1;
@@ -70,7 +72,16 @@ public:
         linkDown = false;
     }
     void showLinkDown() override { linkDown = true; }
-    void showValuesLive(bool live) override { valuesLive = live; }
+    void showValuesLive(bool live) override
+    {
+        valuesLive = live;
+        plcSilent = false;
+    }
+    void showPlcSilent() override
+    {
+        valuesLive = false;
+        plcSilent = true;
+    }
     void focusForwardingPort() override { ++forwardingPortFocused; }
     void showMessage(const QString &caption, const QString &text, link_client::Notice icon) override
     {
@@ -112,6 +123,7 @@ public:
         }
         return ok;
     }
+    std::optional<QString> serverListenFailure() override { return listenFailure; }
     std::optional<QString> lookUpHost(const QString &name) override
     {
         const auto found = hosts.find(name);

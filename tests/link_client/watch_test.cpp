@@ -26,6 +26,7 @@ TEST_F(LinkActivity, FifteenSecondsOfSilenceShowTheLinkInterruptedAndFramesResto
     EXPECT_EQ(window_.status, QStringLiteral(" Disconnect..."));
     EXPECT_TRUE(events_.contains(QStringLiteral("Host[ 127.0.0.1 ]Interrupt!")));
     EXPECT_EQ(window_.valuesLive, false) << "the values shown are no longer live";
+    EXPECT_TRUE(window_.plcSilent) << "the server's link is open: what went silent is the PLC link behind it";
     ticks(20);
     EXPECT_TRUE(client_->connected()) << "shown, not closed";
     EXPECT_EQ(events_.all().count(QStringLiteral("Host[ 127.0.0.1 ]Interrupt!")), 1);
@@ -37,6 +38,23 @@ TEST_F(LinkActivity, FifteenSecondsOfSilenceShowTheLinkInterruptedAndFramesResto
     EXPECT_EQ(window_.status, QStringLiteral(" Connection..."));
     EXPECT_TRUE(events_.contains(QStringLiteral("Host [127.0.0.1 Recovery!")));
     EXPECT_EQ(window_.valuesLive, true);
+    EXPECT_FALSE(window_.plcSilent);
+}
+
+TEST_F(LinkActivity, AServerThatGoesAfterThePlcWentSilentIsShownAsTheServersLoss)
+{
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    ASSERT_NO_FATAL_FAILURE(download(server));
+    ticks(31);
+    ASSERT_TRUE(window_.plcSilent);
+    EXPECT_FALSE(window_.linkDown);
+    server.closeClient();
+    ASSERT_TRUE(waitUntil([&] { return window_.linkDown; }));
+    EXPECT_FALSE(window_.plcSilent) << "the server's loss keeps its own text";
+    EXPECT_EQ(window_.valuesLive, false);
+    ticks(40);
+    EXPECT_FALSE(window_.plcSilent) << "a closed link is never taken for a silent PLC";
 }
 
 TEST_F(LinkActivity, InChineseTheSameWatchSpeaksChinese)
@@ -120,6 +138,7 @@ TEST_F(LinkLamp, EveryWayTheLinkEndsShowsOnTheLampAndTheStatus)
     ASSERT_TRUE(waitUntil([&] { return window_.linkDown; }));
     EXPECT_EQ(window_.status, QStringLiteral("The host [127.0.0.1 ] Disconnect!"));
     EXPECT_EQ(window_.valuesLive, false) << "the values shown are the last ones read";
+    EXPECT_FALSE(window_.plcSilent);
     ticks(40);
     EXPECT_TRUE(window_.linkDown) << "no frames come, so the lamp stays off";
     EXPECT_EQ(window_.valuesLive, false);

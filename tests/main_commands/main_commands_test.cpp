@@ -15,6 +15,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QTcpSocket>
 
 #include <functional>
@@ -346,6 +347,20 @@ TEST(AboutWindow, AClickClosesItEvenWhenTheHandTremblesAndADragMovesIt)
             EXPECT_EQ(about.pos(), QPoint(100, 100) + c.travel) << c.name;
         }
     }
+}
+
+// The frameless about window closes from a button of its own, in the interface language the
+// language file gives it.
+TEST(AboutWindow, ItsCloseButtonClosesIt)
+{
+    orvex::TZemDebugAboutFrm about(nullptr);
+    about.show();
+    auto *close = about.findChild<QPushButton *>("CloseButton");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), QStringLiteral("关闭"));
+    EXPECT_TRUE(close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(about.isVisible());
 }
 
 } // namespace

@@ -34,11 +34,13 @@ public:
     shell::LinkProtocols protocols() override { return protocols_; }
     bool chineseUI() override { return chinese_; }
     void speak(const QString &text) override { spoken_ << text; }
+    bool linkDownForEntries() override { return linkDown_; }
 
     std::unique_ptr<ScreenModel> model_ = std::make_unique<ScreenModel>();
     std::unique_ptr<registers::WordImage> words_ = std::make_unique<registers::WordImage>();
     shell::LinkProtocols protocols_{};
     bool chinese_ = false;
+    bool linkDown_ = false;
     QStringList spoken_;
 };
 
@@ -177,6 +179,31 @@ TEST_F(KeypadFormTest, OkStoresTheScaledEntryAndHandsTheSlotBack)
     EXPECT_EQ(site.words_->read(2, 100), 1234) << "digits past the decimals are dropped";
     EXPECT_EQ(site.model_->CurrentSlot, kSlot);
     EXPECT_EQ(orvex::runtimeGlobals().CurrentImageName, QStringLiteral("NImage7"));
+}
+
+// Stored while the link is down, the entry would be drawn as the PLC's value and be gone at the
+// reconnect: the keypad keeps it and says why, and OK stores it once the link is back.
+TEST_F(KeypadFormTest, WhileTheLinkIsDownOkStoresNothingAndKeepsTheEntry)
+{
+    site.linkDown_ = true;
+    open();
+    press("333");
+    ok();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Entry(), QStringLiteral("333")) << "what was typed is not lost";
+    EXPECT_EQ(site.words_->read(2, 100), 0);
+    EXPECT_TRUE(log().contains("caption=Orvex | text=The link to the server is down: the entry was not taken!")) << log().toStdString();
+
+    site.chinese_ = true;
+    ok();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(log().contains("text=与服务器的连接已断开，输入未被接受 ！")) << log().toStdString();
+    EXPECT_EQ(site.words_->read(2, 100), 0);
+
+    site.linkDown_ = false;
+    ok();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(site.words_->read(2, 100), 333);
 }
 
 TEST_F(KeypadFormTest, CancelWritesNothingAndHandsTheSlotBack)

@@ -55,7 +55,7 @@ TEST_F(OrvexStartup, StartModeAndInterfaceLanguageFromTheRegistry)
         writeRegistry(c.registry);
         QProcess *orvex = start();
         ASSERT_TRUE(waitForInstance(1)) << c.name;
-        ASSERT_TRUE(closeAndWait(orvex)) << c.name;
+        ASSERT_TRUE(closeWindowAndWait(orvex)) << c.name;
         EXPECT_TRUE(messageLog().contains(c.closeQuestion)) << c.name << ": " << messageLog().toStdString();
     }
 }
@@ -77,11 +77,11 @@ TEST_F(OrvexStartup, AnsweringNoKeepsTheProgramRunningWithSettingsUnsaved)
 {
     QProcess *orvex = start("No");
     ASSERT_TRUE(waitForInstance(1));
-    orvex->terminate();
+    closeWindow(orvex);
     ASSERT_TRUE(waitForMessage("answer=No"));
     EXPECT_FALSE(orvex->waitForFinished(500));
     EXPECT_FALSE(QFileInfo::exists(root_ + "/program/Orvex.ini"));
-    ASSERT_TRUE(closeAndWait(orvex)) << "the next question takes the default, Yes";
+    ASSERT_TRUE(closeWindowAndWait(orvex)) << "the next question takes the default, Yes";
     EXPECT_TRUE(QFileInfo::exists(root_ + "/program/Orvex.ini"));
 }
 

@@ -1,5 +1,5 @@
-// A logout, a shutdown or a kill (SIGTERM) and Ctrl+C in a terminal (SIGINT) end every program
-// as its own Exit does: it leaves with status 0 after what its close stores has been stored.
+// A logout (SIGHUP), a shutdown or a kill (SIGTERM) and Ctrl+C in a terminal (SIGINT) end every
+// program as its own Exit does: it leaves with status 0 after what its close stores has been stored.
 #include "tests/orvex_startup/orvex_process.h"
 
 #include <QFileInfo>
@@ -75,7 +75,7 @@ TEST_F(ProgramSignals, TermAndIntEndEveryProgramAsItsExitDoes)
          [this] { return QFileInfo::exists(keyFile("Morvane")); },
          [this] { return text(keyFile("Morvane")).contains("IP="); }},
     };
-    const std::pair<int, const char *> endingSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}};
+    const std::pair<int, const char *> endingSignals[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
     for (const auto &[signal, signalName] : endingSignals) {
         for (const ProgramCase &c : programs) {
             const std::string name = std::string(c.program) + " on " + signalName;

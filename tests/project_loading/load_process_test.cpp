@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -50,11 +51,45 @@ TEST_F(SimulationLoad, AGoodProjectRunsUntilClosedAndItsRegistersAreKept)
         QThread::msleep(20);
     ASSERT_TRUE(QFileInfo::exists(runFolder() + "/GUI.bin"));
     EXPECT_EQ(orvex->state(), QProcess::Running);
-    ASSERT_TRUE(closeAndWait(orvex));
+    ASSERT_TRUE(closeWindowAndWait(orvex));
     EXPECT_TRUE(messageLog().contains("text=Exit or not ？")) << messageLog().toStdString();
     EXPECT_FALSE(messageLog().contains("failure")) << messageLog().toStdString();
     EXPECT_TRUE(events().contains("Link1.Dat Is no register data!")) << "the retained registers are read first";
     EXPECT_TRUE(QFileInfo(retainedFile()).size() == 189862) << "a shown project keeps its registers at exit";
+}
+
+struct EndingSignal {
+    const char *name;
+    int signal;
+};
+
+// A logout (SIGHUP), a shutdown or a kill (SIGTERM) and Ctrl+C (SIGINT) end Orvex as the remote
+// shutdown does: nobody is there to answer a question, and the registers are kept all the same.
+TEST_F(SimulationLoad, AnEndingSignalAsksNothingAndKeepsTheRegisters)
+{
+    writeProject(loading_test::oneScreenPackage());
+    const EndingSignal cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    for (const EndingSignal &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(messageLogPath());
+        QFile::remove(retainedFile());
+        QFile::remove(root_ + "/program/Orvex.ini");
+        // Scripted "No": a question asked after all would keep the program running.
+        QProcess *orvex = start("No");
+        ASSERT_TRUE(waitForInstance(1));
+        QDeadlineTimer deadline(15000);
+        while (!QFileInfo::exists(runFolder() + "/GUI.bin") && !deadline.hasExpired())
+            QThread::msleep(20);
+        ASSERT_TRUE(QFileInfo::exists(runFolder() + "/GUI.bin"));
+        ASSERT_EQ(::kill(static_cast<pid_t>(orvex->processId()), c.signal), 0);
+        ASSERT_TRUE(orvex->waitForFinished(20000)) << "still running after the signal";
+        EXPECT_EQ(orvex->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(orvex->exitCode(), 0);
+        EXPECT_FALSE(messageLog().contains("Exit or not")) << messageLog().toStdString();
+        EXPECT_EQ(QFileInfo(retainedFile()).size(), 189862) << "a shown project keeps its registers";
+        EXPECT_TRUE(QFileInfo::exists(root_ + "/program/Orvex.ini")) << "the settings are written";
+        EXPECT_FALSE(platform::WindowMark::exists("TZemDebugAboutFrm", "1"));
+    }
 }
 
 struct BadProject {

@@ -1,11 +1,13 @@
 // Dabrin's main window over the viewer: the grid view, the enabled choices, the boxes, the
 // language switch, the title editor and the settings kept at close.
+#include "platform/machine_root.h"
 #include "record_viewer/main_window.h"
 #include "viewer_files.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -68,6 +70,17 @@ TEST_F(MainWindowTest, OpenShowsTheRecordsAndEnablesTheFormats)
 
     window.OpenFile(write(QStringLiteral("x.db"), {'n', 'o'}));
     EXPECT_TRUE(boxes().contains(QStringLiteral("Invalid Database"))) << boxes().toStdString();
+}
+
+// The file dialog opens where Orvex keeps its record buffers, then where the last file was, the
+// refused one included: the operator looks for the next file beside it.
+TEST_F(MainWindowTest, TheOpenDialogStartsInTheRecordFolder)
+{
+    TMainFrm window;
+    EXPECT_EQ(window.openDialogFolder(), platform::programFolder() + QStringLiteral("RunDat"));
+    const QString path = write(QStringLiteral("Buffer2.db"), testing::bufferFileBytes({testing::bufferRecord(0, {1})}));
+    window.OpenFile(path);
+    EXPECT_EQ(window.openDialogFolder(), QFileInfo(path).absolutePath());
 }
 
 TEST_F(MainWindowTest, LanguageSwitchTitleEditorAndSettingsAtClose)

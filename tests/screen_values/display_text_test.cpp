@@ -60,25 +60,23 @@ struct StartCase {
     const char *name;
     int width, height, bytes, charWidth, charHeight;
     TextAlignment alignment;
-    bool wide;
     int x, y;
 };
 
 TEST(TextStart, Cases)
 {
     const StartCase cases[] = {
-        {"left", 100, 20, 4, 8, 16, TextAlignment::Left, false, 3, 2},
-        {"centred", 100, 20, 4, 8, 16, TextAlignment::Centred, false, 34, 2},
-        {"right", 100, 20, 4, 8, 16, TextAlignment::Right, false, 65, 2},
-        {"right as wide as the element", 32, 20, 4, 8, 16, TextAlignment::Right, false, -3, 2},
-        {"right wider than the element starts at 3", 30, 20, 4, 8, 16, TextAlignment::Right, false, 3, 2},
-        {"centred wider loses its left part", 20, 20, 5, 8, 16, TextAlignment::Centred, false, -10, 2},
-        {"centred odd overflow truncates toward zero", 20, 20, 3, 9, 16, TextAlignment::Centred, false, -3, 2},
-        {"lower than the characters", 100, 10, 1, 8, 17, TextAlignment::Left, false, 3, -3},
-        {"wide path ignores the alignment", 100, 20, 4, 8, 16, TextAlignment::Right, true, 3, 2},
+        {"left", 100, 20, 4, 8, 16, TextAlignment::Left, 3, 2},
+        {"centred", 100, 20, 4, 8, 16, TextAlignment::Centred, 34, 2},
+        {"right", 100, 20, 4, 8, 16, TextAlignment::Right, 65, 2},
+        {"right as wide as the element", 32, 20, 4, 8, 16, TextAlignment::Right, -3, 2},
+        {"right wider than the element starts at 3", 30, 20, 4, 8, 16, TextAlignment::Right, 3, 2},
+        {"centred wider loses its left part", 20, 20, 5, 8, 16, TextAlignment::Centred, -10, 2},
+        {"centred odd overflow truncates toward zero", 20, 20, 3, 9, 16, TextAlignment::Centred, -3, 2},
+        {"lower than the characters", 100, 10, 1, 8, 17, TextAlignment::Left, 3, -3},
     };
     for (const StartCase &c : cases) {
-        const auto origin = drawing::TextStart(c.width, c.height, c.bytes, c.charWidth, c.charHeight, c.alignment, c.wide);
+        const auto origin = drawing::TextStart(c.width, c.height, c.bytes, c.charWidth, c.charHeight, c.alignment);
         EXPECT_EQ(origin.x, c.x) << c.name;
         EXPECT_EQ(origin.y, c.y) << c.name;
     }

@@ -328,6 +328,74 @@ TEST_F(DisplayInputTest, DropDownWritesTheChosenItemAndNothingWithoutAChoice)
     ASSERT_EQ(host.sent_.size(), 1u);
 }
 
+struct RefusedEntry {
+    const char *name;
+    uint8_t kind;
+    std::function<void(ElementTable &)> fields;
+    // The register or bit the entry writes.
+    std::function<int(FakeHost &)> target;
+};
+
+// With the link down an entry would change only the images here and be drawn as the PLC's value:
+// each entering kind refuses the click with its reason and changes nothing.
+TEST_F(DisplayInputTest, WhileTheLinkIsDownEveryEntryIsRefusedWithItsReason)
+{
+    const RefusedEntry cases[] = {
+        {"numeric keypad", ekRegister,
+         [](ElementTable &e) {
+             e.Opt1[0] = 1;
+             e.AreaFormat[0] = 0x30;
+             e.Address[0] = 12;
+         },
+         [](FakeHost &h) { return int(h.words().read(3, 12)); }},
+        {"state text", ekDText, stateText, [](FakeHost &h) { return int(h.words().read(2, 40)); }},
+        {"bit button", ekBitManipulation,
+         [](ElementTable &e) {
+             e.Param5[0] = 1;
+             e.Flags[0] = 33;
+             e.Style[0] = 0x0000;   // set
+         },
+         [](FakeHost &h) { return int(h.bits().read(0, 33)); }},
+        {"string", ekChText,
+         [](ElementTable &e) {
+             e.Opt1[0] = 1;
+             e.AreaFormat[0] = 4;
+             e.Flags[0] = 1 << 2;
+             e.Address[0] = 50;
+         },
+         [](FakeHost &h) { return int(h.words().read(1, 50)); }},
+    };
+    for (const RefusedEntry &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dir_.path() + "/messages.log");
+        host.sent_.clear();
+        host.connected_ = false;
+        host.entriesRefused_ = true;
+        host.chinese_ = false;
+        decodeOne(c.kind, c.fields);
+        const int before = c.target(host);
+        click();
+        EXPECT_TRUE(messages().contains("caption=Orvex | text=The link to the server is down: the entry was not taken!"))
+            << messages().toStdString();
+        for (const ScriptedPanel &p : panels)
+            EXPECT_EQ(p.opened, 0) << "no panel opens for an entry that cannot be sent";
+        EXPECT_EQ(c.target(host), before) << "nothing is drawn that the PLC never got";
+        EXPECT_TRUE(host.sent_.empty());
+
+        host.chinese_ = true;
+        click();
+        EXPECT_TRUE(messages().contains("text=与服务器的连接已断开，输入未被接受 ！")) << messages().toStdString();
+
+        // The link is back: the same click acts again.
+        host.connected_ = true;
+        host.entriesRefused_ = false;
+        click();
+        EXPECT_FALSE(host.sent_.empty()) << "the entry goes out once the link is back";
+        for (ScriptedPanel &p : panels)
+            p.opened = 0;
+    }
+}
+
 TEST_F(DisplayInputTest, MomentaryBitButtonSetsOnPressAndClearsOnRelease)
 {
     decodeOne(ekBitManipulation, [](ElementTable &e) {

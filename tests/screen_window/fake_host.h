@@ -62,6 +62,7 @@ public:
     QString alarmText(int number) override { return alarmTexts_.value(number); }
     bool numericKeypadVisible() override { return keypadVisible_; }
     bool linkConnected() override { return connected_; }
+    bool linkDownForEntries() override { return entriesRefused_; }
     void sendFrame(std::span<const uint8_t> frame) override
     {
         auto items = parser_.feed(frame);
@@ -117,6 +118,8 @@ public:
     std::unique_ptr<registers::BitImage> bits_ = std::make_unique<registers::BitImage>();
     project::ProjectHeader header_{};
     int startMode_ = 0;
+    // The shell's answer: a link mode whose link is down refuses entries.
+    bool entriesRefused_ = false;
     int screen_ = 1;
     int language_ = 0;
     QString runFolder_ = QStringLiteral("/nonexistent");

@@ -196,8 +196,8 @@ TEST_F(SwitchPlans, FunctionKeyTextByLanguageWithAlignment)
     const KeyTextCase cases[] = {
         {"language 1: Text1, right-aligned", 0, 0, 0, QStringLiteral("Go"), {100 - 12 - 3, 9}},
         {"language 2: Text2", 1, 0, 0, QStringLiteral("Start"), {100 - 30 - 3, 9}},
-        {"language 3: line Address, at x = 3", 2, 3, 0, QStringLiteral("three"), {3, 9}},
-        {"language 4: line Param3", 3, 0, 5, QStringLiteral("five"), {3, 9}},
+        {"language 3: line Address, right-aligned as the others", 2, 3, 0, QStringLiteral("three"), {100 - 30 - 3, 9}},
+        {"language 4: line Param3, right-aligned", 3, 0, 5, QStringLiteral("five"), {100 - 24 - 3, 9}},
         {"language 3, line 0 fails", 2, 0, 0, QStringLiteral("<none>"), {}},
         {"language 4, past the last line fails", 3, 0, 6, QStringLiteral("<none>"), {}},
     };

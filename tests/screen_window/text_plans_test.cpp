@@ -80,7 +80,7 @@ TEST_F(TextPlans, TextStartsByAlignmentByteLengthAndCharacterHeight)
         const TextElementDrawing d = orvex::CharStringDrawing(e, kSlot, c.text, setting(c.language, c.width, c.height));
         EXPECT_EQ(d.origin, c.origin) << c.name;
     }
-    // The character string always takes the code-page path: only the wide path ignores alignment.
+    // The character string always takes the code-page path, whatever the language.
     e.Style[kSlot] = kFont3 | kRight;
     EXPECT_EQ(orvex::CharStringDrawing(e, kSlot, "\xC4\xE3", setting()).text->text, QStringLiteral("你"));
 }
@@ -179,7 +179,7 @@ TEST_F(TextPlans, StaticTextByLanguageWithItsOwnColoursAndNoFrame)
 
     d = orvex::StaticTextDrawing(e, kSlot, 0, setting(2), memo);
     EXPECT_EQ(text(d), QStringLiteral("二")) << "line Param3 of Language3";
-    EXPECT_EQ(d.origin, QPoint(3, 6)) << "wide texts ignore the alignment";
+    EXPECT_EQ(d.origin, QPoint(80 - 12 - 3, 6)) << "a language-3 text keeps its alignment, one character as two bytes";
 
     for (const int line : {0, 3}) {
         e.Param4[kSlot] = static_cast<uint16_t>(line);
@@ -204,7 +204,7 @@ TEST_F(TextPlans, WideLanguageFontDecodesElementTextsFromUtf8)
     e.Text1[kSlot].assign("Å");
     const TextElementDrawing d = orvex::StaticTextDrawing(e, kSlot, 0, setting(0), {});
     EXPECT_EQ(text(d), QStringLiteral("Å"));
-    EXPECT_EQ(d.origin.x(), 3);
+    EXPECT_EQ(d.origin.x(), (80 - 12) / 2) << "centred as the code-page path centres its two bytes";
 }
 
 TEST(StateTextEntry, BlocksOfTheListSlots)

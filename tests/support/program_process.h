@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -55,9 +56,17 @@ protected:
         return processes_.back().get();
     }
 
+    // Ends it as a shutdown or a kill does (SIGTERM).
     static bool closeAndWait(QProcess *p, int ms = 15000)
     {
         p->terminate();
+        return p->waitForFinished(ms);
+    }
+    // Closes its main window as the window's close button does, questions and all (SIGUSR1).
+    static void closeWindow(QProcess *p) { ::kill(static_cast<pid_t>(p->processId()), SIGUSR1); }
+    static bool closeWindowAndWait(QProcess *p, int ms = 15000)
+    {
+        closeWindow(p);
         return p->waitForFinished(ms);
     }
 

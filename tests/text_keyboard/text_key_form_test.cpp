@@ -37,11 +37,13 @@ public:
     bool chineseUI() override { return true; }
     void speak(const QString &text) override { spoken << text; }
     std::vector<std::string> pinyinCandidates(std::string_view) override { return candidates; }
+    bool linkDownForEntries() override { return linkDown; }
 
     std::unique_ptr<ScreenModel> model_ = std::make_unique<ScreenModel>();
     std::unique_ptr<registers::WordImage> words_ = std::make_unique<registers::WordImage>();
     QStringList spoken;
     std::vector<std::string> candidates;
+    bool linkDown = false;
 };
 
 constexpr int kSlot = 5;
@@ -79,6 +81,27 @@ protected:
     TestSite site;
     std::unique_ptr<TTextKeyFrm> form;
 };
+
+// A string stored while the link is down would be drawn as the PLC's and lost at the reconnect:
+// OK keeps the keyboard open with the text and the reason, and stores it once the link is back.
+TEST_F(TextKeyFormTest, WhileTheLinkIsDownOkStoresNothingAndKeepsTheText)
+{
+    site.linkDown = true;
+    form->setProperty("Tag", kSlot);
+    form->show();
+    click(key(20));   // "h"
+    click(key(21));   // "i"
+    click(form->BitBtnOK);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("hi"));
+    EXPECT_EQ(site.words_->read(3, 30), 0x6B6F) << "the register keeps what the PLC has";
+    EXPECT_TRUE(log().contains("caption=Orvex | text=与服务器的连接已断开，输入未被接受 ！")) << log().toStdString();
+
+    site.linkDown = false;
+    click(form->BitBtnOK);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(site.words_->read(3, 30), 0x6968);
+}
 
 TEST_F(TextKeyFormTest, ElementEntryFromShowToTheWordsWritten)
 {

@@ -2,6 +2,7 @@
 // login sets, the boxes a refusal shows, deleting with its confirmation and the stored switch.
 #include "platform/access_database.h"
 #include "platform/machine_root.h"
+#include "records/users/user_rules.h"
 #include "records/users/user_table.h"
 #include "shell/orvex/entry_form.h"
 #include "shell/orvex/forms.h"
@@ -10,11 +11,15 @@
 #include "shell/orvex/user_tab_form.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -166,6 +171,56 @@ TEST_F(UserForms, DeleteAsksThenDeletesAndSwitchIsStored)
     QSqlQuery query(db->database());
     ASSERT_TRUE(query.exec("SELECT Fun FROM PassUN WHERE FunID = '1'") && query.next());
     EXPECT_EQ(query.value(0).toInt(), 0);
+}
+
+} // namespace
+} // namespace orvex
+
+namespace orvex {
+namespace {
+
+// True when the text fits the widget's text area whole.
+bool fitsWhole(const QWidget *widget, int available, const QString &text)
+{
+    return QFontMetrics(widget->font()).horizontalAdvance(text) <= available;
+}
+
+// The forms are built in Chinese and the English language file puts in longer texts: they widen
+// for them, and the level of the logged-in user is named in the language of the moment.
+TEST_F(UserForms, EnglishTextsShowWholeAndTheLevelFollowsTheLanguage)
+{
+    TEntryFrm entry(users::UserSettings{});
+    QLineEdit *nameEdit = entry.UserName->lineEdit();
+    nameEdit->setPlaceholderText("Please choose");
+    entry.show();
+    QCoreApplication::processEvents();
+    // The line edit keeps a margin of a few pixels on each side of its text.
+    EXPECT_TRUE(fitsWhole(nameEdit, nameEdit->contentsRect().width() - 8, "Please choose"))
+        << "the edit is " << nameEdit->contentsRect().width() << " pixels wide";
+
+    const QStringList english = {"Add User", "Change Password", "Delete User", "Password Management"};
+    for (int i = 0; i < english.size(); ++i)
+        userTab_.PageControl1->setTabText(i, english[i]);
+    userTab_.show();
+    QCoreApplication::processEvents();
+    QTabBar *tabs = userTab_.PageControl1->tabBar();
+    for (int i = 0; i < english.size(); ++i) {
+        SCOPED_TRACE(english[i].toStdString());
+        EXPECT_TRUE(fitsWhole(tabs, tabs->tabRect(i).width(), english[i]));
+        EXPECT_LE(tabs->tabRect(i).right(), tabs->width()) << "the tab lies inside the form";
+    }
+
+    const QStringList englishLevels = {"Ordinary", "Manager", "System", "Intermediate", "Senior", "Super"};
+    for (int level = 0; level < englishLevels.size(); ++level)
+        userTab_.AddLevel->setItemText(level, englishLevels[level]);
+    userTab_.setLoggedInUser("mid", 5);
+    EXPECT_EQ(userTab_.En_type->text(), "Super");
+    // Back in Chinese, the next showing names the level in Chinese.
+    userTab_.hide();
+    for (int level = 0; level < englishLevels.size(); ++level)
+        userTab_.AddLevel->setItemText(level, users::levelName(level));
+    userTab_.show();
+    EXPECT_EQ(userTab_.En_type->text(), "超级");
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+// Folivo and Merlo_Server work for a full-screen Orvex that covers the task bar: what they open
+// for a window of theirs that stays on top stays on top with it, or one click on Orvex hides it.
+#include "folivo_fixture.h"
+
+#include "list_export/excel_out_form.h"
+#include "list_export/print_form.h"
+#include "list_export/print_page_form.h"
+#include "platform/window_order.h"
+#include "records/export_request/export_request_parse.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <memory>
+
+namespace folivo {
+namespace {
+
+bool onTop(const QWidget &window) { return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+struct OwnerCase {
+    const char *name;
+    bool ownerOnTop;
+    bool ownerIsAChild;   // the owner named is a control inside the window
+    bool stays;
+};
+
+TEST(WindowOrder, AWindowStaysOnTopWhenItsOwnersWindowDoes)
+{
+    const OwnerCase cases[] = {
+        {"owner on top", true, false, true},
+        {"a control of a window on top", true, true, true},
+        {"owner not on top", false, false, false},
+        {"a control of a window not on top", false, true, false},
+    };
+    for (const OwnerCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget owner;
+        owner.setWindowFlag(Qt::WindowStaysOnTopHint, c.ownerOnTop);
+        auto *control = new QWidget(&owner);
+        QDialog box;
+        platform::stayOnTopWithOwner(&box, c.ownerIsAChild ? control : &owner);
+        EXPECT_EQ(onTop(box), c.stays);
+    }
+    QDialog alone;
+    platform::stayOnTopWithOwner(&alone, nullptr);
+    EXPECT_FALSE(onTop(alone)) << "without an owner nothing changes";
+}
+
+class FolivoWindows : public FolivoRootTest {};
+
+TEST_F(FolivoWindows, TheDialogAndBothPreviewsStayOnTop)
+{
+    TExcelOutFrm form(*records::parseExportRequest(QStringLiteral("OPExport#B0\r\n主画面\r\n800\r\n600"),
+                                                   [](const QString &) { return true; }));
+    EXPECT_TRUE(onTop(form));
+    TPrintFrm list(form);
+    EXPECT_TRUE(onTop(list));
+    TPrintPageFrm page(form);
+    EXPECT_TRUE(onTop(page)) << "the screen print's preview too";
+}
+
+} // namespace
+} // namespace folivo
