@@ -236,7 +236,7 @@ TEST_F(ConnectButton, APressWhileConnectedClosesEmptiesTheRunFolderAndConnectsAg
 }
 
 // A run folder that is a link, or cannot be emptied, would have the download land where the
-// link points, or mix with what is left: no connect is made and the button stays usable.
+// link points, or mix with what is left: no transfer is asked for and the button stays usable.
 TEST_F(ConnectButton, ARunFolderThatCannotBeEmptiedTakesNoDownload)
 {
     TestLinkServer server;
@@ -245,6 +245,11 @@ TEST_F(ConnectButton, ARunFolderThatCannotBeEmptiedTakesNoDownload)
     EXPECT_FALSE(client_->connected());
     EXPECT_TRUE(events_.contains(QStringLiteral("Run folder could not be emptied!")));
     EXPECT_TRUE(window_.connectButton);
+    // The folder is emptied once the link is made, so that a Connect that fails keeps it: the
+    // link made is closed again before it asks for anything.
+    ASSERT_TRUE(server.accept());
+    EXPECT_TRUE(server.clientClosed());
+    EXPECT_FALSE(server.nextFrame()) << "no start code before the folder was emptied";
     window_.clearRefused = false;
     ASSERT_NO_FATAL_FAILURE(connect(server));
     EXPECT_TRUE(client_->connected()) << "a folder set right takes the next press";
