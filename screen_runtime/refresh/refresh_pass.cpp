@@ -90,7 +90,7 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &sink)
             reads[static_cast<size_t>(slot)].clear();
             const int kind = in.model.ElementTable.Kind[static_cast<size_t>(slot)];
             const KindStep step = kind <= kLastKind ? kSteps[static_cast<size_t>(kind)] : nullptr;
-            if (step == nullptr)
+            if (step == nullptr || skipped.test(static_cast<size_t>(slot)))
                 continue;
             in.model.CurrentSlot = slot;
             if (needsControl(kind) && !in.controls[static_cast<size_t>(slot)].exists) {
@@ -104,6 +104,7 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &sink)
     } catch (...) {
         result.endedAt = slot;
     }
+    noteEnd(result);
     // A scheme of part of the screen would leave the rest unpolled for as long as the screen is
     // shown: it stays pending until a pass has collected every slot.
     if (ReadSchemePending && !result.endedAt) {
@@ -126,7 +127,8 @@ PassResult RefreshPass::DrawChanged(PassInputs &in, const registers::ImageChange
             const auto s = static_cast<size_t>(slot);
             const int kind = in.model.ElementTable.Kind[s];
             const KindStep step = kind <= kLastKind ? kSteps[static_cast<size_t>(kind)] : nullptr;
-            if (step == nullptr || !drawnBetweenPasses(kind) || !in.controls[s].exists || !readsChanged(reads[s], changed))
+            if (step == nullptr || !drawnBetweenPasses(kind) || !in.controls[s].exists || skipped.test(s)
+                || !readsChanged(reads[s], changed))
                 continue;
             in.model.CurrentSlot = slot;
             SlotPass p(in, sink, *this, clock, slot, false);
@@ -289,6 +291,23 @@ void VisibilityBit(SlotPass &p)
     const uint16_t bit = p.e.Style[static_cast<size_t>(p.slot)];
     p.entry(1, 0, bit, 1);
     p.show(p.B(0, bit) == 1);
+}
+
+void RefreshPass::noteEnd(PassResult &result)
+{
+    if (!result.endedAt) {
+        lastEndedAt_.reset();
+        endsInARow_ = 0;
+        return;
+    }
+    endsInARow_ = result.endedAt == lastEndedAt_ ? endsInARow_ + 1 : 1;
+    lastEndedAt_ = result.endedAt;
+    if (endsInARow_ < kFailedPassesBeforeSkip)
+        return;
+    skipped.set(static_cast<size_t>(*result.endedAt));
+    result.skippedSlot = result.endedAt;
+    lastEndedAt_.reset();
+    endsInARow_ = 0;
 }
 
 } // namespace screen_refresh

@@ -9,6 +9,7 @@
 #include "shell/registers/register_images.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,6 +61,8 @@ struct PassResult {
     std::optional<int> missingControl;
     // The scheme was rebuilt in this pass and is now to be sent.
     bool sendScheme = false;
+    // A slot that ended this pass and the ones before it and is skipped from now on.
+    std::optional<int> skippedSlot;
 };
 
 // A register range a slot read in the last pass that reached it.
@@ -87,6 +90,17 @@ public:
     ReadScheme scheme;
     // What each slot read, kept by the pass.
     std::array<std::vector<SlotRead>, screen_model::kSlotCount> reads;
+
+    // A slot whose drawing ends kFailedPassesBeforeSkip passes in a row would keep a pending
+    // scheme from ever going out, and the slots after it from being drawn: it is skipped.
+    static constexpr int kFailedPassesBeforeSkip = 3;
+    std::bitset<screen_model::kSlotCount> skipped;
+
+private:
+    void noteEnd(PassResult &result);
+
+    std::optional<int> lastEndedAt_;
+    int endsInARow_ = 0;
 };
 
 // The control name of a slot's element as the renderers find it: "NImage", "NewMemo" (kind 19)

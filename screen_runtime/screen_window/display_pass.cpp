@@ -45,6 +45,16 @@ void TOPDisplay::Timer1Timer()
                               .arg(slot)
                               .arg(host_.model().ElementTable.Kind[static_cast<size_t>(slot)]));
     }
+    if (result.skippedSlot) {
+        const int slot = *result.skippedSlot;
+        host_.recentEvent(platform::zhEn(interfaceLanguage(host_), "画面 %1: 第 %2 号元素 (类型 %3) 连续 %4 次绘制失败, 不再刷新",
+                                         "Screen %1: drawing the element in slot %2 (kind %3) failed in %4 passes in a row; "
+                                         "it is no longer refreshed")
+                              .arg(host_.currentScreen())
+                              .arg(slot)
+                              .arg(host_.model().ElementTable.Kind[static_cast<size_t>(slot)])
+                              .arg(screen_refresh::RefreshPass::kFailedPassesBeforeSkip));
+    }
     if (result.sendScheme)
         SenderReadScheme();
 }
