@@ -84,8 +84,20 @@ void LogPane::mirror(const QString &line) const
     if (mirrorPath_.isEmpty())
         return;
     QFile file(mirrorPath_);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(line.toUtf8() + '\n');
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    // A run of days, or a peer that keeps the log busy, would otherwise fill the disk: past the
+    // limit the file becomes the one older file kept beside it, and a new one begins.
+    if (file.size() >= kMirrorLimit) {
+        file.close();
+        const QString older = mirrorPath_ + QStringLiteral(".1");
+        QFile::remove(older);
+        // Where it cannot be renamed the file grows on rather than lose what it holds.
+        QFile::rename(mirrorPath_, older);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+    }
+    file.write(line.toUtf8() + '\n');
 }
 
 } // namespace merlo

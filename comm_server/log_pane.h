@@ -9,6 +9,8 @@ class LogPane : public QPlainTextEdit {
     Q_OBJECT
 public:
     static constexpr int kLineLimit = 600;
+    // Bytes of the mirror file past which it is rotated: it and one older file ".1" are kept.
+    static constexpr qint64 kMirrorLimit = 16 << 20;
 
     // mirrorVariable names an environment variable that may name a file each line is also
     // appended to, so that unattended runs can read the log.

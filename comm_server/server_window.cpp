@@ -133,7 +133,10 @@ void TZem_OPC_Server::FormCreate()
     context_.offeredFiles.setArchive(projectArchivePath());
     readRegistry();
 
-    connect(&network_.server(), &LinkServer::logLine, Memo1, &LogPane::addLine);
+    connect(&network_.server(), &LinkServer::logLinesReady, Memo1, [this] {
+        for (const QString &line : network_.server().takeLogLines())
+            Memo1->addLine(line);
+    });
     connect(&network_.server(), &LinkServer::lastConnectionGone, &DelayTerminate, qOverload<>(&QTimer::start));
 }
 

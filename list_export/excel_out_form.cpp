@@ -108,6 +108,11 @@ void TExcelOutFrm::buildControls()
     grid->addWidget(comboBox1_, 3, 2);
     bitBtnOK_ = named<QPushButton>(this, "BitBtnOK");
     bitBtnOK_->setStyleSheet(QStringLiteral("color: red;"));
+    // Enter runs the job: the colour panels are buttons too, and the first of them took Enter
+    // as the dialog's default and opened the colour dialog instead.
+    for (QPushButton *panel : {panel1_, panel2_})
+        panel->setAutoDefault(false);
+    bitBtnOK_->setDefault(true);
     gauge1_ = named<QProgressBar>(this, "Gauge1");
     gauge1_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: lime; }"));
     gauge1_->setValue(0);

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,26 +31,31 @@ ReportPreview::ReportPreview(const QString &caption, PageButtons buttons, platfo
     bar_ = new QWidget(this);
     bar_->setObjectName(QStringLiteral("pnlPreviewBar"));
     new QHBoxLayout(bar_);
-    viewer_ = new QPrintPreviewWidget(this);
+    viewer_ = new PageViewer(this);
     viewer_->setObjectName(QStringLiteral("ppViewer1"));
     auto *column = new QVBoxLayout(this);
     column->addWidget(bar_);
     column->addWidget(viewer_, 1);
-    auto *print = button("spbPreviewPrint", QStringLiteral("Print Report"));
+    // The bar speaks the job's language: a Chinese job's preview had an English bar under it.
+    auto *print = button("spbPreviewPrint", say("打印报表", "Print Report"));
     connect(print, &QToolButton::clicked, this, [this] { printReport(); });
     addZoomButtons();
     if (buttons == PageButtons::Shown)
         addPageButtons();
-    auto *exit = button("spbPreviewCancel", QStringLiteral("Exit"));
+    auto *exit = button("spbPreviewCancel", say("退出", "Exit"));
     exit->setStyleSheet(QStringLiteral("color: red;"));
     connect(exit, &QToolButton::clicked, this, &QDialog::close);
     qobject_cast<QHBoxLayout *>(bar_->layout())->addStretch();
-    connect(viewer_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) { paintPages(printer); });
-    connect(viewer_, &QPrintPreviewWidget::previewChanged, this, [this] {
+    connect(viewer_, &PageViewer::pageChanged, this, [this] {
         if (pageBox_)
             pageBox_->setText(QString::number(currentPage()));
     });
     resize(900, 700);
+}
+
+QString ReportPreview::say(const char *chinese, const char *english) const
+{
+    return platform::zhEn(language_, chinese, english);
 }
 
 QToolButton *ReportPreview::button(const char *name, const QString &text)
@@ -75,8 +79,8 @@ void ReportPreview::addZoomButtons()
         connect(b, &QToolButton::clicked, this, action);
         return b;
     };
-    zoom("SpeedButton1", QStringLiteral("Whole Page"), [this] { viewer_->fitInView(); });
-    zoom("spbPreviewWidth", QStringLiteral("Page Width"), [this] { viewer_->fitToWidth(); });
+    zoom("SpeedButton1", say("整页", "Whole Page"), [this] { viewer_->fitInView(); });
+    zoom("spbPreviewWidth", say("页宽", "Page Width"), [this] { viewer_->fitToWidth(); });
     zoom("spbPreview100Percent", QStringLiteral("100 %"), [this] { viewer_->setZoomFactor(1.0); })->setChecked(true);
 }
 
@@ -86,8 +90,8 @@ void ReportPreview::addPageButtons()
         connect(button(name, text), &QToolButton::clicked, this,
                 [this, pageStep] { goToPage(pageAfter(pageStep, currentPage(), viewer_->pageCount())); });
     };
-    step("spbPreviewFirst", QStringLiteral("First Page"), PageStep::First);
-    step("spbPreviewPrior", QStringLiteral("Prior Page"), PageStep::Prior);
+    step("spbPreviewFirst", say("首页", "First Page"), PageStep::First);
+    step("spbPreviewPrior", say("上一页", "Prior Page"), PageStep::Prior);
     pageBox_ = new QLineEdit(QStringLiteral("1"), bar_);
     pageBox_->setObjectName(QStringLiteral("maskedit1"));
     pageBox_->setMaxLength(5);
@@ -96,14 +100,14 @@ void ReportPreview::addPageButtons()
     bar_->layout()->addWidget(pageBox_);
     connect(pageBox_, &QLineEdit::returnPressed, this,
             [this] { goToPage(typedPage(pageBox_->text(), viewer_->pageCount())); });
-    step("spbPreviewNext", QStringLiteral("Next Page"), PageStep::Next);
-    step("spbPreviewLast", QStringLiteral("Last Page"), PageStep::Last);
+    step("spbPreviewNext", say("下一页", "Next Page"), PageStep::Next);
+    step("spbPreviewLast", say("末页", "Last Page"), PageStep::Last);
 }
 
 void ReportPreview::setPages(PreviewPages pages)
 {
-    pages_ = std::move(pages);
-    viewer_->updatePreview();
+    pages_ = pages;
+    viewer_->setPages(std::move(pages));
     goToPage(1);
     viewer_->setZoomFactor(1.0);
 }

@@ -2,6 +2,7 @@
 // for the list print, page buttons. It draws whatever pages it is given.
 #pragma once
 
+#include "list_export/page_viewer.h"
 #include "list_export/report/report_page.h"
 #include "platform/interface_language.h"
 
@@ -11,16 +12,10 @@
 #include <optional>
 
 class QLineEdit;
-class QPrintPreviewWidget;
 class QPrinter;
 class QToolButton;
 
 namespace folivo {
-
-struct PreviewPages {
-    std::function<int()> count;
-    std::function<ReportPage(int index)> page;   // 0-based
-};
 
 enum class PageButtons { Shown, None };
 
@@ -30,8 +25,10 @@ public:
     // The language is the job's, for the reason of a failed print.
     ReportPreview(const QString &caption, PageButtons buttons, platform::Language language, QWidget *parent = nullptr);
 
-    // Runs the report (every page is drawn once for the viewer) and shows page 1 at 100 %.
+    // Shows page 1 at 100 %; a page is laid out when it comes into sight, and printing lays
+    // out each page in turn.
     void setPages(PreviewPages pages);
+    PageViewer *viewer() const { return viewer_; }
     int currentPage() const;
     void goToPage(int page);
     // Every page into one job on the printer, as the print button does after its dialog; the
@@ -44,11 +41,12 @@ private:
     std::optional<QString> paintPages(QPrinter *printer);
     void printReport();
     QToolButton *button(const char *name, const QString &text);
+    QString say(const char *chinese, const char *english) const;
 
     PreviewPages pages_;
     platform::Language language_;
     QWidget *bar_ = nullptr;
-    QPrintPreviewWidget *viewer_ = nullptr;
+    PageViewer *viewer_ = nullptr;
     QLineEdit *pageBox_ = nullptr;
 };
 

@@ -9,7 +9,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QThread>
 #include <QTimer>
@@ -20,7 +22,6 @@ namespace {
 
 using namespace adapter_setup;
 
-constexpr int kReportRounds = 51;
 constexpr int kAddressRounds = 1001;
 // The tool's output is small; a file past this is not read.
 constexpr qint64 kMaxOutputBytes = 1 << 20;
@@ -69,29 +70,50 @@ void AdapterSearch::Timer5Timer()
             main_->timer(2)->start();
         return;
     }
-    main_->showStatus(afterConnectOutcome(main_->say(QStringLiteral(" 开始获取网卡信息 。。。"), QStringLiteral(" Get network card information..."))));
-    QFile::remove(outputFile());
-    QThread::msleep(100);
-    platform::writeAdapterReport(outputFile());
-    for (int round = 0; round < kReportRounds; ++round) {
-        QThread::msleep(100);
-        const auto output = readOutput();
-        if (!output)
-            continue;
-        main_->networkCardWindow()->setLogText(*output);
-        const QString text = reportText(main_->networkCardWindow()->logText());
-        if (text.isEmpty())
-            continue;
-        analyse(text);
+    // The adapters come from the kernel's own records: a report written out and parsed back let
+    // a line break in a product string make an adapter block of its own.
+    const QString folder = platform::networkSysfsFolder();
+    if (!source_ && !QFileInfo(folder).isDir()) {
+        report(QStringLiteral("获取信息失败，请关闭重新启动尝试！") + QLatin1Char(' ') + folder,
+               QStringLiteral("Failed to get information, please close the restart attempt! ") + folder);
         return;
     }
-    report(QStringLiteral("获取信息失败，请关闭重新启动尝试！"), QStringLiteral("Failed to get information, please close the restart attempt! "));
+    const QList<platform::NetworkAdapter> adapters = source_ ? source_() : platform::networkAdapters(folder);
+    const AdapterFinding finding = analyseAdapters(adapters, main_->networkCardWindow()->AdapterNamePrefix);
+    const bool sameAdapter = tried_ && finding.panelAdapter && finding.interfaceName == tried_->interfaceName
+                             && finding.interfaceIndex == tried_->interfaceIndex;
+    if (!sameAdapter || finding.addressReady)
+        tried_.reset();
+    if (tried_ && tried_->said) {
+        // Told once already: the search goes on without a word, and notices the address set by
+        // hand or the adapter plugged in again.
+        if (!main_->state().TcpLinkMade)
+            main_->timer(5)->start();
+        return;
+    }
+    main_->showStatus(afterConnectOutcome(main_->say(QStringLiteral(" 开始获取网卡信息 。。。"), QStringLiteral(" Get network card information..."))
+                                          + QLatin1Char(' ') + folder));
+    main_->networkCardWindow()->setLogText(reportText(platform::adapterReport(adapters)));
+    analyse(finding);
 }
 
-void AdapterSearch::analyse(const QString &text)
+QString AdapterSearch::whatToDo(int adapterNumber) const
+{
+    const QString address = adapterAddress(adapterNumber) + QLatin1Char('/') + QLatin1String(kPanelMask);
+    return main_->say(QStringLiteral("；请手动给网卡设置地址 %1，或排除原因后按下载重试。"),
+                      QStringLiteral("; give the adapter the address %1 by hand, or remove the cause and press Down. to try again."))
+        .arg(address);
+}
+
+QString AdapterSearch::settingUpText() const
+{
+    return main_->say(QStringLiteral(" 自动设置IP中，请稍候......"), QStringLiteral(" Auto set IP, please wait..."))
+           + QLatin1Char(' ') + interfaceInSetUp_ + QLatin1Char(' ') + adapterAddress(numberInSetUp_);
+}
+
+void AdapterSearch::analyse(const AdapterFinding &finding)
 {
     TTCP_set *card = main_->networkCardWindow();
-    const AdapterFinding finding = analyseAdapterReport(text, card->AdapterNamePrefix);
     card->AdapterNamePrefix = finding.prefix;
     if (!finding.panelAdapter) {
         if (finding.prefixWithoutPanel) {
@@ -130,11 +152,21 @@ void AdapterSearch::analyse(const QString &text)
                QStringLiteral("No connection of the HMI adapter found, IP cannot be set automatically!"));
         return;
     }
+    if (tried_) {
+        // The tool said yes and the address is still not there: once said, not run again.
+        tried_->said = true;
+        report(QStringLiteral("设置IP后网卡仍没有地址！") + whatToDo(finding.adapterNumber).mid(1),
+               QStringLiteral("The adapter has no address after the set-up") + whatToDo(finding.adapterNumber));
+        if (!main_->state().TcpLinkMade)
+            main_->timer(5)->start();
+        return;
+    }
     report(QStringLiteral("IP未设置,现在进行自动设置。。。"), QStringLiteral("IP not set, now automatically set..."));
     main_->timer(4)->setProperty("tag", finding.adapterNumber);
     // The interface goes with the number: counting the interfaces again at set-up could land on
     // another one if an adapter came or went in between.
     main_->timer(4)->setProperty("interface", finding.interfaceName);
+    main_->timer(4)->setProperty("ifindex", finding.interfaceIndex);
     main_->timer(4)->start();
 }
 
@@ -148,6 +180,8 @@ void AdapterSearch::startAddressCommand(const QString &interfaceName, int adapte
         addressProcess_.kill();
         addressProcess_.waitForFinished(1000);
     }
+    // The output file's folder is the tool's to have; without it the tool would not start.
+    QDir().mkpath(QFileInfo(outputFile()).path());
     addressProcess_.setProcessChannelMode(QProcess::MergedChannels);
     addressProcess_.setStandardOutputFile(outputFile(), QIODevice::Truncate);
     addressProcess_.start(command.program, command.arguments);
@@ -158,10 +192,12 @@ void AdapterSearch::Timer4Timer()
     main_->timer(4)->stop();
     QFile::remove(outputFile());
     QThread::msleep(100);
-    startAddressCommand(main_->timer(4)->property("interface").toString(), main_->timer(4)->property("tag").toInt());
+    interfaceInSetUp_ = main_->timer(4)->property("interface").toString();
+    numberInSetUp_ = main_->timer(4)->property("tag").toInt();
+    startAddressCommand(interfaceInSetUp_, numberInSetUp_);
     separator();
-    report(QStringLiteral("自动设置IP中，请稍候......"), QStringLiteral(" 自动设置IP中，请稍候......"),
-           QStringLiteral("Auto set IP, please wait..."), QStringLiteral(" Auto set IP, please wait..."));
+    report(QStringLiteral("自动设置IP中，请稍候......"), settingUpText(), QStringLiteral("Auto set IP, please wait..."),
+           settingUpText());
     QProgressBar *bar = main_->progressBar();
     bar->setMaximum(500);
     int round = 0;
@@ -181,8 +217,11 @@ void AdapterSearch::Timer4Timer()
         report(QStringLiteral("设置IP成功！"), QStringLiteral("Set IP to succeed!"));
         report(QStringLiteral("设置IP完毕！"), QStringLiteral("Set IP to complete!"));
     } else {
-        report(QStringLiteral("设置IP失败！") + *failure, QStringLiteral("Set IP failed!") + *failure);
+        report(QStringLiteral("设置IP失败！") + *failure + whatToDo(numberInSetUp_),
+               QStringLiteral("Set IP failed!") + *failure + whatToDo(numberInSetUp_));
     }
+    tried_ = SetUpTried{interfaceInSetUp_, main_->timer(4)->property("ifindex").toInt(), numberInSetUp_, failure.has_value(),
+                        failure.has_value()};
     bar->setValue(0);
     if (!main_->state().TcpLinkMade)
         main_->timer(5)->start();

@@ -16,6 +16,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -152,9 +154,14 @@ void TMainForm::buildControls()
     auto *bar = named(new QStatusBar(this), "StatusBar1");
     for (int panel = 0; panel < 2; ++panel) {
         statusPanels_[panel] = new QLabel(bar);
-        statusPanels_[panel]->setMinimumWidth(panel == 0 ? 268 : 100);
+        statusPanels_[panel]->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
         bar->addWidget(statusPanels_[panel], panel == 0 ? 1 : 0);
     }
+    // The clock panel holds the longest date and time in this font; the status panel breaks a
+    // long text into lines, and the window grows to show them, rather than cut either.
+    statusPanels_[0]->setMinimumWidth(268);
+    statusPanels_[0]->setWordWrap(true);
+    statusPanels_[1]->setMinimumWidth(statusPanels_[1]->fontMetrics().horizontalAdvance(widestClockText()) + 8);
     setStatusBar(bar);
 
     for (QLineEdit *port : {TCPPort0, TCPPort1})
@@ -197,6 +204,7 @@ void TMainForm::buildMenu()
         TCP_set->show();
     });
     connect(IP1, &QAction::triggered, this, [this] {
+        adapterSearch_->forgetSetUp();
         Timer5->start();
         placeUnder(TCP_set);
         TCP_set->show();
@@ -222,6 +230,7 @@ void TMainForm::buildTimers()
 void TMainForm::FormCreate()
 {
     setFixedSize(sizeHint().expandedTo(QSize(400, 0)));
+    fixedHeight_ = height();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move((screen->geometry().width() - width()) / 2, 150);
     setWindowTitle(QStringLiteral("Morvane V") + QString::asprintf("%d.%.2d", 5, 75));
@@ -272,7 +281,8 @@ void TMainForm::FormShow()
 
 void TMainForm::applyTexts()
 {
-    showStatus(say(QStringLiteral(" 就绪"), QStringLiteral(" Ready ")));
+    // A panel found but not opened stays in sight, in the language just chosen.
+    showStatus(USB_HIDFrm->openFailureText().value_or(say(QStringLiteral(" 就绪"), QStringLiteral(" Ready "))));
     Label1->setText(say(QStringLiteral("远程路由器转发起始端口号:"), QStringLiteral("Remote router start port:")));
     CheckBox1->setText(say(QStringLiteral("下次起动自动下载"), QStringLiteral("Auto download")));
     BitBtn1->setText(say(QStringLiteral("下载"), QStringLiteral("Down.")));
@@ -388,6 +398,32 @@ QString TMainForm::statusText(int panel) const { return statusPanels_[panel == 0
 void TMainForm::showStatus(const QString &text)
 {
     statusPanels_[0]->setText(text);
+    fitStatus();
+}
+
+void TMainForm::fitStatus()
+{
+    if (fixedHeight_ == 0)
+        return;
+    QLabel *label = statusPanels_[0];
+    // Before the window is laid out the panel has no width of its own yet: what the window
+    // leaves beside the clock.
+    const int width = label->isVisible() ? label->width()
+                                         : std::max(label->minimumWidth(), this->width() - statusPanels_[1]->minimumWidth() - 40);
+    const int oneLine = label->fontMetrics().lineSpacing();
+    const int lines = std::max(oneLine, label->heightForWidth(width));
+    setFixedHeight(fixedHeight_ + lines - oneLine);
+}
+
+QString widestClockText()
+{
+    QChar widest = QLatin1Char('0');
+    const QFontMetrics metrics{QFont()};
+    for (char digit = '0'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    // " yyyy/MM/dd  HH:mm:ss", the longest Timer1 writes.
+    return QStringLiteral(" %1/%2/%2  %2:%2:%2").arg(QString(4, widest), QString(2, widest));
 }
 
 bool TMainForm::chinese() const { return C1->isChecked(); }

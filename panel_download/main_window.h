@@ -34,6 +34,9 @@ class AdapterSearch;
 // The panel's clock is set from the PC's local time, over either link.
 tcp_download::LocalTime localTimeNow();
 
+// The longest text the clock panel shows, in the widest digits of the window's font.
+QString widestClockText();
+
 // The values the downloads share with the window.
 struct DownloadState {
     std::atomic<int> WatchdogSeconds{0};
@@ -95,6 +98,8 @@ private:
     void FormClose();
     void applySettings();
     void applyTexts();
+    // Grows or shrinks the fixed window by the lines the status text takes.
+    void fitStatus();
     void CheckBox1Click();
     void BitBtn2Click();
     void C1Click(bool english);
@@ -132,6 +137,7 @@ private:
     QPushButton *BitBtn2 = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
     QLabel *statusPanels_[2] = {nullptr, nullptr};
+    int fixedHeight_ = 0;   // the window's height with one line of status
     QFrame *Shape1 = nullptr;
     QLabel *Panel4 = nullptr;
     QLabel *Label1 = nullptr;

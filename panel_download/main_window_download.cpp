@@ -1,6 +1,8 @@
 // The Download command over TCP, the reader's window changes and the one-second watchdog.
 #include "panel_download/main_window.h"
 
+#include "panel_download/adapter_search.h"
+
 #include "panel_download/download_window/download_target.h"
 #include "panel_download/network_card_window.h"
 #include "panel_download/runtime_image.h"
@@ -51,14 +53,25 @@ void TMainForm::startHidDownload() { USB_HIDFrm->HMI_N329xx_Updating(); }
 
 void TMainForm::BitBtn1Click()
 {
+    // The address tool's wait takes the window's events; a press then is told what it waits for
+    // instead of starting a connection inside that wait.
+    if (adapterSearch_->settingUp()) {
+        showStatus(adapterSearch_->settingUpText());
+        return;
+    }
+    adapterSearch_->forgetSetUp();
+    // A panel that could not be opened is tried again: the rule may have been installed or the
+    // cable plugged in again since.
+    if (USB_HIDFrm->HidOpenFailure)
+        USB_HIDFrm->HidCtlDeviceChange();
     if (hidPanelPresent()) {
         BitBtn1->setEnabled(false);
         state_.WatchdogSeconds = 10;
         startHidDownload();
         return;
     }
-    if (USB_HIDFrm->HidOpenFailure) {
-        showStatus(*USB_HIDFrm->HidOpenFailure);
+    if (const auto failure = USB_HIDFrm->openFailureText()) {
+        showStatus(*failure);
         return;
     }
     auto archive = loadArchive();

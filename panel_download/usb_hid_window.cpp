@@ -76,6 +76,13 @@ QString openFailureText(bool chinese, const QString &path, const platform::HidEr
                                                                          denied ? QStringLiteral(" (install the udev rule)") : QString());
 }
 
+std::optional<QString> TUSB_HIDFrm::openFailureText() const
+{
+    if (!HidOpenFailure)
+        return std::nullopt;
+    return morvane::openFailureText(main_->chinese(), HidOpenFailure->path, HidOpenFailure->error);
+}
+
 void TUSB_HIDFrm::watchDevices()
 {
     // The device list is not rebuilt under a running download; the next look catches up.
@@ -115,8 +122,8 @@ void TUSB_HIDFrm::selectPanel(const platform::HidDeviceInfo &device)
         // next Download quietly try TCP instead.
         const platform::HidError &error = opened.error();
         addLogLine(QStringLiteral("OPEN ERROR: %1: %2 (%3)").arg(device.path, error.message).arg(error.code, 0, 16));
-        HidOpenFailure = openFailureText(main_->chinese(), device.path, error);
-        main_->showStatus(*HidOpenFailure);
+        HidOpenFailure = OpenFailure{device.path, error};
+        main_->showStatus(*openFailureText());
         return;
     }
     HidPanelDevice.emplace(std::move(*opened));

@@ -29,9 +29,15 @@ public:
     void HMI_N329xx_Updating();
 
     bool HidPanelPresent = false;
-    // Set while a panel is attached whose device node could not be opened: what the status bar
-    // said. The Download command then repeats it instead of trying TCP.
-    std::optional<QString> HidOpenFailure;
+    // Set while a panel is attached whose device node could not be opened. Kept as its facts and
+    // worded when shown, in the language of that moment: the window is made before the language
+    // is known. The Download command tries the panel again, and says this instead of trying TCP.
+    struct OpenFailure {
+        QString path;
+        platform::HidError error;
+    };
+    std::optional<OpenFailure> HidOpenFailure;
+    std::optional<QString> openFailureText() const;
     QString logText() const;
 
 private:

@@ -1,5 +1,7 @@
 #include "platform/hid_devices.h"
 
+#include "platform/device_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,7 +48,7 @@ QString productString(const QString &hidDevice)
     QDir dir(QFileInfo(hidDevice).canonicalFilePath());
     for (int level = 0; level < 4 && !dir.isRoot(); ++level) {
         if (QFile::exists(dir.filePath(QStringLiteral("product"))))
-            return QString::fromUtf8(readBounded(dir.filePath(QStringLiteral("product")), kMaxProductBytes)).trimmed();
+            return deviceText(QString::fromUtf8(readBounded(dir.filePath(QStringLiteral("product")), kMaxProductBytes)));
         if (!dir.cdUp())
             break;
     }

@@ -1,12 +1,13 @@
 #include "platform/network_adapters.h"
 
+#include "platform/device_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -17,9 +18,6 @@ namespace platform {
 
 namespace {
 
-// Far above any adapter report; a larger file is no report.
-constexpr qint64 kMaxReportBytes = 1 << 20;
-
 QString readSmall(const QString &path, qint64 limit)
 {
     QFile file(path);
@@ -27,8 +25,6 @@ QString readSmall(const QString &path, qint64 limit)
         return {};
     return QString::fromUtf8(file.read(limit)).trimmed();
 }
-
-QString connectionNameOf(qsizetype index) { return QStringLiteral("以太网 ") + QString::number(index + 1); }
 
 // The kernel's interface type of loopback (ARPHRD_LOOPBACK).
 constexpr int kLoopbackType = 772;
@@ -47,22 +43,38 @@ int prefixLength(const QString &mask)
 
 } // namespace
 
+QString adapterConnectionName(qsizetype index) { return QStringLiteral("以太网 ") + QString::number(index + 1); }
+
+namespace {
+
+// The kernel's own record of which driver took the device: the name of the folder the driver
+// link points to, never anything the device said.
+QString driverOf(const QString &sysfsNet, const QString &interfaceName)
+{
+    const QString interfaceDir = QFileInfo(sysfsNet + QLatin1Char('/') + interfaceName + QStringLiteral("/device")).canonicalFilePath();
+    if (interfaceDir.isEmpty())
+        return {};
+    return QFileInfo(QFileInfo(interfaceDir + QStringLiteral("/driver")).canonicalFilePath()).fileName();
+}
+
+} // namespace
+
 QString adapterDescription(const QString &sysfsNet, const QString &interfaceName)
 {
     const QString device = sysfsNet + QLatin1Char('/') + interfaceName + QStringLiteral("/device");
     const QString interfaceDir = QFileInfo(device).canonicalFilePath();
     if (interfaceDir.isEmpty())
-        return interfaceName;
+        return deviceText(interfaceName);
     // The device link names the USB interface; the product string is its device's, one up.
-    const QString product = readSmall(QFileInfo(interfaceDir).path() + QStringLiteral("/product"), 512);
-    const QString driver = QFileInfo(QFileInfo(interfaceDir + QStringLiteral("/driver")).canonicalFilePath()).fileName();
+    const QString product = deviceText(readSmall(QFileInfo(interfaceDir).path() + QStringLiteral("/product"), 512));
+    const QString driver = driverOf(sysfsNet, interfaceName);
     if (driver == QStringLiteral("rndis_host")) {
         const QString generic = QStringLiteral("Remote NDIS based Internet Sharing Device");
         return product.isEmpty() ? generic : generic + QStringLiteral(" (") + product + QLatin1Char(')');
     }
     if (!product.isEmpty())
         return product;
-    return driver.isEmpty() ? interfaceName : driver;
+    return deviceText(driver.isEmpty() ? interfaceName : driver);
 }
 
 QList<NetworkAdapter> networkAdapters(const QString &sysfsNet)
@@ -79,6 +91,7 @@ QList<NetworkAdapter> networkAdapters(const QString &sysfsNet)
             continue;
         NetworkAdapter adapter;
         adapter.interfaceName = name;
+        adapter.driver = driverOf(sysfsNet, name);
         adapter.description = adapterDescription(sysfsNet, name);
         adapter.hardwareAddress = readSmall(dir + QStringLiteral("/address"), 64).toUpper().replace(QLatin1Char(':'), QLatin1Char('-'));
         const QNetworkInterface system = QNetworkInterface::interfaceFromName(name);
@@ -88,6 +101,7 @@ QList<NetworkAdapter> networkAdapters(const QString &sysfsNet)
         }
         bool numbered = false;
         const int index = readSmall(dir + QStringLiteral("/ifindex"), 32).toInt(&numbered);
+        adapter.interfaceIndex = numbered ? index : 0;
         entries.push_back({numbered ? index : std::numeric_limits<int>::max(), adapter});
     }
     std::ranges::stable_sort(entries, {}, &Entry::index);
@@ -97,20 +111,23 @@ QList<NetworkAdapter> networkAdapters(const QString &sysfsNet)
     return adapters;
 }
 
-QList<NetworkAdapter> networkAdapters()
+QString networkSysfsFolder()
 {
     const QString override = qEnvironmentVariable("ZEMLOR_NET_SYSFS");
-    return networkAdapters(override.isEmpty() ? QStringLiteral("/sys/class/net") : override);
+    return override.isEmpty() ? QStringLiteral("/sys/class/net") : override;
 }
+
+QList<NetworkAdapter> networkAdapters() { return networkAdapters(networkSysfsFolder()); }
 
 QString adapterReport(const QList<NetworkAdapter> &adapters)
 {
     QString report = QStringLiteral("\r\nWindows IP 配置\r\n\r\n");
     for (qsizetype i = 0; i < adapters.size(); ++i) {
         const NetworkAdapter &adapter = adapters[i];
-        report += QStringLiteral("以太网适配器 ") + connectionNameOf(i) + QStringLiteral(":\r\n\r\n");
-        report += QString::fromUtf8(kInterfaceLabel) + adapter.interfaceName + QStringLiteral("\r\n");
-        report += QStringLiteral("   描述. . . . . . . . . . . . . . . : ") + adapter.description + QStringLiteral("\r\n");
+        report += QStringLiteral("以太网适配器 ") + adapterConnectionName(i) + QStringLiteral(":\r\n\r\n");
+        report += QString::fromUtf8(kInterfaceLabel) + deviceText(adapter.interfaceName) + QStringLiteral("\r\n");
+        report += QStringLiteral("   驱动程序. . . . . . . . . . . . . : ") + deviceText(adapter.driver) + QStringLiteral("\r\n");
+        report += QStringLiteral("   描述. . . . . . . . . . . . . . . : ") + deviceText(adapter.description) + QStringLiteral("\r\n");
         report += QStringLiteral("   物理地址. . . . . . . . . . . . . : ") + adapter.hardwareAddress + QStringLiteral("\r\n");
         for (const auto &[address, mask] : adapter.ipv4) {
             report += QStringLiteral("   IPv4 地址 . . . . . . . . . . . . : ") + address + QStringLiteral("\r\n");
@@ -121,22 +138,7 @@ QString adapterReport(const QList<NetworkAdapter> &adapters)
     return report;
 }
 
-QString adapterReport()
-{
-    const QString override = qEnvironmentVariable("ZEMLOR_ADAPTER_REPORT");
-    if (!override.isEmpty()) {
-        QFile file(override);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.read(kMaxReportBytes)) : QString();
-    }
-    return adapterReport(networkAdapters());
-}
-
-bool writeAdapterReport(const QString &outputFile)
-{
-    QDir().mkpath(QFileInfo(outputFile).path());
-    QSaveFile file(outputFile);
-    return file.open(QIODevice::WriteOnly) && file.write(adapterReport().toUtf8()) >= 0 && file.commit();
-}
+QString adapterReport() { return adapterReport(networkAdapters()); }
 
 QStringList managedDevices(const QString &nmcliStatus)
 {

@@ -12,7 +12,9 @@ namespace platform {
 // One network interface as the adapter report lists it.
 struct NetworkAdapter {
     QString interfaceName;   // the kernel's name, "usb0"; the address set-up acts on it
-    QString description;
+    int interfaceIndex = 0;  // the kernel's ifindex; a new one each time the device is plugged in
+    QString driver;          // the kernel driver bound to the device, "rndis_host"; empty for a virtual one
+    QString description;     // shown text: what the device says of itself passes through deviceText
     QString hardwareAddress;  // "02-00-00-00-00-01"
     QList<QPair<QString, QString>> ipv4;  // address and mask
 };
@@ -22,6 +24,11 @@ struct NetworkAdapter {
 // the system's interface of the same name.
 QList<NetworkAdapter> networkAdapters(const QString &sysfsNet);
 QList<NetworkAdapter> networkAdapters();
+// The folder networkAdapters() reads; when it cannot be listed there is no report at all.
+QString networkSysfsFolder();
+
+// The connection name the report gives the adapter at position index (from 0): "以太网 1".
+QString adapterConnectionName(qsizetype index);
 
 // What Windows would show as an adapter's description: the USB product string, and for the
 // rndis_host driver its generic text as well, since a panel's product string need not say
@@ -35,11 +42,8 @@ inline constexpr auto kInterfaceLabel = "   接口名称. . . . . . . . . . . . 
 // connection "以太网 N" (N counting from 1), with its interface, description, hardware address
 // and IPv4 addresses.
 QString adapterReport(const QList<NetworkAdapter> &adapters);
-// This machine's report. $ZEMLOR_ADAPTER_REPORT names a file whose text is reported instead.
+// This machine's report.
 QString adapterReport();
-
-// Writes the report to outputFile, as "ipconfig /all >" the file did. False when it cannot.
-bool writeAdapterReport(const QString &outputFile);
 
 // The devices NetworkManager manages, from "nmcli -t -f DEVICE,STATE device status": every device
 // it lists that is not "unmanaged".

@@ -1,51 +1,62 @@
 #include "screen_model/element_table.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <tuple>
+#include <utility>
+
 namespace screen_model {
 
 namespace {
 
-// One list of the copied fields, so that loading and storing can never disagree.
-template <typename Table, typename Element, typename Copy>
-void eachField(Table &table, Element &element, int slot, Copy copy)
+// One list of the copied fields, each as its column of the table and its member of an element,
+// so that loading, storing and copying slots can never disagree.
+constexpr auto kFields = std::make_tuple(
+    std::pair{&ElementTable::Kind, &ElementFields::Kind}, std::pair{&ElementTable::Text1, &ElementFields::Text1},
+    std::pair{&ElementTable::Text2, &ElementFields::Text2},
+    std::pair{&ElementTable::ShortText1, &ElementFields::ShortText1},
+    std::pair{&ElementTable::ShortText2, &ElementFields::ShortText2},
+    std::pair{&ElementTable::Left, &ElementFields::Left}, std::pair{&ElementTable::Top, &ElementFields::Top},
+    std::pair{&ElementTable::Width, &ElementFields::Width}, std::pair{&ElementTable::Height, &ElementFields::Height},
+    std::pair{&ElementTable::BackColor, &ElementFields::BackColor},
+    std::pair{&ElementTable::ForeColor, &ElementFields::ForeColor},
+    std::pair{&ElementTable::Address, &ElementFields::Address},
+    std::pair{&ElementTable::AreaFormat, &ElementFields::AreaFormat},
+    std::pair{&ElementTable::Opt1, &ElementFields::Opt1}, std::pair{&ElementTable::Opt2, &ElementFields::Opt2},
+    std::pair{&ElementTable::Opt3, &ElementFields::Opt3}, std::pair{&ElementTable::Param1, &ElementFields::Param1},
+    std::pair{&ElementTable::Param2, &ElementFields::Param2}, std::pair{&ElementTable::Param3, &ElementFields::Param3},
+    std::pair{&ElementTable::Style, &ElementFields::Style}, std::pair{&ElementTable::Flags, &ElementFields::Flags},
+    std::pair{&ElementTable::Param4, &ElementFields::Param4}, std::pair{&ElementTable::Param5, &ElementFields::Param5});
+
+template <typename Visit>
+void eachField(Visit visit)
 {
-    const auto s = static_cast<size_t>(slot);
-    copy(table.Kind[s], element.Kind);
-    copy(table.Text1[s], element.Text1);
-    copy(table.Text2[s], element.Text2);
-    copy(table.ShortText1[s], element.ShortText1);
-    copy(table.ShortText2[s], element.ShortText2);
-    copy(table.Left[s], element.Left);
-    copy(table.Top[s], element.Top);
-    copy(table.Width[s], element.Width);
-    copy(table.Height[s], element.Height);
-    copy(table.BackColor[s], element.BackColor);
-    copy(table.ForeColor[s], element.ForeColor);
-    copy(table.Address[s], element.Address);
-    copy(table.AreaFormat[s], element.AreaFormat);
-    copy(table.Opt1[s], element.Opt1);
-    copy(table.Opt2[s], element.Opt2);
-    copy(table.Opt3[s], element.Opt3);
-    copy(table.Param1[s], element.Param1);
-    copy(table.Param2[s], element.Param2);
-    copy(table.Param3[s], element.Param3);
-    copy(table.Style[s], element.Style);
-    copy(table.Flags[s], element.Flags);
-    copy(table.Param4[s], element.Param4);
-    copy(table.Param5[s], element.Param5);
+    std::apply([&visit](const auto &...field) { (visit(field.first, field.second), ...); }, kFields);
 }
 
 } // namespace
 
 ElementFields LoadSlot(const ElementTable &table, int slot)
 {
+    const auto s = static_cast<size_t>(slot);
     ElementFields element;
-    eachField(table, element, slot, [](const auto &from, auto &to) { to = from; });
+    eachField([&](auto column, auto member) { element.*member = (table.*column)[s]; });
     return element;
 }
 
 void StoreSlot(ElementTable &table, int slot, const ElementFields &element)
 {
-    eachField(table, element, slot, [](auto &to, const auto &from) { to = from; });
+    const auto s = static_cast<size_t>(slot);
+    eachField([&](auto column, auto member) { (table.*column)[s] = element.*member; });
+}
+
+void CopySlots(ElementTable &to, const ElementTable &from, int first, int count)
+{
+    const auto at = static_cast<std::ptrdiff_t>(first);
+    eachField([&](auto column, auto) {
+        const auto &source = from.*column;
+        std::copy_n(source.begin() + at, count, (to.*column).begin() + at);
+    });
 }
 
 } // namespace screen_model

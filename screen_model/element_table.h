@@ -76,5 +76,7 @@ struct ElementFields {
 // Every field except Hot, which belongs to the screen window.
 ElementFields LoadSlot(const ElementTable &table, int slot);
 void StoreSlot(ElementTable &table, int slot, const ElementFields &element);
+// Slots first .. first + count - 1 of from into the same slots of to, every field except Hot.
+void CopySlots(ElementTable &to, const ElementTable &from, int first, int count);
 
 } // namespace screen_model

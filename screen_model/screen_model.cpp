@@ -1,4 +1,5 @@
 #include "screen_model/screen_model.h"
+#include "screen_model/screen_tables.h"
 
 #include "screen_model/element_kinds.h"
 #include "screen_model/field_reader.h"
@@ -9,6 +10,8 @@
 #include "screen_model/screen_strings.h"
 #include "screen_model/slot_counters.h"
 
+#include <algorithm>
+#include <bitset>
 #include <charconv>
 
 namespace screen_model {
@@ -81,7 +84,10 @@ DecodeError cutShortError(int screen, int index, int kind, size_t offset)
 
 // Reads one element into its slot. False when the image ended inside it; the slot is then
 // emptied, so that no half-read element is ever shown.
-bool readElement(ScreenModel &model, FieldReader &in, int kind, int slot, const DecodeSettings &settings)
+using StoredSlots = std::bitset<kSlotCount>;
+
+bool readElement(ScreenModel &model, FieldReader &in, int kind, int slot, const DecodeSettings &settings,
+                 StoredSlots &stored)
 {
     const KindReader reader = ReaderOfKind(kind);
     if (reader == nullptr)
@@ -98,6 +104,8 @@ bool readElement(ScreenModel &model, FieldReader &in, int kind, int slot, const 
     element.Kind = static_cast<uint8_t>(kind);
     KindContext context{in, element, texts, settings, static_cast<uint8_t>(kind)};
     reader(context);
+    if (keep)
+        stored.set(static_cast<size_t>(slot));
     if (in.failed()) {
         if (keep) {
             StoreSlot(model.ElementTable, slot, ElementFields{});
@@ -109,6 +117,16 @@ bool readElement(ScreenModel &model, FieldReader &in, int kind, int slot, const 
         StoreSlot(model.ElementTable, slot, element);
     return true;
 }
+
+DecodeError notFound(int screen, size_t imageSize)
+{
+    return {DecodeFault::ScreenNotFound, imageSize, "screen " + std::to_string(screen) + " is not in the project",
+            "工程中没有画面 " + std::to_string(screen)};
+}
+
+std::expected<DecodedScreen, DecodeError> decode(ScreenModel &model, std::span<const uint8_t> image,
+                                                 const ScreenIndex &screens, int CurrentScreen,
+                                                 const DecodeSettings &settings, StoredSlots &stored);
 
 } // namespace
 
@@ -138,6 +156,16 @@ std::expected<DecodedScreen, DecodeError> DecodeScreen(ScreenModel &model, std::
                                                        const ScreenIndex &screens, int CurrentScreen,
                                                        const DecodeSettings &settings)
 {
+    StoredSlots stored;
+    return decode(model, image, screens, CurrentScreen, settings, stored);
+}
+
+namespace {
+
+std::expected<DecodedScreen, DecodeError> decode(ScreenModel &model, std::span<const uint8_t> image,
+                                                 const ScreenIndex &screens, int CurrentScreen,
+                                                 const DecodeSettings &settings, StoredSlots &stored)
+{
     // Built-in screens carry no lang-3/lang-4 fields.
     DecodeSettings effective = settings;
     if (CurrentScreen > project::kLastProjectScreen)
@@ -145,11 +173,8 @@ std::expected<DecodedScreen, DecodeError> DecodeScreen(ScreenModel &model, std::
 
     // An index of another image must not point the decoder into the middle of a record.
     const auto found = screens.find(CurrentScreen);
-    if (!found || !IsScreenRecordAt(image, *found, CurrentScreen)) {
-        return std::unexpected(DecodeError{DecodeFault::ScreenNotFound, image.size(),
-                                           "screen " + std::to_string(CurrentScreen) + " is not in the project",
-                                           "工程中没有画面 " + std::to_string(CurrentScreen)});
-    }
+    if (!found || !IsScreenRecordAt(image, *found, CurrentScreen))
+        return std::unexpected(notFound(CurrentScreen, image.size()));
     const auto head = ReadScreenHead(image, *found);
     if (!head)
         return std::unexpected(head.error());
@@ -165,7 +190,7 @@ std::expected<DecodedScreen, DecodeError> DecodeScreen(ScreenModel &model, std::
     for (int index = 0; index < head->elementCount; ++index) {
         const size_t offset = in.DecodeCursor();
         const auto kind = static_cast<int>(in.ReadField(1));
-        if (in.failed() || !readElement(model, in, kind, slots.slotFor(kind), effective)) {
+        if (in.failed() || !readElement(model, in, kind, slots.slotFor(kind), effective, stored)) {
             result.cutShort = cutShortError(CurrentScreen, index, kind, offset);
             break;
         }
@@ -176,6 +201,140 @@ std::expected<DecodedScreen, DecodeError> DecodeScreen(ScreenModel &model, std::
     model.ListSlot = slots.ListSlot;
     result.DecodeCursor = in.DecodeCursor();
     return result;
+}
+
+} // namespace
+
+// What a decode left in the model, for one screen: the slots it stored (an element cut short
+// among them, stored empty) as runs of the table it left, the text regions it wrote, and the head
+// rather than the screen strings, so that the strings a head leaves alone stay as they were, as
+// after a decode.
+struct ScreenTables::Kept {
+    std::expected<DecodedScreen, DecodeError> result;
+    uint32_t background = 0;
+    std::string title;
+    std::optional<PopUpFields> popUp;
+    std::array<uint8_t, 40> keys{};
+    ElementTable table;
+    struct Run {
+        int first = 0;
+        int count = 0;
+    };
+    std::vector<Run> runs;
+    std::array<uint8_t, kSlotCount> written{};     // as TextEntriesWritten counts them
+    std::array<uint32_t, kSlotCount> textFrom{};   // into texts
+    std::vector<ShortString<30>> texts;
+    int CurrentSlot = 0;
+    int ListSlot = kFirstListSlot;
+};
+
+namespace {
+
+std::shared_ptr<const ScreenTables::Kept> keep(const ScreenModel &model, const ScreenHead &head,
+                                               std::expected<DecodedScreen, DecodeError> result,
+                                               const StoredSlots &stored)
+{
+    auto kept = std::make_shared<ScreenTables::Kept>();
+    kept->result = std::move(result);
+    if (!kept->result)
+        return kept;
+    kept->background = head.background;
+    kept->title = std::string(head.title);
+    kept->popUp = head.popUp;
+    kept->keys = head.keys;
+    kept->table = model.ElementTable;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (!stored.test(static_cast<size_t>(slot)))
+            continue;
+        if (!kept->runs.empty() && kept->runs.back().first + kept->runs.back().count == slot)
+            ++kept->runs.back().count;
+        else
+            kept->runs.push_back({slot, 1});
+    }
+    for (int slot = kFirstListSlot; slot < kSlotCount; ++slot) {
+        const auto s = static_cast<size_t>(slot);
+        const int n = std::min<int>(model.TextEntriesWritten[s], RegionOf(slot).size);
+        kept->written[s] = model.TextEntriesWritten[s];
+        kept->textFrom[s] = static_cast<uint32_t>(kept->texts.size());
+        if (n <= 0)
+            continue;
+        const auto first = model.TextTable.entries.begin() + RegionOf(slot).first;
+        kept->texts.insert(kept->texts.end(), first, first + n);
+    }
+    kept->CurrentSlot = model.CurrentSlot;
+    kept->ListSlot = model.ListSlot;
+    return kept;
+}
+
+// The region entries the shown screen wrote and this one does not are emptied; the rest are
+// overwritten by the kept ones, so nothing is cleared twice.
+void copyRegions(ScreenModel &model, const ScreenTables::Kept &kept)
+{
+    for (int slot = kFirstListSlot; slot < kSlotCount; ++slot) {
+        const auto s = static_cast<size_t>(slot);
+        const uint8_t before = model.TextEntriesWritten[s];
+        const uint8_t after = kept.written[s];
+        if (before == 0 && after == 0)
+            continue;
+        const RegionPlace place = RegionOf(slot);
+        const int n = std::min<int>(after, place.size);
+        const int stale = std::min<int>(before, place.size);
+        for (int i = n; i < stale; ++i)
+            model.TextTable[place.first + i].clear();
+        std::copy_n(kept.texts.begin() + kept.textFrom[s], n, model.TextTable.entries.begin() + place.first);
+        model.TextEntriesWritten[s] = after;
+    }
+}
+
+} // namespace
+
+ScreenTables::ScreenTables(std::span<const uint8_t> image, const ScreenIndex &screens, const DecodeSettings &settings)
+    : imageSize_(image.size())
+{
+    const auto scratch = std::make_unique<ScreenModel>();
+    for (int screen = 0; screen < static_cast<int>(screens_.size()); ++screen) {
+        const auto found = screens.find(screen);
+        if (!found || !IsScreenRecordAt(image, *found, screen))
+            continue;
+        StoredSlots stored;
+        auto result = decode(*scratch, image, screens, screen, settings, stored);
+        const auto head = ReadScreenHead(image, *found);
+        screens_[static_cast<size_t>(screen)] = keep(*scratch, head ? *head : ScreenHead{}, std::move(result), stored);
+    }
+}
+
+std::expected<DecodedScreen, DecodeError> ScreenTables::Show(ScreenModel &model, int screen) const
+{
+    if (screen < 0 || screen >= static_cast<int>(screens_.size()) || !screens_[static_cast<size_t>(screen)])
+        return std::unexpected(notFound(screen, imageSize_));
+    const Kept &kept = *screens_[static_cast<size_t>(screen)];
+    if (!kept.result)
+        return kept.result;
+    ScreenHead head;
+    head.background = kept.background;
+    head.title = kept.title;
+    head.popUp = kept.popUp;
+    head.keys = kept.keys;
+    applyHead(model, head);
+    model.ElementTable.Kind.fill(ekNone);
+    for (const Kept::Run &run : kept.runs)
+        CopySlots(model.ElementTable, kept.table, run.first, run.count);
+    copyRegions(model, kept);
+    model.CurrentSlot = kept.CurrentSlot;
+    model.ListSlot = kept.ListSlot;
+    return kept.result;
+}
+
+size_t ScreenTables::bytes() const
+{
+    size_t total = sizeof(*this);
+    for (const auto &kept : screens_) {
+        if (!kept)
+            continue;
+        total += sizeof(Kept) + kept->title.capacity() + kept->runs.capacity() * sizeof(Kept::Run)
+                 + kept->texts.capacity() * sizeof(ShortString<30>);
+    }
+    return total;
 }
 
 } // namespace screen_model

@@ -1,5 +1,4 @@
-// A 5 MiB project sent by the link server in the 2048-byte chunks a client asks for, one request
-// at a time as Orvex's receiver asks, against the same requests answered by a plain blocking
+// A 5 MiB project sent by the link server in the 2048-byte chunks a client asks for, against the same requests answered by a plain blocking
 // C server process over a loopback socket pair, in one run: once with a blocking C client, once with
 // Orvex's own receiver thread writing the files into a run folder, against the plain pair alone,
 // against the plain pair writing its file too, and against a plain pair that asks its sockets
@@ -154,9 +153,11 @@ double plainDownload(const std::vector<char> &project, const PlainPair &pair)
     return ok ? seconds : -1;
 }
 
-// Seconds for one download from the link server into Orvex's receiver thread; negative when it
-// failed, took more than a minute or brought another size.
-double receiverDownload(quint16 port, const QString &runFolder, int chunksInFlight = 1)
+// Seconds for one download from the link server into Orvex's receiver thread, with as many chunk
+// requests in flight as Orvex keeps in both modes unless told; negative when it failed, took more
+// than a minute or brought another size.
+double receiverDownload(quint16 port, const QString &runFolder,
+                        int chunksInFlight = link_client::TTCPthread::kChunksInFlight)
 {
     link_testing::ReceiverHarness orvex(port, runFolder, chunksInFlight);
     const auto start = Clock::now();
@@ -220,7 +221,8 @@ void BM_ServerDownloadAgainstPlainSocketPair(benchmark::State &state)
 }
 BENCHMARK(BM_ServerDownloadAgainstPlainSocketPair)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
-// What an operator waits for: Merlo_Server's link server sending to Orvex's receiver thread.
+// What an operator waits for, in panel and in client mode: Merlo_Server's link server sending to
+// Orvex's receiver thread, which keeps its chunk requests in flight.
 void BM_ServerToReceiverAgainstPlainSocketPair(benchmark::State &state)
 {
     QTemporaryDir run;
@@ -228,15 +230,14 @@ void BM_ServerToReceiverAgainstPlainSocketPair(benchmark::State &state)
 }
 BENCHMARK(BM_ServerToReceiverAgainstPlainSocketPair)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(16);
 
-// Panel mode: the receiver keeps its chunk requests in flight to the server Orvex started.
-void BM_PanelReceiverWithRequestsInFlightAgainstPlainSocketPair(benchmark::State &state)
+// For scale: the receiver asking for one chunk at a time, as the plain pair does, so that both
+// ends wait a round trip per chunk.
+void BM_ReceiverOneRequestAtATimeAgainstPlainSocketPair(benchmark::State &state)
 {
     QTemporaryDir run;
-    againstPlainPair(state, "pair", [&](quint16 port) {
-        return receiverDownload(port, run.path(), link_client::TTCPthread::kPanelChunksInFlight);
-    });
+    againstPlainPair(state, "pair", [&](quint16 port) { return receiverDownload(port, run.path(), 1); });
 }
-BENCHMARK(BM_PanelReceiverWithRequestsInFlightAgainstPlainSocketPair)
+BENCHMARK(BM_ReceiverOneRequestAtATimeAgainstPlainSocketPair)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(16);

@@ -1,13 +1,18 @@
 // A burst of 100 alarms into the alarm history while its table is shown: into a history at its
 // 20,000-event limit, which drops its oldest twentieth once and appends the rest, against the
 // same burst into a history well below the limit, where every alarm is a plain append. Each
-// iteration starts from a fresh copy of the history, made with the timer paused.
+// iteration starts from a fresh copy of the history, made with the timer paused. The times are
+// wall times: an append that waits for a copy or a flush of another thread takes no processor
+// time of this one, and the operator waits for it all the same. The first alarm of a burst, the
+// one that drops the oldest twentieth at the limit, and the longest one are counters of their own.
 #include "records/alarm_history/alarm_history.h"
 #include "records/record_file/record_file_writer.h"
 #include "shell/registers/register_images.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,30 +63,45 @@ void burstInto(benchmark::State &state, uint32_t eventsBefore)
     site.text = [](uint32_t) { return std::optional<std::u16string>(u"pressure high"); };
     site.tableShown = true;
     const fs::path history = folder.path / "Alarm.db";
+    using Clock = std::chrono::steady_clock;
+    double firstMs = 0;
+    double longestMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The last burst's drop may still be pending on the writer's worker: it ends first, so
+        // that it cannot rename its copy over the fresh history.
+        finishRollOvers();
         fs::copy_file(source, history, fs::copy_options::overwrite_existing);
         state.ResumeTiming();
         for (int i = 0; i < kBurst; ++i) {
+            const auto start = Clock::now();
             const auto outcome = Alarm_Append(static_cast<uint16_t>(1 + i % 10), site, *words);
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            if (i == 0)
+                firstMs = std::max(firstMs, ms);
+            longestMs = std::max(longestMs, ms);
             if (!outcome.appended)
                 state.SkipWithError("an alarm was not appended");
         }
     }
+    finishRollOvers();   // before the folder goes
     state.SetItemsProcessed(state.iterations() * kBurst);
+    state.counters["first_ms_max"] = firstMs;
+    // The first alarm at the limit starts the drop; none may wait for it.
+    state.counters["longest_ms"] = longestMs;
 }
 
 void BM_AlarmBurstAtTheLimit(benchmark::State &state)
 {
     burstInto(state, kAlarmHistoryLimit);
 }
-BENCHMARK(BM_AlarmBurstAtTheLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlarmBurstAtTheLimit)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_AlarmBurstBelowTheLimit(benchmark::State &state)
 {
     burstInto(state, kAlarmHistoryLimit / 2);
 }
-BENCHMARK(BM_AlarmBurstBelowTheLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlarmBurstBelowTheLimit)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

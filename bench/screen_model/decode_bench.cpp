@@ -1,7 +1,10 @@
 // Decoding a screen on a screen change: 16, 64 or 255 elements of mixed kinds, a screen at the
-// end of a project image of 5 MiB, and the index of the screens built once at load.
+// end of a project image of 5 MiB, and the index of the screens built once at load; beside them
+// the screen change as Orvex makes it, from the tables kept at the load, and what keeping them
+// costs the load.
 #include "screen_model/project_constants.h"
 #include "screen_model/screen_model.h"
+#include "screen_model/screen_tables.h"
 #include "tests/support/project_builder/project_builder.h"
 #include "tests/support/project_builder/samples.h"
 
@@ -80,6 +83,53 @@ void BM_IndexScreensOfFullImage(benchmark::State &state)
     }
 }
 BENCHMARK(BM_IndexScreensOfFullImage)->Unit(benchmark::kMicrosecond);
+
+// A screen change of Orvex: the kept tables of the screen copied into the shown model. The
+// argument is the elements of the screen.
+void BM_ShowKeptScreen(benchmark::State &state)
+{
+    const auto elements = static_cast<size_t>(state.range(0));
+    pb::Project project;
+    project.screens = {mixedScreen(1, elements), mixedScreen(2, elements)};
+    const auto image = pb::LoadedImage(project);
+    const screen_model::ScreenIndex screens(image);
+    const screen_model::ScreenTables tables(image, screens, screen_model::SettingsFromHeader(image));
+    const auto model = std::make_unique<screen_model::ScreenModel>();
+    const auto first = tables.Show(*model, 1);
+    if (!first || first->elementsRead != static_cast<int>(elements) || first->cutShort) {
+        state.SkipWithError("the benchmark screen does not decode whole");
+        return;
+    }
+    int screen = 1;
+    for (auto _ : state) {
+        // From the other screen each time, as a switch does.
+        screen = 3 - screen;
+        auto result = tables.Show(*model, screen);
+        benchmark::DoNotOptimize(result);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ShowKeptScreen)->Arg(16)->Arg(64)->Arg(255)->Unit(benchmark::kMicrosecond);
+
+// What the load pays for it: 240 screens of 255 elements each decoded and kept.
+void BM_KeepTablesOfFullProject(benchmark::State &state)
+{
+    pb::Project project;
+    for (int n = 1; n <= 240; ++n)
+        project.screens.push_back(mixedScreen(static_cast<uint8_t>(n), 255));
+    const auto image = pb::LoadedImage(project);
+    const screen_model::ScreenIndex screens(image);
+    const auto settings = screen_model::SettingsFromHeader(image);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        screen_model::ScreenTables tables(image, screens, settings);
+        bytes = tables.bytes();
+        benchmark::DoNotOptimize(tables);
+    }
+    state.counters["kept_bytes"] = static_cast<double>(bytes);
+    state.counters["image_bytes"] = static_cast<double>(image.size());
+}
+BENCHMARK(BM_KeepTablesOfFullProject)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,8 @@
 // run has a machine root of its own and the desktop's speech engine as a user has it.
 // Panel mode talks to a Merlo_Server started beforehand on a port of its own, so that runs on a
 // shared machine do not meet at the fixed port: the figure leaves out the server's own start.
+// Merlo_Server ends a second after its last client left, so the everyday start gets a server of
+// its own, started in the same machine root once the first start's server has ended.
 #include "tests/support/process_readings.h"
 
 #include <QDir>
@@ -170,6 +172,18 @@ void BM_OrvexToFirstScreen(benchmark::State &state)
                 const std::string why = ("the first start painted no screen: " + firstLog.right(400)).toStdString();
                 state.SkipWithError(why.c_str());
                 return;
+            }
+            if (mode == Mode::Panel) {
+                // The first start's server goes with its client; the log then names the new port only.
+                if (!server.waitForFinished(10000))
+                    stop(server);
+                QFile::remove(dir.path() + QStringLiteral("/link.log"));
+                const quint16 port = startServer(server, dir.path());
+                if (port == 0) {
+                    state.SkipWithError("Merlo_Server did not listen for the everyday start");
+                    return;
+                }
+                env.insert(QStringLiteral("ZEMLOR_LINK_PORT"), QString::number(port));
             }
         }
         QProcess orvex;

@@ -1,9 +1,14 @@
 // An operator's write the whole way round: a panel-mode Orvex (its real main window and link
 // receiver, in this process on the offscreen platform) sends a register write through a real
 // Merlo_Server process to a Modbus RTU device (pymodbus behind a pseudo-terminal line paced at
-// 115200 baud, as a real line passes bytes), the server's next poll reads the value back and broadcasts it, and the time ends when
-// the element that shows the register has painted the new value. Orvex's own image is left as
-// it was, so only the value read back from the device can be drawn. The writes come at varying
+// 115200 baud, as a real line passes bytes), the server's next poll reads the value back and
+// broadcasts it, and the time ends when both the device holds the value and the element that
+// shows the register has painted it. Merlo_Server's image takes a write as soon as it is queued,
+// so a broadcast may carry the value before the device has it: the element's paint alone would
+// end the time early. Both times are counters of their own, and so is how often the paint came
+// first. The device stamps each write it carries out with the monotonic clock, the clock the
+// times here are taken with. Orvex's own image is left as it was, so only the value the server
+// broadcasts can be drawn. The writes come at varying
 // points of the poll cycle, as an operator's do: a pause of 0 to 40 ms lies between a paint and
 // the next write, not timed. For scale the run also gives one poll of the link: the mean time
 // between two of its broadcasts reaching Orvex while nothing changes.
@@ -37,6 +42,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,6 +192,18 @@ public:
     int shown() const { return display_->Controls()[static_cast<size_t>(slot_)].Tag; }
     orvex::TTntImage *image() const { return image_; }
     QString deviceValue() { return device_.ask(QStringLiteral("get hr 1 %1 1").arg(kAddress)); }
+    // When the device carried out the first write of the value; nothing before it has.
+    std::optional<Clock::time_point> deviceWrote(int value)
+    {
+        const QString answer = device_.ask(QStringLiteral("written 1 %1 %2").arg(kAddress).arg(value));
+        if (!answer.startsWith(QStringLiteral("at ")))
+            return std::nullopt;
+        bool ok = false;
+        const qlonglong ns = answer.mid(3).toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns)));
+    }
 
 private:
     QTemporaryDir dir_;
@@ -229,7 +247,7 @@ private:
     std::optional<Clock::time_point> painted_;
 };
 
-void BM_WriteUntilOrvexPaintsItOverModbusRtu(benchmark::State &state)
+void BM_WriteUntilTheDeviceHoldsItAndOrvexPaintsIt(benchmark::State &state)
 {
     Road road;
     if (const std::string failed = road.open(); !failed.empty()) {
@@ -244,6 +262,9 @@ void BM_WriteUntilOrvexPaintsItOverModbusRtu(benchmark::State &state)
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
 
     std::vector<double> trips;
+    std::vector<double> painted;
+    std::vector<double> held;
+    int paintedFirst = 0;
     int value = 1000;
     unsigned pause = 12345;
     for (auto _ : state) {
@@ -267,24 +288,36 @@ void BM_WriteUntilOrvexPaintsItOverModbusRtu(benchmark::State &state)
             state.SkipWithError(why.c_str());
             return;
         }
-        const double trip = std::chrono::duration<double>(*watch.painted() - start).count();
-        trips.push_back(trip);
-        state.SetIterationTime(trip);
+        std::optional<Clock::time_point> wrote;
+        if (!spinUntil([&] { return (wrote = road.deviceWrote(value)).has_value(); }, 10000)) {
+            const std::string why = "value " + std::to_string(value) + " was painted but never reached the device";
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        const double paint = std::chrono::duration<double>(*watch.painted() - start).count();
+        const double hold = std::chrono::duration<double>(*wrote - start).count();
+        painted.push_back(paint);
+        held.push_back(hold);
+        paintedFirst += paint < hold ? 1 : 0;
+        trips.push_back(std::max(paint, hold));
+        state.SetIterationTime(trips.back());
     }
-    // The server's image takes a write as it is queued, so a broadcast may carry it before the
-    // device has carried it out; the last one must have reached the device all the same.
-    const QString last = QStringLiteral("values %1").arg(value);
-    if (!spinUntil([&] { return road.deviceValue() == last; }, 10000)) {
-        state.SkipWithError("the last write did not reach the device");
-        return;
-    }
-    std::sort(trips.begin(), trips.end());
-    state.counters["median_ms"] = 1000 * trips[trips.size() / 2];
-    state.counters["max_ms"] = 1000 * trips.back();
-    state.counters["min_ms"] = 1000 * trips.front();
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return 1000 * v[v.size() / 2];
+    };
+    const auto most = [](const std::vector<double> &v) { return 1000 * *std::max_element(v.begin(), v.end()); };
+    state.counters["median_ms"] = median(trips);
+    state.counters["max_ms"] = most(trips);
+    state.counters["min_ms"] = 1000 * *std::min_element(trips.begin(), trips.end());
+    state.counters["painted_median_ms"] = median(painted);
+    state.counters["painted_max_ms"] = most(painted);
+    state.counters["device_median_ms"] = median(held);
+    state.counters["device_max_ms"] = most(held);
+    state.counters["painted_before_device"] = paintedFirst;
     state.counters["poll_ms"] = 1000 * poll;
 }
-BENCHMARK(BM_WriteUntilOrvexPaintsItOverModbusRtu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kWrites);
+BENCHMARK(BM_WriteUntilTheDeviceHoldsItAndOrvexPaintsIt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kWrites);
 
 } // namespace
 

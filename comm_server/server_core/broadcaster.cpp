@@ -28,8 +28,6 @@ bool Broadcaster::Single_W_Register(int areaAndCount, int address)
     const int count = (areaAndCount >> 8) & 0xFF;
     if (!inside(area, address, count, registers::kWordsPerArea))
         return false;
-    if (context_.clients.passBroadcast() == BroadcastGate::Drop)
-        return false;
     link_frames::MsgRegisterBlock block{static_cast<uint16_t>(area), static_cast<uint16_t>(address),
                                         std::vector<uint16_t>(static_cast<std::size_t>(count))};
     context_.words.readBlock(area, address, block.values);
@@ -45,8 +43,6 @@ bool Broadcaster::Single_B_Register(int areaAndCount, int address)
     const int area = areaAndCount & 0xFF;
     const int count = (areaAndCount >> 8) & 0xFF;
     if (!inside(area, address, count, registers::kServerBitsPerArea))
-        return false;
-    if (context_.clients.passBroadcast() == BroadcastGate::Drop)
         return false;
     std::vector<uint8_t> bits(static_cast<std::size_t>(count));
     context_.bits.readBlock(area, address, bits);

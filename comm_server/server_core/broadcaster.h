@@ -15,8 +15,8 @@ public:
     Broadcaster(ServerContext &context, LinkServer &server) : context_(context), server_(server) {}
 
     // AreaAndCount holds the area in its low byte and the count in its high byte; the values are
-    // taken from the image at Address. False for a block outside the image, which is not sent;
-    // also false when the download pause drops the broadcast.
+    // taken from the image at Address. False for a block outside the image, which is not sent. A
+    // client in its own download pause is passed over by the server.
     bool Single_W_Register(int areaAndCount, int address);
     bool Single_B_Register(int areaAndCount, int address);
     // The serial port (1-based) of a PLC link failed to open: every registered client hears it.

@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 
+#include <type_traits>
+
 namespace merlo {
 
 namespace {
@@ -42,10 +44,40 @@ ClientSession::ClientSession(ServerContext &context, Peer peer, Send send, Log l
     download_.setSharedFiles(&context_.sharedFiles);
 }
 
+// What a connection may send before its start code registers it: the start code, and the frames
+// that only write to the link log. Schemes, station lists, writes and messages change what the
+// server polls and does for its clients, and only a client may change that.
+template <class Frame>
+constexpr bool heardUnregistered()
+{
+    return std::is_same_v<Frame, link_frames::MsgStartTransfer> || std::is_same_v<Frame, link_frames::MsgChunkRequest>
+        || std::is_same_v<Frame, link_frames::MsgScreenReport> || std::is_same_v<Frame, link_frames::MsgTimePulse>
+        || std::is_same_v<Frame, link_frames::DroppedFrame>;
+}
+
 void ClientSession::received(std::span<const uint8_t> bytes)
 {
-    for (const link_frames::FromClient &frame : parser_.feed(bytes))
-        std::visit([this](const auto &f) { handle(f); }, frame);
+    for (const link_frames::FromClient &frame : parser_.feed(bytes)) {
+        std::visit(
+            [this](const auto &f) {
+                using Frame = std::decay_t<decltype(f)>;
+                if constexpr (!heardUnregistered<Frame>()) {
+                    if (!context_.clients.contains(peer_.id)) {
+                        notRegistered();
+                        return;
+                    }
+                }
+                handle(f);
+            },
+            frame);
+    }
+}
+
+void ClientSession::notRegistered()
+{
+    // Said once per connection: a peer that sends nothing else would otherwise fill the log.
+    if (unregisteredFrames_++ == 0)
+        dropped(QStringLiteral("not registered by a start code, its frames are not taken"));
 }
 
 void ClientSession::dropped(const QString &what) const
@@ -179,7 +211,7 @@ void ClientSession::handle(const link_frames::MsgStartTransfer &)
     const QStringList files = context_.offeredFiles.files();
     if (context_.clients.add(peer_.id, peer_.ip, peer_.port, QDateTime::currentDateTime()))
         post(WM_NEWCLIENT, static_cast<std::intptr_t>(peer_.id));
-    context_.clients.beginPause();
+    context_.clients.beginPause(peer_.id);
     replyToDownload(download_.start(files, std::move(saved)));
 }
 
@@ -188,7 +220,7 @@ void ClientSession::handle(const link_frames::MsgStartTransfer &)
 void ClientSession::replyToDownload(const QByteArray &bytes)
 {
     if (download_.takeFinished())
-        context_.clients.endPause();
+        context_.clients.endPause(peer_.id);
     send_(bytes);
 }
 

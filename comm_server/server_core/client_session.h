@@ -50,6 +50,7 @@ private:
     void handle(const link_frames::MsgChunkRequest &frame);
     void handle(const link_frames::DroppedFrame &frame);
 
+    void notRegistered();
     void log(const QString &line) const { log_(line); }
     void dropped(const QString &what) const;
     void post(int message, std::intptr_t wParam = 0, std::intptr_t lParam = 0) const;
@@ -63,6 +64,7 @@ private:
     link_frames::FromClientParser parser_;
     ProjectDownload download_;
     RetainedSaver *saver_ = nullptr;
+    qint64 unregisteredFrames_ = 0;
 };
 
 } // namespace merlo

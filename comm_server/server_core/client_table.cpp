@@ -38,6 +38,7 @@ std::optional<ClientEntry> ClientTable::remove(ConnectionId connection)
         ClientEntry removed = std::move(*it);
         *it = std::move(s.entries.back());
         s.entries.pop_back();
+        s.pauses.erase(connection);
         return removed;
     });
 }
@@ -86,45 +87,64 @@ std::optional<ClientEntry> ClientTable::takeAnnouncement(ConnectionId connection
     });
 }
 
-void ClientTable::beginPause()
+void ClientTable::beginPause(ConnectionId connection)
 {
-    state_.with([](State &s) { s.paused = true; });
-}
-
-void ClientTable::endPause()
-{
-    state_.with([](State &s) {
-        s.paused = false;
-        s.dropped = 0;
+    state_.with([&](State &s) {
+        if (std::ranges::any_of(s.entries, byConnection(connection)))
+            s.pauses[connection].on = true;
     });
 }
 
-void ClientTable::abandonPause()
+void ClientTable::endPause(ConnectionId connection)
 {
-    state_.with([](State &s) { s.paused = false; });
+    state_.with([&](State &s) {
+        if (const auto it = s.pauses.find(connection); it != s.pauses.end())
+            it->second = Pause{};
+    });
 }
 
-BroadcastGate ClientTable::passBroadcast()
+void ClientTable::abandonPause(ConnectionId connection)
 {
-    return state_.with([](State &s) {
-        if (!s.paused)
+    state_.with([&](State &s) {
+        if (const auto it = s.pauses.find(connection); it != s.pauses.end())
+            it->second.on = false;
+    });
+}
+
+BroadcastGate ClientTable::passBroadcast(ConnectionId connection)
+{
+    return state_.with([&](State &s) {
+        const auto it = s.pauses.find(connection);
+        if (it == s.pauses.end() || !it->second.on)
             return BroadcastGate::Send;
-        if (s.dropped <= kDropLimit)
-            ++s.dropped;
-        if (s.dropped > kDropLimit)
-            s.paused = false;
+        Pause &pause = it->second;
+        if (pause.dropped <= kDropLimit)
+            ++pause.dropped;
+        if (pause.dropped > kDropLimit)
+            pause.on = false;
         return BroadcastGate::Drop;
     });
 }
 
 bool ClientTable::paused() const
 {
-    return state_.with([](const State &s) { return s.paused; });
+    return state_.with([](const State &s) { return std::ranges::any_of(s.pauses, [](const auto &p) { return p.second.on; }); });
 }
 
-int ClientTable::droppedCount() const
+bool ClientTable::paused(ConnectionId connection) const
 {
-    return state_.with([](const State &s) { return static_cast<int>(s.dropped); });
+    return state_.with([&](const State &s) {
+        const auto it = s.pauses.find(connection);
+        return it != s.pauses.end() && it->second.on;
+    });
+}
+
+int ClientTable::droppedCount(ConnectionId connection) const
+{
+    return state_.with([&](const State &s) {
+        const auto it = s.pauses.find(connection);
+        return it == s.pauses.end() ? 0 : static_cast<int>(it->second.dropped);
+    });
 }
 
 } // namespace merlo

@@ -1,4 +1,4 @@
-// The registered clients of the server and the broadcast pause, under one lock.
+// The registered clients of the server and their broadcast pauses, under one lock.
 #pragma once
 
 #include "comm_server/server_core/guarded.h"
@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -46,26 +47,32 @@ public:
     // The entry a new-client message names, as it was registered; taken once.
     std::optional<ClientEntry> takeAnnouncement(ConnectionId connection);
 
-    // A download's start sets the pause and keeps the drop count: a client that starts again and
-    // again, or reconnects to, cannot hold the others' broadcasts back for more than the drop limit
-    // between two downloads that finished. A finished download clears the pause and the count; one
-    // cut off in its middle clears the pause only.
-    void beginPause();
-    void endPause();
-    void abandonPause();
-    // Counts a broadcast that arrives during the pause; the one that passes the drop limit ends
-    // the pause and is dropped too.
-    BroadcastGate passBroadcast();
+    // Each client's broadcasts pause for its own download, so that no frame lands inside a file
+    // it receives; the others' go on. A download's start sets that client's pause and keeps its
+    // drop count: a client that starts again and again holds its own broadcasts back for no more
+    // than the drop limit between two downloads that finished. A finished download clears the
+    // pause and the count; one cut off in its middle clears the pause only.
+    void beginPause(ConnectionId connection);
+    void endPause(ConnectionId connection);
+    void abandonPause(ConnectionId connection);
+    // Counts a broadcast that arrives for the client during its pause; the one that passes the
+    // drop limit ends the pause and is dropped too.
+    BroadcastGate passBroadcast(ConnectionId connection);
+    // Whether some client's download pause is on, or this client's.
     bool paused() const;
-    int droppedCount() const;
+    bool paused(ConnectionId connection) const;
+    int droppedCount(ConnectionId connection) const;
 
 private:
     static constexpr std::size_t kAnnouncementLimit = 64;
+    struct Pause {
+        bool on = false;
+        std::uint16_t dropped = 0;
+    };
     struct State {
         std::vector<ClientEntry> entries;
         std::deque<ClientEntry> announcements;
-        bool paused = false;
-        std::uint16_t dropped = 0;
+        std::map<ConnectionId, Pause> pauses;   // of registered clients only
     };
     Guarded<State> state_;
 };

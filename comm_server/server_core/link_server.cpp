@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct LinkServer::Connection {
     // Bytes read but not yet handled, held while the client's replies wait to be read.
     QByteArray unhandled;
     std::chrono::steady_clock::time_point accepted = std::chrono::steady_clock::now();
+    // When the client last sent bytes, and since when its backlog has stayed full.
+    std::chrono::steady_clock::time_point heard = accepted;
+    std::optional<std::chrono::steady_clock::time_point> stalledSince;
     // Whether asking this client again for its next chunk request pays, by how the last waits
     // ended.
     platform::SpinGate requestWait{QThread::idealThreadCount()};
@@ -84,8 +88,17 @@ bool LinkServer::listen()
     port_ = server_.serverPort();
     if (registerCheck_ == nullptr) {
         registerCheck_ = new QTimer(this);
-        connect(registerCheck_, &QTimer::timeout, this, &LinkServer::dropUnregistered);
+        connect(registerCheck_, &QTimer::timeout, this, [this] {
+            dropUnregistered();
+            dropStalled();
+        });
+        logSummary_ = new QTimer(this);
+        connect(logSummary_, &QTimer::timeout, this, [this] {
+            if (logFunnel_.wake())
+                emit logLinesReady();
+        });
     }
+    logSummary_->start(LogFunnel::kSummaryEvery);
     setRegisterTime(registerTime_);
     return true;
 }
@@ -93,14 +106,28 @@ bool LinkServer::listen()
 void LinkServer::setRegisterTime(std::chrono::milliseconds time)
 {
     registerTime_ = time;
+    restartChecks();
+}
+
+void LinkServer::setStalledTime(std::chrono::milliseconds time)
+{
+    stalledTime_ = time;
+    restartChecks();
+}
+
+void LinkServer::restartChecks()
+{
+    const auto shortest = std::min(registerTime_, stalledTime_);
     if (registerCheck_ != nullptr)
-        registerCheck_->start(std::max<std::chrono::milliseconds>(registerTime_ / 4, std::chrono::milliseconds(20)));
+        registerCheck_->start(std::max<std::chrono::milliseconds>(shortest / 4, std::chrono::milliseconds(20)));
 }
 
 void LinkServer::stop()
 {
     if (registerCheck_ != nullptr)
         registerCheck_->stop();
+    if (logSummary_ != nullptr)
+        logSummary_->stop();
     server_.close();
     auto connections = std::move(connections_);
     connections_.clear();
@@ -141,7 +168,7 @@ void LinkServer::accept(qintptr descriptor)
     connection->channel = std::move(channel);
     connection->session = std::make_unique<ClientSession>(
         context_, peer, [sending](const QByteArray &bytes) { sending->write(bytes); },
-        [this](const QString &line) { emit logLine(line); });
+        [this](const QString &line) { log(line); });
     connection->session->setRetainedSaver(&saver_);
     connections_.emplace(id, std::move(connection));
     connectionCount_ = static_cast<int>(connections_.size());
@@ -159,10 +186,27 @@ bool LinkServer::makeRoom()
             && (oldest == connections_.end() || it->second->accepted < oldest->second->accepted))
             oldest = it;
     }
+    if (oldest != connections_.end()) {
+        log(QStringLiteral("Drop from ") + peerAddressText(oldest->second->channel->peerAddress())
+            + QStringLiteral(": unregistered connection closed to make room for a new one"));
+        oldest->second->channel->close();
+        ended(oldest->first);
+        return true;
+    }
+    // Registered clients that send nothing would otherwise lock every new client out for good.
+    // The last connection is not closed for the new one: its end would shut the server down.
+    const auto before = std::chrono::steady_clock::now() - idleTime_;
+    for (auto it = connections_.begin(); connections_.size() > 1 && it != connections_.end(); ++it) {
+        const Connection &c = *it->second;
+        if (!c.reading && !c.session->downloading() && c.heard < before
+            && (oldest == connections_.end() || c.heard < oldest->second->heard))
+            oldest = it;
+    }
     if (oldest == connections_.end())
         return false;
-    emit logLine(QStringLiteral("Drop from ") + peerAddressText(oldest->second->channel->peerAddress())
-                 + QStringLiteral(": unregistered connection closed to make room for a new one"));
+    log(QStringLiteral("Drop from ") + peerAddressText(oldest->second->channel->peerAddress())
+        + QStringLiteral(": client silent for %1 s closed to make room for a new one")
+              .arg(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - oldest->second->heard).count()));
     oldest->second->channel->close();
     ended(oldest->first);
     return true;
@@ -180,18 +224,57 @@ void LinkServer::dropUnregistered()
         const auto it = connections_.find(id);
         if (it == connections_.end())
             continue;
-        emit logLine(QStringLiteral("Drop from ") + peerAddressText(it->second->channel->peerAddress())
+        log(QStringLiteral("Drop from ") + peerAddressText(it->second->channel->peerAddress())
                      + QStringLiteral(": no start code within %1 s").arg(std::chrono::duration<double>(registerTime_).count()));
         it->second->channel->close();
         ended(id);
     }
 }
 
+void LinkServer::dropStalled()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<ConnectionId> stalled;
+    for (const auto &[id, connection] : connections_) {
+        if (connection->reading)
+            continue;
+        if (mayHear(*connection->channel)) {
+            connection->stalledSince.reset();
+            continue;
+        }
+        if (!connection->stalledSince)
+            connection->stalledSince = now;
+        else if (now - *connection->stalledSince >= stalledTime_)
+            stalled.push_back(id);
+    }
+    for (const ConnectionId id : stalled) {
+        const auto it = connections_.find(id);
+        if (it == connections_.end())
+            continue;
+        log(QStringLiteral("Drop from ") + peerAddressText(it->second->channel->peerAddress())
+            + QStringLiteral(": reads nothing of what waits for it for %1 s, connection closed")
+                  .arg(std::chrono::duration<double>(stalledTime_).count()));
+        it->second->channel->close();
+        ended(id);
+    }
+}
+
+void LinkServer::log(const QString &line)
+{
+    if (logFunnel_.push(line))
+        emit logLinesReady();
+}
+
+QStringList LinkServer::takeLogLines()
+{
+    return logFunnel_.take();
+}
+
 void LinkServer::refuse(const ClientChannel &channel)
 {
-    emit logLine(QString());
-    emit logLine(QStringLiteral("< Refused a Client >"));
-    emit logLine(QStringLiteral("IP Address: ") + peerAddressText(channel.peerAddress()));
+    log(QString());
+    log(QStringLiteral("< Refused a Client >"));
+    log(QStringLiteral("IP Address: ") + peerAddressText(channel.peerAddress()));
 }
 
 bool LinkServer::mayHear(const ClientChannel &channel) const
@@ -253,6 +336,7 @@ void LinkServer::received(ConnectionId id)
         closed = got.outcome == ClientChannel::Read::Closed;
         if (got.outcome != ClientChannel::Read::Got)
             break;
+        connection.heard = std::chrono::steady_clock::now();
         if (!handle(connection, std::span<const char>(buffer.data(), got.bytes)))
             break;
         if (got.bytes == buffer.size()) {
@@ -285,16 +369,14 @@ void LinkServer::ended(ConnectionId id)
         it->second->endedWhileReading = true;
         return;
     }
-    // A download cut off in its middle never ends the pause itself; the other clients' screens
-    // would stand still until a thousand broadcasts were dropped.
     if (it->second->session->downloading())
-        context_.clients.abandonPause();
+        context_.clients.abandonPause(id);
     connections_.erase(it);
     connectionCount_ = static_cast<int>(connections_.size());
     if (const auto removed = context_.clients.remove(id)) {
-        emit logLine(QString());
-        emit logLine(QStringLiteral("< Disconnection a Client >"));
-        emit logLine(QStringLiteral("User: ") + removed->name);
+        log(QString());
+        log(QStringLiteral("< Disconnection a Client >"));
+        log(QStringLiteral("User: ") + removed->name);
     }
     // Only the end of the last connection, registered or not, shuts the server down.
     if (connections_.empty())
@@ -346,9 +428,11 @@ void LinkServer::writeToClients(const QByteArray &frames)
         if (it == connections_.end())
             continue;
         ClientChannel &channel = *it->second->channel;
-        // A failing client is skipped, one that leaves too much unread, and one in the middle of
-        // its own download (another client's download may have ended the shared pause); the
-        // others still get the frames.
+        // A client in its own download pause is skipped, a failing client, one that leaves too
+        // much unread, and one in the middle of its own download (past its pause's drop limit);
+        // the others still get the frames.
+        if (context_.clients.passBroadcast(id) == BroadcastGate::Drop)
+            continue;
         if (mayBroadcastTo(channel) && !it->second->session->downloading())
             channel.write(frames);
     }

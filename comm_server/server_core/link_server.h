@@ -4,6 +4,7 @@
 #pragma once
 
 #include "comm_server/server_core/client_table.h"
+#include "comm_server/server_core/log_funnel.h"
 #include "comm_server/server_core/peer_policy.h"
 #include "comm_server/server_core/retained_saver.h"
 
@@ -61,6 +62,12 @@ public:
     // A connection that has not registered with a start code by then is closed: idle
     // connections would otherwise hold descriptors that new clients need.
     static constexpr std::chrono::seconds kRegisterTime{30};
+    // A registered client whose backlog stays full this long reads nothing any more: it is
+    // dropped, so that it holds neither memory nor a descriptor for good.
+    static constexpr std::chrono::seconds kStalledTime{30};
+    // At the connection limit with no unregistered connection to close, the registered client
+    // that has sent nothing for longest, and for at least this long, makes room for a new one.
+    static constexpr std::chrono::seconds kIdleTime{60};
     // Descriptors kept free of connections, for the files, ports and logs the server opens.
     static constexpr int kReservedDescriptors = 64;
     // How long the server asks again for a downloading client's next chunk request before it
@@ -86,6 +93,8 @@ public:
     // In the server's thread; tests shorten the time and lower the room to see them.
     void setRegisterTime(std::chrono::milliseconds time);
     void setConnectionLimit(int limit) { connectionLimit_ = limit; }
+    void setStalledTime(std::chrono::milliseconds time);
+    void setIdleTime(std::chrono::milliseconds time) { idleTime_ = time; }
     // In the server's thread: the bytes all clients have left unread.
     qint64 backlogTotal() const { return backlogTotal_; }
 
@@ -101,15 +110,19 @@ public:
 
     // From any thread: sends the frame to every registered client, in the server's thread.
     void sendToClients(const QByteArray &frame);
+    // From any thread: the link-log lines so far, once logLinesReady said there are some.
+    QStringList takeLogLines();
 
 signals:
-    void logLine(const QString &line);
+    // Said once until the lines are taken, so that a flood of lines is no flood of events.
+    void logLinesReady();
     // The last connection has ended and the shut-down steps have been posted.
     void lastConnectionGone();
 
 private:
     struct Connection;
 
+    void log(const QString &line);
     void accept(qintptr descriptor);
     void refuse(const ClientChannel &channel);
     void received(ConnectionId id);
@@ -121,7 +134,9 @@ private:
     void flushBroadcasts();
     void writeToClients(const QByteArray &frames);
     void dropUnregistered();
+    void dropStalled();
     bool makeRoom();
+    void restartChecks();
 
     ServerContext &context_;
     quint16 requestedPort_;
@@ -136,11 +151,15 @@ private:
     std::atomic<int> connectionCount_{0};
     qint64 backlogTotal_ = 0;
     std::chrono::milliseconds registerTime_ = kRegisterTime;
+    std::chrono::milliseconds stalledTime_ = kStalledTime;
+    std::chrono::milliseconds idleTime_ = kIdleTime;
     int connectionLimit_ = 0;   // 0: from the descriptor limit at listen
     QTimer *registerCheck_ = nullptr;
+    QTimer *logSummary_ = nullptr;
     // Broadcasts from any thread gather here and go to each client in one send per turn.
     std::mutex pendingMutex_;
     QByteArray pending_;
+    LogFunnel logFunnel_;
 };
 
 } // namespace merlo

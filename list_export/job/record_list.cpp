@@ -67,12 +67,19 @@ RecordList::RecordList(records::RecordKind kind, std::vector<uint8_t> bytes)
 {
 }
 
-ListRow RecordList::row(size_t index) const
+std::span<const uint8_t> RecordList::recordBytes(size_t index) const
 {
     if (index >= count_)
         return {};
     const size_t size = records::recordSize(kind_);
-    const std::span<const uint8_t> bytes(bytes_.data() + index * size, size);
+    return std::span<const uint8_t>(bytes_.data() + index * size, size);
+}
+
+ListRow RecordList::row(size_t index) const
+{
+    if (index >= count_)
+        return {};
+    const std::span<const uint8_t> bytes = recordBytes(index);
     if (kind_ == records::RecordKind::Buffer)
         return bufferRow(*records::decodeBufferRecord(bytes));
     return alarmRow(*records::decodeAlarmRecord(bytes));

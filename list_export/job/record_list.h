@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace folivo {
@@ -35,6 +36,8 @@ public:
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     ListRow row(size_t index) const;
+    // The record's bytes as the file holds them; empty past the end.
+    std::span<const uint8_t> recordBytes(size_t index) const;
     // The cells a row of this kind fills: 11 for a buffer record, 3 for an alarm record.
     int filledCells() const;
 

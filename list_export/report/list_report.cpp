@@ -3,8 +3,12 @@
 #include "list_export/report/report_colors.h"
 #include "platform/local_formats.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 namespace folivo {
 
@@ -64,33 +68,139 @@ std::vector<double> shrunkToFit(std::vector<double> lefts, const std::vector<dou
     return lefts;
 }
 
+int digitsOf(uint32_t n)
+{
+    int digits = 1;
+    for (; n >= 10; n /= 10)
+        ++digits;
+    return digits;
+}
+
+// A field of the stamp is its low byte, written with at least two digits.
+int fieldDigits(unsigned n) { return std::max(2, digitsOf(n & 0xFF)); }
+
+int stampDigits(const records::RecordTime &t)
+{
+    return digitsOf(t.year) + fieldDigits(t.month) + fieldDigits(t.day) + fieldDigits(t.hour) + fieldDigits(t.minute)
+           + fieldDigits(t.second);
+}
+
+// What can differ between the records in each cell: the stamp has a fixed form but for its
+// digit count, a value only its digits; only alarm texts differ as texts, each measured once.
+struct CellSpread {
+    std::array<int, kListCells> digits{};   // per cell, 0 where no record has a number
+    QSet<QString> texts;                    // the alarm texts of cell 2
+};
+
+CellSpread cellSpread(const RecordList &records)
+{
+    CellSpread spread;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::span<const uint8_t> bytes = records.recordBytes(i);
+        if (records.kind() == records::RecordKind::Buffer) {
+            const auto record = records::decodeBufferRecord(bytes);
+            if (!record)
+                continue;
+            spread.digits[0] = std::max(spread.digits[0], stampDigits(record->time));
+            for (size_t v = 0; v < records::kBufferValues; ++v)
+                spread.digits[v + 1] = std::max(spread.digits[v + 1], digitsOf(record->values[v]));
+        } else {
+            const auto record = records::decodeAlarmRecord(bytes);
+            if (!record)
+                continue;
+            spread.digits[0] = std::max(spread.digits[0], stampDigits(record->time));
+            spread.digits[1] = std::max(spread.digits[1], digitsOf(record->number));
+            const std::u16string text = records::alarmText(*record);
+            spread.texts.insert(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+        }
+    }
+    return spread;
+}
+
+// The widest text of each column at one point: widths grow with the size in proportion, so the
+// layout can try any size from these.
+std::vector<double> widestPerPoint(const std::vector<ListColumn> &columns, size_t count, const RecordList &records)
+{
+    const TextWidths widths(QStringLiteral("宋体"), 1);
+    double digit = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digit = std::max(digit, widths.of(QString(QLatin1Char(c))));
+    const CellSpread spread = cellSpread(records);
+    std::vector<double> widest(count);
+    for (size_t k = 0; k < count; ++k) {
+        widest[k] = widths.of(captionText(columns[k].caption));
+        if (k >= static_cast<size_t>(kDataTexts))
+            continue;
+        double cell = spread.digits[k] * digit;
+        if (k == 0 && spread.digits[0] > 0)
+            cell += widths.of(QStringLiteral("--/::"));
+        if (k == 2 && records.kind() != records::RecordKind::Buffer) {
+            for (const QString &text : spread.texts)
+                cell = std::max(cell, widths.of(text));
+        }
+        widest[k] = std::max(widest[k], cell);
+    }
+    return widest;
+}
+
+// Each column past the widest text before it and the gap, where its width does not already
+// place it further right.
+std::vector<double> measuredLefts(const std::vector<ListColumn> &columns, const std::vector<double> &widest)
+{
+    std::vector<double> lefts;
+    for (size_t k = 0; k < widest.size(); ++k) {
+        const double byWidth = columnLeft(columns, k);
+        lefts.push_back(k == 0 ? byWidth : std::max(byWidth, lefts[k - 1] + widest[k - 1] + kColumnGap));
+    }
+    return lefts;
+}
+
+// The measured lefts pulled in from the right edge, each column keeping the widest text before
+// it and the gap; empty when the texts do not fit side by side on the paper.
+std::optional<std::vector<double>> pulledTogether(std::vector<double> lefts, const std::vector<double> &widest)
+{
+    const size_t last = lefts.size() - 1;
+    lefts[last] = std::min(lefts[last], kPrintableWidth - widest[last]);
+    for (size_t k = last; k-- > 0;)
+        lefts[k] = std::min(lefts[k], lefts[k + 1] - widest[k] - kColumnGap);
+    if (lefts[0] < 0)
+        return std::nullopt;
+    return lefts;
+}
+
+std::vector<double> scaled(const std::vector<double> &perPoint, int pointSize)
+{
+    std::vector<double> widest;
+    for (const double w : perPoint)
+        widest.push_back(w * pointSize);
+    return widest;
+}
+
 } // namespace
+
+ColumnPlan planColumns(const std::vector<ListColumn> &columns, const RecordList &records, int dataSize)
+{
+    const size_t count = std::min<size_t>(columns.size(), kCaptionLabels);
+    if (count == 0)
+        return {dataSize, {}};
+    const std::vector<double> perPoint = widestPerPoint(columns, count, records);
+    for (int size = std::max(dataSize, 1); size >= 1; --size) {
+        const std::vector<double> widest = scaled(perPoint, size);
+        std::vector<double> measured = measuredLefts(columns, widest);
+        if (onPaper(measured, widest))
+            return {size, std::move(measured)};
+        // Columns that keep apart only past the paper's edge are drawn together; a value that
+        // runs into the time is never printed while a smaller size keeps them apart.
+        if (auto together = pulledTogether(std::move(measured), widest))
+            return {size, std::move(*together)};
+    }
+    const std::vector<double> widest = scaled(perPoint, dataSize);
+    return {dataSize, shrunkToFit(measuredLefts(columns, widest), widest)};
+}
 
 std::vector<double> columnLefts(const std::vector<ListColumn> &columns, const RecordList &records, int dataSize)
 {
-    const TextWidths widths(QStringLiteral("宋体"), dataSize);
-    const size_t count = std::min<size_t>(columns.size(), kCaptionLabels);
-    if (count == 0)
-        return {};
-    std::vector<double> widest(count);
-    for (size_t k = 0; k < count; ++k)
-        widest[k] = widths.of(captionText(columns[k].caption));
-    for (size_t i = 0; i < records.size(); ++i) {
-        const ListRow row = records.row(i);
-        for (size_t k = 0; k < count && k < kDataTexts; ++k)
-            widest[k] = std::max(widest[k], widths.of(row[k]));
-    }
-    std::vector<double> measured;
-    std::vector<double> byWidths;
-    for (size_t k = 0; k < count; ++k) {
-        byWidths.push_back(columnLeft(columns, k));
-        measured.push_back(k == 0 ? byWidths[0] : std::max(byWidths[k], measured[k - 1] + widest[k - 1] + kColumnGap));
-    }
-    if (onPaper(measured, widest))
-        return measured;
-    if (onPaper(byWidths, widest))
-        return byWidths;
-    return shrunkToFit(std::move(measured), widest);
+    return planColumns(columns, records, dataSize).lefts;
 }
 
 int32_t columnTextColor(const ListReportSettings &settings, const ListColumn &column)
@@ -115,14 +225,16 @@ QString footerText(const QString &title, const QDateTime &at)
 }
 
 ListReport::ListReport(ListReportSettings settings, RecordList records)
-    : settings_(std::move(settings)), records_(std::move(records)),
-      lefts_(columnLefts(settings_.columns, records_, settings_.dataSize))
+    : settings_(std::move(settings)), records_(std::move(records))
 {
+    ColumnPlan plan = planColumns(settings_.columns, records_, settings_.dataSize);
+    dataSize_ = plan.dataSize;
+    lefts_ = std::move(plan.lefts);
 }
 
 double ListReport::rowHeight() const
 {
-    return kDataTop + lineHeight(settings_.dataSize) + kRowBottomGap;
+    return kDataTop + lineHeight(dataSize_) + kRowBottomGap;
 }
 
 int ListReport::rowsPerPage() const
@@ -157,7 +269,7 @@ void ListReport::addHeader(ReportPage &page) const
     for (size_t k = 0; k < columns.size() && k < kCaptionLabels; ++k)
         page.texts.push_back({QStringLiteral("ListN%1").arg(k + 1), captionText(columns[k].caption),
                               at(lefts_[k], kHeaderTop + kCaptionTop), QStringLiteral("宋体"),
-                              settings_.dataSize, columnTextColor(settings_, columns[k])});
+                              dataSize_, columnTextColor(settings_, columns[k])});
     page.bars.push_back({QStringLiteral("ppShape1"),
                          QRectF(at(kBarLeft, kHeaderTop + kHeaderBarTop), QSizeF(kBarWidth, kBarHeight)), kBlue});
 }
@@ -167,7 +279,7 @@ void ListReport::addRow(ReportPage &page, const ListRow &row, double top) const
     const auto &columns = settings_.columns;
     for (size_t k = 0; k < columns.size() && k < kDataTexts; ++k)
         page.texts.push_back({QStringLiteral("ppDBN%1").arg(k + 1), row[k], at(lefts_[k], top + kDataTop),
-                              QStringLiteral("宋体"), settings_.dataSize, columnTextColor(settings_, columns[k])});
+                              QStringLiteral("宋体"), dataSize_, columnTextColor(settings_, columns[k])});
 }
 
 void ListReport::addFooter(ReportPage &page) const

@@ -34,11 +34,18 @@ inline constexpr double kColumnGap = 2.54;
 // The band's printable width: the paper less its two margins.
 inline constexpr double kPrintableWidth = kPaperWidth - 2 * kMargin;
 
-// The lefts the columns print at: each where its width places it, but never nearer to the
-// column before than that column's widest text (caption or value, in the report font) and the
-// gap, so that long values cannot run into the next column. Texts that would then run past the
-// paper's edge print where the widths alone place them, and when even those run past it, the
-// columns are drawn together until the last text ends at the edge.
+// Where the columns print and at which size. Each column starts where its width places it, but
+// never nearer to the column before than that column's widest text (caption or value, in the
+// report font) and the gap, so that no value runs into the next column. Texts that would then run
+// past the paper's edge are drawn together from the right, still apart; when they cannot stand
+// apart on the paper at the chosen size, they print at the largest size at which they can. The
+// widest text comes from what can differ between records (a stamp's and a value's digit counts,
+// each distinct alarm text), not from every cell.
+struct ColumnPlan {
+    int dataSize = 12;            // the size captions and data print at
+    std::vector<double> lefts;    // per column, mm from the band's edge
+};
+ColumnPlan planColumns(const std::vector<ListColumn> &columns, const RecordList &records, int dataSize);
 std::vector<double> columnLefts(const std::vector<ListColumn> &columns, const RecordList &records, int dataSize);
 
 // In per-column colour a white column would vanish on paper: it prints black.
@@ -60,6 +67,9 @@ public:
     int pageCount() const;
     ReportPage page(int index) const;
     const RecordList &records() const { return records_; }
+    // The size the captions and data print at: the chosen one, or smaller where the columns
+    // could not otherwise stand apart.
+    int dataSize() const { return dataSize_; }
 
 private:
     void addHeader(ReportPage &page) const;
@@ -68,7 +78,8 @@ private:
 
     ListReportSettings settings_;
     RecordList records_;
-    std::vector<double> lefts_;   // per column, from columnLefts
+    int dataSize_ = 12;
+    std::vector<double> lefts_;   // per column, from planColumns
 };
 
 } // namespace folivo

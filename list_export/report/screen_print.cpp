@@ -126,6 +126,22 @@ std::optional<int64_t> pictureHeight(const QString &widthLine, const QString &he
     return std::clamp<int64_t>(height * 200000 / width, 0, kMostPictureHeight);
 }
 
+std::optional<QRectF> pictureFrame(const QString &widthLine, const QString &heightLine)
+{
+    const auto height = pictureHeight(widthLine, heightLine);
+    if (!height)
+        return std::nullopt;
+    const QPointF topLeft = at(kPictureLeft, kDetailTop + kPictureTop);
+    const int64_t width = records::decimalOr(widthLine, 320);
+    const int64_t screenHeight = records::decimalOr(heightLine, 240);
+    // The height the full width asks for, before the page's room cut it.
+    const double wanted = static_cast<double>(screenHeight) * 200.0 / static_cast<double>(width);
+    if (*height < kMostPictureHeight || wanted <= kMostPictureHeight / 1000.0)
+        return QRectF(topLeft, QSizeF(kPictureWidth, *height / 1000.0));
+    const double narrower = kPictureWidth * (kMostPictureHeight / 1000.0) / wanted;
+    return QRectF(topLeft + QPointF((kPictureWidth - narrower) / 2, 0), QSizeF(narrower, kMostPictureHeight / 1000.0));
+}
+
 ScreenPrintSettings screenPrintSettings(const FolivoJob &job, QImage picture, QImage logo, const QDateTime &at)
 {
     ScreenPrintSettings settings;
@@ -151,10 +167,9 @@ ReportPage screenPrintPage(const ScreenPrintSettings &settings)
     ReportText title{QStringLiteral("ppLabel1"), QString(), at(kTitleLeft, kMargin + kTitleTop), QStringLiteral("黑体"), 20, kNavy, kTitleWidth};
     ReportText footer{QStringLiteral("ppLabel3"), QString(), at(kFooterTextLeft, kFooterTop + kFooterTextTop), QStringLiteral("Arial"), 10, kOlive};
     // A width of 0 ends the preparation before the picture and the run-time texts.
-    const auto height = pictureHeight(settings.widthLine, settings.heightLine);
-    if (height) {
-        const QRectF frame(at(kPictureLeft, kDetailTop + kPictureTop), QSizeF(kPictureWidth, *height / 1000.0));
-        page.pictures.push_back({QStringLiteral("ppImage2"), frame,
+    const auto frame = pictureFrame(settings.widthLine, settings.heightLine);
+    if (frame) {
+        page.pictures.push_back({QStringLiteral("ppImage2"), *frame,
                                  processedScreenPicture(settings.picture, settings.colorMode, settings.greyLevels)});
         title.text = settings.title;
         title.pointSize = settings.titleSize;

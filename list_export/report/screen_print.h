@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QRectF>
 
 #include <optional>
 
@@ -34,6 +35,11 @@ QImage processedScreenPicture(const QImage &picture, int colorMode, int greyLeve
 // width and height lines (320 and 240 when they are not numbers), at most the room on the page.
 // nullopt for a width of 0, which stops the page's preparation.
 std::optional<int64_t> pictureHeight(const QString &widthLine, const QString &heightLine);
+
+// The printed picture's frame in mm: the full 189.98 mm wide and pictureHeight high, unless that
+// height had to be cut to the room on the page; then narrower in the screen's proportion and
+// centred, so that a tall screen is not squashed. nullopt as pictureHeight.
+std::optional<QRectF> pictureFrame(const QString &widthLine, const QString &heightLine);
 
 struct ScreenPrintSettings {
     QString title;

@@ -29,6 +29,8 @@ QString xmlSafe(const QString &text);
 // Excel takes a text assigned to a cell that reads as a decimal number as that number. One with
 // leading zeros ("0004") stays a text, so that no digits the text showed are lost.
 bool isNumber(const QString &text);
+// That number, or nullopt for a text that stays a text.
+std::optional<double> numberOf(const QString &text);
 
 // The refusals Excel gives, raised as AutomationError.
 void checkCell(int row, int column);

@@ -9,9 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <array>
+#include <charconv>
 #include <set>
 
 namespace outside::excel::detail {
@@ -98,8 +99,28 @@ lxw_color_t libraryColor(int32_t color)
 
 } // namespace
 
+namespace {
+
+bool xmlDrops(const QString &text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return false;
+    return (c.isLowSurrogate() && !(i > 0 && text[i - 1].isHighSurrogate())) || c.isHighSurrogate()
+        || (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c.unicode() == 0xFFFE
+        || c.unicode() == 0xFFFF;
+}
+
+} // namespace
+
 QString xmlSafe(const QString &text)
 {
+    // Nearly every text is safe as it is: it is shared then, not copied character by character.
+    bool safe = true;
+    for (qsizetype i = 0; i < text.size() && safe; ++i)
+        safe = !xmlDrops(text, i);
+    if (safe)
+        return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -117,10 +138,53 @@ QString xmlSafe(const QString &text)
     return out;
 }
 
+namespace {
+
+// At most a sign, 15 digits, the point and 15 decimals.
+constexpr qsizetype kLongestNumber = 32;
+
+bool asciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// The digits from i on, at most most of them; where they end.
+qsizetype digitsFrom(const QString &text, qsizetype i, qsizetype most)
+{
+    const qsizetype end = std::min(text.size(), i + most + 1);
+    while (i < end && asciiDigit(text[i]))
+        ++i;
+    return i;
+}
+
+} // namespace
+
+// A scan of its characters, not a pattern: the export asks it of every cell of a sheet.
 bool isNumber(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]{1,15})?$"));
-    return number.match(text).hasMatch();
+    qsizetype i = !text.isEmpty() && text[0] == u'-' ? 1 : 0;
+    if (i >= text.size() || !asciiDigit(text[i]))
+        return false;
+    const qsizetype whole = text[i] == u'0' ? i + 1 : digitsFrom(text, i, 15);
+    if (whole - i > 15)
+        return false;
+    if (whole == text.size())
+        return true;
+    if (text[whole] != u'.')
+        return false;
+    const qsizetype decimals = digitsFrom(text, whole + 1, 15);
+    return decimals == text.size() && decimals - whole - 1 >= 1 && decimals - whole - 1 <= 15;
+}
+
+std::optional<double> numberOf(const QString &text)
+{
+    if (!isNumber(text))
+        return std::nullopt;
+    std::array<char, kLongestNumber> ascii{};
+    for (qsizetype i = 0; i < text.size(); ++i)
+        ascii[static_cast<size_t>(i)] = static_cast<char>(text[i].unicode());
+    double value = 0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + text.size(), value);
+    if (error != std::errc() || end != ascii.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 std::unique_ptr<XlsxFile> XlsxFile::create(const QString &path, Memory memory)
@@ -209,8 +273,8 @@ void XlsxFile::writeRow(int row, std::optional<double> height, const std::vector
         if (cell.value.isEmpty()) {
             if (format)
                 check(calls_->worksheet_write_blank(sheet_, r, c, format), "blank cell");
-        } else if (isNumber(cell.value)) {
-            check(calls_->worksheet_write_number(sheet_, r, c, cell.value.toDouble(), format), "number");
+        } else if (const auto number = numberOf(cell.value)) {
+            check(calls_->worksheet_write_number(sheet_, r, c, *number, format), "number");
         } else {
             check(calls_->worksheet_write_string(sheet_, r, c, xmlSafe(cell.value).toUtf8().constData(), format), "text");
         }

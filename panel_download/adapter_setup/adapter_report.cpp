@@ -1,5 +1,6 @@
 #include "panel_download/adapter_setup/adapter_report.h"
 
+#include "platform/device_text.h"
 #include "platform/interface_language.h"
 #include "platform/network_adapters.h"
 
@@ -108,6 +109,37 @@ AdapterFinding analyseAdapterReport(const QString &text, const QString &currentP
             finding.interfaceName = block.interfaceName.isEmpty() ? block.connection : block.interfaceName;
         }
         break;
+    }
+    return finding;
+}
+
+AdapterFinding analyseAdapters(const QList<platform::NetworkAdapter> &adapters, const QString &currentPrefix)
+{
+    AdapterFinding finding;
+    finding.prefix = currentPrefix;
+    const auto describesPanel = [](const platform::NetworkAdapter &adapter) {
+        return adapter.driver == QLatin1String(kPanelDriver)
+               && std::ranges::any_of(panelAdapterDescriptions(), [&](const QString &d) { return adapter.description.contains(d); });
+    };
+    const auto panel = std::ranges::find_if(adapters, describesPanel);
+    if (panel == adapters.end()) {
+        finding.prefixWithoutPanel = !currentPrefix.isEmpty() && !adapters.isEmpty()
+                                     && platform::adapterConnectionName(0).startsWith(currentPrefix);
+        return finding;
+    }
+    finding.panelAdapter = true;
+    const QString connection = platform::adapterConnectionName(std::distance(adapters.begin(), panel));
+    finding.prefix = ethernet();
+    finding.addressReady = std::ranges::any_of(panel->ipv4, [](const auto &entry) { return entry.first.startsWith(QLatin1String(kPanelNetwork)); });
+    finding.interfaceIndex = panel->interfaceIndex;
+    // A name the kernel accepted may still hold characters no one can read back; such an
+    // interface is shown but never set up.
+    if (platform::deviceText(panel->interfaceName) != panel->interfaceName || panel->interfaceName.isEmpty())
+        return finding;
+    finding.adapterNumber = connectionNumber(connection, finding.prefix);
+    if (finding.adapterNumber != kNoAdapterNumber) {
+        finding.connection = connection;
+        finding.interfaceName = panel->interfaceName;
     }
     return finding;
 }

@@ -2,6 +2,8 @@
 // under which connection name, and does it already have an address in the panel's network.
 #pragma once
 
+#include "platform/network_adapters.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +36,9 @@ struct AdapterBlock {
 
 std::vector<AdapterBlock> adapterBlocks(const QString &text);
 
+// The kernel driver of the panel's adapter: the panel presents itself as a remote NDIS device.
+inline constexpr auto kPanelDriver = "rndis_host";
+
 struct AdapterFinding {
     bool panelAdapter = false;        // one of the descriptions is in the report
     QString prefix;                   // the wired adapters' name prefix after this report
@@ -42,11 +47,17 @@ struct AdapterFinding {
     QString connection;
     // What the address set-up acts on: the block's interface, else its connection name.
     QString interfaceName;
+    int interfaceIndex = 0;           // the kernel's number of that interface, 0 from a report text
     bool addressReady = false;        // that block shows an address of the panel's network
     bool prefixWithoutPanel = false;  // no panel adapter, but the known prefix is there: a cable problem
 };
 
 AdapterFinding analyseAdapterReport(const QString &text, const QString &currentPrefix);
+
+// The same finding from the system's own records of its adapters, in the report's order. Only
+// an adapter the kernel gave the panel's driver is the panel's, whatever another device's product
+// string claims, and only an interface whose name is plain text is handed to the set-up.
+AdapterFinding analyseAdapters(const QList<platform::NetworkAdapter> &adapters, const QString &currentPrefix);
 
 // The outcome of the address set-up by its exit: nothing when it succeeded, else the reason
 // shown after "设置IP失败！", with the first line the command said.

@@ -18,8 +18,9 @@ std::expected<AppendResult, RecordFileError> appendEvent(const std::string &path
     // number still say what happened.
     const std::optional<std::u16string> text = site.text ? site.text(number) : std::nullopt;
     // The limit is the table's: without one on the screen the history grows, as it always did.
-    // A full history drops its oldest twentieth at once, as the record buffers do: a burst of
-    // alarms at the limit then rewrites the 2.2 MB file once, not once per alarm.
+    // A full history drops its oldest twentieth at once, as the record buffers do, on the writer's
+    // worker thread: a burst of alarms at the limit rewrites the 2.2 MB file once, beside the
+    // appends, and no alarm waits for that copy.
     const Capacity capacity{site.tableShown ? kAlarmHistoryLimit : 0, Capacity::WhenFull::DropOldest};
     return appendAlarmRecord(path, site.now, static_cast<uint8_t>(number), text.value_or(std::u16string()),
                              capacity);
@@ -38,6 +39,17 @@ AlarmAppendOutcome Alarm_Append(uint16_t value, const AlarmSite &site, registers
         out.error = count.error();
         return out;
     }
+    // A history that grew past the limit while no table was shown meets one: its newest events
+    // stay. Past the limit while its oldest are being dropped it is not trimmed again: that would
+    // wait for the copy, and its rename brings the history back within the limit.
+    if (site.tableShown && *count > kAlarmHistoryLimit && !rollOverPending(path)) {
+        const auto kept = keepNewestRecords(path, RecordKind::Alarm, kAlarmHistoryLimit);
+        if (!kept) {
+            out.error = kept.error();
+            return out;
+        }
+        *count = *kept;
+    }
     if (value != kAlarmCountOnly && value != kClearAlarmHistory) {
         const auto appended = appendEvent(path, value, site);
         if (!appended) {
@@ -49,15 +61,6 @@ AlarmAppendOutcome Alarm_Append(uint16_t value, const AlarmSite &site, registers
     }
     if (!site.tableShown)
         return out;
-    // A history that grew past the limit while no table was shown meets one: its newest events stay.
-    if (*count > kAlarmHistoryLimit) {
-        const auto kept = keepNewestRecords(path, RecordKind::Alarm, kAlarmHistoryLimit);
-        if (!kept) {
-            out.error = kept.error();
-            return out;
-        }
-        *count = *kept;
-    }
     words.write(registers::kInternalArea, site.countAddress, static_cast<uint16_t>(*count));
     out.count = *count;
     return out;

@@ -20,7 +20,9 @@ namespace records {
 inline constexpr uint16_t kClearAlarmHistory = 0x8000;
 inline constexpr uint16_t kAlarmCountOnly = 0;
 // While an alarm history table is shown the history keeps at most this many events, dropping the
-// oldest twentieth when it is full as the record buffers do; the file is never deleted for it.
+// oldest twentieth when it is full as the record buffers do; the file is never deleted for it. The
+// drop is copied beside the appends, so alarms that come faster than that copy may take the
+// history past the limit until the next alarm after it.
 inline constexpr uint32_t kAlarmHistoryLimit = 20000;
 // LParam of WM_ALARMCOUNT: the kind number of the alarm history table.
 inline constexpr int kAlarmHistoryKind = 14;

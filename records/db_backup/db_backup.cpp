@@ -1,5 +1,6 @@
 #include "records/db_backup/db_backup.h"
 
+#include "records/record_file/record_file_writer.h"
 #include "records/record_file/unique_fd.h"
 #include "shell/helpers/fd_io.h"
 
@@ -79,6 +80,111 @@ bool isSideFileName(const std::string &name)
     return std::all_of(name.end() - 6, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
+constexpr std::string_view kTemplate = "XXXXXX";
+
+// The whole records of a record file, fed in order from its header on as they are read: the first
+// bad one refuses the file before anything after it is read, so that a big file of something else
+// is not copied first. The texts name the file as the user knows it.
+class RecordCheck {
+public:
+    RecordCheck(RecordKind kind, std::string shown)
+        : kind_(kind), size_(recordSize(kind)), shown_(std::move(shown)),
+          kindName_(kind == RecordKind::Alarm ? "alarm history" : "record buffer"),
+          kindNameZh_(kind == RecordKind::Alarm ? "报警历史" : "记录缓冲")
+    {
+    }
+
+    std::expected<void, BackupError> take(std::span<const uint8_t> records)
+    {
+        for (size_t offset = 0; offset + size_ <= records.size(); offset += size_, ++seen_) {
+            const std::span<const uint8_t> record = records.subspan(offset, size_);
+            if (seen_ == 0) {
+                const auto header = headerRecord(kind_);
+                if (!hasRecordFileTag(record) ||
+                    !std::equal(record.begin() + kBufferRecordSize, record.end(), header.begin() + kBufferRecordSize))
+                    return notRecordFile("文件头不同", "its header differs");
+                continue;
+            }
+            if (!plausibleTime(record, kind_))
+                return notRecordFile("第 " + std::to_string(seen_ - 1) + " 条记录没有时间戳",
+                                     "record " + std::to_string(seen_ - 1) + " holds no time stamp");
+        }
+        return {};
+    }
+
+    // The data records taken; a file without its whole header is none.
+    std::expected<uint64_t, BackupError> count() const
+    {
+        if (seen_ == 0)
+            return notRecordFile("比 " + std::to_string(size_) + " 字节的文件头还短",
+                                 "it is shorter than its header of " + std::to_string(size_) + " bytes");
+        return seen_ - 1;
+    }
+
+private:
+    std::unexpected<BackupError> notRecordFile(const std::string &chinese, const std::string &english) const
+    {
+        return refusal(BackupError::Code::NotRecordFile, {shown_ + " 不是" + kindNameZh_ + "文件: " + chinese,
+                                                          shown_ + " is no " + kindName_ + " file: " + english});
+    }
+
+    RecordKind kind_;
+    size_t size_;
+    std::string shown_;
+    std::string kindName_;
+    std::string kindNameZh_;
+    uint64_t seen_ = 0;
+};
+
+// A source is opened without waiting: a FIFO or a device named as a record file would otherwise
+// hold the copy until something writes to it. Only a regular file is read.
+std::expected<Fd, BackupError> openSource(const fs::path &from)
+{
+    Fd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!in.valid())
+        return failure(BackupError::Code::Unreadable, {"无法打开 " + from.string(), "cannot open " + from.string()});
+    struct stat info {};
+    if (::fstat(in.get(), &info) != 0)
+        return failure(BackupError::Code::Unreadable, {"无法读取大小 " + from.string(), "cannot size " + from.string()});
+    if (!S_ISREG(info.st_mode))
+        return refusal(BackupError::Code::NotRecordFile, {from.string() + " 不是文件", from.string() + " is no file"});
+    return in;
+}
+
+// The whole records of a file at the moment it is opened: a record cut by a crash is no record,
+// as for every reader of record files, and one appended meanwhile belongs to the next copy.
+std::expected<uint64_t, BackupError> copyRecords(int in, const fs::path &from, RecordKind kind, const CopyProgress &progress,
+                                                 const std::function<bool(std::span<const uint8_t>)> &write)
+{
+    struct stat info {};
+    if (::fstat(in, &info) != 0)
+        return failure(BackupError::Code::Unreadable, {"无法读取大小 " + from.string(), "cannot size " + from.string()});
+    const size_t size = recordSize(kind);
+    const uint64_t total = static_cast<uint64_t>(info.st_size) / size * size;
+    RecordCheck check(kind, from.string());
+    std::vector<uint8_t> piece(kPiece / size * size);
+    uint64_t done = 0;
+    while (done < total) {
+        const auto want = static_cast<size_t>(std::min<uint64_t>(piece.size(), total - done));
+        const ssize_t n = shell::readUpTo(in, std::span(piece).first(want));
+        if (n < 0)
+            return failure(BackupError::Code::Unreadable, {"无法读取 " + from.string(), "cannot read " + from.string()});
+        // A file cut meanwhile ends at its last whole record.
+        const size_t whole = static_cast<size_t>(n) / size * size;
+        const std::span<const uint8_t> records = std::span(piece).first(whole);
+        if (auto checked = check.take(records); !checked)
+            return std::unexpected(checked.error());
+        if (!write(records))
+            return std::unexpected(BackupError{});
+        done += whole;
+        if (progress)
+            progress(done, total);
+        if (whole < want)
+            break;
+    }
+    return check.count();
+}
+
 // A file beside target that becomes target in one rename once it holds every byte of from. While
 // it exists its path is noted in the data folder, so that one a kill left behind is removed at
 // the next start wherever it lies.
@@ -86,16 +192,18 @@ class SideFile {
 public:
     SideFile(const fs::path &target, const fs::path &dataFolder) : note_(dataFolder / kCopyNoteName)
     {
-        pattern_ = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+        pattern_ = (target.parent_path() / ("." + target.filename().string() + "." + std::string(kTemplate))).string();
+        // The note names the pattern before the copy is made, so that a kill between the two
+        // leaves a note without a copy, never a copy that no note names.
+        Fd note(::open(note_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+        const std::string line = pattern_ + "\n";
+        if (!note.valid() || !writeAll(note.get(), std::span(reinterpret_cast<const uint8_t *>(line.data()), line.size())))
+            ::unlink(note_.c_str());
         fd_ = ::mkstemp(pattern_.data());
         if (fd_ < 0)
             return;
         // Readable by Folivo and Dabrin as the file it replaces was, not only by its owner.
         ::fchmod(fd_, 0644);
-        Fd note(::open(note_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        const std::string line = pattern_ + "\n";
-        if (!note.valid() || !writeAll(note.get(), std::span(reinterpret_cast<const uint8_t *>(line.data()), line.size())))
-            ::unlink(note_.c_str());
     }
     SideFile(const SideFile &) = delete;
     SideFile &operator=(const SideFile &) = delete;
@@ -111,30 +219,25 @@ public:
     bool valid() const { return fd_ >= 0; }
     fs::path path() const { return pattern_; }
 
-    std::expected<uint64_t, BackupError> copyFrom(const fs::path &from, const CopyProgress &progress)
+    // The whole records of from, each piece checked before it is written: what takes the target's
+    // place is what was looked at. The count of data records.
+    std::expected<uint64_t, BackupError> copyFrom(const fs::path &from, RecordKind kind, const CopyProgress &progress)
     {
-        Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!in.valid())
-            return failure(BackupError::Code::Unreadable, {"无法打开 " + from.string(), "cannot open " + from.string()});
-        struct stat info {};
-        if (::fstat(in.get(), &info) != 0)
-            return failure(BackupError::Code::Unreadable, {"无法读取大小 " + from.string(), "cannot size " + from.string()});
-        if (!S_ISREG(info.st_mode))
-            return refusal(BackupError::Code::Unreadable, {from.string() + " 不是文件", from.string() + " is no file"});
-        const auto total = static_cast<uint64_t>(info.st_size);
-        std::vector<uint8_t> piece(kPiece);
-        uint64_t done = 0;
-        for (;;) {
-            const ssize_t n = shell::readUpTo(in.get(), piece);
-            if (n < 0)
-                return failure(BackupError::Code::Unreadable, {"无法读取 " + from.string(), "cannot read " + from.string()});
-            if (n == 0)
-                break;
-            if (!writeAll(fd_, std::span(piece).first(static_cast<size_t>(n))))
-                return failure(BackupError::Code::Unwritable, {"无法写入 " + pattern_, "cannot write " + pattern_});
-            done += static_cast<uint64_t>(n);
-            if (progress)
-                progress(std::min(done, total), total);
+        auto in = openSource(from);
+        if (!in)
+            return std::unexpected(in.error());
+        int writeErrno = 0;
+        const auto copied = copyRecords(in->get(), from, kind, progress, [&](std::span<const uint8_t> records) {
+            if (writeAll(fd_, records))
+                return true;
+            writeErrno = errno != 0 ? errno : EIO;
+            return false;
+        });
+        if (!copied && writeErrno == 0)
+            return std::unexpected(copied.error());
+        if (!copied) {
+            errno = writeErrno;
+            return failure(BackupError::Code::Unwritable, {"无法写入 " + pattern_, "cannot write " + pattern_});
         }
         if (::fsync(fd_) != 0)
             return failure(BackupError::Code::Unwritable, {"无法写入 " + pattern_, "cannot write " + pattern_});
@@ -142,7 +245,7 @@ public:
         fd_ = -1;
         if (::close(fd) != 0)
             return failure(BackupError::Code::Unwritable, {"无法写入 " + pattern_, "cannot write " + pattern_});
-        return done;
+        return *copied;
     }
 
     std::expected<void, BackupError> placeAs(const fs::path &target)
@@ -199,47 +302,10 @@ RecordKind recordKindOfFile(const fs::path &path)
 
 std::expected<uint64_t, BackupError> checkRecordFile(const fs::path &path, RecordKind kind)
 {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid())
-        return failure(BackupError::Code::Unreadable, {"无法打开 " + path.string(), "cannot open " + path.string()});
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        return failure(BackupError::Code::Unreadable, {"无法读取大小 " + path.string(), "cannot size " + path.string()});
-    const size_t size = recordSize(kind);
-    const auto bytes = static_cast<uint64_t>(info.st_size);
-    const std::string kindName = kind == RecordKind::Alarm ? "alarm history" : "record buffer";
-    const std::string kindNameZh = kind == RecordKind::Alarm ? "报警历史" : "记录缓冲";
-    if (!S_ISREG(info.st_mode) || bytes < size || bytes % size != 0)
-        return refusal(BackupError::Code::NotRecordFile,
-                       {path.string() + " 不是" + kindNameZh + "文件: 其大小不是 " + std::to_string(size) + " 字节记录的整数倍",
-                        path.string() + " is no " + kindName + " file: its size is not whole records of " +
-                            std::to_string(size) + " bytes"});
-    std::vector<uint8_t> piece(kPiece / size * size);
-    uint64_t at = 0;
-    while (at < bytes) {
-        const ssize_t n = shell::readUpTo(fd.get(), piece);
-        if (n <= 0 || static_cast<size_t>(n) % size != 0)
-            return failure(BackupError::Code::Unreadable, {"无法读取 " + path.string(), "cannot read " + path.string()});
-        for (size_t offset = 0; offset < static_cast<size_t>(n); offset += size, at += size) {
-            const std::span<const uint8_t> record = std::span(piece).subspan(offset, size);
-            if (at == 0) {
-                const auto header = headerRecord(kind);
-                if (!hasRecordFileTag(record) ||
-                    !std::equal(record.begin() + kBufferRecordSize, record.end(), header.begin() + kBufferRecordSize))
-                    return refusal(BackupError::Code::NotRecordFile,
-                                   {path.string() + " 不是" + kindNameZh + "文件: 文件头不同",
-                                    path.string() + " is no " + kindName + " file: its header differs"});
-                continue;
-            }
-            if (!plausibleTime(record, kind))
-                return refusal(BackupError::Code::NotRecordFile,
-                               {path.string() + " 不是" + kindNameZh + "文件: 第 " + std::to_string(at / size - 1) +
-                                    " 条记录没有时间戳",
-                                path.string() + " is no " + kindName + " file: record " + std::to_string(at / size - 1) +
-                                    " holds no time stamp"});
-        }
-    }
-    return bytes / size - 1;
+    auto in = openSource(path);
+    if (!in)
+        return std::unexpected(in.error());
+    return copyRecords(in->get(), path, kind, {}, [](std::span<const uint8_t>) { return true; });
 }
 
 namespace {
@@ -276,7 +342,8 @@ std::expected<void, BackupError> backupDatabase(const fs::path &database, const 
     if (!side.valid())
         return failure(BackupError::Code::Unwritable,
                        {"无法在旁边创建文件: " + target.string(), "cannot create a file beside " + target.string()});
-    if (auto copied = side.copyFrom(database, progress); !copied)
+    // Checked as a restore checks it, so that every backup made can be restored.
+    if (auto copied = side.copyFrom(database, recordKindOfFile(database), progress); !copied)
         return std::unexpected(copied.error());
     return side.placeAs(target);
 }
@@ -291,20 +358,17 @@ std::expected<uint64_t, BackupError> restoreDatabase(const fs::path &source, con
     if (!side.valid())
         return failure(BackupError::Code::Unwritable,
                        {"无法在旁边创建文件: " + database.string(), "cannot create a file beside " + database.string()});
-    if (auto copied = side.copyFrom(source, progress); !copied)
-        return std::unexpected(copied.error());
-    // The copy is checked, not the source: what replaces the database is what was looked at.
-    const auto count = checkRecordFile(side.path(), kind);
-    if (!count) {
-        BackupError refused = count.error();
-        // Both texts start with the path checked, the copy's: the user chose the source.
-        if (refused.code == BackupError::Code::NotRecordFile) {
-            refused.text = source.string() + refused.text.substr(side.path().string().size());
-            refused.chineseText = source.string() + refused.chineseText.substr(side.path().string().size());
-        }
-        return std::unexpected(refused);
-    }
-    if (auto placed = side.placeAs(database); !placed)
+    const auto count = side.copyFrom(source, kind, progress);
+    if (!count)
+        return std::unexpected(count.error());
+    // The record writer puts the copy in place: a drop of the database's oldest records it still
+    // has pending would otherwise bring the old records back over the restored ones.
+    std::expected<void, BackupError> placed;
+    replaceRecordFile(database, [&] {
+        placed = side.placeAs(database);
+        return placed.has_value();
+    });
+    if (!placed)
         return std::unexpected(placed.error());
     return *count;
 }
@@ -312,29 +376,50 @@ std::expected<uint64_t, BackupError> restoreDatabase(const fs::path &source, con
 std::vector<fs::path> removeLeftoverCopies(const fs::path &dataFolder)
 {
     std::vector<fs::path> removed;
-    std::error_code error;
     auto remove = [&](const fs::path &path) {
+        std::error_code error;
         if (isSideFileName(path.filename().string()) && fs::is_regular_file(fs::symlink_status(path, error)) &&
             fs::remove(path, error))
             removed.push_back(path);
     };
+    // The copies the pattern names: its name with six characters in place of the template's.
+    auto removeMadeFrom = [&](const fs::path &pattern) {
+        const std::string name = pattern.filename().string();
+        const std::string stem = name.substr(0, name.size() - kTemplate.size());
+        std::error_code error;
+        for (fs::directory_iterator it(pattern.parent_path(), error), end; !error && it != end; it.increment(error)) {
+            const std::string found = it->path().filename().string();
+            if (found.size() == name.size() && found.starts_with(stem))
+                remove(it->path());
+        }
+    };
     const fs::path note = dataFolder / kCopyNoteName;
     {
         // One path, written by this program; anything longer is no note of ours.
-        Fd fd(::open(note.c_str(), O_RDONLY | O_CLOEXEC));
+        Fd fd(::open(note.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         std::array<uint8_t, 4096> text{};
         const ssize_t n = fd.valid() ? shell::readUpTo(fd.get(), text) : -1;
         if (n > 0 && static_cast<size_t>(n) < text.size()) {
             std::string line(reinterpret_cast<const char *>(text.data()), static_cast<size_t>(n));
-            if (const size_t end = line.find('\n'); end != std::string::npos)
-                remove(fs::path(line.substr(0, end)));
+            if (const size_t end = line.find('\n'); end != std::string::npos) {
+                const fs::path named(line.substr(0, end));
+                // A note of an earlier version names the copy itself.
+                if (named.filename().string().ends_with(kTemplate))
+                    removeMadeFrom(named);
+                else
+                    remove(named);
+            }
         }
     }
+    std::error_code error;
     fs::remove(note, error);
     // Restores copy beside the database in the data folder; kills before the note was kept left
     // their copies there too.
     for (fs::directory_iterator it(dataFolder, error), end; !error && it != end; it.increment(error))
         remove(it->path());
+    // And the record writer's own copies of full files, cut short the same way.
+    for (auto &side : removeLeftoverSideFiles(dataFolder))
+        removed.push_back(std::move(side));
     return removed;
 }
 

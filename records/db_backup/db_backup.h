@@ -43,29 +43,31 @@ struct BackupError {
 // Bytes copied so far and the whole size; called after every piece.
 using CopyProgress = std::function<void(uint64_t done, uint64_t total)>;
 
-// Checks that the file holds the header and whole records of that kind: the tag, a size of whole
-// records, Alarm.db's zero header tail, and record time stamps that are dates and times.
+// Checks that the file is a regular file holding the header and records of that kind: the tag,
+// Alarm.db's zero header tail, and record time stamps that are dates and times. A last record cut
+// by a crash is not counted, as every reader of record files leaves it; the whole records counted.
 std::expected<uint64_t, BackupError> checkRecordFile(const std::filesystem::path &path, RecordKind kind);
 
 // The note in the data folder of the copy in progress.
 inline constexpr const char *kCopyNoteName = ".backup-copy";
 
-// Removes the copies that a backup or restore cut short by a kill left behind: the one its note
-// names, wherever it lies, and those beside the record files of the data folder. Only files
-// named as such a copy is named are removed. The paths removed.
+// Removes the copies that a backup or restore cut short by a kill left behind: those its note
+// names, wherever they lie, those beside the record files of the data folder, and the record
+// writer's side files there. Only files named as such a copy is named are removed. The paths
+// removed. At start, before any record is appended.
 std::vector<std::filesystem::path> removeLeftoverCopies(const std::filesystem::path &dataFolder);
 
-// Copies the database, which must be a record file of dataFolder, to target through a temporary
-// file beside target, renamed over it only when every byte is written and flushed: a failed
-// backup leaves an older target as it was.
+// Copies the whole records of the database, which must be a record file of dataFolder and pass
+// the restore's check, to target through a temporary file beside target, renamed over it only
+// when every byte is written and flushed: a failed backup leaves an older target as it was.
 std::expected<void, BackupError> backupDatabase(const std::filesystem::path &database,
                                                 const std::filesystem::path &target,
                                                 const std::filesystem::path &dataFolder,
                                                 const CopyProgress &progress = {});
 
-// Replaces the database, which must lie in dataFolder, by a copy of source when source is a
-// record file of the database's kind; the old file stays until the whole copy is in place. The
-// record count of the restored file.
+// Replaces the database, which must lie in dataFolder, by a copy of the whole records of source
+// when source is a record file of the database's kind; the old file stays until the whole copy is
+// in place, and the record writer puts it there. The record count of the restored file.
 std::expected<uint64_t, BackupError> restoreDatabase(const std::filesystem::path &source,
                                                      const std::filesystem::path &database,
                                                      const std::filesystem::path &dataFolder,

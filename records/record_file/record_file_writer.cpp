@@ -55,9 +55,39 @@ bool readAll(int fd, std::span<uint8_t> into, uint64_t offset)
     return true;
 }
 
+constexpr std::string_view kSideSuffix = ".writing";
+
 std::filesystem::path sidePath(const std::filesystem::path &path)
 {
-    return std::filesystem::path(path.string() + ".writing");
+    return std::filesystem::path(path.string() + std::string(kSideSuffix));
+}
+
+// The side file is made new, never opened through what lies at its name: a link planted there
+// would have its target truncated and filled with records. Whatever is there is a leftover of a
+// kill or a planted link; removing the name removes the link, not its target.
+Fd openSideFile(const std::filesystem::path &side)
+{
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    Fd fd(::open(side.c_str(), kFlags, 0644));
+    if (!fd.valid() && errno == EEXIST && ::unlink(side.c_str()) == 0)
+        fd = Fd(::open(side.c_str(), kFlags, 0644));
+    return fd;
+}
+
+// Whether the name still holds the file open as fd: another writer of the same side name (after
+// a clear, or a leftover removed by openSideFile) may have replaced it meanwhile.
+bool holdsFile(const std::filesystem::path &name, int fd)
+{
+    struct stat named {};
+    struct stat opened {};
+    return ::lstat(name.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+
+void unlinkIfHeld(const std::filesystem::path &name, int fd)
+{
+    if (holdsFile(name, fd))
+        ::unlink(name.c_str());
 }
 
 // A whole new content replaces the file in one rename: a reader or a copy sees the old file or
@@ -66,10 +96,19 @@ std::expected<void, RecordFileError> replaceFile(const std::filesystem::path &pa
                                                  const std::function<bool(int fd)> &fill)
 {
     const auto side = sidePath(path);
-    Fd fd(::open(side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    Fd fd = openSideFile(side);
     if (!fd.valid())
         return failure(RecordFileError::Code::Unwritable, 0, "无法创建 " + side.string(), "cannot create " + side.string());
-    if (!fill(fd.get()) || ::fsync(fd.get()) != 0 || !fd.close()) {
+    if (!fill(fd.get()) || ::fsync(fd.get()) != 0) {
+        auto result = failure(RecordFileError::Code::Unwritable, 0, "无法写入 " + side.string(), "cannot write " + side.string());
+        unlinkIfHeld(side, fd.get());
+        return result;
+    }
+    if (!holdsFile(side, fd.get())) {
+        errno = ENOENT;
+        return failure(RecordFileError::Code::Unwritable, 0, "无法写入 " + side.string(), "cannot write " + side.string());
+    }
+    if (!fd.close()) {
         auto result = failure(RecordFileError::Code::Unwritable, 0, "无法写入 " + side.string(), "cannot write " + side.string());
         ::unlink(side.c_str());
         return result;
@@ -171,10 +210,26 @@ public:
             thread_.join();
         std::lock_guard hold(lock);
         completeAll();
+        closing_.clear();
     }
 
     // The rest with the lock held.
     bool running(const std::string &path) const { return jobs_.contains(path); }
+    // The jobs of the file at path, under whatever name each was started: a table may name the
+    // file another way than the writer does.
+    std::vector<std::string> jobsOf(const std::filesystem::path &path) const
+    {
+        struct stat named {};
+        const bool known = ::stat(path.c_str(), &named) == 0;
+        std::vector<std::string> found;
+        for (const auto &[jobPath, job] : jobs_) {
+            struct stat other {};
+            if (jobPath == path.string() || (known && ::stat(jobPath.c_str(), &other) == 0 &&
+                                             other.st_dev == named.st_dev && other.st_ino == named.st_ino))
+                found.push_back(jobPath);
+        }
+        return found;
+    }
     void start(const std::string &path, size_t size, uint64_t drop)
     {
         auto job = std::make_shared<RollOverJob>();
@@ -196,14 +251,16 @@ public:
         complete(*found->second);
         jobs_.erase(found);
     }
-    // A file removed while its copy is made stays removed.
+    // A file removed or replaced while its copy is made stays as it was left: the copy of its old
+    // records never takes its place.
     void cancel(const std::string &path)
     {
         const auto found = jobs_.find(path);
         if (found == jobs_.end())
             return;
         if (found->second->state == RollOverJob::State::Ready) {
-            ::unlink(sidePath(path).c_str());
+            unlinkIfHeld(sidePath(path), found->second->to->get());
+            closeLater(*found->second);
             jobs_.erase(found);
         } else {
             found->second->cancelled = true;
@@ -236,11 +293,30 @@ private:
         std::erase_if(jobs_, [](const auto &j) { return j.second->state == RollOverJob::State::Ready; });
     }
 
+    // The old file's last handle goes on the worker: once renamed over, closing it frees its
+    // megabytes, which took milliseconds inside the append that did the rename.
+    void closeLater(RollOverJob &job)
+    {
+        for (std::optional<Fd> *fd : {&job.from, &job.to})
+            if (*fd && fd->value().valid())
+                closing_.push_back(std::move(**fd));
+        if (!closing_.empty())
+            wake_.notify_all();
+    }
+
     void work()
     {
         std::unique_lock held(lock);
         for (;;) {
-            wake_.wait(held, [&] { return stopping_ || !queue_.empty(); });
+            wake_.wait(held, [&] { return stopping_ || !queue_.empty() || !closing_.empty(); });
+            if (!closing_.empty()) {
+                std::vector<Fd> closing = std::move(closing_);
+                closing_.clear();
+                held.unlock();
+                closing.clear();
+                held.lock();
+                continue;
+            }
             if (queue_.empty())
                 return;
             const std::shared_ptr<RollOverJob> job = std::move(queue_.front());
@@ -251,7 +327,9 @@ private:
             if (copied && !job->cancelled) {
                 job->state = RollOverJob::State::Ready;
             } else {
-                ::unlink(sidePath(job->path).c_str());
+                if (job->to && job->to->valid())
+                    unlinkIfHeld(sidePath(job->path), job->to->get());
+                closeLater(*job);
                 jobs_.erase(job->path);
             }
             done_.notify_all();
@@ -259,12 +337,13 @@ private:
     }
 
     static bool copy(RollOverJob &job);
-    static void complete(RollOverJob &job);
+    void complete(RollOverJob &job);
 
     std::condition_variable wake_;
     std::condition_variable done_;
     std::deque<std::shared_ptr<RollOverJob>> queue_;
     std::map<std::string, std::shared_ptr<RollOverJob>> jobs_;
+    std::vector<Fd> closing_;
     bool stopping_ = false;
     std::thread thread_;
 };
@@ -307,8 +386,7 @@ bool RollOverWorker::copy(RollOverJob &job)
     job.from.emplace(::open(job.path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!job.from->valid())
         return false;
-    const auto side = sidePath(job.path);
-    job.to.emplace(::open(side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    job.to.emplace(openSideFile(sidePath(job.path)));
     if (!job.to->valid())
         return false;
     const size_t size = job.size;
@@ -320,17 +398,47 @@ bool RollOverWorker::copy(RollOverJob &job)
            ::fsync(job.to->get()) == 0;
 }
 
-// The samples taken during the copy: a few records, flushed like any other append.
+// The samples taken during the copy: a few records, flushed like any other append. The new file is
+// closed here, after its flush a quick close; the old one on the worker.
 void RollOverWorker::complete(RollOverJob &job)
 {
     const size_t size = job.size;
     const auto side = sidePath(job.path);
     const uint64_t now = wholeUnits(job.from->get(), size);
+    if (!holdsFile(side, job.to->get())) {
+        closeLater(job);
+        return;
+    }
     if (now < job.copied ||
         !copyRecords(job.from->get(), job.to->get(), job.copied * size, now * size, (job.copied - job.drop) * size,
                      size, Numbering::ByNewPlace) ||
         !job.to->close() || ::rename(side.c_str(), job.path.c_str()) != 0)
         ::unlink(side.c_str());
+    closeLater(job);
+}
+
+// With the worker's lock held: appends and the rename of a dropped file's copy may not run meanwhile.
+std::expected<uint64_t, RecordFileError> ensureRecordFileHeld(const std::filesystem::path &path, RecordKind kind)
+{
+    const size_t size = recordSize(kind);
+    const auto bytes = fileSize(path);
+    if (bytes && *bytes >= size)
+        return recordCountForSize(*bytes, size);
+    if (!bytes && bytes.error().code != RecordFileError::Code::Missing)
+        return std::unexpected(bytes.error());
+    // A data folder nobody made (a fresh simulation, a removed RunDat) would lose every record.
+    if (path.has_parent_path()) {
+        std::error_code made;
+        std::filesystem::create_directories(path.parent_path(), made);
+        if (made)
+            return std::unexpected(RecordFileError{RecordFileError::Code::Unwritable, 0,
+                                                   "cannot create " + path.parent_path().string() + ": " + made.message(),
+                                                   "无法创建 " + path.parent_path().string() + ": " + made.message()});
+    }
+    const auto header = headerRecord(kind);
+    if (auto made = replaceFile(path, [&](int fd) { return writeAll(fd, header, 0); }); !made)
+        return std::unexpected(made.error());
+    return 0;
 }
 
 using RecordBuilder = std::function<std::vector<uint8_t>(uint32_t sequence)>;
@@ -341,7 +449,7 @@ std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem:
     RollOverWorker &worker = RollOverWorker::instance();
     std::lock_guard hold(worker.lock);
     worker.completeIfReady(path.string());
-    const auto existing = ensureRecordFile(path, kind);
+    const auto existing = ensureRecordFileHeld(path, kind);
     if (!existing)
         return std::unexpected(existing.error());
     const size_t size = recordSize(kind);
@@ -354,8 +462,7 @@ std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem:
     uint64_t count = recordCountForSize(static_cast<uint64_t>(info.st_size), size);
     const bool dropping = capacity.records != 0 && capacity.whenFull == Capacity::WhenFull::DropOldest;
     const uint64_t step = capacity.dropAtOnce != 0 ? capacity.dropAtOnce : rollOverStep(capacity.records);
-    // A file that drops a set number at once (the alarm history, one by one, to keep exactly its
-    // limit) is rewritten at once as well.
+    // A file told to drop a set number at once is rewritten at once as well.
     const bool background = dropping && capacity.dropAtOnce == 0 &&
                             (capacity.records - std::min<uint64_t>(capacity.records, step)) * size >
                                 kBackgroundRollOverBytes;
@@ -397,25 +504,9 @@ uint64_t rollOverStep(uint32_t capacity)
 
 std::expected<uint64_t, RecordFileError> ensureRecordFile(const std::filesystem::path &path, RecordKind kind)
 {
-    const size_t size = recordSize(kind);
-    const auto bytes = fileSize(path);
-    if (bytes && *bytes >= size)
-        return recordCountForSize(*bytes, size);
-    if (!bytes && bytes.error().code != RecordFileError::Code::Missing)
-        return std::unexpected(bytes.error());
-    // A data folder nobody made (a fresh simulation, a removed RunDat) would lose every record.
-    if (path.has_parent_path()) {
-        std::error_code made;
-        std::filesystem::create_directories(path.parent_path(), made);
-        if (made)
-            return std::unexpected(RecordFileError{RecordFileError::Code::Unwritable, 0,
-                                                   "cannot create " + path.parent_path().string() + ": " + made.message(),
-                                                   "无法创建 " + path.parent_path().string() + ": " + made.message()});
-    }
-    const auto header = headerRecord(kind);
-    if (auto made = replaceFile(path, [&](int fd) { return writeAll(fd, header, 0); }); !made)
-        return std::unexpected(made.error());
-    return 0;
+    RollOverWorker &worker = RollOverWorker::instance();
+    std::lock_guard hold(worker.lock);
+    return ensureRecordFileHeld(path, kind);
 }
 
 std::expected<AppendResult, RecordFileError> appendBufferRecord(const std::filesystem::path &path,
@@ -466,6 +557,44 @@ bool removeRecordFile(const std::filesystem::path &path)
     std::lock_guard hold(worker.lock);
     worker.cancel(path.string());
     return ::unlink(path.c_str()) == 0;
+}
+
+bool replaceRecordFile(const std::filesystem::path &path, const std::function<bool()> &place)
+{
+    RollOverWorker &worker = RollOverWorker::instance();
+    std::lock_guard hold(worker.lock);
+    const auto pending = worker.jobsOf(path);
+    if (!place())
+        return false;
+    for (const auto &job : pending)
+        worker.cancel(job);
+    return true;
+}
+
+bool rollOverPending(const std::filesystem::path &path)
+{
+    RollOverWorker &worker = RollOverWorker::instance();
+    std::lock_guard hold(worker.lock);
+    return worker.running(path.string());
+}
+
+std::vector<std::filesystem::path> removeLeftoverSideFiles(const std::filesystem::path &folder)
+{
+    std::vector<std::filesystem::path> removed;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.ends_with(std::string(".db") + std::string(kSideSuffix)))
+            continue;
+        // A link is removed itself, never what it points to; a folder of that name is not ours.
+        std::error_code unknown;
+        const auto type = std::filesystem::symlink_status(it->path(), unknown).type();
+        if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::symlink)
+            continue;
+        if (::unlink(it->path().c_str()) == 0)
+            removed.push_back(it->path());
+    }
+    return removed;
 }
 
 void finishRollOvers()

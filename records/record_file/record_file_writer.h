@@ -8,7 +8,9 @@
 #include <array>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 namespace records {
 
@@ -56,6 +58,20 @@ std::expected<uint64_t, RecordFileError> keepNewestRecords(const std::filesystem
 // False when there was no file or it could not be removed. A drop of its oldest records still
 // running does not bring it back.
 bool removeRecordFile(const std::filesystem::path &path);
+
+// Puts another whole file in place of a record file (a restore). place renames it into place and
+// says whether it did; it runs with the writer's lock held, so that no append goes on meanwhile,
+// and afterwards a drop of the file's oldest records still pending is cancelled: its copy of the
+// old records would otherwise replace the new file at the next append.
+bool replaceRecordFile(const std::filesystem::path &path, const std::function<bool()> &place);
+
+// Whether the file's oldest records are being dropped on the worker thread: until the copy takes
+// the file's place, appends go on into the old file.
+bool rollOverPending(const std::filesystem::path &path);
+
+// Removes the writer's side files ("Buffer1.db.writing") that a kill left in the folder, links
+// among them (never their targets); the paths removed. Only at start, before any append.
+std::vector<std::filesystem::path> removeLeftoverSideFiles(const std::filesystem::path &folder);
 
 // Waits for the worker's copies of full files and renames them into place, which otherwise
 // the next append to each file does.

@@ -15,6 +15,8 @@ namespace {
 
 // 8454143, the platform's blue-green-red order.
 const QColor kBackground(0xFF, 0xFF, 0x80);
+constexpr int kHorizontalColumns = 11;
+constexpr int kVerticalColumns = 4;
 
 QSize desktopSize()
 {
@@ -35,8 +37,8 @@ TSimulateKerFrm::TSimulateKerFrm(KeyPadSite &site, QWidget *parent)
     yellow.setColor(QPalette::Window, kBackground);
     setPalette(yellow);
     setAutoFillBackground(true);
-    Panel1 = buildPanel("Panel1", key_pad::kHorizontalSize, 11, HorizontalKeys);
-    Panel2 = buildPanel("Panel2", key_pad::kVerticalSize, 4, VerticalKeys);
+    Panel1 = buildPanel("Panel1", key_pad::kHorizontalSize, kHorizontalColumns, HorizontalKeys);
+    Panel2 = buildPanel("Panel2", key_pad::kVerticalSize, kVerticalColumns, VerticalKeys);
     showLayout();
 }
 
@@ -47,26 +49,44 @@ QFrame *TSimulateKerFrm::buildPanel(const char *name, QSize size, int columns,
     panel->setObjectName(QLatin1String(name));
     panel->setToolTip(QStringLiteral("双击改变布局"));
     panel->installEventFilter(this);
-    const int rows = (key_pad::kKeyCount + columns - 1) / columns;
-    // Every key is as large as the widest caption needs at the desktop's font ("PC连接"), never
-    // smaller than the pad was drawn with.
-    int w = size.width() / columns, h = size.height() / rows;
-    const QFontMetrics metrics(font());
-    for (int code = 1; code <= key_pad::kKeyCount; ++code) {
-        w = std::max(w, metrics.horizontalAdvance(key_pad::KeyCaption(code)) + 14);
-        h = std::max(h, metrics.height() + 10);
-    }
-    panel->setFixedSize(std::max(size.width(), w * columns), std::max(size.height(), h * rows));
     for (int code = 1; code <= key_pad::kKeyCount; ++code) {
         auto *key = new QPushButton(key_pad::KeyCaption(code), panel);
         key->setObjectName(QStringLiteral("%1Key%2").arg(QLatin1String(name)).arg(code));
         key->setProperty("Tag", code);
         key->setFocusPolicy(Qt::NoFocus);
-        key->setGeometry((code - 1) % columns * w + 1, (code - 1) / columns * h + 1, w - 2, h - 2);
         connect(key, &QPushButton::clicked, this, [this, code] { BitBtn1Click(code); });
         keys[static_cast<size_t>(code - 1)] = key;
     }
+    fitKeys(panel, size, columns, keys);
     return panel;
+}
+
+void TSimulateKerFrm::fitKeys(QFrame *panel, QSize size, int columns,
+                              const std::array<QPushButton *, key_pad::kKeyCount> &keys)
+{
+    const int rows = (key_pad::kKeyCount + columns - 1) / columns;
+    // Every key is as large as the widest caption it shows needs at the desktop's font, in the
+    // language the captions are in now, never smaller than the pad was drawn with.
+    int w = size.width() / columns, h = size.height() / rows;
+    const QFontMetrics metrics(font());
+    for (const QPushButton *key : keys) {
+        w = std::max(w, metrics.horizontalAdvance(key->text()) + 14);
+        h = std::max(h, metrics.height() + 10);
+    }
+    panel->setFixedSize(std::max(size.width(), w * columns), std::max(size.height(), h * rows));
+    for (int code = 1; code <= key_pad::kKeyCount; ++code)
+        keys[static_cast<size_t>(code - 1)]->setGeometry((code - 1) % columns * w + 1, (code - 1) / columns * h + 1,
+                                                         w - 2, h - 2);
+}
+
+void TSimulateKerFrm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || Panel1 == nullptr || Panel2 == nullptr)
+        return;
+    fitKeys(Panel1, key_pad::kHorizontalSize, kHorizontalColumns, HorizontalKeys);
+    fitKeys(Panel2, key_pad::kVerticalSize, kVerticalColumns, VerticalKeys);
+    showLayout();
 }
 
 void TSimulateKerFrm::setTag(int tag)

@@ -50,6 +50,7 @@ public:
     void FormDblClick();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -58,6 +59,8 @@ protected:
 
 private:
     QFrame *buildPanel(const char *name, QSize size, int columns, std::array<QPushButton *, key_pad::kKeyCount> &keys);
+    // Sizes the keys for the captions they show now: a language file gives other captions.
+    void fitKeys(QFrame *panel, QSize size, int columns, const std::array<QPushButton *, key_pad::kKeyCount> &keys);
     key_pad::Layout layout() const { return tag_ == 1 ? key_pad::Layout::Vertical : key_pad::Layout::Horizontal; }
     void showLayout();
     void FormShow();

@@ -2,6 +2,7 @@
 // they plot, written as 8 hexadecimal digits.
 #include "screen_runtime/refresh/pass_kinds.h"
 
+#include "screen_model/element_kinds.h"
 #include "shell/helpers/helpers.h"
 #include "shell/registers/register_images.h"
 
@@ -48,17 +49,45 @@ void renderOnNewSum(SlotPass &p, uint32_t sum)
         p.render();
 }
 
-int pensInUse(std::string_view parameters, std::initializer_list<int> positions)
+} // namespace
+
+TrendParameters ParseTrendParameters(int kind, std::string_view text1, std::string_view text2)
 {
-    int pens = 0;
-    for (int position : positions) {
-        if (shell::HexFieldToInt(parameters, position, 1) > 0)
-            ++pens;
-    }
-    return pens;
+    if (kind != screen_model::ekSSTrend && kind != screen_model::ekXYTrend)
+        return {};
+    std::array<char, 100> joined{};
+    const size_t n1 = std::min(text1.size(), joined.size());
+    const size_t n2 = std::min(text2.size(), joined.size() - n1);
+    std::copy_n(text1.data(), n1, joined.data());
+    std::copy_n(text2.data(), n2, joined.data() + n1);
+    const std::string_view text(joined.data(), n1 + n2);
+    const auto field = [&](int from, int count) { return shell::HexFieldToInt(text, from, count); };
+    // Each pen's first field is its "in use" digit.
+    const bool block = kind == screen_model::ekSSTrend;
+    TrendParameters t;
+    for (int position : block ? std::array{1, 29, 57} : std::array{1, 26, 51})
+        t.pens += field(position, 1) > 0 ? 1 : 0;
+    if (!block)
+        return t;
+    t.points = field(22, 2);
+    t.byRegister = field(78, 1) == 1;
+    t.showRegister = field(79, 4);
+    t.showValue = field(83, 2);
+    t.extra = static_cast<uint32_t>(field(10, 8));
+    return t;
 }
 
-} // namespace
+const TrendParameters &RefreshPass::trendParameters(const screen_model::ElementTable &e, size_t slot)
+{
+    ParsedTrend &parsed = trends_[slot];
+    if (parsed.kind != e.Kind[slot] || !(parsed.text1 == e.Text1[slot]) || !(parsed.text2 == e.Text2[slot])) {
+        parsed.kind = e.Kind[slot];
+        parsed.text1 = e.Text1[slot];
+        parsed.text2 = e.Text2[slot];
+        parsed.parameters = ParseTrendParameters(parsed.kind, parsed.text1.view(), parsed.text2.view());
+    }
+    return parsed.parameters;
+}
 
 void LSTrendStep(SlotPass &p)
 {
@@ -71,26 +100,22 @@ void SSTrendStep(SlotPass &p)
     const size_t s = at(p);
     const int a = p.e.AreaFormat[s] >> 4;
     const int d = std::min(p.e.AreaFormat[s] & 15, 1);   // 1: the values are 32-bit
-    const std::string_view fields = p.parameters();
-    const bool byRegister = shell::HexFieldToInt(fields, 78, 1) == 1;
-    const int32_t showRegister = shell::HexFieldToInt(fields, 79, 4);
-    const int64_t points = shell::HexFieldToInt(fields, 22, 2);
-    const int64_t total = points * (d + 1) * pensInUse(fields, {1, 29, 57});
+    const TrendParameters &t = p.pass.trendParameters(p.e, s);
+    const int64_t total = int64_t{t.points} * (d + 1) * t.pens;
     const uint16_t first = p.e.Address[s];
 
     blockEntries(p, a, first, total);
-    if (byRegister)
-        p.entry(0, a, showRegister, 1);
+    if (t.byRegister)
+        p.entry(0, a, t.showRegister, 1);
 
-    if (byRegister) {
-        p.show(p.W(a, showRegister) == shell::HexFieldToInt(fields, 83, 2));
+    if (t.byRegister) {
+        p.show(p.W(a, t.showRegister) == t.showValue);
         if (!p.ctl.visible)
             return;
     }
     uint32_t sum = sumOfWords(p, a, first, total);
-    const auto extra = static_cast<uint32_t>(shell::HexFieldToInt(fields, 10, 8));
-    if ((extra & 0x80000000u) != 0) {
-        const uint16_t r = static_cast<uint16_t>(extra);
+    if ((t.extra & 0x80000000u) != 0) {
+        const uint16_t r = static_cast<uint16_t>(t.extra);
         p.reads(0, a, r, d + 1);
         sum += p.W(a, r);
         if (d == 1)
@@ -103,8 +128,7 @@ void XYTrendStep(SlotPass &p)
 {
     const size_t s = at(p);
     const int a = p.e.AreaFormat[s] >> 4;
-    const std::string_view fields = p.parameters();
-    const int64_t total = static_cast<int64_t>(std::max(p.e.Param1[s], 0)) * pensInUse(fields, {1, 26, 51}) * 2;
+    const int64_t total = static_cast<int64_t>(std::max(p.e.Param1[s], 0)) * p.pass.trendParameters(p.e, s).pens * 2;
     const uint16_t first = p.e.Address[s];
     const bool byRegister = p.e.Opt2[s] != 0;
 

@@ -81,6 +81,8 @@ public:
     void entry(int isBit, int area, int64_t address, int64_t count);
     // A range the slot reads that the scheme does not name.
     void reads(int isBit, int area, int64_t address, int64_t count);
+    // After the step: the ranges noted in an earlier pass that this one no longer read go.
+    void keepReads();
 
     void show(bool visible);
     void enable(bool enabled);
@@ -105,13 +107,11 @@ public:
     int64_t clockSecond();
     std::string_view dateText();
     std::string_view timeText();
-    // Text1 followed by Text2: the element's parameter string.
-    std::string_view parameters();
 
 private:
     PassInputs &in_;
     PassClock &clock_;
-    std::array<char, 100> parameters_;   // filled before use: no clearing per slot
+    size_t readsNoted_ = 0;
 };
 
 // What every kind's step reads first: its slot as an index of the table, one bit of a field, and

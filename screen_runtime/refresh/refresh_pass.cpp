@@ -5,6 +5,8 @@
 #include "shell/helpers/helpers.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace screen_refresh {
 
@@ -59,6 +61,72 @@ constexpr bool drawnBetweenPasses(int kind)
     return kind != ekFan && kind != ekAlarmMessage && kind != ekLSTrend && kind != ekSound && kind != ekMemo;
 }
 
+// The kinds whose step is a function of the registers, the element and its control alone and
+// that draw only what changed: with none of these changed a second step finds nothing to do.
+// Clocks, blinking lamps, flows, the alarm line, the record trends, bars and the arc gauge (drawn
+// in every pass), the sound and the notepad move with time or outside the images.
+bool movesOnlyWithItsInputs(const ElementTable &e, size_t s)
+{
+    switch (e.Kind[s]) {
+    case ekText:
+    case ekRegister:
+    case ekDText:
+    case ekFunKey:
+    case ekChText:
+    case ekBmp:
+    case ekGif:
+    case ekRectangle:
+    case ekSunkenBox:
+    case ekRaisedBox:
+    case ekGradientBox5:
+    case ekGradientBox6:
+    case ekEllipse:
+    case ekConduit:
+    case ekSSTrend:
+    case ekXYTrend:
+    case ekMonogram:
+    case ekMeter:
+    case ekBitManipulation:
+    case ekHand:
+    case ekTrackBar:
+    case ekDropDownBox:
+    case ekMultiStateSwitch:
+    case ekMultiStateView:
+    case ekQRCode: return true;
+    case ekLamp: return e.Opt3[s] == 0;   // not blinking
+    case ekDrawLED: return e.Param5[s] != 1 && e.Param5[s] != 2;   // not the date or the time
+    default: return false;
+    }
+}
+
+// The steps that keep counters in the element table: blinking, the flow's phase, the alarm
+// line's pace, the sound's arming.
+constexpr bool keepsCountsInTable(int kind)
+{
+    return kind == ekLamp || kind == ekFlowBlock || kind == ekAlarmMessage || kind == ekSound;
+}
+
+// Hands every call on to the window's sink, counting those that change what is shown.
+class NoticingSink final : public RefreshSink {
+public:
+    explicit NoticingSink(RefreshSink &sink) : sink_(sink) {}
+    long changes = 0;
+
+    void Render(int slot) override { ++changes, sink_.Render(slot); }
+    void ShowControl(int slot, bool visible) override { ++changes, sink_.ShowControl(slot, visible); }
+    void EnableControl(int slot, bool enabled) override { ++changes, sink_.EnableControl(slot, enabled); }
+    void RunGif(int slot, bool running) override { ++changes, sink_.RunGif(slot, running); }
+    void PlaySound(int number) override { ++changes, sink_.PlaySound(number); }
+    void SetQRCode(int slot, std::string_view code) override { ++changes, sink_.SetQRCode(slot, code); }
+    void RefreshNotepad(int slot) override { ++changes, sink_.RefreshNotepad(slot); }
+    int64_t ClockSecond() override { return sink_.ClockSecond(); }
+    std::string DateText(int64_t second) override { return sink_.DateText(second); }
+    std::string TimeText(int64_t second) override { return sink_.TimeText(second); }
+
+private:
+    RefreshSink &sink_;
+};
+
 bool readsChanged(const std::vector<SlotRead> &reads, const registers::ImageChanged &changed)
 {
     return std::ranges::any_of(reads, [&](const SlotRead &r) {
@@ -74,32 +142,138 @@ std::string ControlNameOf(int kind, int slot)
     return prefix + std::to_string(slot);
 }
 
-PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &sink)
+// The element fields the steps read, one array each: where an element lies, its size and its
+// colours are the renderers' business, and its texts only a trend's step reads.
+template <class Kept, class Table, class Each>
+void eachStepField(Kept &kept, Table &table, Each each)
+{
+    each(kept.Kind, table.Kind);
+    each(kept.AreaFormat, table.AreaFormat);
+    each(kept.Opt1, table.Opt1);
+    each(kept.Opt2, table.Opt2);
+    each(kept.Opt3, table.Opt3);
+    each(kept.Param5, table.Param5);
+    each(kept.Address, table.Address);
+    each(kept.Param3, table.Param3);
+    each(kept.Style, table.Style);
+    each(kept.Flags, table.Flags);
+    each(kept.Param4, table.Param4);
+    each(kept.Param1, table.Param1);
+    each(kept.Param2, table.Param2);
+}
+
+bool RefreshPass::stepFieldsUnchanged(const ElementTable &e) const
+{
+    bool same = true;
+    eachStepField(stepFields_, e, [&](const auto &kept, const auto &now) {
+        same = same && std::memcmp(kept.data(), now.data(), sizeof kept) == 0;
+    });
+    // A trend's texts are those its parameters were parsed from when the pass last visited it.
+    for (const uint8_t slot : skippable_) {
+        const auto s = size_t{slot};
+        if (same && (e.Kind[s] == ekSSTrend || e.Kind[s] == ekXYTrend))
+            same = trends_[s].kind == e.Kind[s] && trends_[s].text1 == e.Text1[s] && trends_[s].text2 == e.Text2[s];
+    }
+    return same;
+}
+
+bool RefreshPass::unchangedSinceLastPass(const PassInputs &in) const
+{
+    if (!settled_ || ReadSchemePending || seen_.model != &in.model || seen_.controls != &in.controls
+        || seen_.words != in.words.generation() || seen_.bits != in.bits.generation()
+        || seen_.protocols.link1 != in.protocols.link1 || seen_.protocols.link2 != in.protocols.link2
+        || seen_.newestAlarm != in.NewestAlarm || !stepFieldsUnchanged(in.model.ElementTable))
+        return false;
+    // Only the controls of the slots a pass would skip: the others it visits anyway.
+    return std::ranges::all_of(skippable_, [&](uint8_t slot) { return controlsSeen_[slot] == in.controls[slot]; });
+}
+
+// Fields kept that are older than the pass only cost the next pass its skipping: the check
+// before it compares them.
+void RefreshPass::remember(const PassInputs &in, uint64_t words, uint64_t bits, bool everySlot, bool tableMoved)
+{
+    seen_ = {&in.model, &in.controls, words, bits, in.protocols, in.NewestAlarm};
+    if (everySlot || tableMoved)
+        eachStepField(stepFields_, in.model.ElementTable, [](auto &kept, const auto &now) { kept = now; });
+    // The pass changed only the controls of the slots it visited.
+    const auto keep = [&](uint8_t slot) {
+        const SlotControl &c = in.controls[slot];
+        if (!(controlsSeen_[slot] == c))
+            controlsSeen_[slot] = {c.exists, c.visible, c.enabled, c.Tag, c.Hint};
+    };
+    if (everySlot)
+        std::ranges::for_each(skippable_, keep);
+    std::ranges::for_each(timeMoved_, keep);
+}
+
+PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
 {
     PassResult result;
     if (++TickCount > 20) {
         TickCount = 0;
         TrendTick = true;
     }
+    // Taken before any slot reads: a write while the pass runs is seen by the next one.
+    const uint64_t wordsNow = in.words.generation();
+    const uint64_t bitsNow = in.bits.generation();
+    const bool skip = ++passesSinceFull_ < kFullPassEvery && unchangedSinceLastPass(in);
+    if (!skip)
+        passesSinceFull_ = 0;
     if (ReadSchemePending)
         scheme.clear();
+    NoticingSink sink(windowSink);
+    // Settled again only when no step that moves only with its inputs changed anything: one that
+    // drew may find its own drawing's traces in the next pass.
+    bool changedNothing = true;
+    bool countsInTable = false;
     PassClock clock;
+    // A pass that skips visits the slots time moves, as the last full pass found them.
+    const auto visitSlot = [&](int slot, bool onlyInputs) {
+        const auto s = static_cast<size_t>(slot);
+        const int kind = in.model.ElementTable.Kind[s];
+        const KindStep step = kind <= kLastKind ? kSteps[static_cast<size_t>(kind)] : nullptr;
+        if (step == nullptr)
+            return;
+        if (skipped.test(s)) {
+            reads[s].clear();
+            return;
+        }
+        countsInTable = countsInTable || keepsCountsInTable(kind);
+        in.model.CurrentSlot = slot;
+        if (needsControl(kind) && !in.controls[s].exists) {
+            reads[s].clear();
+            if (!result.missingControl)
+                result.missingControl = slot;
+            return;
+        }
+        const long before = sink.changes;
+        SlotPass p(in, sink, *this, clock, slot, true);
+        step(p);
+        p.keepReads();
+        if (onlyInputs && sink.changes != before)
+            changedNothing = false;
+    };
     int slot = 0;
     try {
-        for (; slot < kSlotCount; ++slot) {
-            reads[static_cast<size_t>(slot)].clear();
-            const int kind = in.model.ElementTable.Kind[static_cast<size_t>(slot)];
-            const KindStep step = kind <= kLastKind ? kSteps[static_cast<size_t>(kind)] : nullptr;
-            if (step == nullptr || skipped.test(static_cast<size_t>(slot)))
-                continue;
-            in.model.CurrentSlot = slot;
-            if (needsControl(kind) && !in.controls[static_cast<size_t>(slot)].exists) {
-                if (!result.missingControl)
-                    result.missingControl = slot;
-                continue;
+        if (skip) {
+            for (const uint8_t timed : timeMoved_) {
+                slot = timed;
+                visitSlot(slot, false);
             }
-            SlotPass p(in, sink, *this, clock, slot, true);
-            step(p);
+        } else {
+            skippable_.clear();
+            timeMoved_.clear();
+            for (; slot < kSlotCount; ++slot) {
+                const auto s = static_cast<size_t>(slot);
+                const int kind = in.model.ElementTable.Kind[s];
+                if (kind > kLastKind || kSteps[static_cast<size_t>(kind)] == nullptr) {
+                    reads[s].clear();
+                    continue;
+                }
+                const bool onlyInputs = movesOnlyWithItsInputs(in.model.ElementTable, s);
+                (onlyInputs ? skippable_ : timeMoved_).push_back(static_cast<uint8_t>(slot));
+                visitSlot(slot, onlyInputs);
+            }
         }
     } catch (...) {
         result.endedAt = slot;
@@ -112,6 +286,13 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &sink)
         result.sendScheme = true;
     }
     TrendTick = false;
+    lastSkipped_ = skip;
+    settled_ = changedNothing && !result.endedAt;
+    // Only a settled pass is followed by one that may skip; after any other the next one visits
+    // every slot, so there is nothing to keep. A renderer may write the table too (a gauge's
+    // cached text).
+    if (settled_)
+        remember(in, wordsNow, bitsNow, !skip, countsInTable || sink.changes > 0);
     return result;
 }
 
@@ -120,6 +301,8 @@ PassResult RefreshPass::DrawChanged(PassInputs &in, const registers::ImageChange
     PassResult result;
     if (changed.empty())
         return result;
+    // What it draws is the next pass's to check again.
+    settled_ = false;
     PassClock clock;
     int slot = 0;
     try {
@@ -160,11 +343,27 @@ void SlotPass::entry(int isBit, int area, int64_t address, int64_t count)
     reads(isBit, area, address, count);
 }
 
+// A slot reads the same ranges pass after pass: they are written over in place, in the order
+// read, and the list changes length only when the slot reads more or fewer of them.
 void SlotPass::reads(int isBit, int area, int64_t address, int64_t count)
 {
     // A drawing between passes reads what the pass noted, and notes nothing.
-    if (counting && area >= 0 && area < registers::kAreaCount)
-        pass.reads[static_cast<size_t>(slot)].push_back({isBit != 0, static_cast<uint8_t>(area), address, count});
+    if (!counting || area < 0 || area >= registers::kAreaCount)
+        return;
+    std::vector<SlotRead> &noted = pass.reads[static_cast<size_t>(slot)];
+    const SlotRead read{isBit != 0, static_cast<uint8_t>(area), address, count};
+    if (readsNoted_ < noted.size())
+        noted[readsNoted_] = read;
+    else
+        noted.push_back(read);
+    ++readsNoted_;
+}
+
+void SlotPass::keepReads()
+{
+    std::vector<SlotRead> &noted = pass.reads[static_cast<size_t>(slot)];
+    if (noted.size() > readsNoted_)
+        noted.resize(readsNoted_);
 }
 
 void SlotPass::show(bool visible)
@@ -218,17 +417,6 @@ std::string_view SlotPass::timeText()
     if (!clock_.time)
         clock_.time = sink.TimeText(clockSecond());
     return *clock_.time;
-}
-
-std::string_view SlotPass::parameters()
-{
-    const std::string_view t1 = e.Text1[static_cast<size_t>(slot)].view();
-    const std::string_view t2 = e.Text2[static_cast<size_t>(slot)].view();
-    const size_t n1 = std::min(t1.size(), parameters_.size());
-    const size_t n2 = std::min(t2.size(), parameters_.size() - n1);
-    std::copy_n(t1.data(), n1, parameters_.data());
-    std::copy_n(t2.data(), n2, parameters_.data() + n1);
-    return {parameters_.data(), n1 + n2};
 }
 
 int32_t ElementBit(SlotPass &p)

@@ -11,6 +11,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,9 +74,34 @@ struct SlotRead {
     int64_t count = 0;
 };
 
+// What the pass reads of a block or XY trend's hex parameter string (Text1 then Text2). Zero for
+// the other kinds.
+struct TrendParameters {
+    int32_t pens = 0;            // pens in use
+    int32_t points = 0;          // block trend: points per pen
+    bool byRegister = false;     // block trend: shown only while a register holds a value
+    int32_t showRegister = 0;
+    int32_t showValue = 0;
+    uint32_t extra = 0;          // block trend: bit 31 set adds a register to the sum
+    bool operator==(const TrendParameters &) const = default;
+};
+
+TrendParameters ParseTrendParameters(int kind, std::string_view text1, std::string_view text2);
+
 class RefreshPass {
 public:
+    // A pass over a screen whose images, element table and inputs have not changed since a pass
+    // that changed nothing visits only the slots that time moves (clocks, blinking, flows, the
+    // record trends, the alarm line, bars and gauges drawn every pass, the sound and the notepad):
+    // every other step would find what it found the last time. Every kFullPassEvery-th pass visits
+    // them all the same.
     PassResult Timer1Timer(PassInputs &in, RefreshSink &sink);
+    static constexpr int kFullPassEvery = 10;
+    // The next pass visits every slot: for a caller that changed a control's state, which the
+    // pass cannot see.
+    void VisitAll() { settled_ = false; }
+    // True when the last pass visited only what time moves.
+    bool lastPassSkipped() const { return lastSkipped_; }
 
     // Draws now, between two passes, the elements that read a register the link just changed, each
     // by the step the pass runs for it, so that a value the PLC sends is not left for the next tick.
@@ -96,11 +122,65 @@ public:
     static constexpr int kFailedPassesBeforeSkip = 3;
     std::bitset<screen_model::kSlotCount> skipped;
 
+    // The slot's trend parameters, parsed again only when its kind or texts differ from those
+    // they were parsed from: the pass runs ten times a second, the texts change with the screen.
+    const TrendParameters &trendParameters(const screen_model::ElementTable &e, size_t slot);
+
 private:
     void noteEnd(PassResult &result);
 
     std::optional<int> lastEndedAt_;
     int endsInARow_ = 0;
+
+    // What the last pass saw, and whether it changed nothing that a later one would change back.
+    struct Seen {
+        const screen_model::ScreenModel *model = nullptr;
+        const ControlTable *controls = nullptr;
+        uint64_t words = 0;
+        uint64_t bits = 0;
+        shell::LinkProtocols protocols{};
+        int32_t newestAlarm = 0;
+    };
+    // A control's state as the last pass left it: others write it too (the stars of a disabled
+    // string, a window that reuses the control), and the next pass must see what they wrote.
+    struct ControlSeen {
+        bool exists = false;
+        bool visible = true;
+        bool enabled = true;
+        int32_t Tag = 0;
+        std::string Hint;
+        bool operator==(const SlotControl &c) const
+        {
+            return exists == c.exists && visible == c.visible && enabled == c.enabled && Tag == c.Tag && Hint == c.Hint;
+        }
+    };
+    // The element fields the steps read, as the last pass left them.
+    struct StepFields {
+        screen_model::PerSlot<uint8_t> Kind, AreaFormat, Opt1, Opt2, Opt3, Param5;
+        screen_model::PerSlot<uint16_t> Address, Param3, Style, Flags, Param4;
+        screen_model::PerSlot<int32_t> Param1, Param2;
+    };
+    bool stepFieldsUnchanged(const screen_model::ElementTable &e) const;
+    bool unchangedSinceLastPass(const PassInputs &in) const;
+    void remember(const PassInputs &in, uint64_t words, uint64_t bits, bool everySlot, bool tableMoved);
+
+    bool settled_ = false;
+    bool lastSkipped_ = false;
+    int passesSinceFull_ = 0;
+    Seen seen_;
+    // The pass itself moves counters in the table.
+    StepFields stepFields_{};
+    std::array<ControlSeen, screen_model::kSlotCount> controlsSeen_;
+    // The slots of the last full pass that a pass may skip, and those time moves.
+    std::vector<uint8_t> skippable_;
+    std::vector<uint8_t> timeMoved_;
+    struct ParsedTrend {
+        uint8_t kind = 0;
+        screen_model::ShortString<50> text1;
+        screen_model::ShortString<50> text2;
+        TrendParameters parameters;
+    };
+    std::array<ParsedTrend, screen_model::kSlotCount> trends_{};
 };
 
 // The control name of a slot's element as the renderers find it: "NImage", "NewMemo" (kind 19)

@@ -2,6 +2,8 @@
 
 #include "shell/language_files/text_properties.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QSet>
 #include <QVariant>
@@ -194,6 +196,12 @@ ApplyResult applyFormTexts(const std::vector<TextLine> &lines, const FormList &f
             ++result.applied;
         else
             result.skipped << line.path;
+    }
+    // A form whose sizes follow its texts (the key pad's keys) fits them again, as after a
+    // translator is installed.
+    for (QObject *form : forms) {
+        QEvent changed(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(form, &changed);
     }
     return result;
 }

@@ -98,14 +98,9 @@ void LinkClient::GoToNewClick(const ConnectRequest &request)
     }
     window_.setConnectEnabled(false);
     state_.transferWatchdogTicks = kWatchdogConnecting;
-    if (connected()) {
-        if (leavePreviousServer(request))
-            serverStarted = true;
-    } else {
-        // Whatever an earlier link left, a dropped one included, must not mix with the next
-        // project: a stale sub-macro or picture would be loaded with it.
-        emptyRunFolder();
-    }
+    const bool wasConnected = connected();
+    if (wasConnected && leavePreviousServer(request))
+        serverStarted = true;
     const QString host = window_.lookUpHost(request.hostText).value_or(request.hostText);
     const auto retryFor = serverStarted ? options_.serverStartRetry : std::chrono::milliseconds(0);
     if (!connectTo(host, static_cast<uint16_t>(port), retryFor)) {
@@ -113,8 +108,13 @@ void LinkClient::GoToNewClick(const ConnectRequest &request)
         connectFailed(request);
         return;
     }
+    // What an earlier link left, a dropped one included, must not mix with the next project (a
+    // stale sub-macro or picture would be loaded with it), yet the project still shown draws from
+    // it until a new link is made: a Connect that fails keeps it whole.
+    if (!wasConnected)
+        emptyRunFolder();
     state_.transferWatchdogTicks = kWatchdogTransfer;
-    startReceiver(request.mode);
+    startReceiver();
     writeNow(link_frames::encode(link_frames::MsgStartTransfer{}));
     window_.setStatusText(QStringLiteral(" Start Transfer..."));
 }
@@ -175,7 +175,7 @@ bool LinkClient::connectTo(const QString &host, uint16_t port, std::chrono::mill
     }
 }
 
-void LinkClient::startReceiver(LinkMode mode)
+void LinkClient::startReceiver()
 {
     state_.fileTransferActive = false;
     state_.progressPosted = false;
@@ -190,8 +190,7 @@ void LinkClient::startReceiver(LinkMode mode)
     setup.chineseUI = window_.chineseUI();
     setup.recentEvent = context_.recentEvent;
     setup.maxDownloadBytes = options_.maxDownloadBytes;
-    // In panel mode the far end is the Merlo_Server this Orvex started.
-    setup.chunksInFlight = mode == LinkMode::Panel ? TTCPthread::kPanelChunksInFlight : 1;
+    setup.chunksInFlight = TTCPthread::kChunksInFlight;
     receiver_ = std::make_unique<TTCPthread>(std::move(setup));
     receiver_->AttachClient(socket_);
     receiver_->Resume();

@@ -103,7 +103,7 @@ private:
     bool emptyRunFolder(const QStringList &keep = {});
     void showDisconnected();
     bool connectTo(const QString &host, uint16_t port, std::chrono::milliseconds retryFor);
-    void startReceiver(LinkMode mode);
+    void startReceiver();
     void connectFailed(const ConnectRequest &request);
     void disconnect();
     void IdTCPClient1Disconnected();

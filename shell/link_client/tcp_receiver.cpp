@@ -146,6 +146,8 @@ void TTCPthread::ReceiveFileData(const link_frames::FileData &data)
     // the writer. A write that failed ends the link all the same, and what the server sends
     // meanwhile goes nowhere.
     const uint64_t arrived = fileReceived_ + data.bytes.size();
+    // The last requests of a file went out chunks ago: each chunk that comes shows the transfer alive.
+    setup_.state->transferWatchdogTicks = kWatchdogTransfer;
     requestChunks(arrived);
     if (!writer_.append(data.bytes)) {
         writeFailed();

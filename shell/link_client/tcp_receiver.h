@@ -43,9 +43,8 @@ struct ReceiverSetup {
     // Safe from any thread.
     std::function<void(const QString &)> recentEvent;
     uint64_t maxDownloadBytes = kMaxDownloadBytes;
-    // Chunk requests kept in flight during a download. Our own link server answers each in order,
-    // so in panel mode the next chunks are on their way while one is written; another link
-    // server may want one request at a time.
+    // Chunk requests kept in flight during a download: a link server answers each in the order
+    // asked, so the next chunks are on their way while one is written.
     int chunksInFlight = 1;
 };
 
@@ -57,8 +56,9 @@ public:
     // with one request in flight; with several the next chunk is already on its way and asking
     // again would only take a processor a busy machine needs.
     static constexpr std::chrono::microseconds kChunkReplyWait{100};
-    // What panel mode keeps in flight.
-    static constexpr int kPanelChunksInFlight = 8;
+    // What a download keeps in flight, in panel and in client mode alike: with one, each 2 KiB
+    // chunk cost two process switches.
+    static constexpr int kChunksInFlight = 8;
 
     explicit TTCPthread(ReceiverSetup setup);
     // Ends the connection and waits for the thread.

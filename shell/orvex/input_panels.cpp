@@ -12,6 +12,7 @@
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
+#include "shell/orvex/project_load.h"
 #include "shell/orvex/recent_events.h"
 #include "shell/registers/system_registers.h"
 
@@ -88,11 +89,11 @@ public:
 class ShellKeyPadSite final : public KeyPadSite {
 public:
     const std::array<uint8_t, 40> &screenKeyTable() override { return screen_model::OrvexScreenModel().ScreenKeyTable; }
-    key_pad::Screens screens() override { return {globals().CurrentScreen, globals().PreviousScreen}; }
+    key_pad::Screens screens() override { return {globals().CurrentScreen, currentLoad().PreviousScreen}; }
     void switchScreen(const key_pad::Screens &screens) override
     {
         globals().CurrentScreen = screens.current;
-        globals().PreviousScreen = screens.previous;
+        currentLoad().PreviousScreen = screens.previous;
         if (forms().MainForm != nullptr)
             forms().MainForm->PageRefresh();
     }

@@ -10,6 +10,7 @@
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
+#include "shell/orvex/project_load.h"
 #include "shell/orvex/recent_events.h"
 #include "shell/orvex/send_path.h"
 #include "shell/orvex/tsc_ctrl_form.h"
@@ -27,23 +28,11 @@ void LoadExtendDat()
 
 namespace {
 
-// The engine keeps nothing between runs; the slots and the tick counter live here for the
-// program's life and are replaced slot by slot at every load.
-struct MacroRuntime {
-    macro::MacroSlots macros;
-    uint32_t MacroTickCounter = 0;
-    // A Clock macro that goes past a run's bounds this often in one load no longer runs: each of
-    // those runs held the user-interface thread for its whole bound.
-    int clockOverruns = 0;
-    bool clockStopped = false;
-};
-
 constexpr int kClockOverrunsBeforeStop = 5;
 
 MacroRuntime &macroRuntime()
 {
-    static MacroRuntime runtime;
-    return runtime;
+    return currentLoad().macros;
 }
 
 class OrvexMacroHost final : public macro::MacroHost {
@@ -80,15 +69,10 @@ QString loadIssueText(macro::LoadIssue issue)
 
 } // namespace
 
-void LoadMacros(project::MacroSlotFiles &macros)
+void LoadMacros(MacroRuntime &runtime, project::MacroSlotFiles &macros)
 {
-    MacroRuntime &runtime = macroRuntime();
-    runtime.clockOverruns = 0;
-    runtime.clockStopped = false;
     for (size_t slot = 0; slot < runtime.macros.size(); ++slot) {
         const QByteArray &file = macros.files[slot];
-        runtime.macros[slot].clear();
-        // A slot whose file this project lacks stays empty, whatever the last project held.
         if (file.isEmpty()) {
             macros.MacroCounts[slot] = 0;
             continue;

@@ -11,10 +11,12 @@ namespace orvex {
 // The record-buffer form reads its 12 buffer entries from Extend.bin of the run folder.
 void LoadExtendDat();
 
-// Parses the macro files the load read into the engine's slots; each slot's count becomes the
-// number of instructions that could be read. A file that held more than it could give adds a
-// recent event.
-void LoadMacros(project::MacroSlotFiles &macros);
+struct MacroRuntime;
+
+// Parses the macro files the load read into the slots of the load being built, whose slots are
+// empty; each slot's count becomes the number of instructions that could be read (0 for a file
+// the project lacks). A file that held more than it could give adds a recent event.
+void LoadMacros(MacroRuntime &runtime, project::MacroSlotFiles &macros);
 
 // The macro engine runs the instructions of a slot; the loader calls it for slot 0 when the
 // Initial macro holds instructions.

@@ -1,9 +1,10 @@
 // The project Orvex has loaded: the project image and its header, the values taken from the
-// header, the text lists and the macro slots. Replaced as a whole at every load.
+// header, the text lists and the macro files. It belongs to the load in place and is replaced with it.
 #pragma once
 
 #include "screen_model/font_steps.h"
 #include "screen_model/screen_model.h"
+#include "screen_model/screen_tables.h"
 #include "shell/loading/macro_slots.h"
 #include "shell/loading/super_password.h"
 #include "shell/project/project_header.h"
@@ -21,6 +22,8 @@ struct LoadedProject {
     const std::vector<uint8_t> &image() const { return image_; }
     // Where each screen's record lies: made with the image, so a screen change never scans it.
     const screen_model::ScreenIndex &screens() const { return screens_; }
+    // Every screen decoded with the image, so a screen change copies its tables.
+    const screen_model::ScreenTables &screenTables() const { return tables_; }
     void setImage(std::vector<uint8_t> image);
     project::ProjectHeader header;
     bool loaded = false;
@@ -44,8 +47,10 @@ struct LoadedProject {
 private:
     std::vector<uint8_t> image_;
     screen_model::ScreenIndex screens_;
+    screen_model::ScreenTables tables_;
 };
 
+// The project of the load in place (project_load.h).
 LoadedProject &loadedProject();
 
 } // namespace orvex

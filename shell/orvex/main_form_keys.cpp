@@ -15,6 +15,7 @@
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
+#include "shell/orvex/project_load.h"
 #include "shell/registers/system_registers.h"
 
 #include <QSignalBlocker>
@@ -90,7 +91,7 @@ void TMainForm::FunKeyManage(int functionNumber)
             if (key.logsOut())
                 Logout();
             if (key.targetScreen() > 0) {
-                g.PreviousScreen = g.CurrentScreen;
+                currentLoad().PreviousScreen = g.CurrentScreen;
                 g.CurrentScreen = key.targetScreen();
                 PageRefresh();
             }
@@ -110,10 +111,11 @@ void TMainForm::SystemFunction(const FunctionKeyCall &call)
     switch (code) {
     case 0: {
         if (number == kBackFunction) {
-            periodic::ScreenNumbers screens{g.CurrentScreen, g.PreviousScreen};
-            periodic::GoBack(screens, g.backHistory);
+            ProjectLoad &load = currentLoad();
+            periodic::ScreenNumbers screens{g.CurrentScreen, load.PreviousScreen};
+            periodic::GoBack(screens, load.backHistory);
             g.CurrentScreen = screens.CurrentScreen;
-            g.PreviousScreen = screens.PreviousScreen;
+            load.PreviousScreen = screens.PreviousScreen;
             PageRefresh();
             return;
         }

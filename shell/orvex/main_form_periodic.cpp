@@ -28,6 +28,7 @@
 #include "shell/orvex/main_window_messages.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
+#include "shell/orvex/project_load.h"
 #include "shell/orvex/recent_events.h"
 #include "shell/orvex/send_path.h"
 #include "shell/periodic/clock_registers.h"
@@ -112,12 +113,12 @@ int ShellDisplayHost::startMode() { return globals().startMode; }
 int ShellDisplayHost::currentScreen() { return globals().CurrentScreen; }
 int ShellDisplayHost::projectLanguage() { return wordImage().read(registers::kInternalArea, registers::kProjectLanguage); }
 QString ShellDisplayHost::runFolder() { return globals().runFolder; }
-int32_t ShellDisplayHost::newestAlarm() { return form_.screenChange().alarms.NewestAlarm; }
+int32_t ShellDisplayHost::newestAlarm() { return currentLoad().alarms.NewestAlarm; }
 
 std::vector<ActiveAlarmEntry> ShellDisplayHost::activeAlarms()
 {
     std::vector<ActiveAlarmEntry> entries;
-    for (const periodic::ActiveAlarm &a : form_.screenChange().alarms.ActiveAlarms)
+    for (const periodic::ActiveAlarm &a : currentLoad().alarms.ActiveAlarms)
         entries.push_back({a.number, a.hour, a.minute, a.second});
     return entries;
 }
@@ -324,15 +325,14 @@ void TMainForm::PageRefresh()
         // the decode below replaces: a pop-up would leave it in the hover colour until it closes.
         if (s.CurrentDisplay && Panel1->isEnabled())
             s.CurrentDisplay->EndHoverHighlight();
-        const auto decoded = screen_model::DecodeScreen(model, project.image(), project.screens(), g.CurrentScreen,
-                                                        screen_model::SettingsFromHeader(project.image()));
+        const auto decoded = project.screenTables().Show(model, g.CurrentScreen);
         if (!decoded) {
             addRecentEvent(screenText(g.CurrentScreen, QStringLiteral("无法显示: "), QStringLiteral("cannot be shown: "))
                            + QString::fromStdString(decoded.error().in(g.chineseUI)));
-            g.CurrentScreen = g.PreviousScreen;
+            g.CurrentScreen = currentLoad().PreviousScreen;
             return;
         }
-        periodic::NoteShown(g.backHistory, g.CurrentScreen);
+        periodic::NoteShown(currentLoad().backHistory, g.CurrentScreen);
         if (decoded->cutShort)
             addRecentEvent(screenText(g.CurrentScreen, QStringLiteral("不完整: "), QStringLiteral("is incomplete: "))
                            + QString::fromStdString(decoded->cutShort->in(g.chineseUI)));
@@ -435,10 +435,10 @@ void TMainForm::Timer100msTimer()
     RecipeTick();
     RunClockMacro();
 
-    periodic::ScreenNumbers screens{g.CurrentScreen, g.PreviousScreen};
+    periodic::ScreenNumbers screens{g.CurrentScreen, currentLoad().PreviousScreen};
     if (periodic::PlcScreenSwitch(header, wordImage(), screens, s.link)) {
         g.CurrentScreen = screens.CurrentScreen;
-        g.PreviousScreen = screens.PreviousScreen;
+        currentLoad().PreviousScreen = screens.PreviousScreen;
         PageRefresh();
     }
 
@@ -448,7 +448,7 @@ void TMainForm::Timer100msTimer()
                                        loadedProject().AlarmTextCount, runtimeGlobals().ActiveAlarmListIndex >= 0,
                                        {static_cast<uint8_t>(now.hour()), static_cast<uint8_t>(now.minute()),
                                         static_cast<uint8_t>(now.second())}};
-    const periodic::AlarmTick tick = s.alarms.Tick(alarms);
+    const periodic::AlarmTick tick = currentLoad().alarms.Tick(alarms);
     if (tick.append && forms().AnnalBufferFrm != nullptr)
         forms().AnnalBufferFrm->Alarm_Append(*tick.append);
     if (tick.sound)

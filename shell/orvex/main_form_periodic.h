@@ -86,7 +86,6 @@ struct ScreenChangeState {
     QTimer Timer3;              // the 1 s clock
     QTimer Timer100ms;
     QPointer<TOPDisplay> CurrentDisplay;
-    periodic::AlarmScan alarms;
     // Follows the loaded project's alarm text count and the project language.
     int AlarmTextOffset = 0;
     ShellLink link;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "platform/interface_language.h"
-#include "shell/periodic/back_screen.h"
 
 #include <QImage>
 #include <QString>
@@ -27,9 +26,7 @@ struct Globals {
     std::array<QImage, 21> libraryPictures;
     std::atomic<bool> receiverIdle{true};
     bool forcedClose = false;
-    int32_t CurrentScreen = 0;      // the shown screen; above 240 built-in
-    int32_t PreviousScreen = 0;
-    periodic::BackHistory backHistory;   // where 返回 on a built-in screen goes
+    int32_t CurrentScreen = 0;      // the shown screen; above 240 built-in; set by every load
     int32_t voiceDeviceCount = 0;
     QString DbBuckupText;           // the table description the database backup form works on
 

@@ -15,6 +15,7 @@
 #include "shell/orvex/loaded_project.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
+#include "shell/orvex/project_load.h"
 #include "shell/orvex/recent_events.h"
 #include "shell/orvex/recipe_runtime.h"
 #include "shell/orvex/retained_registers.h"
@@ -131,9 +132,11 @@ bool ProjectLoader::readProject()
     }
     for (const QString &note : files->notes)
         addRecentEvent(uiText(QStringLiteral("工程文件未加载: "), QStringLiteral("Project file not loaded: ")) + note);
-    loadedProject() = keep(std::move(*files));
+    ProjectLoad next;
+    next.project = keep(std::move(*files));
+    LoadMacros(next.macros, next.project.macros);
+    putInPlace(std::move(next));
     ResetRecipes();
-    LoadMacros(loadedProject().macros);
     const LoadedProject &p = loadedProject();
     qCInfo(loadLog).noquote() << QStringLiteral("project loaded: image %1 bytes, screen %2 x %3, start screen %4, "
                                                 "%5 alarm texts, Initial macro %6 instructions")

@@ -12,6 +12,7 @@
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
+#include "shell/orvex/project_load.h"
 #include "shell/orvex/recent_events.h"
 #include "shell/orvex/send_path.h"
 #include "shell/recipes/recipe_file.h"
@@ -83,13 +84,11 @@ private:
 
 RecipeRuntime &recipeRuntime()
 {
-    static RecipeRuntime runtime;
-    return runtime;
+    return currentLoad().recipes;
 }
 
 void ResetRecipes()
 {
-    recipeRuntime() = {};
     const uint16_t control = wordImage().read(registers::kInternalArea, registers::kRecipeControl);
     wordImage().write(registers::kInternalArea, registers::kRecipeControl, static_cast<uint16_t>(control & ~3u));
 }

@@ -15,10 +15,13 @@ struct RecipeRuntime {
     recipes::RecipeTransfers transfers;
 };
 
+// The recipes of the load in place (project_load.h).
 RecipeRuntime &recipeRuntime();
 
 // Every load starts with recipes off and no transfer pending: a project without Extend.bin must
-// not send the last project's recipe values to the last project's address on its own PLC.
+// not send the last project's recipe values to the last project's address on its own PLC. The
+// load's recipes start so; the requests wait in the word image, which outlives the load, and are
+// taken back here.
 void ResetRecipes();
 
 // The recipe store over the word image, with the settings of the loaded project.

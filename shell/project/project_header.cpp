@@ -62,9 +62,11 @@ std::expected<ProjectHeader, HeaderError> parseProjectHeader(std::span<const uin
                            static_cast<uint8_t>(b[58] & 0x0F), b[59], word(b, 68), b[70]};
     if (h.link1.protocol >= kProtocolCount)
         return refuse(12, "连接 1 的协议超出协议列表", "link 1 protocol past the protocol list");
-    if (h.link2.protocol >= kProtocolCount)
-        return refuse(59, "连接 2 的协议超出协议列表", "link 2 protocol past the protocol list");
     h.link2Enabled = (b[60] & 0x0F) != 0;
+    // A project that does not use link 2 may leave any byte there; every reader of the index
+    // treats one past the list as a protocol without bit addressing or 32-bit format.
+    if (h.link2Enabled && h.link2.protocol >= kProtocolCount)
+        return refuse(59, "连接 2 的协议超出协议列表", "link 2 protocol past the protocol list");
     for (size_t i = 0; i < 8; ++i)
         h.superPassword[i] = static_cast<char>(b[13 + i]);
     h.startScreen = b[21];

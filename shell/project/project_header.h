@@ -79,8 +79,8 @@ struct HeaderError {
 };
 
 // Reads the 128 header bytes. A field that would index one of the tables past its end (screen
-// size, font step, protocol, extended-ID unit in extended ID mode, extra languages) is refused
-// with its byte offset.
+// size, font step, link 1 protocol, link 2 protocol when link 2 is used, extended-ID unit in
+// extended ID mode, extra languages) is refused with its byte offset.
 std::expected<ProjectHeader, HeaderError> parseProjectHeader(std::span<const uint8_t> bytes);
 
 } // namespace project

@@ -137,8 +137,25 @@ public:
     {
         if (!inside(area, index, 1))
             return false;
-        cell(area, index).store(Stored(value), std::memory_order_release);
+        // Only single writes of this thread's kind come between the load and the store, as in a
+        // block; a value already held is left and not counted.
+        const std::atomic_ref<Value> c = cell(area, index);
+        if (c.load(std::memory_order_relaxed) == Stored(value))
+            return true;
+        c.store(Stored(value), std::memory_order_release);
+        changedOnce();
         return true;
+    }
+
+    // Counts up after writes changed a register's value, from any thread: a reader that saw the
+    // same count before and after knows that no value changed in between. The writers only mark
+    // the image changed, with a plain store; the count moves when it is read after such a mark,
+    // so that a bulk of writes costs no locked instruction each. For readers on one thread.
+    uint64_t generation() const
+    {
+        if (marked_.load(std::memory_order_acquire) && marked_.exchange(false, std::memory_order_acq_rel))
+            generation_.fetch_add(1, std::memory_order_acq_rel);
+        return generation_.load(std::memory_order_acquire);
     }
 
     // Holds the image's block lock while it lives; the receiver's copy of one block, and any step
@@ -182,6 +199,12 @@ public:
         // the values already shown changes none.
         const ChangedCells &changed() const { return changed_; }
 
+        ~BlockAccess()
+        {
+            if (anyChanged_)
+                image_.changedOnce();
+        }
+
     private:
         friend class AtomicAreas;
         explicit BlockAccess(AtomicAreas &image) : image_(image), lock_(image.blockMutex_) {}
@@ -195,10 +218,12 @@ public:
                 return;
             cell.store(Stored(value), std::memory_order_release);
             changed_.add(area, index, index);
+            anyChanged_ = true;
         }
         AtomicAreas &image_;
         std::unique_lock<std::mutex> lock_;
         ChangedCells changed_;
+        bool anyChanged_ = false;
     };
 
     BlockAccess lockBlocks() { return BlockAccess(*this); }
@@ -292,6 +317,9 @@ private:
         std::erase_if(holds_, [now](const Hold &h) { return h.until <= now; });
     }
 
+    // After the cell's store: a reader that sees the mark sees the value.
+    void changedOnce() { marked_.store(true, std::memory_order_release); }
+
     bool inside(int area, int first, size_t count) const
     {
         return area >= 0 && area < kAreaCount && first >= 0 && count <= static_cast<size_t>(perArea_)
@@ -316,6 +344,8 @@ private:
     std::unique_ptr<Value[], typename ZeroedCells<Value>::Free> cells_;
     mutable std::mutex blockMutex_;
     std::vector<Hold> holds_;   // under blockMutex_
+    mutable std::atomic<bool> marked_{false};
+    mutable std::atomic<uint64_t> generation_{0};
     HoldClock::time_point (*clock_)() = &HoldClock::now;
 };
 

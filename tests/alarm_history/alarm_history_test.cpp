@@ -137,7 +137,8 @@ void expectNumberedInOrder(const std::vector<AlarmRecord> &events)
 }
 
 // The limit drops the oldest twentieth at once and never deletes the history: the newest stay,
-// oldest first, numbered in order.
+// oldest first, numbered in order. The drop is copied on the record writer's worker, beside the
+// alarms, and takes the file's place at the first alarm after the copy (finishRollOvers here).
 TEST_F(AlarmHistory, LimitKeepsTheNewestEventsOnlyWhileTheTableIsShown)
 {
     constexpr uint32_t kStep = kAlarmHistoryLimit / 20;
@@ -147,10 +148,13 @@ TEST_F(AlarmHistory, LimitKeepsTheNewestEventsOnlyWhileTheTableIsShown)
     EXPECT_FALSE(unshown.count);
     EXPECT_EQ(readBack().size(), kAlarmHistoryLimit + 1) << "without a table the file grows past the limit";
 
-    // The 20,001st event with the table shown: the oldest thousand go.
+    // The 20,000th event with the table shown fills the history, the 20,001st finds the oldest
+    // thousand gone.
     std::filesystem::remove(alarmFile());
-    writeHistory(alarmFile(), kAlarmHistoryLimit);
+    writeHistory(alarmFile(), kAlarmHistoryLimit - 1);
     site_.tableShown = true;
+    EXPECT_EQ(append(2).count, kAlarmHistoryLimit);
+    finishRollOvers();
     const auto full = append(1);
     EXPECT_EQ(full.count, kAlarmHistoryLimit - kStep + 1);
     EXPECT_EQ(words_->read(1, 7), kAlarmHistoryLimit - kStep + 1);
@@ -160,13 +164,17 @@ TEST_F(AlarmHistory, LimitKeepsTheNewestEventsOnlyWhileTheTableIsShown)
     EXPECT_EQ(alarmText(events.back()), u"alarm 1") << "the newest is the event just appended";
     expectNumberedInOrder(events);
 
-    // A burst at the limit: the file is rewritten once, the later events are appended.
+    // A burst at the limit: the file is rewritten once, the later events are appended, none lost
+    // whether they came before the copy took the file's place or after.
     std::filesystem::remove(alarmFile());
     writeHistory(alarmFile(), kAlarmHistoryLimit);
     ino_t inode = inodeOf(alarmFile());
     int rewrites = 0;
-    for (int i = 0; i < 100; ++i) {
-        ASSERT_TRUE(append(uint16_t(1 + i % 10)).appended) << i;
+    for (int i = 0; i <= 100; ++i) {
+        if (i < 100)
+            ASSERT_TRUE(append(uint16_t(1 + i % 10)).appended) << i;
+        else
+            finishRollOvers();
         const ino_t now = inodeOf(alarmFile());
         rewrites += now != inode ? 1 : 0;
         inode = now;
@@ -174,6 +182,7 @@ TEST_F(AlarmHistory, LimitKeepsTheNewestEventsOnlyWhileTheTableIsShown)
     EXPECT_EQ(rewrites, 1);
     events = readBack();
     ASSERT_EQ(events.size(), kAlarmHistoryLimit - kStep + 100);
+    EXPECT_EQ(append(kAlarmCountOnly).count, kAlarmHistoryLimit - kStep + 100);
     EXPECT_EQ(words_->read(1, 7), kAlarmHistoryLimit - kStep + 100);
     EXPECT_EQ(writtenAs(events.front()), kStep);
     expectNumberedInOrder(events);

@@ -50,8 +50,12 @@ TEST_F(BroadcastTest, ReadSchemeRangesReachEveryRegisteredClient)
     EXPECT_TRUE(stranger->silent()) << "a client that never downloaded gets no broadcasts";
 }
 
-TEST_F(BroadcastTest, ThousandAndFirstDroppedBroadcastEndsThePause)
+// One client's download pauses its own broadcasts only: the client that listens meanwhile hears
+// every block, and the downloading one hears them again once its download is done.
+TEST_F(BroadcastTest, ADownloadPausesOnlyTheDownloadingClientsBroadcasts)
 {
+    QByteArray archive(2048, 'a');
+    writeFile(platform::programFolder() + "Taverlin.vn6", archive);
     context_.offeredFiles.setArchive(platform::programFolder() + "Taverlin.vn6");
     auto listener = registeredClient();
     auto downloading = connectClient();
@@ -59,12 +63,19 @@ TEST_F(BroadcastTest, ThousandAndFirstDroppedBroadcastEndsThePause)
     EXPECT_EQ(downloading->readWord(), 1);
     downloading->readLine();
     ASSERT_TRUE(context_.clients.paused());
-    for (int i = 1; i <= 1001; ++i)
-        ASSERT_FALSE(broadcaster_.Single_W_Register(0 + 256 * 1, i)) << "broadcast " << i << " is dropped";
+    for (int i = 1; i <= 20; ++i) {
+        ASSERT_TRUE(broadcaster_.Single_W_Register(0 + 256 * 1, i)) << "broadcast " << i;
+        ASSERT_EQ(readBlock(*listener).address, i) << "the listener hears broadcast " << i;
+    }
+    EXPECT_TRUE(downloading->silent()) << "nothing lands inside the download";
+    downloading->send(bytesOf(lf::encode(lf::MsgChunkRequest{2048})));
+    EXPECT_EQ(downloading->read(2048), archive);
+    EXPECT_EQ(downloading->readWord(), 0xCACA);
+    EXPECT_EQ(downloading->readWord(), 0xCACA);
     EXPECT_FALSE(context_.clients.paused());
     EXPECT_TRUE(broadcaster_.Single_W_Register(0 + 256 * 1, 5000));
-    const BlockFrame next = readBlock(*listener);
-    EXPECT_EQ(next.address, 5000) << "the first broadcast after the pause is the first one sent";
+    EXPECT_EQ(readBlock(*downloading).address, 5000) << "its first broadcast after its download";
+    EXPECT_EQ(readBlock(*listener).address, 5000);
 }
 
 TEST_F(BroadcastTest, BlocksOutsideTheImagesAreNotSent)
@@ -115,8 +126,8 @@ TEST_F(BroadcastTest, NoBroadcastLandsInsideAClientsOwnDownload)
     auto slow = connectClient();
     const DownloadResult firstChunk = downloadProject(*slow, true, 1);   // stops after one chunk
     ASSERT_TRUE(firstChunk.fault.isEmpty());
-    auto quick = registeredClient();   // its end ends the shared pause
-    ASSERT_FALSE(context_.clients.paused());
+    auto quick = registeredClient();   // its own pause ended with its download; the slow one's goes on
+    ASSERT_TRUE(context_.clients.paused());
 
     ASSERT_TRUE(broadcaster_.Single_W_Register(0 + 256 * 2, 10));
     EXPECT_EQ(readBlock(*quick).address, 10);

@@ -156,7 +156,8 @@ TEST_F(ClientFramesTest, ReportsAndMessageIdsAreLoggedAndActedOn)
         {"memo text as one line", bytesOf(*lf::encode(lf::MsgMemoText{2, memo})),
          {"", QString("MemoID:2Length:%1 ={").arg(memo.size()), "注意 line 2", "}"}, 0},
     };
-    auto client = connectClient();
+    auto client = registeredClient();
+    ASSERT_TRUE(waitFor([&] { return recorder_.count(WM_NEWCLIENT) == 1; }));
     for (const Case &c : cases) {
         log_.clear();
         recorder_.posted.clear();
@@ -173,7 +174,7 @@ TEST_F(ClientFramesTest, ReportsAndMessageIdsAreLoggedAndActedOn)
 
 TEST_F(ClientFramesTest, ExtensionSettingsReplaceTheStationList)
 {
-    auto client = connectClient();
+    auto client = registeredClient();
     lf::MsgExtendSettings settings;
     settings.bytes[14] = 1;                 // one station in use
     settings.bytes[16] = 9;                 // station 9
@@ -187,6 +188,81 @@ TEST_F(ClientFramesTest, ExtensionSettingsReplaceTheStationList)
     client->send(bytesOf(lf::encode(settings)));
     EXPECT_TRUE(waitForLog("Drop from 127.0.0.1: extension settings, station count 51"));
     EXPECT_EQ(context_.stations.copy().count, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A connection that has sent no start code changes nothing that the clients rely on, and says
+// so once; after its start code the same frames are taken.
+TEST_F(ClientFramesTest, BeforeItsStartCodeAConnectionChangesNothing)
+{
+    lf::MsgExtendSettings settings;
+    settings.bytes[14] = 1;   // one station in use
+    settings.bytes[16] = 9;   // station 9
+    settings.bytes[17] = 4;   // 4 words
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> frame;
+    };
+    const Case cases[] = {
+        {"read scheme", bytesOf(*lf::encode(lf::MsgReadScheme{{{0, 0, 100, 5}}, {}}))},
+        {"station list", bytesOf(lf::encode(settings))},
+        {"register write", bytesOf(*lf::encode(lf::MsgRegisterBlock{0, 100, {1234}}))},
+        {"bit write", bytesOf(*lf::encode(lf::MsgBitBlock{0, 7, {1}}))},
+        {"instruments open", bytesOf(lf::encode(lf::MsgSendMessageID{3, 0xFFFA}))},
+        {"memo text", bytesOf(*lf::encode(lf::MsgMemoText{2, "memo"}))},
+        {"project header", headerFrame({{12, 14}})},
+    };
+    auto stranger = connectClient();
+    for (const Case &c : cases)
+        stranger->send(c.frame);
+    // The screen report goes last and is still logged: once it is there, the frames before it
+    // were handled.
+    stranger->send(bytesOf(lf::encode(lf::MsgScreenReport{5})));
+    ASSERT_TRUE(waitForLog("Page:5")) << log_.join('\n').toStdString();
+    EXPECT_EQ(log_.filter("not registered").size(), 1) << log_.join('\n').toStdString();
+    EXPECT_TRUE(log_.contains("Drop from 127.0.0.1: not registered by a start code, its frames are not taken"));
+    EXPECT_TRUE(context_.readSchemes.copy().link1.empty());
+    EXPECT_EQ(context_.stations.copy().count, 0);
+    EXPECT_EQ(context_.writeQueues.link(1).copy().length, 0);
+    EXPECT_EQ(meters_.count(), 0);
+    EXPECT_TRUE(log_.filter("MemoID").isEmpty());
+    EXPECT_EQ(recorder_.count(WM_BITWRITE) + recorder_.count(WM_METERSOPEN) + recorder_.count(WM_SCHEME1)
+                  + recorder_.count(WM_LINK1OPEN),
+              0);
+
+    const DownloadResult download = downloadProject(*stranger);
+    ASSERT_TRUE(download.done) << download.fault.toStdString();
+    for (const Case &c : cases)
+        stranger->send(c.frame);
+    ASSERT_TRUE(waitFor([&] { return recorder_.count(WM_SCHEME1) == 1 && context_.stations.copy().count == 1; }));
+    EXPECT_TRUE(waitFor([&] { return recorder_.count(WM_BITWRITE) == 1 && recorder_.count(WM_METERSOPEN) == 1; }));
+    EXPECT_TRUE(waitFor([&] { return meters_.count() == 1; }));
+    EXPECT_EQ(log_.filter("not registered").size(), 1);
+}
+
+// A peer that sends one frame without end fills neither the log nor the server: the repeats are
+// counted, and the count is shown with the line that ends them.
+TEST_F(ClientFramesTest, AFloodOfOneFrameIsCountedNotLogged)
+{
+    constexpr int kFrames = 20000;
+    auto stranger = connectClient();
+    std::vector<uint8_t> flood;
+    const std::vector<uint8_t> report = bytesOf(lf::encode(lf::MsgScreenReport{5}));
+    for (int i = 0; i < kFrames; ++i)
+        flood.insert(flood.end(), report.begin(), report.end());
+    stranger->send(flood);
+    stranger->send(bytesOf(lf::encode(lf::MsgScreenReport{6})));
+    ASSERT_TRUE(waitForLog("Page:6", 20000));
+    qint64 counted = 0;
+    for (const QString &line : log_) {
+        if (line.startsWith("... ") && line.endsWith(" more"))
+            counted += QString(line).remove("... ").remove(" more").remove(',').toLongLong();
+    }
+    EXPECT_EQ(log_.count("Page:5") + counted, kFrames) << log_.join('\n').toStdString();
+    EXPECT_LT(log_.size(), 100) << "lines for " << kFrames << " frames";
 }
 
 } // namespace

@@ -59,28 +59,40 @@ TEST(ClientTable, AnnouncementIsTheRegistrationAndIsTakenOnce)
 TEST(ClientTable, ThousandAndFirstDroppedBroadcastEndsThePause)
 {
     ClientTable table;
-    EXPECT_EQ(table.passBroadcast(), BroadcastGate::Send);
-    table.beginPause();
-    for (int i = 1; i <= 1000; ++i)
-        ASSERT_EQ(table.passBroadcast(), BroadcastGate::Drop) << i;
-    EXPECT_TRUE(table.paused());
-    EXPECT_EQ(table.passBroadcast(), BroadcastGate::Drop) << "the 1001st is dropped too";
+    constexpr ConnectionId kOther = 2;
+    table.add(1, "127.0.0.1", 1000, QDateTime());
+    table.add(kOther, "127.0.0.1", 1001, QDateTime());
+    EXPECT_EQ(table.passBroadcast(1), BroadcastGate::Send);
+    table.beginPause(1);
+    for (int i = 1; i <= 1000; ++i) {
+        ASSERT_EQ(table.passBroadcast(1), BroadcastGate::Drop) << i;
+        ASSERT_EQ(table.passBroadcast(kOther), BroadcastGate::Send) << i << ": another client's download pauses it not";
+    }
+    EXPECT_TRUE(table.paused(1));
+    EXPECT_FALSE(table.paused(kOther));
+    EXPECT_EQ(table.passBroadcast(1), BroadcastGate::Drop) << "the 1001st is dropped too";
+    EXPECT_FALSE(table.paused(1));
     EXPECT_FALSE(table.paused());
-    EXPECT_EQ(table.passBroadcast(), BroadcastGate::Send);
-    table.beginPause();
-    EXPECT_EQ(table.passBroadcast(), BroadcastGate::Drop) << "a download begun again after the limit";
-    EXPECT_EQ(table.passBroadcast(), BroadcastGate::Send) << "drops one broadcast, not another thousand";
-    table.endPause();
-    EXPECT_EQ(table.droppedCount(), 0) << "a finished download lets the next one count afresh";
-    table.beginPause();
-    EXPECT_EQ(table.passBroadcast(), BroadcastGate::Drop);
-    table.endPause();
-    EXPECT_EQ(table.passBroadcast(), BroadcastGate::Send);
+    EXPECT_EQ(table.passBroadcast(1), BroadcastGate::Send);
+    table.beginPause(1);
+    EXPECT_EQ(table.passBroadcast(1), BroadcastGate::Drop) << "a download begun again after the limit";
+    EXPECT_EQ(table.passBroadcast(1), BroadcastGate::Send) << "drops one broadcast, not another thousand";
+    table.endPause(1);
+    EXPECT_EQ(table.droppedCount(1), 0) << "a finished download lets the next one count afresh";
+    table.beginPause(1);
+    EXPECT_EQ(table.passBroadcast(1), BroadcastGate::Drop);
+    table.endPause(1);
+    EXPECT_EQ(table.passBroadcast(1), BroadcastGate::Send);
+    table.beginPause(3);
+    EXPECT_FALSE(table.paused()) << "a connection that has not registered has no pause";
+    table.beginPause(1);
+    table.remove(1);
+    EXPECT_FALSE(table.paused()) << "a client removed takes its pause along";
 }
 
 // A client that restarts its download every little while, or drops and reconnects, must not keep
-// the others' broadcasts paused: between two finished downloads at most the drop limit and one
-// per restart are dropped.
+// the others' broadcasts paused at all, nor its own beyond the drop limit and one per restart
+// between two finished downloads.
 TEST(ClientTable, RestartedDownloadsDoNotStarveTheOthers)
 {
     const struct {
@@ -89,16 +101,22 @@ TEST(ClientTable, RestartedDownloadsDoNotStarveTheOthers)
     } cases[] = {{"start code again and again", false}, {"dropped and reconnected", true}};
     for (const auto &c : cases) {
         ClientTable table;
-        int sent = 0;
+        table.add(1, "127.0.0.1", 1000, QDateTime());
+        table.add(2, "127.0.0.1", 1001, QDateTime());
+        int sentToOther = 0;
+        int sentToItself = 0;
         constexpr int kRestarts = 200;
         for (int restart = 0; restart < kRestarts; ++restart) {
-            table.beginPause();
-            for (int i = 0; i < 50; ++i)
-                sent += table.passBroadcast() == BroadcastGate::Send ? 1 : 0;
+            table.beginPause(1);
+            for (int i = 0; i < 50; ++i) {
+                sentToOther += table.passBroadcast(2) == BroadcastGate::Send ? 1 : 0;
+                sentToItself += table.passBroadcast(1) == BroadcastGate::Send ? 1 : 0;
+            }
             if (c.reconnects)
-                table.abandonPause();
+                table.abandonPause(1);
         }
-        EXPECT_GE(sent, kRestarts * 50 - ClientTable::kDropLimit - 2 * kRestarts) << c.name;
+        EXPECT_EQ(sentToOther, kRestarts * 50) << c.name;
+        EXPECT_GE(sentToItself, kRestarts * 50 - ClientTable::kDropLimit - 2 * kRestarts) << c.name;
     }
 }
 

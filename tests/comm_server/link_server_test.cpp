@@ -15,7 +15,7 @@ protected:
     {
         MachineRootTest::SetUp();
         context_.mainWindow = &recorder_;
-        QObject::connect(&thread_.server(), &LinkServer::logLine, &recorder_, [this](const QString &l) { log_ << l; });
+        QObject::connect(&thread_.server(), &LinkServer::logLinesReady, &recorder_, [this] { log_ << thread_.server().takeLogLines(); });
         QObject::connect(&thread_.server(), &LinkServer::lastConnectionGone, &recorder_, [this] { ++gone_; });
     }
     void start()

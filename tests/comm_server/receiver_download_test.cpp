@@ -81,7 +81,7 @@ TEST_F(ReceiverDownloadTest, ChunksInFlightLandEveryFileWhole)
         writeFile(retainedPath, retained);
         context_.offeredFiles.setArchive(archivePath());
         context_.offeredFiles.append(retainedPath);
-        link_testing::ReceiverHarness orvex(port_, run_.path(), link_client::TTCPthread::kPanelChunksInFlight);
+        link_testing::ReceiverHarness orvex(port_, run_.path(), link_client::TTCPthread::kChunksInFlight);
         ASSERT_TRUE(orvex.connected());
         ASSERT_TRUE(orvex.download());
         EXPECT_EQ(received(), archive);
@@ -129,12 +129,17 @@ TEST_F(ReceiverDownloadTest, AnotherClientIsHeardInTheMiddleOfADownloadAskedForA
     // -1 until the other client's frame is handled; then whether the download still ran.
     std::atomic<int> downloadRanWhenHeard{-1};
     QObject::connect(
-        &thread_.server(), &LinkServer::logLine, &thread_.server(),
-        [&](const QString &line) {
-            if (line == "Page:5")
+        &thread_.server(), &LinkServer::logLinesReady, &thread_.server(),
+        [&] {
+            const QStringList lines = thread_.server().takeLogLines();
+            if (lines.contains("Page:5"))
                 downloadRanWhenHeard = context_.clients.paused() ? 1 : 0;
         },
         Qt::DirectConnection);
+    // This handler is the one that takes the lines, and what was logged before is taken, so
+    // that the next line is told to it at once.
+    QObject::disconnect(&thread_.server(), &LinkServer::logLinesReady, &recorder_, nullptr);
+    thread_.server().takeLogLines();
     auto other = link_client::LinkSocket::connectTo("127.0.0.1", port_, std::chrono::seconds(5));
     ASSERT_TRUE(other);
     link_testing::ReceiverHarness orvex(port_, run_.path());

@@ -131,4 +131,129 @@ TEST_F(ServerLoadTest, ANewClientFindsRoomAtTheConnectionLimit)
     EXPECT_EQ(context_.clients.size(), 2);
 }
 
+// A registered client that stops reading is dropped once its backlog has stayed full for the
+// stalled time; the other clients are still served.
+TEST_F(ServerLoadTest, ARegisteredClientThatStopsReadingIsDropped)
+{
+    constexpr qsizetype kArchive = 8 * 1024 * 1024;
+    offerArchive(kArchive);
+    auto reader = registeredClient();
+    inServer([](LinkServer &s) { s.setStalledTime(std::chrono::milliseconds(300)); });
+    auto stopped = connectClient();
+    stopped->socket().setReadBufferSize(1);
+    std::vector<uint8_t> requests = bytesOf(lf::encode(lf::MsgStartTransfer{}));
+    const auto chunk = bytesOf(lf::encode(lf::MsgChunkRequest{0xFFFF}));
+    for (qsizetype i = 0; i <= kArchive / 0xFFFF; ++i)
+        requests.insert(requests.end(), chunk.begin(), chunk.end());
+    stopped->send(requests);
+    ASSERT_TRUE(waitForLogStarting("Drop from 127.0.0.1: reads nothing of what waits for it", 20000))
+        << log_.join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return context_.clients.size() == 1; }));
+    ASSERT_TRUE(broadcaster_.Single_W_Register(0 + 256 * 1, 42));
+    EXPECT_EQ(readBlock(*reader).address, 42) << "the client that reads is still served";
+}
+
+// At the connection limit with every connection registered, the client silent longest past the
+// idle time makes room; one that spoke since stays.
+TEST_F(ServerLoadTest, AtTheLimitTheClientSilentLongestMakesRoom)
+{
+    offerArchive(2048);
+    auto silent = registeredClient();
+    auto talking = registeredClient();
+    inServer([](LinkServer &s) {
+        s.setConnectionLimit(2);
+        s.setIdleTime(std::chrono::milliseconds(200));
+    });
+    ASSERT_TRUE(waitFor([&] { return context_.clients.size() == 2; }));
+    // Both have been silent past the idle time; then one speaks.
+    const auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(400); }));
+    talking->send(bytesOf(lf::encode(lf::MsgScreenReport{3})));
+    ASSERT_TRUE(waitForLog("Page:3"));
+    auto newcomer = connectClient();
+    const DownloadResult download = downloadProject(*newcomer);
+    EXPECT_TRUE(download.done) << download.fault.toStdString();
+    EXPECT_TRUE(silent->closedByServer());
+    EXPECT_TRUE(waitForLogStarting("Drop from 127.0.0.1: client silent for")) << log_.join('\n').toStdString();
+    EXPECT_FALSE(talking->closedByServer(200));
+    EXPECT_EQ(context_.clients.size(), 2);
+}
+
+// A crowd of connections doing different things at once: strangers flooding frames of every kind
+// before any start code, clients that read nothing, clients that write. The server stays bounded
+// (what it holds, what its log keeps), a good client still downloads and hears the broadcasts,
+// and nothing a stranger sent reached the polls.
+TEST_F(ServerLoadTest, ACrowdOfHostileConnectionsLeavesTheServerBoundedAndAGoodClientServed)
+{
+    offerArchive(64 * 1024);
+    struct Flood {
+        const char *name;
+        std::vector<uint8_t> frame;
+    };
+    const Flood floods[] = {
+        {"screen report", bytesOf(lf::encode(lf::MsgScreenReport{5}))},
+        {"message id", bytesOf(lf::encode(lf::MsgSendMessageID{3, 0xFFFA}))},
+        {"time pulse", bytesOf(lf::encode(lf::MsgTimePulse{3 * 256 + 4, 10, 20}))},
+        {"memo text", bytesOf(*lf::encode(lf::MsgMemoText{2, std::string(900, 'm')}))},
+        {"bit write", bytesOf(*lf::encode(lf::MsgBitBlock{0, 7, {1}}))},
+        {"register write", bytesOf(*lf::encode(lf::MsgRegisterBlock{0, 100, {1234}}))},
+        {"read scheme", bytesOf(*lf::encode(lf::MsgReadScheme{{{0, 0, 100, 5}}, {}}))},
+        {"garbage", std::vector<uint8_t>(64, 0xA5)},
+    };
+    constexpr int kStrangers = 96;
+    constexpr qsizetype kBytesEach = 256 * 1024;
+    const long before = residentKiB();
+    std::vector<std::unique_ptr<TestClient>> crowd;
+    for (int i = 0; i < kStrangers; ++i) {
+        const Flood &f = floods[static_cast<std::size_t>(i) % std::size(floods)];
+        std::vector<uint8_t> bytes;
+        while (static_cast<qsizetype>(bytes.size()) < kBytesEach)
+            bytes.insert(bytes.end(), f.frame.begin(), f.frame.end());
+        crowd.push_back(connectClient());
+        crowd.back()->send(bytes);
+    }
+    std::vector<std::unique_ptr<TestClient>> deaf;
+    for (int i = 0; i < 8; ++i) {
+        deaf.push_back(registeredClient());
+        deaf.back()->socket().setReadBufferSize(1);
+    }
+    auto good = registeredClient();
+    long peakKiB = residentKiB();
+    std::atomic<bool> broadcasting{true};
+    std::thread poller([&] {
+        for (int i = 0; broadcasting && i < 20000; ++i)
+            broadcaster_.Single_W_Register(0 + 256 * 100, 0);
+    });
+    auto late = connectClient();
+    const DownloadResult download = downloadProject(*late);
+    broadcasting = false;
+    poller.join();
+    peakKiB = std::max(peakKiB, residentKiB());
+    EXPECT_TRUE(download.done) << download.fault.toStdString();
+    // The good client hears a block broadcast after the crowd.
+    context_.words.write(0, 4321, 77);
+    ASSERT_TRUE(broadcaster_.Single_W_Register(0 + 256 * 1, 4321));
+    bool heard = false;
+    for (int i = 0; i < 25000 && !heard; ++i) {
+        const BlockFrame block = readBlock(*good);
+        if (!block.checkMatches)
+            break;
+        heard = block.address == 4321;
+    }
+    EXPECT_TRUE(heard) << "the good client's broadcasts went on";
+    // Each stranger ends its flood with another line; once it is logged, the crowd's frames have
+    // been taken in and the bounds below hold for them.
+    for (auto &stranger : crowd)
+        stranger->send(bytesOf(lf::encode(lf::MsgScreenReport{6})));
+    ASSERT_TRUE(waitFor([&] { return log_.count("Page:6") >= 1; }, 20000));
+    peakKiB = std::max(peakKiB, residentKiB());
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT((peakKiB - before) / 1024, 150) << "MiB grown under the crowd";
+#endif
+    EXPECT_LT(log_.size(), 2 * static_cast<qsizetype>(LogFunnel::kLineLimit) + 200) << "lines the log was given";
+    EXPECT_TRUE(context_.readSchemes.copy().link1.empty()) << "no stranger's read scheme is polled";
+    EXPECT_EQ(context_.writeQueues.link(1).copy().length, 0) << "no stranger's write is queued";
+    EXPECT_EQ(recorder_.count(WM_METERSOPEN) + recorder_.count(WM_BITWRITE), 0);
+}
+
 } // namespace

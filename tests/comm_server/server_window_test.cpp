@@ -20,6 +20,8 @@
 #include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QWheelEvent>
 
 namespace {
@@ -168,6 +170,33 @@ TEST(LogPane, EmptiedWhenItsSixHundredAndFirstLineIsAdded)
     EXPECT_TRUE(pane.toPlainText().isEmpty());
     pane.addLine("after");
     EXPECT_EQ(pane.lines(), QStringList{"after"});
+}
+
+// The mirror file of the link log is rotated at its size limit: it becomes the one older file
+// kept, what it held is kept whole there, and the next line begins a new file.
+TEST(LogPane, MirrorFileIsRotatedAtItsLimitAndKeepsWhatItHeld)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("link.log");
+    qputenv("ZEMLOR_TEST_LINK_MIRROR", path.toUtf8());
+    LogPane pane("Memo1", "ZEMLOR_TEST_LINK_MIRROR");
+    qunsetenv("ZEMLOR_TEST_LINK_MIRROR");
+    for (const char *round : {"first", "second"}) {
+        {
+            QFile full(path);
+            ASSERT_TRUE(full.open(QIODevice::WriteOnly | QIODevice::Truncate)) << round;
+            ASSERT_TRUE(full.resize(LogPane::kMirrorLimit - 3)) << round;
+        }
+        pane.addLine("ab");   // three bytes with its end of line: the file reaches the limit
+        EXPECT_EQ(QFileInfo(path).size(), LogPane::kMirrorLimit) << round << ": below the limit nothing moves";
+        pane.addLine(QString::fromLatin1(round));
+        EXPECT_EQ(QFileInfo(path + ".1").size(), LogPane::kMirrorLimit) << round;
+        QFile fresh(path);
+        ASSERT_TRUE(fresh.open(QIODevice::ReadOnly)) << round;
+        EXPECT_EQ(fresh.readAll(), QByteArray(round) + "\n") << round;
+    }
+    EXPECT_FALSE(QFileInfo::exists(path + ".2")) << "one older file is kept, no more";
 }
 
 TEST_F(ServerWindowTest, StartsHiddenAndLogsWithoutRetainedRegisters)

@@ -44,7 +44,8 @@ protected:
         MachineRootTest::SetUp();
         context_.mainWindow = &recorder_;
         context_.meterSettings = &meters_;
-        QObject::connect(&thread_.server(), &merlo::LinkServer::logLine, &recorder_, [this](const QString &l) { log_ << l; });
+        QObject::connect(&thread_.server(), &merlo::LinkServer::logLinesReady, &recorder_,
+                         [this] { log_ << thread_.server().takeLogLines(); });
         ASSERT_TRUE(thread_.start());
         port_ = thread_.server().serverPort();
     }

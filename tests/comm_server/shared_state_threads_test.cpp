@@ -57,16 +57,17 @@ TEST(SharedStateAcrossThreads, ClientTableAndPauseUnderConcurrentClients)
         threads.emplace_back([&table, id] {
             for (int i = 0; i < 500; ++i) {
                 table.add(id, "127.0.0.1", 1000, QDateTime());
-                table.beginPause();
+                table.beginPause(id);
                 table.isSoleClient(id);
                 table.remove(id);
-                table.endPause();
+                table.endPause(id);
             }
         });
     }
     threads.emplace_back([&table] {
         for (int i = 0; i < 5000; ++i) {
-            table.passBroadcast();
+            for (ConnectionId id = 1; id <= 4; ++id)
+                table.passBroadcast(id);
             table.connections();
         }
     });

@@ -100,13 +100,16 @@ TEST_F(ExcelFiles, WhichTextsBecomeNumbers)
         {"3", 3}, {"-12", -12}, {"0", 0}, {"1.500000", 1.5}, {"-0.25", -0.25}, {"123456789012345", 123456789012345.0},
         {"0004", std::nullopt}, {"1234567890123456", std::nullopt}, {"1.", std::nullopt}, {".5", std::nullopt},
         {"1e5", std::nullopt}, {"+1", std::nullopt}, {"1 ", std::nullopt}, {"2024-01-31", std::nullopt},
+        {"-", std::nullopt}, {"", std::nullopt}, {"-0.5", -0.5}, {"0.123456789012345", 0.123456789012345},
+        {"1.1234567890123456", std::nullopt}, {"12\n", std::nullopt}, {"１２", std::nullopt}, {"1.5.2", std::nullopt},
+        {"10:11:12", std::nullopt}, {"00", std::nullopt}, {"-012", std::nullopt},
     };
     auto excel = createApplication();
     ASSERT_TRUE(excel);
     Worksheet &sheet = excel->addWorkbook().worksheets(1);
     int row = 0;
     for (const auto &c : cases)
-        sheet.setValue(++row, 1, QString::fromLatin1(c.text));
+        sheet.setValue(++row, 1, QString::fromUtf8(c.text));
     excel->setVisible(true);
     ASSERT_EQ(excel->shownFiles().size(), 1u);
     const QJsonObject cells = testing_support::readXlsx(excel->shownFiles().front())["cells"].toObject();
@@ -117,7 +120,7 @@ TEST_F(ExcelFiles, WhichTextsBecomeNumbers)
             EXPECT_TRUE(value.isDouble()) << c.text;
             EXPECT_EQ(value.toDouble(), *c.number) << c.text;
         } else {
-            EXPECT_EQ(value.toString(), QString::fromLatin1(c.text)) << c.text;
+            EXPECT_EQ(value.toString(), QString::fromUtf8(c.text)) << c.text;
         }
     }
 }

@@ -10,7 +10,11 @@
 #include "platform/registry.h"
 #include "tests/support/pdf_pages.h"
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -20,6 +24,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace folivo {
@@ -178,12 +183,21 @@ TEST_F(FolivoForm, ListPrintPreviewLoadsTheRecordsAndCountsThemInTheCaption)
     preview.close();
 }
 
+int rowsOf(const ReportPage &page)
+{
+    return static_cast<int>(std::ranges::count_if(page.texts, [](const ReportText &t) { return t.name == QStringLiteral("ppDBN1"); }));
+}
+
 TEST_F(FolivoForm, PageBoxAndPageButtonsOfTheListPreview)
 {
     const QString file = threePageFile();
     TExcelOutFrm form(parse("OPExport#P0\r\nList\r\n1\r\n" + file + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"));
     TPrintFrm preview(form);
     preview.show();
+    EXPECT_EQ(preview.viewer()->pageCount(), 3);
+    EXPECT_EQ(preview.viewer()->pagesLaidOut(), 1) << "only the page in sight is laid out";
+    ASSERT_NE(preview.viewer()->shownPage(), nullptr);
+    EXPECT_EQ(rowsOf(*preview.viewer()->shownPage()), 30);
     auto *box = control<QLineEdit>(preview, "maskedit1");
     box->setText("3");
     emit box->returnPressed();
@@ -196,7 +210,112 @@ TEST_F(FolivoForm, PageBoxAndPageButtonsOfTheListPreview)
     EXPECT_EQ(preview.currentPage(), 1);
     control<QToolButton>(preview, "spbPreviewLast")->click();
     EXPECT_EQ(box->text(), "3");
+    EXPECT_EQ(rowsOf(*preview.viewer()->shownPage()), 1) << "record 61 alone on the last page";
+    EXPECT_EQ(preview.viewer()->pagesLaidOut(), 5) << "one lay-out per page shown: 1, 3, 2, 1, 3";
     preview.close();
+}
+
+TEST_F(FolivoForm, ThePreviewBarSpeaksTheJobsLanguage)
+{
+    struct Case {
+        const char *name;
+        const char *mode;
+        QStringList texts;   // print, whole page, page width, 100 %, first, prior, next, last, exit
+    } cases[] = {
+        {"Chinese", "P0", {"打印报表", "整页", "页宽", "100 %", "首页", "上一页", "下一页", "末页", "退出"}},
+        {"English", "P1",
+         {"Print Report", "Whole Page", "Page Width", "100 %", "First Page", "Prior Page", "Next Page", "Last Page", "Exit"}},
+        {"Chinese again", "P0", {"打印报表", "整页", "页宽", "100 %", "首页", "上一页", "下一页", "末页", "退出"}},
+    };
+    const char *names[] = {"spbPreviewPrint", "SpeedButton1", "spbPreviewWidth", "spbPreview100Percent", "spbPreviewFirst",
+                           "spbPreviewPrior", "spbPreviewNext", "spbPreviewLast", "spbPreviewCancel"};
+    const QString file = threePageFile();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TExcelOutFrm form(parse(QStringLiteral("OPExport#%1\r\nList\r\n1\r\n").arg(QString::fromLatin1(c.mode)) + file
+                                + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"));
+        TPrintFrm preview(form);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(control<QToolButton>(preview, names[i])->text(), c.texts[i]) << names[i];
+    }
+}
+
+TEST_F(FolivoForm, TheDialogsTextsAreNotCutInEitherLanguage)
+{
+    const QString file = threePageFile();
+    for (const char *mode : {"P0", "P1", "P0"}) {
+        SCOPED_TRACE(mode);
+        TExcelOutFrm form(parse(QStringLiteral("OPExport#%1\r\nAnnalBuffer[1]\r\n1\r\n").arg(QString::fromLatin1(mode)) + file
+                                + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"));
+        form.show();
+        QApplication::processEvents();
+        for (const char *name : {"Label1", "Label2", "Label3", "Label4"}) {
+            auto *label = control<QLabel>(form, name);
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                << name << " " << label->text().toStdString();
+        }
+        for (const char *name : {"Panel1", "Panel2", "BitBtnOK"}) {
+            auto *button = control<QPushButton>(form, name);
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->contentsRect().width())
+                << name << " " << button->text().toStdString();
+        }
+        auto *title = control<QLineEdit>(form, "Edit1");
+        EXPECT_LT(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width())
+            << title->text().toStdString();
+    }
+}
+
+TEST_F(FolivoForm, EnterInTheDialogRunsTheJob)
+{
+    // What came up modally after Enter: the job's preview, or the colour dialog of a colour panel.
+    const QString file = threePageFile();
+    TExcelOutFrm form(parse("OPExport#P1\r\nList\r\n1\r\n" + file + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"));
+    form.show();
+    auto *title = control<QLineEdit>(form, "Edit1");
+    title->setFocus();
+    QString cameUp;
+    std::function<void(int)> look = [&](int triesLeft) {
+        QTimer::singleShot(10, &form, [&, triesLeft] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *preview = qobject_cast<TPrintFrm *>(modal)) {
+                cameUp = QStringLiteral("preview");
+                preview->close();
+            } else if (auto *colours = qobject_cast<QColorDialog *>(modal)) {
+                cameUp = QStringLiteral("colour dialog");
+                colours->reject();
+            } else if (triesLeft > 0) {
+                look(triesLeft - 1);
+            }
+        });
+    };
+    look(500);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(title, &enter);
+    EXPECT_EQ(cameUp, QStringLiteral("preview"));
+    EXPECT_FALSE(form.isVisible()) << "the job ran and the dialog closed";
+}
+
+TEST_F(FolivoForm, TheZoomButtonsSizeThePageToTheViewer)
+{
+    const QString file = threePageFile();
+    TExcelOutFrm form(parse("OPExport#P1\r\nList\r\n1\r\n" + file + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"));
+    TPrintFrm preview(form);
+    preview.show();
+    QApplication::processEvents();
+    PageViewer *viewer = preview.viewer();
+    QWidget *sheet = viewer->widget();
+    const QSize room = viewer->viewport()->size();
+    EXPECT_DOUBLE_EQ(viewer->zoomFactor(), 1.0) << "100 % at start";
+    control<QToolButton>(preview, "SpeedButton1")->click();
+    EXPECT_LE(sheet->width(), room.width());
+    EXPECT_LE(sheet->height(), room.height());
+    EXPECT_GT(sheet->height(), room.height() - 10) << "the whole page, as large as it fits";
+    control<QToolButton>(preview, "spbPreviewWidth")->click();
+    QApplication::processEvents();
+    EXPECT_NEAR(sheet->width(), viewer->viewport()->width(), 10) << "the page's width";
+    control<QToolButton>(preview, "spbPreview100Percent")->click();
+    EXPECT_DOUBLE_EQ(viewer->zoomFactor(), 1.0);
+    EXPECT_EQ(viewer->pagesLaidOut(), 1) << "zooming lays out no page again";
 }
 
 TEST_F(FolivoForm, ScreenPrintPreviewTakesTheScreenImage)
@@ -300,6 +419,54 @@ TEST_F(FolivoForm, BothPreviewsPrintToAPdfFile)
         EXPECT_GT(testing_support::pixelsNear(testing_support::pdfPage(printer->outputFileName(), 1), qRgb(0, 0, 0), 80), 2000)
             << "the dark screen picture is drawn";
         preview.close();
+    }
+}
+
+// The printed list as a reader finds it, in Chinese and then in English: the time stands alone
+// and each value after it, whatever the captions' language makes of the columns.
+TEST_F(FolivoForm, TheListPrintKeepsItsColumnsApartInBothLanguages)
+{
+    struct Case {
+        const char *name;
+        const char *mode;
+        QString dateCaption;
+        QString valueCaption;
+    } cases[] = {
+        {"Chinese", "P0", QStringLiteral("日 期"), QStringLiteral("资料")},
+        {"English", "P1", QStringLiteral("Date"), QStringLiteral("Data")},
+    };
+    const QString file = writeFile("Buffer6.db", bufferFileBytes({1234}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A wide date column and ten narrow value columns, as a record table asks for them.
+        QString request = QStringLiteral("OPExport#%1\r\nList\r\n11\r\n%2\r\n0\r\n0\r\n000000\r\n01C0\r\n%3\r\n")
+                              .arg(QString::fromLatin1(c.mode), file, c.dateCaption);
+        for (int i = 1; i <= 10; ++i)
+            request += QStringLiteral("000000\r\n0014\r\n%1%2\r\n").arg(c.valueCaption).arg(i);
+        TExcelOutFrm form(parse(request));
+        TPrintFrm preview(form);
+        preview.show();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path(QStringLiteral("list-%1.pdf").arg(QString::fromLatin1(c.mode))));
+        ASSERT_EQ(preview.printTo(printer), std::nullopt);
+        preview.close();
+        const auto words = testing_support::pdfWords(printer.outputFileName());
+        const auto stamp = std::ranges::find_if(words, [](const auto &w) { return w.text == QStringLiteral("2024-03-07/09:05:00"); });
+        ASSERT_NE(stamp, words.end()) << "the time is a word of its own";
+        // The data row: the words on the stamp's line, left to right.
+        std::vector<testing_support::PdfWord> row;
+        for (const auto &w : words)
+            if (std::abs(w.yMin - stamp->yMin) < 2)
+                row.push_back(w);
+        std::ranges::sort(row, {}, &testing_support::PdfWord::xMin);
+        ASSERT_EQ(row.size(), 11u);
+        EXPECT_EQ(row[0].text, stamp->text);
+        for (size_t k = 1; k < row.size(); ++k) {
+            EXPECT_EQ(row[k].text, QString::number(1234 + k - 1)) << k;
+            EXPECT_GT(row[k].xMin, row[k - 1].xMax + 3) << "a gap before value " << k;
+        }
+        EXPECT_LE(row.back().xMax, (kPaperWidth - kMargin) * 72 / 25.4 + 1) << "on the paper";
     }
 }
 

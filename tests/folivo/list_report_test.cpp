@@ -119,9 +119,36 @@ std::vector<ListColumn> elevenColumns(int valueWidth, const QString &valueCaptio
     return columns;
 }
 
-TEST(FolivoListReport, ElevenColumnsStayOnThePaper)
+// Every caption and data text of the page on the paper and ending, with the gap, before the
+// next column starts, measured at the size the report prints at.
+void expectColumnsApartOnThePaper(const ListReport &report, const ReportPage &page, size_t columns)
 {
-    enum class Lefts { Measured, ByWidths, Shrunk };
+    const TextWidths widths(QStringLiteral("宋体"), report.dataSize());
+    std::vector<double> lefts(columns + 1, kPaperWidth - kMargin + kColumnGap);
+    for (size_t k = 0; k < columns; ++k)
+        lefts[k] = page.text(QStringLiteral("ListN%1").arg(k + 1))->topLeft.x();
+    for (const ReportText &text : page.texts) {
+        for (size_t k = 0; k < columns; ++k) {
+            if (text.name != QStringLiteral("ListN%1").arg(k + 1) && text.name != QStringLiteral("ppDBN%1").arg(k + 1))
+                continue;
+            EXPECT_GE(text.topLeft.x(), kMargin - 1e-9) << text.name.toStdString();
+            EXPECT_NEAR(text.topLeft.x(), lefts[k], 1e-9) << text.name.toStdString();
+            EXPECT_LE(text.topLeft.x() + widths.of(text.text) + kColumnGap, lefts[k + 1] + 1e-9)
+                << text.name.toStdString() << " " << text.text.toStdString();
+            EXPECT_EQ(text.pointSize, report.dataSize()) << text.name.toStdString();
+        }
+    }
+}
+
+std::vector<ListColumn> wideFirst(std::vector<ListColumn> columns)
+{
+    columns[0].width = 0x1C0;   // 114 mm
+    return columns;
+}
+
+TEST(FolivoListReport, ElevenColumnsStayOnThePaperAndApart)
+{
+    enum class Lefts { Measured, DrawnTogether, Smaller };
     struct Case {
         const char *name;
         int dataSize;
@@ -131,40 +158,39 @@ TEST(FolivoListReport, ElevenColumnsStayOnThePaper)
     } cases[] = {
         {"at 12 pt narrow columns are pushed apart by short values and still fit", 12, elevenColumns(0x14, "V"),
          bufferRecords(3), Lefts::Measured},
-        {"at 20 pt the widths' own lefts keep every text on the paper", 20, elevenColumns(0x36, "V"), fiveDigitRecords(3),
-         Lefts::ByWidths},
-        {"at 20 pt with wide columns even the widths run past it", 20, elevenColumns(0x44, "Value "), fiveDigitRecords(3),
-         Lefts::Shrunk},
+        // Where its wide first column puts the second, the rest would run past the edge; where the
+        // widths alone put them the values ran into each other ("2026-12-17/20:03:461234").
+        {"at 12 pt a wide first column: drawn together from the right, still apart", 12, wideFirst(elevenColumns(0x14, "V")),
+         bufferRecords(3), Lefts::DrawnTogether},
+        {"at 20 pt five-digit values cannot stand apart: the largest size at which they can", 20, elevenColumns(0x36, "V"),
+         fiveDigitRecords(3), Lefts::Smaller},
+        {"at 20 pt with wide columns too", 20, elevenColumns(0x44, "Value "), fiveDigitRecords(3), Lefts::Smaller},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const RecordList &records = c.records;
-        const std::vector<double> lefts = columnLefts(c.columns, records, c.dataSize);
-        ASSERT_EQ(lefts.size(), 11u);
+        const ColumnPlan plan = planColumns(c.columns, records, c.dataSize);
+        ASSERT_EQ(plan.lefts.size(), 11u);
         ListReportSettings settings = settingsWith(c.columns);
         settings.dataSize = c.dataSize;
-        const ReportPage page = ListReport(settings, records).page(0);
-        const TextWidths widths(QStringLiteral("宋体"), c.dataSize);
-        for (const ReportText &text : page.texts) {
-            if (!text.name.startsWith(QStringLiteral("ListN")) && !text.name.startsWith(QStringLiteral("ppDBN")))
-                continue;
-            EXPECT_GE(text.topLeft.x(), kMargin - 1e-9) << text.name.toStdString();
-            EXPECT_LE(text.topLeft.x() + widths.of(text.text), kPaperWidth - kMargin + 1e-9)
-                << text.name.toStdString() << " " << text.text.toStdString();
-        }
-        for (size_t k = 1; k < lefts.size(); ++k)
-            EXPECT_LE(lefts[k - 1], lefts[k]) << "columns keep their order, " << k;
+        const ListReport report(settings, records);
+        EXPECT_EQ(report.dataSize(), plan.dataSize);
+        expectColumnsApartOnThePaper(report, report.page(0), 11);
         switch (c.expected) {
         case Lefts::Measured:
-            EXPECT_GT(lefts[10], columnLeft(c.columns, 10)) << "the texts pushed the columns apart";
+            EXPECT_EQ(plan.dataSize, c.dataSize);
+            EXPECT_GT(plan.lefts[10], columnLeft(c.columns, 10)) << "the texts pushed the columns apart";
             break;
-        case Lefts::ByWidths:
-            for (size_t k = 0; k < lefts.size(); ++k)
-                EXPECT_NEAR(lefts[k], columnLeft(c.columns, k), 1e-9) << k;
+        case Lefts::DrawnTogether: {
+            EXPECT_EQ(plan.dataSize, c.dataSize);
+            const TextWidths widths(QStringLiteral("宋体"), c.dataSize);
+            EXPECT_NEAR(plan.lefts[10] + widths.of(c.columns[10].caption), kPrintableWidth, 0.5) << "the last ends at the edge";
             break;
-        case Lefts::Shrunk:
-            EXPECT_NEAR(lefts[0], columnLeft(c.columns, 0), 1e-9);
-            EXPECT_LT(lefts[10], columnLeft(c.columns, 10));
+        }
+        case Lefts::Smaller:
+            EXPECT_LT(plan.dataSize, c.dataSize);
+            EXPECT_FALSE(planColumns(c.columns, records, plan.dataSize + 1).dataSize == plan.dataSize + 1)
+                << "one size more would not keep them apart";
             break;
         }
     }
@@ -270,10 +296,13 @@ TEST(FolivoListReport, PagesHoldWholeRowsInFileOrderAboveTheFooter)
     EXPECT_EQ(footer->text, "Tank  2024/3/7  9:05:00");
     EXPECT_EQ(footer->family, "Arial");
     EXPECT_EQ(footer->color, kOlive);
-    // Large data fonts give fewer rows, never none.
+    // Large data fonts give fewer rows, never none; the largest comes down to what the paper holds.
     auto big = settingsWith(columnsOf(1));
     big.dataSize = 99;
-    EXPECT_EQ(ListReport(big, bufferRecords(10)).rowsPerPage(), 5);
+    const ListReport bigReport(big, bufferRecords(10));
+    EXPECT_GE(bigReport.rowsPerPage(), 1);
+    EXPECT_LT(bigReport.rowsPerPage(), report.rowsPerPage());
+    expectColumnsApartOnThePaper(bigReport, bigReport.page(0), 1);
     // An empty list still prints its header and footer.
     const ListReport empty(settingsWith(columnsOf(2)), RecordList());
     ASSERT_EQ(empty.pageCount(), 1);

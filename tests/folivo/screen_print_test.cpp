@@ -112,6 +112,37 @@ ScreenPrintSettings settings(const QString &width, const QString &height)
     return s;
 }
 
+TEST(FolivoScreenPrint, PictureFrameKeepsTheScreensProportion)
+{
+    const double left = 6.35 + 6.085, top = 6.35 + 13.229 + 5.556, most = 234.686;
+    struct Case {
+        const char *name;
+        QString width, height;
+        double frameWidth, frameHeight;
+    } cases[] = {
+        {"800 x 600 takes the full width", "800", "600", 189.98, 150},
+        {"a screen exactly as tall as the room", "200000", "234686", 189.98, 234.686},
+        {"a tall 600 x 1024 screen is narrower, not squashed", "600", "1024", 189.98 * most / (1024 * 200.0 / 600), most},
+        {"a 1 x 2147483647 screen stays a sliver on its page", "1", "2147483647", 189.98 * most / (2147483647 * 200.0), most},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto frame = pictureFrame(c.width, c.height);
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_NEAR(frame->width(), c.frameWidth, 1e-3);
+        EXPECT_NEAR(frame->height(), c.frameHeight, 1e-3);
+        EXPECT_NEAR(frame->top(), top, 1e-9);
+        EXPECT_NEAR(frame->center().x(), left + 189.98 / 2, 1e-9) << "centred under the title";
+        EXPECT_LE(frame->bottom(), 279.4 - 6.35 - 13.229 + 1e-9) << "above the footer";
+    }
+    EXPECT_EQ(pictureFrame("0", "600"), std::nullopt);
+    const ReportPage tall = screenPrintPage(settings("600", "1024"));
+    ASSERT_NE(tall.picture("ppImage2"), nullptr);
+    // In the proportion every screen prints in: 800 x 600 as 189.98 x 150 mm.
+    EXPECT_NEAR(tall.picture("ppImage2")->rect.width() / tall.picture("ppImage2")->rect.height(), 189.98 / 150 * (600.0 / 1024) / (800.0 / 600), 1e-6);
+}
+
+
 TEST(FolivoScreenPrint, PageHoldsTitlePictureAndFooter)
 {
     const ReportPage page = screenPrintPage(settings("800", "600"));

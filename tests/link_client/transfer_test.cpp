@@ -44,6 +44,46 @@ TEST_F(FileReception, FilesAreRequestedInChunksOf2048AndLandWhole)
     EXPECT_TRUE(client_->connected());
 }
 
+// A link server that answers one request per process switch made a 2 KiB chunk cost two of them:
+// the requests of the next chunks go out before the first is answered, in client mode as in panel
+// mode, never past the file's end, and the file still lands whole.
+TEST_F(FileReception, InClientModeTheNextChunksAreAskedForBeforeTheFirstIsAnswered)
+{
+    const struct {
+        const char *name;
+        size_t size;
+        std::vector<uint16_t> beforeAnyAnswer;
+    } cases[] = {
+        {"twenty chunks: eight asked for at once", 20 * 2048 + 5, std::vector<uint16_t>(8, 2048)},
+        {"three chunks: all of them, the last one short", 2 * 2048 + 904, {2048, 2048, 904}},
+        {"one chunk: one request", 100, {100}},
+    };
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = patternedBytes(c.size, static_cast<uint8_t>(c.size));
+        ASSERT_TRUE(server.send(link_frames::encode(link_frames::MsgFileTransfer{c.size, "GUI.7z"})));
+        std::vector<uint16_t> asked;
+        while (asked.size() < c.beforeAnyAnswer.size()) {
+            const auto request = server.nextChunkRequest();
+            ASSERT_TRUE(request) << "after " << asked.size() << " requests no further one came unanswered";
+            asked.push_back(*request);
+        }
+        EXPECT_EQ(asked, c.beforeAnyAnswer);
+        size_t sent = 0;
+        for (uint16_t length : asked) {
+            ASSERT_TRUE(server.send(std::span(bytes).subspan(sent, length)));
+            sent += length;
+        }
+        const auto rest = server.serveFrom(bytes, sent);
+        ASSERT_TRUE(rest);
+        ASSERT_TRUE(waitUntil([&] { return !client_->state().fileTransferActive; }));
+        EXPECT_EQ(runFile("GUI.7z"), asQBytes(bytes));
+        EXPECT_TRUE(server.others().empty());
+    }
+}
+
 TEST_F(FileReception, ArchiveAndRetainedFilesThenTheDoneMessageLoadsTheProject)
 {
     TestLinkServer server;
@@ -263,6 +303,61 @@ TEST_F(ProjectFolder, AfterADroppedLinkTheNextProjectFindsOnlyWhatItBrought)
     left.sort();
     EXPECT_EQ(left, (QStringList{"Link1.Dat", "Taverlin.vn6"}));
     EXPECT_EQ(runFile("Taverlin.vn6"), asQBytes(patternedBytes(200)));
+}
+
+struct FailedConnectCase {
+    const char *name;
+    link_client::LinkMode mode;
+};
+
+// The project on the screen draws its pictures and plays its sounds from the run folder until a
+// new link brings another: a Connect after a drop that fails must leave every file as it was.
+TEST_F(ProjectFolder, AConnectThatFailsAfterADroppedLinkKeepsTheRunningProjectsFiles)
+{
+    const FailedConnectCase cases[] = {
+        {"client mode, nobody listens", link_client::LinkMode::Client},
+        {"panel mode, the server did not start", link_client::LinkMode::Panel},
+    };
+    const std::map<QString, Bytes> project = {
+        {"Taverlin.vn6", patternedBytes(300)},
+        {"p7.bmp", patternedBytes(900)},
+        {"s1.wav", patternedBytes(120)},
+        {"Notepad1.txt", patternedBytes(33)},
+    };
+    for (const FailedConnectCase &c : cases) {
+        ASSERT_TRUE(QDir(window_.folder).removeRecursively() && QDir().mkpath(window_.folder)) << c.name;
+        window_.projectLoads = 0;
+        TestLinkServer first;
+        ASSERT_NO_FATAL_FAILURE(connect(first)) << c.name;
+        for (const auto &[name, bytes] : project)
+            ASSERT_TRUE(first.serveFile(name.toStdString(), bytes)) << c.name;
+        ASSERT_TRUE(first.send(link_frames::encode(link_frames::MsgTransferDone{}))) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return window_.projectLoads == 1; })) << c.name;
+        first.closeClient();
+        ASSERT_TRUE(waitUntil([&] { return !client_->connected(); })) << c.name;
+        const int clearsBefore = window_.foldersCleared;
+
+        TestLinkServer nobody(TestLinkServer::Listen::Later);
+        link_client::ConnectRequest request = clientRequest(nobody.port());
+        request.mode = c.mode;
+        request.panelPort = nobody.port();
+        window_.messages.clear();
+        client_->GoToNewClick(request);
+        ASSERT_FALSE(client_->connected()) << c.name;
+        ASSERT_EQ(window_.messages.size(), 1u) << c.name << ": the failure is told";
+        EXPECT_EQ(window_.foldersCleared, clearsBefore) << c.name;
+        for (const auto &[name, bytes] : project)
+            EXPECT_EQ(runFile(name), asQBytes(bytes)) << c.name << ": " << name.toStdString();
+
+        // The connect that succeeds then starts from an empty folder, as before.
+        nobody.listen();
+        window_.onStartProgram = [](const QString &) { return true; };
+        ASSERT_NO_FATAL_FAILURE(connect(nobody, request)) << c.name;
+        EXPECT_TRUE(QDir(window_.folder).isEmpty()) << c.name;
+        window_.onStartProgram = [](const QString &) { return false; };
+        nobody.closeClient();
+        ASSERT_TRUE(waitUntil([&] { return !client_->connected(); })) << c.name;
+    }
 }
 
 TEST_F(ProjectFolder, OneDownloadIsBoundedAsAWholeNotOnlyPerFile)

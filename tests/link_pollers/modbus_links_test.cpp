@@ -4,7 +4,7 @@
 #include "comm_server/link_pollers/polling_link.h"
 #include "comm_server/server_core/link_writes.h"
 #include "outside/plc_driver/modbus/modbus_factory.h"
-#include "tests/link_pollers/poller_fixture.h"
+#include "tests/link_pollers/modbus_link_fixture.h"
 #include "tests/plc_driver/modbus_peers.h"
 
 #include <gtest/gtest.h>
@@ -14,54 +14,9 @@
 using namespace merlo;
 using namespace modbus_peers;
 using namespace std::chrono_literals;
+using namespace modbus_link;
 
 namespace {
-
-constexpr uint8_t W = 0;
-constexpr uint8_t B = 1;
-constexpr int kBaud115200 = 7;   // item of the link's baud box
-constexpr int kEightBits = 2;
-constexpr int kTimeoutTicks = 20;   // 100 ms
-
-// Link 1 of a server over the real backends, polled by its own timer in the event loop.
-struct ModbusLink {
-    ServerContext context;
-    RecordedOutputs out;
-    outside::PlcDriver driver;
-    PollingLink poller;
-
-    ModbusLink(int protocol, int station, int tcpPort = 0)
-        : driver(factory(tcpPort)), poller(std::make_unique<TComLink1>(context, driver.link(1), out))
-    {
-        driver.init(nullptr, nullptr);
-        context.header.with([&](ServerHeader &h) {
-            h.links[0] = LinkControls{.protocol = protocol, .com = 0, .id = station, .baud = kBaud115200, .data = kEightBits};
-            h.timeoutTicks = {kTimeoutTicks, kTimeoutTicks};
-        });
-    }
-
-    static outside::PlcBackendFactory factory(int tcpPort)
-    {
-        outside::modbus::ModbusSetup setup;
-        setup.tcpTarget = [tcpPort](int) { return outside::modbus::TcpTarget{"127.0.0.1", tcpPort}; };
-        return outside::modbus::modbusPlcFactory(std::move(setup));
-    }
-
-    bool open(const SchemeEntries &scheme)
-    {
-        poller.linkInitialize();
-        if (!spinUntil([&] { return !poller.settling(); }, 5s))
-            return false;
-        context.readSchemes.with([&](ReadSchemes &s) { s.link1 = scheme; });
-        poller.communicationsScheme();
-        return poller.link().isOpen();
-    }
-
-    bool sent(const std::string &broadcast) const
-    {
-        return std::find(out.sent.begin(), out.sent.end(), broadcast) != out.sent.end();
-    }
-};
 
 // A pymodbus device on one end of a pseudo-terminal pair, the link's COM1 on the other.
 struct SerialDevice {
@@ -134,9 +89,10 @@ TEST_F(ModbusLinks, SilentDeviceGreysTheLampAndTheLinkRecoversByItself)
     EXPECT_TRUE(link.poller.link().isOpen());
 }
 
-// A write whose reply is lost may have been carried out: it goes out again a few times at most,
-// and no more once a poll shows the value written or a newer write of it went out. A device too
-// busy to take it has not carried it out: it is sent again until it does.
+// A write whose reply is lost may have been carried out: the device is read back before it goes
+// out again, and it goes out no more once a poll or that read shows the value written or a newer
+// write of it went out. A device too busy to take it has not carried it out: it is sent again,
+// after longer and longer pauses, until it does.
 TEST_F(ModbusLinks, AWriteWhoseReplyGoesWrongIsCarriedOutOnceOrAFewTimesAtMost)
 {
     struct Case {
@@ -152,8 +108,10 @@ TEST_F(ModbusLinks, AWriteWhoseReplyGoesWrongIsCarriedOutOnceOrAFewTimesAtMost)
     const Case cases[] = {
         {"reply lost, the register read back", "fault lose 1", true, {77}, "not sent again", 1, false, 77},
         {"reply 600 ms late, past the time-out", "fault late 1 600", true, {77}, "not sent again", 1, false, 77},
-        {"every reply lost, the register not polled", "fault lose 100", false, {77}, "given up", 4, false, 77},
+        {"every reply lost, the register not polled", "fault lose 100", false, {77}, "not sent again", 1, false, 77},
         {"busy twice, then taken", "fault busy 2", false, {77}, "sent again: the device answers", 1, false, 77},
+        {"busy five times over about 4 s, then taken", "fault busy 5", false, {77}, "sent again: the device answers", 1,
+         false, 77},
         {"reply lost, a newer write follows", "fault lose 1", false, {77, 78}, "failed: kept", 3, true, 78},
     };
     constexpr int kAddress = 300;
@@ -182,7 +140,7 @@ TEST_F(ModbusLinks, AWriteWhoseReplyGoesWrongIsCarriedOutOnceOrAFewTimesAtMost)
             EXPECT_EQ(history.size(), c.executed) << c.name << ":\n" << link.out.logLines.join('\n').toStdString();
         }
         if (c.writes.size() > 1) {
-            EXPECT_EQ(history.count(QString::number(c.holds)), 1) << c.name << ": the newer write once";
+            EXPECT_EQ(history.count(QString::number(c.holds)), 1) << c.name << ": the newer write once, " << history.join(" ").toStdString() << "\n" << link.out.logLines.join("\n").toStdString();
         }
         EXPECT_EQ(history.value(history.size() - 1), QString::number(c.holds)) << c.name << ": nothing older after it";
         EXPECT_EQ(peer.device.ask(QStringLiteral("get hr 1 %1 1").arg(kAddress)), QStringLiteral("values %1").arg(c.holds))
@@ -191,6 +149,26 @@ TEST_F(ModbusLinks, AWriteWhoseReplyGoesWrongIsCarriedOutOnceOrAFewTimesAtMost)
             EXPECT_EQ(link.context.words.read(0, kAddress), c.holds) << c.name;
         }
     }
+}
+
+// A device that stays busy for longer than the resends' pauses together: the write is given up,
+// after at least 10 s of tries, and the link log names the register and why.
+TEST_F(ModbusLinks, AWriteRefusedAsBusyForGoodIsGivenUpAfterTenSecondsAndSaidSo)
+{
+    SerialDevice peer("rtu", "1");
+    ASSERT_FALSE(peer.failure) << peer.failure->toStdString();
+    ModbusLink link(outside::modbus::kRtuMaster, 1);
+    ASSERT_TRUE(link.open({{W, 0, 100, 1}}));
+    ASSERT_TRUE(spinUntil([&] { return link.sent("W 0 1 100"); }, 5s));
+    ASSERT_EQ(peer.device.ask("fault busy 1000"), "ok");
+    QElapsedTimer clock;
+    clock.start();
+    senderWRegister(link.context, 0, 300, std::vector<uint16_t>{77});
+    const QString givenUp = "Link1: Register write to station 1 address 300 still refused as busy after 6 resends: given up";
+    ASSERT_TRUE(spinUntil([&] { return link.out.logLines.contains(givenUp); }, 30s)) << link.out.logLines.join('\n').toStdString();
+    EXPECT_GE(clock.elapsed(), 10000) << "ms of tries before the write was given up";
+    EXPECT_EQ(link.out.logLines.filter("refused as busy: kept to send again").size(), 6) << "the first try and five resends";
+    EXPECT_EQ(peer.device.ask("executed 1 300"), "count 0");
 }
 
 TEST_F(ModbusLinks, StationThatNeverAnswersCostsItsTimeoutAndStallsNoOther)

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,13 @@ struct RecordedOutputs : merlo::LinkOutputs {
         if (!text.isEmpty())
             readStates << text;
     }
+    // Looks at the image as each block of words goes out, while it still holds what the reply brought.
+    std::function<void(int area, int count, int address)> watchWords;
+
     void broadcastWords(int area, int count, int address) override
     {
+        if (watchWords)
+            watchWords(area, count, address);
         sent.push_back("W " + std::to_string(area) + " " + std::to_string(count) + " " + std::to_string(address));
     }
     void broadcastBits(int area, int count, int address) override

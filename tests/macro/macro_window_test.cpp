@@ -9,6 +9,7 @@
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
+#include "shell/orvex/project_load.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -101,6 +102,8 @@ TEST_F(MacroWindow, TheClockMacroRunsOnEveryTick)
     EXPECT_TRUE(waitUntil([] { return orvex::wordImage().read(0, 500) >= 3; }));
 }
 
+void putMacrosInPlace(project::MacroSlotFiles &files);
+
 TEST_F(MacroWindow, AClockMacroThatKeepsOverrunningIsStoppedSayingSoOnce)
 {
     pb::ProjectPackage p = loading_test::oneScreenPackage();
@@ -124,7 +127,8 @@ TEST_F(MacroWindow, AClockMacroThatKeepsOverrunningIsStoppedSayingSoOnce)
     EXPECT_EQ(log("events.log").count(stopped), 1);
 
     // The next load brings the Clock macro back.
-    orvex::LoadMacros(loadedProject().macros);
+    project::MacroSlotFiles again = loadedProject().macros;
+    putMacrosInPlace(again);
     orvex::RunClockMacro();
     EXPECT_NE(orvex::wordImage().read(0, 500), before);
     EXPECT_EQ(log("events.log").count(ended), 5);
@@ -148,24 +152,33 @@ QByteArray fileOf(const pb::MacroFile &file)
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
+// The macros of a load put in place, as a project load does with everything it brings.
+void putMacrosInPlace(project::MacroSlotFiles &files)
+{
+    orvex::ProjectLoad next;
+    orvex::LoadMacros(next.macros, files);
+    next.project.macros = files;
+    orvex::putInPlace(std::move(next));
+}
+
 TEST(MacroLoads, ASubMacroMissingFromTheNextProjectIsGone)
 {
     // The Initial macro calls sub-macro 3, which sets D600 := 5.
     project::MacroSlotFiles first;
     first.files[0] = fileOf({.instructions = {{.op = 27, .value1 = 3}}});
     first.files[4] = fileOf({.instructions = {{.op = 11, .code1 = 1, .value1 = 600, .value2 = 5}}});
-    orvex::LoadMacros(first);
+    putMacrosInPlace(first);
     EXPECT_EQ(first.MacroCounts[4], 1);
 
     project::MacroSlotFiles second;
     second.files[0] = first.files[0];
-    orvex::LoadMacros(second);
+    putMacrosInPlace(second);
     EXPECT_EQ(second.MacroCounts[4], 0);
     orvex::wordImage().write(0, 600, 0);
     orvex::RunMacro(0);
     EXPECT_EQ(orvex::wordImage().read(0, 600), 0) << "slot 4 keeps nothing of the first project";
 
-    orvex::LoadMacros(first);
+    putMacrosInPlace(first);
     orvex::RunMacro(0);
     EXPECT_EQ(orvex::wordImage().read(0, 600), 5);
 }

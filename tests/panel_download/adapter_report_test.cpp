@@ -1,5 +1,6 @@
 // Reading the system's adapter report for the panel's USB network adapter.
 #include "panel_download/adapter_setup/adapter_report.h"
+#include "platform/device_text.h"
 #include "platform/network_adapters.h"
 #include "tests/panel_download/fake_net_sysfs.h"
 
@@ -219,5 +220,109 @@ TEST(AdapterReport, DescriptionOfAnAdapter)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(platform::adapterDescription(net, QString::fromLatin1(c.interfaceName)), c.description);
+    }
+}
+
+TEST(DeviceText, WhatADeviceSaysIsMadeFitToShow)
+{
+    struct Case {
+        const char *name;
+        QString said;
+        QString shown;
+    } cases[] = {
+        {"a plain product string", QStringLiteral("VELNO_HMI_ Panel"), QStringLiteral("VELNO_HMI_ Panel")},
+        {"line breaks become one blank", QStringLiteral("Phone\r\n\r\n以太网适配器 以太网 7:"), QStringLiteral("Phone 以太网适配器 以太网 7:")},
+        {"tabs, NUL and escape go", QStringLiteral("a\tb") + QChar(0) + QStringLiteral("c\x1b[2Jd"), QStringLiteral("a b c [2Jd")},
+        {"a right-to-left override goes", QStringLiteral("abc") + QChar(0x202E) + QStringLiteral("fed"), QStringLiteral("abc fed")},
+        {"line and paragraph separators", QStringLiteral("x") + QChar(0x2028) + QStringLiteral("y") + QChar(0x2029), QStringLiteral("x y")},
+        {"Chinese and a character past the first plane stay", QStringLiteral("面板 \U0001F50C"), QStringLiteral("面板 \U0001F50C")},
+        {"blanks at the ends and in runs", QStringLiteral("  a   b  "), QStringLiteral("a b")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::deviceText(c.said), c.shown);
+    }
+}
+
+TEST(AdapterReport, AForgedProductStringNamesNoInterface)
+{
+    using fake_sysfs::Interface;
+    const Interface loopback{"lo", 1, {}, {}, 772};
+    const Interface wired{"eth0", 2, "e1000e", "Intel Ethernet"};
+    // A whole report block in a product string, naming the PC's wired interface.
+    const QString fakeBlock = QStringLiteral("Phone\r\n\r\n以太网适配器 以太网 7:\r\n\r\n") + QString::fromUtf8(platform::kInterfaceLabel)
+                              + QStringLiteral("eth0\r\n   描述. . . : HMI RNDIS\r\n");
+    struct Case {
+        const char *name;
+        QList<Interface> interfaces;
+        bool panel;
+        QString interfaceName;   // what the set-up would act on
+    } cases[] = {
+        {"another USB adapter writes a panel block naming eth0", {loopback, wired, {"usb1", 3, "cdc_ether", fakeBlock}}, false, {}},
+        {"a device calling itself the panel under another driver", {loopback, wired, {"usb1", 3, "cdc_ether", "HMI RNDIS"}}, false, {}},
+        {"the panel's own adapter with the block in its product string", {loopback, wired, {"usb0", 3, "rndis_host", fakeBlock}}, true,
+         "usb0"},
+        {"the forged adapter before the real panel", {loopback, {"usb1", 2, "cdc_ether", fakeBlock}, wired, {"usb0", 4, "rndis_host", {}}},
+         true, "usb0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QList<platform::NetworkAdapter> adapters = platform::networkAdapters(fake_sysfs::build(root.path(), c.interfaces));
+        const AdapterFinding f = analyseAdapters(adapters, {});
+        EXPECT_EQ(f.panelAdapter, c.panel);
+        EXPECT_EQ(f.interfaceName, c.interfaceName);
+        EXPECT_NE(f.interfaceName, QStringLiteral("eth0"));
+        // What is shown and written holds one block per adapter, each naming its own interface.
+        const QString report = platform::adapterReport(adapters);
+        const auto blocks = adapterBlocks(report);
+        ASSERT_EQ(blocks.size(), static_cast<size_t>(adapters.size()));
+        for (qsizetype i = 0; i < adapters.size(); ++i)
+            EXPECT_EQ(blocks[static_cast<size_t>(i)].interfaceName, adapters[i].interfaceName);
+        for (const platform::NetworkAdapter &adapter : adapters)
+            EXPECT_FALSE(adapter.description.contains(QLatin1Char('\n')) || adapter.description.contains(QLatin1Char('\r')));
+    }
+}
+
+TEST(AdapterReport, FromTheSystemsRecords)
+{
+    const auto adapter = [](const char *name, int index, const char *driver, const char *description,
+                            QList<QPair<QString, QString>> ipv4 = {}) {
+        return platform::NetworkAdapter{QString::fromUtf8(name), index, QString::fromUtf8(driver), QString::fromUtf8(description), {},
+                                        std::move(ipv4)};
+    };
+    const auto wired = adapter("enp3s0", 2, "e1000e", "e1000e", {{"222.222.222.9", "255.255.255.0"}});
+    const auto panel = adapter("usb0", 5, "rndis_host", "Remote NDIS based Internet Sharing Device");
+    const auto ready = adapter("usb0", 5, "rndis_host", "Remote NDIS based Internet Sharing Device", {{"222.222.222.2", "255.255.255.0"}});
+    const auto oddName = adapter("usb\x01", 5, "rndis_host", "Remote NDIS based Internet Sharing Device");
+    struct Case {
+        const char *name;
+        QList<platform::NetworkAdapter> adapters;
+        QString prefixBefore;
+        bool panel;
+        int number;
+        QString interfaceName;
+        bool ready;
+        bool cableProblem;
+    } cases[] = {
+        // The wired card holds an address in the panel's network, which is not the panel's.
+        {"the panel second: connection 2 on its interface, not ready", {wired, panel}, "", true, 2, "usb0", false, false},
+        {"the panel's own address makes it ready", {wired, ready}, "", true, 2, "usb0", true, false},
+        {"an interface name no one can read is never set up", {wired, oddName}, "", true, kNoAdapterNumber, "", false, false},
+        {"no panel, no prefix known: search again", {wired}, "", false, kNoAdapterNumber, "", false, false},
+        {"no panel, the known prefix: the cable", {wired}, "以太网 ", false, kNoAdapterNumber, "", false, true},
+        {"no adapter at all is no cable problem", {}, "以太网 ", false, kNoAdapterNumber, "", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const AdapterFinding f = analyseAdapters(c.adapters, c.prefixBefore);
+        EXPECT_EQ(f.panelAdapter, c.panel);
+        EXPECT_EQ(f.adapterNumber, c.number);
+        EXPECT_EQ(f.interfaceName, c.interfaceName);
+        EXPECT_EQ(f.addressReady, c.ready);
+        EXPECT_EQ(f.prefixWithoutPanel, c.cableProblem);
+        if (c.panel) {
+            EXPECT_EQ(f.interfaceIndex, 5);
+        }
     }
 }

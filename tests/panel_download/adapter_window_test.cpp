@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -40,20 +41,20 @@ protected:
     {
         qputenv("ZEMLOR_ROOT", root_.path().toUtf8());
         qputenv("ZEMLOR_MESSAGE_LOG", (root_.path() + "/messages.log").toUtf8());
-        qputenv("ZEMLOR_ADAPTER_REPORT", (root_.path() + "/report.txt").toUtf8());
+        // The search at start reads an empty machine, never this one's adapters.
+        qputenv("ZEMLOR_NET_SYSFS", fake_sysfs::build(root_.path() + "/empty", {}).toUtf8());
         // The address tool only says what it was asked.
         qputenv("ZEMLOR_ADDRESS_COMMAND", "echo");
     }
     void TearDown() override
     {
-        for (const char *name : {"ZEMLOR_MESSAGE_LOG", "ZEMLOR_ADAPTER_REPORT", "ZEMLOR_ADDRESS_COMMAND", "ZEMLOR_NET_SYSFS"})
+        for (const char *name : {"ZEMLOR_MESSAGE_LOG", "ZEMLOR_ADDRESS_COMMAND", "ZEMLOR_NET_SYSFS"})
             qunsetenv(name);
     }
-    void report(const QString &text)
+    // The form's search reads these adapters, as the kernel would list them.
+    static void give(TMainForm &form, const QList<platform::NetworkAdapter> &adapters)
     {
-        QFile file(root_.path() + "/report.txt");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
+        form.adapterSearch()->setAdapterSource([adapters] { return adapters; });
     }
     // What the address tool ("echo") was asked, once its output has come.
     static QString addressToolSaid()
@@ -63,25 +64,52 @@ protected:
         output.close();
         return output.open(QIODevice::ReadOnly) ? QString::fromUtf8(output.readAll()).trimmed() : QString();
     }
+    // An address tool that counts its runs in a file beside it and answers as told.
+    QString countingTool(const QByteArray &answer)
+    {
+        const QString tool = root_.path() + "/counting-ip";
+        QFile script(tool);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho run >> '" + runsFile().toUtf8() + "'\n" + answer + "\n");
+        script.close();
+        QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return tool;
+    }
+    QString runsFile() const { return root_.path() + "/runs.txt"; }
+    int toolRuns() const
+    {
+        QFile file(runsFile());
+        return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count('\n')) : 0;
+    }
     QTemporaryDir root_;
 };
 
-const QString panelOn3 = QStringLiteral("\r\n以太网适配器 本地连接:\r\n   描述 : Realtek\r\n"
-                                        "以太网适配器 本地连接 3:\r\n   描述 : Remote NDIS based Internet Sharing Device\r\n");
+platform::NetworkAdapter adapter(const char *name, int index, const char *driver, const char *description,
+                                 QList<QPair<QString, QString>> ipv4 = {})
+{
+    return {QString::fromUtf8(name), index, QString::fromUtf8(driver), QString::fromUtf8(description), {}, std::move(ipv4)};
+}
+
+// Two wired cards, then the panel's adapter: connection 以太网 3.
+QList<platform::NetworkAdapter> panelOn3(QList<QPair<QString, QString>> panelIpv4 = {}, int panelIndex = 4)
+{
+    return {adapter("enp3s0", 2, "e1000e", "Realtek", {{"192.168.1.20", "255.255.255.0"}}), adapter("enp4s0", 3, "e1000e", "Intel"),
+            adapter("usb0", panelIndex, "rndis_host", "Remote NDIS based Internet Sharing Device", std::move(panelIpv4))};
+}
 
 } // namespace
 
 TEST_F(AdapterWindow, PanelWithoutAddressGetsOneAndTheSearchRunsAgain)
 {
-    report(panelOn3);
     TMainForm form;
     form.timer(5)->stop();
+    give(form, panelOn3());
     form.adapterSearch()->Timer5Timer();
     const QString log = form.networkCardWindow()->logText();
     EXPECT_TRUE(log.contains(QStringLiteral("HMI连接OK！")));
-    EXPECT_TRUE(log.contains(QStringLiteral("分配在: 本地连接 3")));
+    EXPECT_TRUE(log.contains(QStringLiteral("分配在: 以太网 3")));
     EXPECT_TRUE(log.contains(QStringLiteral("IP未设置,现在进行自动设置。。。")));
-    EXPECT_EQ(form.networkCardWindow()->AdapterNamePrefix, QStringLiteral("本地连接 "));
+    EXPECT_EQ(form.networkCardWindow()->AdapterNamePrefix, QStringLiteral("以太网 "));
     ASSERT_TRUE(form.timer(4)->isActive());
     EXPECT_EQ(form.timer(4)->property("tag").toInt(), 3);
 
@@ -90,8 +118,8 @@ TEST_F(AdapterWindow, PanelWithoutAddressGetsOneAndTheSearchRunsAgain)
     EXPECT_TRUE(form.networkCardWindow()->logText().contains(QStringLiteral("设置IP完毕！")));
     EXPECT_EQ(form.statusText(0), QStringLiteral("设置IP完毕！"));
     EXPECT_TRUE(form.timer(5)->isActive()) << "no connection yet: the search runs again";
-    // The connection's name reaches the tool as one argument, blank and all.
-    EXPECT_EQ(addressToolSaid(), QStringLiteral("addr replace 222.222.222.3/24 dev 本地连接 3"));
+    // The set-up acts on the panel's interface, never on the connection's name.
+    EXPECT_EQ(addressToolSaid(), QStringLiteral("addr replace 222.222.222.3/24 dev usb0"));
 }
 
 TEST_F(AdapterWindow, ThePanelPastConnection9GetsItsAddressOnItsInterface)
@@ -101,7 +129,6 @@ TEST_F(AdapterWindow, ThePanelPastConnection9GetsItsAddressOnItsInterface)
     for (int i = 0; i < 11; ++i)
         interfaces.append({QStringLiteral("veth%1").arg(i), 2 + i, {}, {}});
     interfaces.append({"usb0", 13, "rndis_host", "VELNO_HMI_ Panel"});
-    qunsetenv("ZEMLOR_ADAPTER_REPORT");
     qputenv("ZEMLOR_NET_SYSFS", fake_sysfs::build(root_.path() + "/sys", interfaces).toUtf8());
     TMainForm form;
     form.timer(5)->stop();
@@ -116,9 +143,14 @@ TEST_F(AdapterWindow, ThePanelPastConnection9GetsItsAddressOnItsInterface)
 
 TEST_F(AdapterWindow, APanelWithoutAUsableConnectionIsSaid)
 {
-    report(QStringLiteral("Ethernet adapter Ethernet 5:\r\n   Description : DrevantHMI\r\n"));
+    // Connection 222 would take the panel's own address.
+    QList<platform::NetworkAdapter> adapters;
+    for (int i = 1; i < 222; ++i)
+        adapters.append(adapter("veth", i + 1, "", "veth"));
+    adapters.append(adapter("usb0", 300, "rndis_host", "HMI RNDIS"));
     TMainForm form;
     form.timer(5)->stop();
+    give(form, adapters);
     form.adapterSearch()->Timer5Timer();
     EXPECT_TRUE(form.networkCardWindow()->logText().contains(QStringLiteral("HMI连接OK！")));
     EXPECT_EQ(form.statusText(0), QStringLiteral("未找到HMI网卡的连接，无法自动设置IP！"));
@@ -136,9 +168,9 @@ TEST_F(AdapterWindow, AFailingSetUpIsReportedWithItsReason)
     }
     QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("ZEMLOR_ADDRESS_COMMAND", tool.toUtf8());
-    report(panelOn3);
     TMainForm form;
     form.timer(5)->stop();
+    give(form, panelOn3());
     form.adapterSearch()->Timer5Timer();
     ASSERT_TRUE(form.timer(4)->isActive());
     form.adapterSearch()->Timer4Timer();
@@ -150,9 +182,128 @@ TEST_F(AdapterWindow, AFailingSetUpIsReportedWithItsReason)
     EXPECT_TRUE(form.timer(5)->isActive()) << "the search still runs again";
 }
 
+TEST_F(AdapterWindow, ARefusingToolRunsOnceUntilSomethingChanges)
+{
+    qputenv("ZEMLOR_ADDRESS_COMMAND", countingTool("echo 'Error: Not authorized to control networking.' >&2; exit 1").toUtf8());
+    struct Case {
+        const char *name;
+        std::function<void(TMainForm &)> change;   // empty: nothing changes
+        int runsAfter;
+    } cases[] = {
+        {"nothing changes: the search goes on without running the tool", {}, 1},
+        {"the set-up menu item asks again", [](TMainForm &form) { form.findChild<QAction *>("IP1")->trigger(); }, 2},
+        {"the adapter is plugged in again", [](TMainForm &form) { give(form, panelOn3({}, 9)); }, 2},
+        {"the adapter goes and comes back",
+         [](TMainForm &form) {
+             give(form, {});
+             form.adapterSearch()->Timer5Timer();
+             give(form, panelOn3());
+         },
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(runsFile());
+        TMainForm form;
+        form.timer(5)->stop();
+        give(form, panelOn3());
+        form.adapterSearch()->Timer5Timer();
+        ASSERT_TRUE(form.timer(4)->isActive());
+        form.adapterSearch()->Timer4Timer();
+        const QString refusal = form.statusText(0);
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("设置IP失败！"))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("没有修改网卡地址的权限"))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("222.222.222.3/255.255.255.0"))) << "and what to do: " << refusal.toStdString();
+        // Ten rounds of the search, as ten seconds of the timer gave.
+        for (int round = 0; round < 10; ++round) {
+            ASSERT_TRUE(form.timer(5)->isActive()) << round;
+            form.timer(5)->stop();
+            form.adapterSearch()->Timer5Timer();
+            EXPECT_FALSE(form.timer(4)->isActive()) << round;
+        }
+        EXPECT_EQ(toolRuns(), 1);
+        EXPECT_EQ(form.statusText(0), refusal) << "said once and left in sight";
+        if (!c.change)
+            continue;
+        c.change(form);
+        form.timer(5)->stop();
+        form.adapterSearch()->Timer5Timer();
+        ASSERT_TRUE(form.timer(4)->isActive()) << "something changed: one more try";
+        form.adapterSearch()->Timer4Timer();
+        EXPECT_EQ(toolRuns(), c.runsAfter);
+    }
+}
+
+TEST_F(AdapterWindow, ASetUpWithoutEffectIsSaidOnceInTheWindowsLanguage)
+{
+    // The tool says yes, and the adapter never gets the address.
+    qputenv("ZEMLOR_ADDRESS_COMMAND", countingTool("exit 0").toUtf8());
+    struct Case {
+        const char *name;
+        bool english;
+        QString said;
+    } cases[] = {
+        {"Chinese", false, QStringLiteral("设置IP后网卡仍没有地址！请手动给网卡设置地址 222.222.222.3/255.255.255.0，或排除原因后按下载重试。")},
+        {"English", true,
+         QStringLiteral("The adapter has no address after the set-up; give the adapter the address 222.222.222.3/255.255.255.0 by "
+                        "hand, or remove the cause and press Down. to try again.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(runsFile());
+        TMainForm form;
+        form.timer(5)->stop();
+        if (c.english)
+            form.findChild<QAction *>("EnglishE1")->trigger();
+        give(form, panelOn3());
+        form.adapterSearch()->Timer5Timer();
+        form.adapterSearch()->Timer4Timer();
+        for (int round = 0; round < 5; ++round) {
+            form.timer(5)->stop();
+            form.adapterSearch()->Timer5Timer();
+            EXPECT_FALSE(form.timer(4)->isActive()) << round;
+            EXPECT_EQ(form.statusText(0), c.said) << round;
+        }
+        EXPECT_EQ(toolRuns(), 1);
+        EXPECT_EQ(form.networkCardWindow()->logText().count(c.said), 1) << "one line in the log";
+        // Given by hand at last: the search sees it and points the download at the panel.
+        give(form, panelOn3({{"222.222.222.3", "255.255.255.0"}}));
+        form.timer(5)->stop();
+        form.adapterSearch()->Timer5Timer();
+        EXPECT_EQ(form.addressBox()->currentText(), QStringLiteral("222.222.222.222"));
+    }
+}
+
+TEST_F(AdapterWindow, APressOfDownloadDuringTheSetUpSaysWhatItWaitsFor)
+{
+    // A tool that answers once the test has pressed Download (as a password prompt holds it).
+    const QString flag = root_.path() + "/answered";
+    qputenv("ZEMLOR_ADDRESS_COMMAND",
+            countingTool("i=0; while [ ! -e '" + flag.toUtf8() + "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done").toUtf8());
+    TMainForm form;
+    form.timer(5)->stop();
+    give(form, panelOn3());
+    form.adapterSearch()->Timer5Timer();
+    QString saidAtPress;
+    bool downloadEnabledAtPress = false;
+    QTimer::singleShot(0, &form, [&] {
+        // Inside the set-up's wait, which takes the window's events.
+        EXPECT_TRUE(form.adapterSearch()->settingUp());
+        form.BitBtn1Click();
+        saidAtPress = form.statusText(0);
+        downloadEnabledAtPress = form.downloadEnabled();
+        QFile(flag).open(QIODevice::WriteOnly);
+    });
+    form.adapterSearch()->Timer4Timer();
+    EXPECT_EQ(saidAtPress, QStringLiteral(" 自动设置IP中，请稍候...... usb0 222.222.222.3"));
+    EXPECT_TRUE(downloadEnabledAtPress) << "no connection was started inside the wait";
+    EXPECT_FALSE(form.state().TcpLinkMade);
+    EXPECT_EQ(toolRuns(), 1);
+    EXPECT_EQ(form.statusText(0), QStringLiteral("设置IP完毕！"));
+}
+
 TEST_F(AdapterWindow, ReadyAdapterPointsTheDownloadAtThePanel)
 {
-    report(panelOn3 + QStringLiteral("   IPv4 地址 : 222.222.222.3\r\n"));
     struct Case {
         const char *name;
         const char *runUpdating;
@@ -163,6 +314,7 @@ TEST_F(AdapterWindow, ReadyAdapterPointsTheDownloadAtThePanel)
         SCOPED_TRACE(c.name);
         TMainForm form;
         form.timer(5)->stop();
+        give(form, panelOn3({{"222.222.222.3", "255.255.255.0"}}));
         form.state().RUN_Updating = QString::fromLatin1(c.runUpdating);
         form.state().ConnectFailures = c.failures;
         form.adapterSearch()->Timer5Timer();
@@ -175,9 +327,9 @@ TEST_F(AdapterWindow, ReadyAdapterPointsTheDownloadAtThePanel)
 
 TEST_F(AdapterWindow, SearchRepeatsOrStopsWithoutThePanel)
 {
-    report(QStringLiteral("Windows IP 配置\r\n以太网适配器 以太网 1:\r\n   描述 : Intel\r\n"));
     TMainForm form;
     form.timer(5)->stop();
+    give(form, {adapter("enp3s0", 2, "e1000e", "Intel")});
     form.adapterSearch()->Timer5Timer();
     EXPECT_TRUE(form.timer(5)->isActive()) << "no prefix known: the search repeats";
     EXPECT_EQ(form.statusText(0), QStringLiteral(" 未找到HMI网卡，继续查找 。。。")) << "and says so";

@@ -7,12 +7,15 @@
 #include "platform/registry.h"
 #include "shell/link_frames/file_announcement.h"
 #include "tests/panel_download/fake_panel.h"
+#include "tests/panel_download/fake_net_sysfs.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QStatusBar>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -47,15 +50,12 @@ protected:
         qputenv("ZEMLOR_MESSAGE_LOG", (root_.path() + "/messages.log").toUtf8());
         // The adapter search that runs half a second after start sees no panel adapter and sets
         // no address on this machine.
-        QFile report(root_.path() + "/report.txt");
-        ASSERT_TRUE(report.open(QIODevice::WriteOnly));
-        report.write("Windows IP\r\n");
-        qputenv("ZEMLOR_ADAPTER_REPORT", (root_.path() + "/report.txt").toUtf8());
+        qputenv("ZEMLOR_NET_SYSFS", fake_sysfs::build(root_.path() + "/sys", {}).toUtf8());
         qputenv("ZEMLOR_ADDRESS_COMMAND", "true");
     }
     void TearDown() override
     {
-        for (const char *name : {"ZEMLOR_MESSAGE_LOG", "ZEMLOR_ADAPTER_REPORT", "ZEMLOR_ADDRESS_COMMAND"})
+        for (const char *name : {"ZEMLOR_MESSAGE_LOG", "ZEMLOR_NET_SYSFS", "ZEMLOR_ADDRESS_COMMAND"})
             qunsetenv(name);
     }
     QString registryFile() const
@@ -451,4 +451,98 @@ TEST_F(DownloadWindow, AttachedHidPanelTakesTheNetworkConnectionsCommand)
     qputenv("PATH", path);
     qunsetenv("ZEMLOR_HIDRAW_SYSFS");
     qunsetenv("ZEMLOR_HIDRAW_DEV");
+}
+
+TEST_F(DownloadWindow, APanelThatCannotBeOpenedIsSaidInTheWindowsLanguageAndDownloadTriesAgain)
+{
+    // A panel listed by the kernel whose device node is not there (yet): opening it fails.
+    const QString sys = root_.path() + "/sys";
+    QDir().mkpath(sys + "/devices/usb1/hid");
+    QDir().mkpath(sys + "/class/hidraw0");
+    QDir().mkpath(sys + "/dev");
+    QFile product(sys + "/devices/usb1/product");
+    ASSERT_TRUE(product.open(QIODevice::WriteOnly));
+    product.write("VELNO_HMI_\n");
+    product.close();
+    ASSERT_TRUE(QFile::link(sys + "/devices/usb1/hid", sys + "/class/hidraw0/device"));
+    qputenv("ZEMLOR_HIDRAW_SYSFS", (sys + "/class").toUtf8());
+    qputenv("ZEMLOR_HIDRAW_DEV", (sys + "/dev").toUtf8());
+    struct Case {
+        const char *name;
+        const char *englishKey;
+        QString said;
+    } cases[] = {
+        {"Chinese", "EnglishE1=0\n", QStringLiteral(" HMI USB设备 %1 无法打开: ")},
+        {"English", "EnglishE1=1\n", QStringLiteral(" HMI USB device %1 cannot be opened: ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(sys + "/dev/hidraw0");
+        writeKey(QByteArray("IP=127.0.0.1\nLinkMode=0\nRUN_Updating=NO\nFileName=C:\\Taverlin.vn6\nTCPPort0=0\nTCPPort1=0\n")
+                 + c.englishKey);
+        TMainForm form;
+        form.show();
+        form.timer(5)->stop();
+        const QString said = c.said.arg(sys + "/dev/hidraw0");
+        EXPECT_FALSE(form.hidWindow()->HidPanelPresent);
+        EXPECT_TRUE(form.statusText(0).startsWith(said)) << form.statusText(0).toStdString();
+        form.BitBtn1Click();
+        EXPECT_TRUE(form.statusText(0).startsWith(said)) << "said again, in the same language: " << form.statusText(0).toStdString();
+        EXPECT_FALSE(form.hidWindow()->HidPanelPresent);
+        // The node comes (the udev rule installed, the cable plugged in again): the next press opens it.
+        QFile node(sys + "/dev/hidraw0");
+        ASSERT_TRUE(node.open(QIODevice::WriteOnly));
+        node.close();
+        form.BitBtn1Click();
+        EXPECT_TRUE(form.hidWindow()->HidPanelPresent);
+        EXPECT_FALSE(form.hidWindow()->HidOpenFailure);
+    }
+    qunsetenv("ZEMLOR_HIDRAW_SYSFS");
+    qunsetenv("ZEMLOR_HIDRAW_DEV");
+}
+
+TEST_F(DownloadWindow, StatusTextsAreNotCutInEitherLanguage)
+{
+    struct Case {
+        const char *name;
+        const char *englishKey;
+        QString text;
+    } cases[] = {
+        {"where the search goes, Chinese", "EnglishE1=0\n", QStringLiteral(" 正在查找终端 。。。 127.0.0.1:666")},
+        {"where the search goes, English", "EnglishE1=1\n", QStringLiteral(" Searching terminal... 127.0.0.1:666")},
+        {"a refused set-up with what to do, Chinese", "EnglishE1=0\n",
+         QStringLiteral("设置IP失败！ Error: Not authorized to control networking.（没有修改网卡地址的权限）；请手动给网卡设置地址 "
+                        "222.222.222.3/255.255.255.0，或排除原因后按下载重试。")},
+        {"the same in English", "EnglishE1=1\n",
+         QStringLiteral("Set IP failed! Error: Not authorized to control networking. (no right to change adapter addresses); give the "
+                        "adapter the address 222.222.222.3/255.255.255.0 by hand, or remove the cause and press Down. to try again.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeKey(QByteArray("IP=127.0.0.1\nLinkMode=0\nRUN_Updating=NO\nFileName=C:\\Taverlin.vn6\nTCPPort0=0\nTCPPort1=0\n")
+                 + c.englishKey);
+        TMainForm form;
+        form.show();
+        form.timer(5)->stop();
+        const int oneLineHeight = form.height();
+        form.showStatus(c.text);
+        QApplication::processEvents();
+        auto *status = child<QLabel>(form, "StatusPanel0");
+        ASSERT_NE(status, nullptr);
+        if (status->wordWrap())
+            EXPECT_GE(status->height(), status->heightForWidth(status->width())) << "every line of the text in sight";
+        else
+            EXPECT_LE(status->fontMetrics().horizontalAdvance(c.text), status->contentsRect().width()) << "the line in sight";
+        EXPECT_LE(status->geometry().bottom(), form.statusBar()->height());
+        EXPECT_LE(form.statusBar()->geometry().bottom(), form.height());
+        // The clock, at its widest.
+        form.Timer1Timer();
+        auto *clock = child<QLabel>(form, "StatusPanel1");
+        EXPECT_LE(clock->fontMetrics().horizontalAdvance(widestClockText()), clock->contentsRect().width());
+        EXPECT_LE(clock->fontMetrics().horizontalAdvance(clock->text()), clock->contentsRect().width()) << clock->text().toStdString();
+        // A short text again: the window is back to its one-line height.
+        form.showStatus(QStringLiteral(" Ready "));
+        QApplication::processEvents();
+        EXPECT_EQ(form.height(), oneLineHeight);
+    }
 }

@@ -34,6 +34,7 @@ struct MemoryDevice : ModbusTransport {
     std::condition_variable changed;
     bool silent = false;
     bool refusing = false;
+    bool losing = false;   // writes are carried out, their replies lost
     bool answeredLast = false;
     std::map<int, uint16_t> registers;
     std::vector<std::string> taken;   // "address=value" of every write the device took
@@ -72,16 +73,17 @@ struct MemoryDevice : ModbusTransport {
             registers[address + static_cast<int>(i)] = values[i];
             taken.push_back(std::to_string(address + static_cast<int>(i)) + "=" + std::to_string(values[i]));
         }
-        return true;
+        return !losing;
     }
     bool writeCoil(int, int, bool) override { return !silent; }
     bool lastFailureAnswered() const override { return answeredLast; }
 
-    void set(bool nowSilent, bool nowRefusing)
+    void set(bool nowSilent, bool nowRefusing, bool nowLosing = false)
     {
         std::lock_guard lock(mutex);
         silent = nowSilent;
         refusing = nowRefusing;
+        losing = nowLosing;
     }
     // Waits until the device has been called n times in all.
     bool waitForCalls(int n)
@@ -102,7 +104,8 @@ struct MemoryDevice : ModbusTransport {
 };
 
 // Plays a script against the master, one step after the other, each step waiting until the
-// worker has done it: "silent", "answer", "refuse" set the device; "w A=V" writes; "r" reads.
+// worker has done it: "silent", "answer", "refuse", "lose" set the device; "w A=V" writes; "r"
+// reads.
 struct Script {
     MemoryDevice *device;
     ModbusMasterBackend master;
@@ -124,6 +127,8 @@ struct Script {
                 device->set(false, false);
             } else if (step == "refuse") {
                 device->set(false, true);
+            } else if (step == "lose") {
+                device->set(false, false, true);
             } else if (step == "r") {
                 const int before = calls();
                 master.requestWords(100, 2, 3);
@@ -177,10 +182,13 @@ TEST(ModbusMasterWorker, WritesTheDeviceMissedArriveOnceItAnswersNeverOlderOverN
     const Case cases[] = {
         {"a write while silent arrives once the device answers a read, exactly once",
          "silent; w 100=5; r; answer; r; r; r", {"100=5"},
-         {"Register write to station 0 address 100 failed", "Register write to station 0 address 100 sent again"}},
+         {"Register write to station 0 address 100 failed",
+          "Register write to station 0 address 100: the device does not hold the values written, sent again",
+          "Register write to station 0 address 100 sent again"}},
         {"of two missed writes to one address only the newer is sent again",
          "silent; w 100=1; w 100=2; answer; r", {"100=2"},
          {"Register write to station 0 address 100 failed", "Register write to station 0 address 100 failed",
+          "Register write to station 0 address 100: the device does not hold the values written, sent again",
           "Register write to station 0 address 100 sent again"}},
         {"a newer write that gets through drops the missed older one",
          "silent; w 100=1; answer; w 100=2; r; r", {"100=2"},
@@ -188,7 +196,13 @@ TEST(ModbusMasterWorker, WritesTheDeviceMissedArriveOnceItAnswersNeverOlderOverN
         {"missed writes to other addresses all arrive, newest values",
          "silent; w 100=1; w 101=7; w 100=3; answer; r", {"100=3", "101=7"},
          {"Register write to station 0 address 100 failed", "Register write to station 0 address 101 failed",
-          "Register write to station 0 address 100 failed", "Register write to station 0 address 100..101 sent again"}},
+          "Register write to station 0 address 100 failed",
+          "Register write to station 0 address 100..101: the device does not hold the values written, sent again",
+          "Register write to station 0 address 100..101 sent again"}},
+        {"a write carried out whose reply was lost is read back and not sent again", "lose; w 300=6; answer; r; r; r",
+         {"300=6"},
+         {"Register write to station 0 address 300 failed",
+          "Register write to station 0 address 300: the device holds the values written, not sent again"}},
         {"a write the device refuses is not sent again", "refuse; w 100=9; answer; r; r", {},
          {"Register write to station 0 address 100 refused by the device"}},
         {"a device that never answers gets nothing more", "silent; w 100=4; r; r; r", {},

@@ -92,6 +92,41 @@ TEST(ProjectHeader, TheExtendedIdUnitIsCheckedOnlyInExtendedIdMode)
     }
 }
 
+struct UnusedLinkCase {
+    const char *name;
+    uint8_t link2Enabled;   // byte 60
+    uint8_t protocol;       // byte 59
+    bool loads;
+};
+
+// Only a used link 2 reads its protocol; a project may leave anything in the bytes of one it
+// does not use, as it may in the extended-ID unit outside extended ID mode.
+TEST(ProjectHeader, TheLinkTwoProtocolIsCheckedOnlyWhereLinkTwoIsUsed)
+{
+    const UnusedLinkCase cases[] = {
+        {"unused, protocol 26", 0x00, 26, true},
+        {"unused, protocol 255", 0x00, 255, true},
+        {"unused by the low nibble, high nibble set", 0xF0, 200, true},
+        {"used, protocol 26", 0x01, 26, false},
+        {"used by any low nibble, protocol 255", 0x08, 255, false},
+        {"used, last protocol of the list", 0x01, 25, true},
+    };
+    for (const UnusedLinkCase &c : cases) {
+        auto h = header();
+        h[60] = c.link2Enabled;
+        h[59] = c.protocol;
+        const auto parsed = project::parseProjectHeader(h);
+        ASSERT_EQ(parsed.has_value(), c.loads) << c.name;
+        if (!parsed) {
+            EXPECT_EQ(parsed.error().offset, 59u) << c.name;
+            continue;
+        }
+        EXPECT_EQ(parsed->link2Enabled, (c.link2Enabled & 0x0F) != 0) << c.name;
+        EXPECT_EQ(parsed->link2.protocol, c.protocol) << c.name;
+        EXPECT_EQ(parsed->link1.protocol, 12) << c.name << ": link 1 is read as ever";
+    }
+}
+
 TEST(ProjectHeader, WholeByteTwelveMeansInstrumentsAndIndexUsesSixBits)
 {
     auto h = header();

@@ -8,6 +8,8 @@
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
+#include "shell/orvex/load_seams.h"
+#include "shell/orvex/project_load.h"
 #include "shell/orvex/recipe_runtime.h"
 #include "shell/recipes/recipe_transfer.h"
 #include "shell/registers/system_registers.h"
@@ -351,6 +353,156 @@ TEST_F(LoadForm, AProjectWithoutRecipesAfterOneWithThemSendsNoRecipe)
     EXPECT_TRUE(after.frames.empty()) << "nothing of the first project's recipes reaches the second PLC";
     EXPECT_EQ(after.schemes, 0) << "nor does its upload change the read scheme";
     EXPECT_EQ(orvex::wordImage().read(registers::kInternalArea, registers::kRecipeControl) & 3, 0);
+}
+
+// One piece of what a load brings: set while project A runs, then read after project B is loaded.
+struct PerLoadCase {
+    const char *name;
+    std::function<bool()> setByA;          // true when A's value is really in place
+    std::function<void(const std::string &name)> readsBsOrDefault;
+};
+
+constexpr int kAlarmBit = 2;   // alarm 3 of each project
+
+periodic::AlarmTick alarmTick()
+{
+    const project::ProjectHeader &header = loadedProject().header;
+    const periodic::AlarmInputs in{header, orvex::wordImage(), orvex::bitImage(),
+                                   shell::LinkProtocols{header.link1.protocol, header.link2.protocol},
+                                   loadedProject().AlarmTextCount, false, {10, 20, 30}};
+    return orvex::currentLoad().alarms.Tick(in);
+}
+
+pb::ProjectPackage projectA()
+{
+    pb::ProjectPackage p = sizedProject();
+    p.project.startScreen = 1;
+    p.project.screens.push_back(pb::Screen{.number = 5, .elements = {pb::TextElement{.text1 = "A5"}}});
+    p.project.header.alarmMode = 1;
+    p.project.header.alarmPerBit = 1;
+    p.project.header.alarmCount = 5;
+    p.extend = pb::ExtendFile{.recipes = {.on = 1, .mode = 1, .wordsPerRecipe = 10, .recipeCount = 5,
+                                          .downloadAllowed = 1, .uploadAllowed = 1, .downloadAddress = 300}};
+    p.macros[1] = pb::MacroFile{.instructions = {{.op = 28}}};   // Clock.bin
+    p.macros[4] = pb::MacroFile{.instructions = {{.op = 28}, {.op = 28}, {.op = 28}}};
+    p.language4 = pb::TextFile{.lines = {"vier A"}};
+    return p;
+}
+
+// Starts on the system menu, so that no project screen of its own is noted before 返回; sounds
+// its alarms; has no recipes, no Clock or sub-macros, no fifth screen and no Language4.bin.
+pb::ProjectPackage projectB()
+{
+    pb::ProjectPackage p = loading_test::oneScreenPackage();
+    p.project.startScreen = 255;
+    p.project.header.alarmMode = 2;
+    p.project.header.alarmPerBit = 1;
+    p.project.header.alarmCount = 5;
+    p.project.header.alarmSoundInterval = 5;
+    p.alarms = pb::TextFile{.lines = {"B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8"}};
+    return p;
+}
+
+// Nothing of project A survives into project B by being left out of a reset: each piece of what
+// a load brings reads B's value or its default, and an alarm already on when B arrives is B's news.
+TEST_F(LoadForm, EveryPieceOfAProjectLoadIsProjectBsAfterProjectA)
+{
+    orvex::TMainForm &form = createAfterDownload(1);
+    orvex::bitImage().write(0, kAlarmBit, 1);
+    const PerLoadCase cases[] = {
+        {"alarm scan: newest alarm, active list and state bytes",
+         [] {
+             const periodic::AlarmTick tick = alarmTick();
+             const auto &scan = orvex::currentLoad().alarms;
+             return tick.append == kAlarmBit + 1 && scan.NewestAlarm == kAlarmBit + 1 && scan.ActiveAlarms.size() == 1
+                    && scan.states[kAlarmBit] == 1;
+         },
+         [](const std::string &name) {
+             const auto &scan = orvex::currentLoad().alarms;
+             EXPECT_EQ(scan.NewestAlarm, 0) << name;
+             EXPECT_TRUE(scan.ActiveAlarms.empty()) << name;
+             EXPECT_EQ(scan.states, (std::array<uint8_t, periodic::kAlarmStates>{})) << name;
+             EXPECT_EQ(scan.ActiveAlarmCount, -1) << name;
+             // The bit that stayed on is B's alarm 3: recorded and, in B's alarm mode, sounded.
+             const periodic::AlarmTick tick = alarmTick();
+             EXPECT_EQ(tick.append, std::optional<uint16_t>(kAlarmBit + 1)) << name;
+             EXPECT_EQ(tick.sound, std::optional<int>(kAlarmBit + 1)) << name;
+             EXPECT_EQ(scan.NewestAlarm, kAlarmBit + 1) << name;
+         }},
+        {"recipe settings and transfers",
+         [&form] {
+             form.ExtendSendDlyTimer();
+             orvex::recipeRuntime().transfers.LoadedRecipe = 4;
+             return orvex::recipeRuntime().RecipeSettings.recipesOn();
+         },
+         [&form](const std::string &name) {
+             form.ExtendSendDlyTimer();
+             EXPECT_EQ(orvex::recipeRuntime().RecipeSettings, recipes::RecipeSettings{}) << name;
+             EXPECT_EQ(orvex::recipeRuntime().transfers.LoadedRecipe, 0) << name;
+             EXPECT_FALSE(orvex::recipeRuntime().transfers.RecipeUploadActive) << name;
+         }},
+        {"macro slots and the Clock macro's tick counter",
+         [] {
+             orvex::RunClockMacro();
+             const orvex::MacroRuntime &m = orvex::currentLoad().macros;
+             return m.MacroTickCounter == 1 && m.macros[1].size() == 1 && m.macros[4].size() == 3;
+         },
+         [](const std::string &name) {
+             const orvex::MacroRuntime &m = orvex::currentLoad().macros;
+             EXPECT_EQ(m.MacroTickCounter, 0u) << name;
+             EXPECT_TRUE(m.macros[1].empty()) << name;
+             EXPECT_TRUE(m.macros[4].empty()) << name;
+             EXPECT_EQ(loadedProject().macros.MacroCounts[4], 0) << name;
+             EXPECT_FALSE(m.clockStopped) << name;
+             EXPECT_EQ(m.clockOverruns, 0) << name;
+         }},
+        {"previous screen and where 返回 goes",
+         [&form] {
+             globals().CurrentScreen = 5;
+             orvex::currentLoad().PreviousScreen = 1;
+             form.PageRefresh();
+             return orvex::currentLoad().backHistory.projectScreen == 5;
+         },
+         [](const std::string &name) {
+             EXPECT_EQ(globals().CurrentScreen, 255) << name;
+             EXPECT_EQ(orvex::currentLoad().PreviousScreen, 0) << name;
+             EXPECT_EQ(orvex::currentLoad().backHistory.projectScreen, 0) << name << ": B has shown no screen of its own";
+         }},
+        {"screens kept from the load",
+         [] { return loadedProject().screenTables().Show(screen_model::OrvexScreenModel(), 5).has_value(); },
+         [](const std::string &name) {
+             const auto five = loadedProject().screenTables().Show(screen_model::OrvexScreenModel(), 5);
+             ASSERT_FALSE(five.has_value()) << name;
+             EXPECT_EQ(five.error().fault, screen_model::DecodeFault::ScreenNotFound) << name;
+             EXPECT_TRUE(loadedProject().screenTables().Show(screen_model::OrvexScreenModel(), 1).has_value()) << name;
+         }},
+        {"text lists and header values",
+         [] { return loadedProject().Language4 == QStringList{"vier A"} && loadedProject().AlarmTextCount == 11; },
+         [](const std::string &name) {
+             EXPECT_TRUE(loadedProject().Language4.isEmpty()) << name;
+             EXPECT_EQ(loadedProject().AlarmTextCount, 4) << name;
+             EXPECT_EQ(loadedProject().header.startScreen, 255) << name;
+             EXPECT_EQ(loadedProject().header.alarmMode, 2) << name;
+             EXPECT_EQ(loadedProject().ExtraLanguages, 0) << name;
+         }},
+    };
+
+    writeArchive(runFolder() + "/Taverlin.vn6", projectA());
+    form.NewConnectInitialize();
+    ASSERT_TRUE(loadedProject().loaded) << log("messages.log").toStdString();
+    for (const PerLoadCase &c : cases)
+        ASSERT_TRUE(c.setByA()) << c.name << ": project A's value is not in place";
+
+    QDir(runFolder()).removeRecursively();
+    QDir().mkpath(runFolder());
+    writeArchive(runFolder() + "/Taverlin.vn6", projectB());
+    form.NewConnectInitialize();
+    ASSERT_TRUE(loadedProject().loaded) << log("messages.log").toStdString();
+    ASSERT_FALSE(globals().forcedClose) << log("messages.log").toStdString();
+    for (const PerLoadCase &c : cases)
+        c.readsBsOrDefault(c.name);
+    EXPECT_EQ(orvex::bitImage().read(0, kAlarmBit), 1) << "the register images outlive the load";
+    orvex::bitImage().write(0, kAlarmBit, 0);
 }
 
 struct FailureCase {

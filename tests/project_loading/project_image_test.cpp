@@ -108,7 +108,7 @@ TEST(ProjectImage, AGuiBinThatCannotBeLoadedEndsTheLoadWithItsReason)
         {"start language 4", {{5, 4}}, {}, "project header byte 5"},
         {"link 1 protocol 26", {{12, 26}}, {}, "project header byte 12"},
         {"font table start 7", {{36, 7}}, {}, "project header byte 36"},
-        {"link 2 protocol 255", {{59, 255}}, {}, "project header byte 59"},
+        {"link 2 protocol 255 with link 2 used", {{60, 1}, {59, 255}}, {}, "project header byte 59"},
         {"extended ID unit 16 in extended ID mode", {{71, 1}, {73, 16}}, {}, "project header byte 73"},
         {"three extra languages", {{102, 3}}, {}, "project header byte 102"},
         {"a GUI.bin cut inside its header", {}, 64, "holds no screen record"},
@@ -128,6 +128,21 @@ TEST(ProjectImage, AGuiBinThatCannotBeLoadedEndsTheLoadWithItsReason)
         const auto files = project::ReadProjectFiles(folder.path(), platform::Language::English);
         ASSERT_FALSE(files.has_value()) << f.name;
         EXPECT_NE(files.error().text.find(f.reason), std::string::npos) << f.name << ": " << files.error().text;
+    }
+}
+
+// A project that leaves link 2 unused loads whatever its link-2 protocol byte says.
+TEST(ProjectImage, AnUnusedLinkTwosProtocolByteDoesNotStopTheLoad)
+{
+    for (const uint8_t protocol : {26, 255}) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        pb::ProjectPackage package = loading_test::oneScreenPackage();
+        package.project.header.pokes = {{60, 0}, {59, protocol}};
+        writeMembers(folder.path(), pb::Members(package));
+        const auto files = project::ReadProjectFiles(folder.path(), platform::Language::English);
+        ASSERT_TRUE(files.has_value()) << "protocol " << int{protocol} << ": " << files.error().text;
+        EXPECT_FALSE(files->header.link2Enabled);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "tests/support/pdf_pages.h"
 #include "viewer_files.h"
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +15,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace dabrin {
 namespace {
@@ -188,6 +194,80 @@ TEST(ColourPopup, AnswersOfItsButtons)
     popup.reject();
     EXPECT_EQ(popup.result(), QDialog::Rejected);
     EXPECT_EQ(popup.tag(), 0x00FF00u) << "cancel keeps the colour";
+}
+
+// Answers the next modal window of kind T once it is up, looking again every few milliseconds
+// for at most five seconds; a window that never comes fails the test instead of hanging it.
+template <typename T>
+void answerWhenShown(std::function<void(T &)> answer, int triesLeft = 500)
+{
+    QTimer::singleShot(10, [answer = std::move(answer), triesLeft]() mutable {
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            answer(*window);
+            return;
+        }
+        if (triesLeft == 0) {
+            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " came up";
+            return;
+        }
+        answerWhenShown<T>(std::move(answer), triesLeft - 1);
+    });
+}
+
+TEST(ColourPopup, CustomOpensTheColourDialog)
+{
+    struct Case {
+        const char *name;
+        bool chosen;       // the colour dialog's OK, else its Cancel
+        uint32_t tag;
+    } cases[] = {
+        {"a colour chosen in the dialog", true, 0x336699},
+        {"the dialog cancelled keeps the colour", false, 0x123456},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMyColorFrm popup;
+        answerWhenShown<TMyColorFrm>([&](TMyColorFrm &shown) {
+            answerWhenShown<QColorDialog>([&](QColorDialog &dialog) {
+                EXPECT_EQ(dialog.currentColor().rgb() & 0xFFFFFF, 0x123456u) << "the dialog starts at the colour";
+                dialog.setCurrentColor(QColor(0x33, 0x66, 0x99));
+                c.chosen ? dialog.accept() : dialog.reject();
+            });
+            shown.findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click();
+        });
+        const auto picked = popup.pick(0x123456, QPoint(0, 0));
+        ASSERT_TRUE(picked.has_value()) << "the pop-up closes with the dialog";
+        EXPECT_EQ(*picked, c.tag);
+    }
+}
+
+TEST_F(CurveWindowTest, AColourFieldTakesThePopUpsAnswer)
+{
+    RecordViewer viewer;
+    ASSERT_EQ(viewer.open(write(QStringLiteral("Buffer1.db"), testing::bufferFileBytes({testing::bufferRecord(1, {1})}))),
+              std::nullopt);
+    TLSCurrentFrm window(viewer);
+    TMyColorFrm popup;
+    window.setColourPopup(&popup);
+    window.show();
+    auto *field = window.findChild<ColourField *>(QStringLiteral("OrganBackCol"));
+    ASSERT_NE(field, nullptr);
+    struct Case {
+        const char *name;
+        std::function<void(TMyColorFrm &)> answer;
+        uint32_t colour;
+    } cases[] = {
+        {"a colour of the picker", [](TMyColorFrm &shown) { shown.RzColorPicker1Click(0xFF0000); }, 0xFF0000},
+        {"ESC keeps the field's colour", [](TMyColorFrm &shown) { shown.findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click(); },
+         0xFF0000},
+        {"another colour", [](TMyColorFrm &shown) { shown.RzColorPicker1Click(0x00FFFF); }, 0x00FFFF},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answerWhenShown<TMyColorFrm>(c.answer);
+        field->click();
+        EXPECT_EQ(field->colour(), c.colour);
+    }
 }
 
 } // namespace

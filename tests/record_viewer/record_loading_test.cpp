@@ -75,18 +75,21 @@ TEST_F(RecordLoading, BinaryBufferRowsAreWholeRecordsAfterTheHeader)
         size_t records;
         size_t tail;
         int shown;
+        size_t fileBytes;
     } cases[] = {
-        {"32 x 5 bytes show four records", 4, 0, 4},
-        {"40 bytes show one record, the last 8 ignored", 1, 8, 1},
-        {"header alone shows none", 0, 0, 0},
+        {"32 x 5 bytes show four records", 4, 0, 4, 160},
+        {"40 bytes: the header and 8 bytes, no whole record, the 8 ignored", 0, 8, 0, 40},
+        {"72 bytes show one record, the last 8 ignored", 1, 8, 1, 72},
+        {"header alone shows none", 0, 0, 0, 32},
     };
     for (const auto &c : cases) {
         std::vector<records::BufferRecord> rows;
         for (size_t i = 0; i < c.records; ++i)
             rows.push_back(bufferRecord(static_cast<uint32_t>(i), {uint16_t(i), 0xFFFF}));
         RecordViewer viewer;
-        EXPECT_EQ(viewer.open(write(QStringLiteral("Buffer1.db"), bufferFileBytes(rows, c.tail))), std::nullopt)
-            << c.name;
+        const std::vector<uint8_t> bytes = bufferFileBytes(rows, c.tail);
+        ASSERT_EQ(bytes.size(), c.fileBytes) << c.name;
+        EXPECT_EQ(viewer.open(write(QStringLiteral("Buffer1.db"), bytes)), std::nullopt) << c.name;
         EXPECT_EQ(viewer.counter(), c.shown) << c.name;
         EXPECT_EQ(viewer.grid().rowCount(), std::max(c.shown + 1, 2)) << c.name;
         EXPECT_TRUE(viewer.formatEnabled()) << c.name;

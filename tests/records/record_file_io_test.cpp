@@ -369,6 +369,63 @@ TEST_F(RecordFileWriting, DamagedFilesAreRepairedWithoutLosingWholeRecords)
     }
 }
 
+// Every way the writer makes a side file beside a record file, with a link planted at the side
+// file's name: the link's target keeps its bytes, the record file gets its records, and neither
+// the link nor a side file is left behind.
+TEST_F(RecordFileWriting, APlantedSideFileLinkIsNeverFollowed)
+{
+    const auto big = [](uint32_t records) {
+        std::vector<uint32_t> sequences(records);
+        std::iota(sequences.begin(), sequences.end(), 0u);
+        auto bytes = headerRecord(RecordKind::Buffer);
+        for (const uint32_t sequence : sequences) {
+            const auto record = encodeBufferRecord(BufferRecord{sequence, {2024, 1, 31, 8, 5, 9}, {uint16_t(sequence)}});
+            bytes.insert(bytes.end(), record.begin(), record.end());
+        }
+        return bytes;
+    };
+    const struct {
+        const char *name;
+        const char *file;
+        std::vector<uint8_t> before;   // empty: no file yet
+        std::function<bool(const fs::path &)> write;
+        uint64_t count;
+    } cases[] = {
+        {"the first append makes the header", "Buffer1.db", {},
+         [this](const fs::path &f) { return appendBufferRecord(f, time_, {1}).has_value(); }, 1},
+        {"a small full buffer rewritten at once", "Buffer2.db", bufferFile({0, 1, 2}),
+         [this](const fs::path &f) { return appendBufferRecord(f, time_, {9}, {3}).has_value(); }, 3},
+        {"a big full buffer dropping on the worker", "Buffer3.db", big(20'000),
+         [this](const fs::path &f) {
+             const bool appended = appendBufferRecord(f, time_, {9}, {20'000}).has_value();
+             finishRollOvers();
+             return appended;
+         },
+         20'000 - rollOverStep(20'000) + 1},
+        {"the newest kept", "Buffer4.db", bufferFile({0, 1, 2, 3}),
+         [](const fs::path &f) { return keepNewestRecords(f, RecordKind::Buffer, 2).has_value(); }, 2},
+        {"the alarm history made", "Alarm.db", {},
+         [this](const fs::path &f) { return appendAlarmRecord(f, time_, 1, u"a").has_value(); }, 1},
+    };
+    const std::vector<uint8_t> precious{'k', 'e', 'e', 'p'};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = path(c.file);
+        const auto target = path("precious.txt");
+        const fs::path side = file.string() + ".writing";
+        writeBytes(target, precious);
+        if (!c.before.empty())
+            writeBytes(file, c.before);
+        fs::create_symlink(target, side);
+        ASSERT_TRUE(c.write(file));
+        EXPECT_EQ(bytesOf(target), precious);
+        const size_t size = fs::path(c.file) == "Alarm.db" ? kAlarmRecordSize : kBufferRecordSize;
+        EXPECT_EQ(fs::file_size(file), (c.count + 1) * size);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(side)));
+        EXPECT_FALSE(fs::is_symlink(file));
+    }
+}
+
 TEST_F(RecordFileWriting, EachDayFileStartsWithItsHeader)
 {
     const auto before = path("Buffer5_20240131.db");

@@ -13,6 +13,7 @@
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
+#include "shell/orvex/project_load.h"
 #include "shell/orvex/recent_events.h"
 #include "shell/loading/builtin_screens.h"
 #include "shell/registers/system_registers.h"
@@ -87,7 +88,7 @@ protected:
     void show(int screen)
     {
         orvex::Globals &g = orvex::globals();
-        g.PreviousScreen = g.CurrentScreen;
+        orvex::currentLoad().PreviousScreen = g.CurrentScreen;
         g.CurrentScreen = screen;
         form->PageRefresh();
     }
@@ -275,7 +276,7 @@ TEST_F(MainWindowTest, ReleasedFunctionKeyShowsItsScreen)
     QTest::mouseRelease(display->ElementImage(1), Qt::LeftButton, {}, QPoint(5, 5));
     QCoreApplication::sendPostedEvents(form);
     EXPECT_EQ(orvex::globals().CurrentScreen, 3);
-    EXPECT_EQ(orvex::globals().PreviousScreen, 1);
+    EXPECT_EQ(orvex::currentLoad().PreviousScreen, 1);
     EXPECT_EQ(form->CurrentDisplay()->Tag(), 3);
 }
 

@@ -9,16 +9,17 @@ void KeptWrites::supersede(int station, WriteTable table, int address, int count
     values_.erase(first, last);
 }
 
-bool KeptWrites::keep(int station, WriteTable table, int address, std::span<const uint16_t> values, int resends)
+bool KeptWrites::keep(int station, WriteTable table, int address, std::span<const uint16_t> values, int resends,
+                      KeptFor why, KeptClock::time_point due)
 {
     bool all = true;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const Key key{station, table, address + static_cast<int>(i)};
         const auto it = values_.find(key);
         if (it != values_.end()) {
-            it->second = Kept{values[i], resends};
+            it->second = Kept{values[i], resends, why, due};
         } else if (values_.size() < kLimit) {
-            values_.emplace(key, Kept{values[i], resends});
+            values_.emplace(key, Kept{values[i], resends, why, due});
         } else {
             all = false;
         }
@@ -47,19 +48,30 @@ std::size_t KeptWrites::confirm(int station, WriteTable table, int address, std:
 
 std::vector<KeptBlock> KeptWrites::takeAll()
 {
+    return takeDue(KeptClock::time_point::max());
+}
+
+std::vector<KeptBlock> KeptWrites::takeDue(KeptClock::time_point now)
+{
     std::vector<KeptBlock> blocks;
-    for (const auto &[key, kept] : values_) {
-        const auto &[station, table, address] = key;
+    for (auto it = values_.begin(); it != values_.end();) {
+        const auto &[station, table, address] = it->first;
+        const Kept &kept = it->second;
+        if (kept.due > now) {
+            ++it;
+            continue;
+        }
         KeptBlock *last = blocks.empty() ? nullptr : &blocks.back();
         const bool joins = last && table == WriteTable::Registers && last->table == table && last->station == station
             && last->address + static_cast<int>(last->values.size()) == address
-            && static_cast<int>(last->values.size()) < kBlockRegisters && last->resends == kept.resends;
+            && static_cast<int>(last->values.size()) < kBlockRegisters && last->resends == kept.resends
+            && last->why == kept.why;
         if (joins)
             last->values.push_back(kept.value);
         else
-            blocks.push_back(KeptBlock{station, table, address, {kept.value}, kept.resends});
+            blocks.push_back(KeptBlock{station, table, address, {kept.value}, kept.resends, kept.why});
+        it = values_.erase(it);
     }
-    values_.clear();
     return blocks;
 }
 

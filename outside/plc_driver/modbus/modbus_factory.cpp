@@ -18,25 +18,32 @@ namespace outside::modbus {
 
 namespace {
 
+PlcOpening openRtuSlave(const std::string &device, const LineSettings &line)
+{
+    modbus_t *ctx = modbus_new_rtu(device.c_str(), line.baud, line.parity, line.dataBits, line.stopBits);
+    if (!ctx)
+        return PlcOpening(device + ": " + std::strerror(errno));
+    if (modbus_connect(ctx) != 0) {
+        const std::string why = device + ": " + modbus_strerror(errno);
+        modbus_free(ctx);
+        return PlcOpening(why);
+    }
+    return PlcOpening(std::make_unique<ModbusSlaveBackend>(ctx, "Modbus RTU slave on " + device + ", " + lineText(line)));
+}
+
 PlcOpening openRtu(const LinkSettings &settings, bool slave)
 {
     const auto device = serialDevice(settings.port);
     if (!device)
         return PlcOpening(device.error());
     const LineSettings line = lineSettings(settings);
-    modbus_t *ctx = modbus_new_rtu(device->c_str(), line.baud, line.parity, line.dataBits, line.stopBits);
-    if (!ctx)
-        return PlcOpening(*device + ": " + std::strerror(errno));
-    if (modbus_connect(ctx) != 0) {
-        const std::string why = *device + ": " + modbus_strerror(errno);
-        modbus_free(ctx);
-        return PlcOpening(why);
-    }
-    const std::string where = " on " + *device + ", " + lineText(line);
     if (slave)
-        return PlcOpening(std::make_unique<ModbusSlaveBackend>(ctx, "Modbus RTU slave" + where));
-    return PlcOpening(std::make_unique<ModbusMasterBackend>(libmodbusTransport(ctx, LibmodbusLine::Rtu),
-                                                            "Modbus RTU master" + where));
+        return openRtuSlave(*device, line);
+    const auto fd = openRawSerial(*device, line);
+    if (!fd)
+        return PlcOpening(fd.error());
+    return PlcOpening(std::make_unique<ModbusMasterBackend>(rtuTransport(*fd),
+                                                            "Modbus RTU master on " + *device + ", " + lineText(line)));
 }
 
 PlcOpening openAscii(const LinkSettings &settings)
@@ -57,11 +64,8 @@ PlcOpening openTcp(int link, const ModbusSetup &setup)
     const auto target = setup.tcpTarget ? setup.tcpTarget(link) : std::expected<TcpTarget, std::string>(TcpTarget{});
     if (!target)
         return PlcOpening(target.error());
-    modbus_t *ctx = modbus_new_tcp_pi(target->host.c_str(), std::to_string(target->port).c_str());
-    if (!ctx)
-        return PlcOpening(target->host + ":" + std::to_string(target->port) + ": " + std::strerror(errno));
     const std::string name = "Modbus TCP master to " + target->host + ":" + std::to_string(target->port);
-    return PlcOpening(std::make_unique<ModbusMasterBackend>(libmodbusTransport(ctx, LibmodbusLine::Tcp), name));
+    return PlcOpening(std::make_unique<ModbusMasterBackend>(tcpTransport(target->host, target->port), name));
 }
 
 } // namespace

@@ -213,6 +213,10 @@ void ModbusMasterBackend::perform(const Job &job)
         performWrite(job);
         return;
     }
+    if (job.kind == JobKind::CheckWords || job.kind == JobKind::CheckBit) {
+        performCheck(job);
+        return;
+    }
     std::optional<std::vector<uint16_t>> values;
     if (job.kind == JobKind::ReadWords) {
         values = transport_->readRegisters(job.station, job.function, job.address, job.count);
@@ -257,6 +261,44 @@ void ModbusMasterBackend::performWrite(const Job &job)
     keepFailed(job, busy);
 }
 
+void ModbusMasterBackend::performCheck(const Job &job)
+{
+    const bool coil = job.kind == JobKind::CheckBit;
+    std::optional<std::vector<uint16_t>> values;
+    if (!coil) {
+        values = transport_->readRegisters(job.station, kReadHoldingRegisters, job.address, job.count);
+    } else if (auto bits = transport_->readBits(job.station, kReadCoils, job.address, job.count)) {
+        values.emplace(bits->begin(), bits->end());
+    }
+    const bool refused = !values && transport_->lastFailureAnswered();
+    std::lock_guard lock(mutex_);
+    const WriteTable table = coil ? WriteTable::Coils : WriteTable::Registers;
+    const std::string what = writeText(job.station, table, job.address, job.data.size());
+    if (!values && !refused) {
+        // Still no answer: read back again once the device answers something.
+        if (!kept_.keep(job.station, table, job.address, job.data, job.resends))
+            note(what + ": too many writes wait for the device, some values are lost");
+        return;
+    }
+    const auto same = [coil](uint16_t read, uint16_t written) { return coil ? (read != 0) == (written != 0) : read == written; };
+    if (values && values->size() == job.data.size() && std::equal(values->begin(), values->end(), job.data.begin(), same)) {
+        note(what + ": the device holds the values written, not sent again");
+        resendKept();
+        return;
+    }
+    if (job.resends >= kResendLimit) {
+        note(what + ": not taken by the device after " + std::to_string(job.resends) + " resends: given up");
+        resendKept();
+        return;
+    }
+    note(what + (refused ? ": cannot be read back, sent again" : ": the device does not hold the values written, sent again"));
+    Job again{coil ? JobKind::WriteBit : JobKind::WriteWords, job.station, coil ? kWriteSingleCoil : kWriteMultipleRegisters,
+              job.address, job.count, job.data};
+    again.resends = job.resends + 1;
+    writes_.push_front(std::move(again));
+    resendKept();
+}
+
 void ModbusMasterBackend::keepFailed(const Job &job, bool busy)
 {
     const WriteTable table = job.kind == JobKind::WriteBit ? WriteTable::Coils : WriteTable::Registers;
@@ -267,18 +309,25 @@ void ModbusMasterBackend::keepFailed(const Job &job, bool busy)
              + std::to_string(job.resends) + " resends: given up");
         return;
     }
-    if (!kept_.keep(job.station, table, job.address, job.data, job.resends))
+    auto due = KeptClock::time_point{};
+    if (busy) {
+        const auto pause = std::min(kBusyFirstPause * (1 << std::min(job.resends, 8)), kBusyLongestPause);
+        due = KeptClock::now() + pause;
+    }
+    if (!kept_.keep(job.station, table, job.address, job.data, job.resends, busy ? KeptFor::Busy : KeptFor::NoReply, due))
         note(what + ": too many writes wait for the device, some values are lost");
     // A newer write already waiting for the line takes the place of this one where they meet.
     for (const Job &later : writes_) {
+        if (later.kind == JobKind::CheckWords || later.kind == JobKind::CheckBit)
+            continue;
         const WriteTable laterTable = later.kind == JobKind::WriteBit ? WriteTable::Coils : WriteTable::Registers;
         kept_.supersede(later.station, laterTable, later.address, later.count);
     }
     if (busy)
         note(what + " refused as busy: kept to send again");
     else if (job.resends == 0)
-        note(what + " failed: kept to send again when the device answers (at most " + std::to_string(kResendLimit)
-             + " times)");
+        note(what + " failed: kept to read back and send again where it did not land (at most "
+             + std::to_string(kResendLimit) + " times)");
     else
         note(what + " not answered again (" + std::to_string(job.resends) + " of " + std::to_string(kResendLimit)
              + " resends)");
@@ -302,17 +351,20 @@ void ModbusMasterBackend::resendKept()
 {
     if (kept_.empty())
         return;
-    // Before the writes already waiting, which are newer and so land after them.
-    std::vector<KeptBlock> blocks = kept_.takeAll();
+    // Before the writes already waiting, which are newer and so land after them. A write that got
+    // no reply may have been carried out: its block is read back first, and only what did not
+    // land goes out again, so a command word is not carried out twice.
+    std::vector<KeptBlock> blocks = kept_.takeDue(KeptClock::now());
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
         const bool coil = it->table == WriteTable::Coils;
-        Job job{coil ? JobKind::WriteBit : JobKind::WriteWords,
+        const bool check = it->why == KeptFor::NoReply;
+        Job job{check ? (coil ? JobKind::CheckBit : JobKind::CheckWords) : (coil ? JobKind::WriteBit : JobKind::WriteWords),
                 it->station,
                 coil ? kWriteSingleCoil : kWriteMultipleRegisters,
                 it->address,
                 static_cast<int>(it->values.size()),
                 std::move(it->values)};
-        job.resends = it->resends + 1;
+        job.resends = check ? it->resends : it->resends + 1;
         writes_.push_front(std::move(job));
     }
 }

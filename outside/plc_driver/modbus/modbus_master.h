@@ -21,11 +21,14 @@ public:
     static constexpr std::size_t kWriteLimit = 64;
     // Link-log lines waiting for the poller beyond which the oldest go.
     static constexpr std::size_t kNoteLimit = 64;
-    // A write whose reply was lost may have been carried out all the same: it goes out again at
-    // most this often, so that a command word is not carried out without end.
+    // A write whose reply was lost may have been carried out all the same: the device is read
+    // back first, and it goes out again only where that shows it did not land, at most this often.
     static constexpr int kResendLimit = 3;
-    // A write the device refused as busy was not carried out; it is tried longer, but not forever.
-    static constexpr int kBusyResendLimit = 10;
+    // A write the device refused as busy was not carried out; it goes out again after pauses that
+    // double from the first to the longest, this many times: 11.75 s in all before it is given up.
+    static constexpr int kBusyResendLimit = 6;
+    static constexpr std::chrono::milliseconds kBusyFirstPause{250};
+    static constexpr std::chrono::milliseconds kBusyLongestPause{4000};
     static constexpr int kDeviceBusy = 6;
 
     ModbusMasterBackend(std::unique_ptr<ModbusTransport> transport, std::string description);
@@ -44,7 +47,8 @@ public:
     std::string describe() const override { return description_; }
 
 private:
-    enum class JobKind { ReadWords, ReadBits, WriteWords, WriteBit };
+    // A check reads a kept write's block back before it may go out again.
+    enum class JobKind { ReadWords, ReadBits, WriteWords, WriteBit, CheckWords, CheckBit };
     struct Job {
         JobKind kind;
         int station;
@@ -68,6 +72,7 @@ private:
     std::optional<Job> nextJob();
     void perform(const Job &job);
     void performWrite(const Job &job);
+    void performCheck(const Job &job);
     void keepFailed(const Job &job, bool busy);
     // Under the lock: kept writes whose values a read shows have landed.
     void confirmKept(const Job &read, const std::vector<uint16_t> &values);

@@ -1,5 +1,5 @@
-// One request and its reply on a Modbus line, whatever the framing: libmodbus for RTU and TCP,
-// our own ASCII framing. Each call blocks for at most the reply time-out.
+// One request and its reply on a Modbus line, whatever the framing (RTU, ASCII, TCP). Each call
+// blocks for at most the reply time-out, and takes only the reply of its own request.
 #pragma once
 
 #include <chrono>
@@ -9,8 +9,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-typedef struct _modbus modbus_t;
 
 namespace outside::modbus {
 
@@ -28,15 +26,15 @@ public:
     virtual bool lastFailureAnswered() const { return false; }
     // The exception code of that answer (6: the device is busy), 0 when there was none.
     virtual int lastException() const { return 0; }
+    // Frames passed over so far because they answered no request of ours: another station's, a
+    // late or repeated reply, a wrong function, a short or garbled frame.
+    virtual std::size_t foreignReplies() const { return 0; }
 };
 
-enum class LibmodbusLine { Rtu, Tcp };
-
-// Takes the context over. An RTU context is connected already; a TCP one connects at its first
-// request and again after every failure, so that a server that comes back is reached again.
-std::unique_ptr<ModbusTransport> libmodbusTransport(modbus_t *context, LibmodbusLine line);
-
-// Takes the open descriptor of a raw serial line over.
+// Each takes the open descriptor of a raw serial line over.
+std::unique_ptr<ModbusTransport> rtuTransport(int fd);
 std::unique_ptr<ModbusTransport> asciiTransport(int fd);
+// Connects at its first request and again after the server closed or the stream broke.
+std::unique_ptr<ModbusTransport> tcpTransport(std::string host, int port);
 
 } // namespace outside::modbus

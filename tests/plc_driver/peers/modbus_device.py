@@ -9,6 +9,8 @@ command a line on stdin and answers each with one line:
                                        or answered MS ms late)
   executed UNIT ADDR          -> count N   (how often a write of holding register ADDR was carried out)
   history UNIT ADDR           -> values V...   (the values those writes carried, oldest first)
+  written UNIT ADDR V         -> at NS | none  (when the first write of V to holding register ADDR
+                                       was carried out, in nanoseconds of the monotonic clock)
 It ends when stdin closes.
 
 usage: modbus_device.py rtu|ascii DEVICE UNITS | tcp UNITS   (UNITS: comma-separated unit ids)
@@ -41,6 +43,7 @@ class Faults:
         self.pending = None   # the fault of the write being answered
         self.executed = {}    # (unit, address) -> times a holding register write was carried out
         self.history = {}     # (unit, address) -> the values written there, oldest first
+        self.stamps = {}      # (unit, address, value) -> monotonic ns of its first write
 
     def arm(self, mode, count, delay_ms):
         with self.lock:
@@ -75,6 +78,7 @@ class UnitStore(ModbusSlaveContext):
                         key = (self.unit, address + i)
                         FAULTS.executed[key] = FAULTS.executed.get(key, 0) + 1
                         FAULTS.history.setdefault(key, []).append(int(values[i]))
+                        FAULTS.stamps.setdefault(key + (int(values[i]),), time.monotonic_ns())
         super().setValues(fc_as_hex, address, values)
 
 
@@ -109,6 +113,10 @@ def obey(words, context, stores):
         with FAULTS.lock:
             written = FAULTS.history.get((int(words[1]), int(words[2])), [])
             return " ".join(["values"] + [str(v) for v in written])
+    if command == "written":
+        with FAULTS.lock:
+            stamp = FAULTS.stamps.get((int(words[1]), int(words[2]), int(words[3])))
+            return "none" if stamp is None else "at " + str(stamp)
     if command == "mute":
         del context[int(words[1])]
         return "ok"

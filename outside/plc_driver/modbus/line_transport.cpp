@@ -1,0 +1,403 @@
+// The Modbus master's request and reply over RTU, ASCII and TCP: one exchange for every framing,
+// which takes only the reply of its own request and passes everything else over.
+#include "outside/plc_driver/modbus/modbus_transport.h"
+
+#include "outside/plc_driver/modbus/modbus_replies.h"
+
+#include <array>
+#include <cerrno>
+#include <map>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace outside::modbus {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Rounded up, so that a wait never ends before its deadline.
+int msLeft(Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60000));
+}
+
+enum class Wait { Readable, TimedOut, Broken };
+
+Wait waitReadable(int fd, Clock::time_point deadline)
+{
+    while (true) {
+        pollfd p{fd, POLLIN, 0};
+        const int n = ::poll(&p, 1, msLeft(deadline));
+        if (n > 0)
+            return (p.revents & POLLIN) ? Wait::Readable : Wait::Broken;
+        if (n == 0)
+            return Wait::TimedOut;
+        if (errno != EINTR)
+            return Wait::Broken;
+    }
+}
+
+bool writeAll(int fd, std::span<const uint8_t> bytes, Clock::time_point deadline)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        const ssize_t written = n < 0 && errno == ENOTSOCK ? ::write(fd, bytes.data() + done, bytes.size() - done) : n;
+        if (written > 0) {
+            done += static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        pollfd p{fd, POLLOUT, 0};
+        if (msLeft(deadline) == 0 || ::poll(&p, 1, msLeft(deadline)) < 0)
+            return false;
+    }
+    return true;
+}
+
+// A frame as it came off the line; tag is the TCP transaction number, 0 on serial lines.
+struct LineFrame {
+    uint16_t tag = 0;
+    Frame frame;
+};
+
+// One framing on one descriptor: it sends a request and hands back whole frames, nothing more.
+class FramedLine {
+public:
+    virtual ~FramedLine() = default;
+    // Connected and able to send; a TCP line connects here.
+    virtual bool ready(Clock::time_point deadline) = 0;
+    // The tag the reply must carry, or nothing when the request did not go out.
+    virtual std::optional<uint16_t> send(uint8_t station, std::span<const uint8_t> pdu, Clock::time_point deadline) = 0;
+    // The next whole frame by the deadline; nothing at the deadline or when the line broke.
+    virtual std::optional<LineFrame> receive(Clock::time_point deadline) = 0;
+    // Drops what has arrived and not been taken.
+    virtual void drain() = 0;
+    // Whether a reply carries the number of its request, so that a late one is told apart.
+    virtual bool tagsReplies() const { return false; }
+};
+
+// A serial line: bytes are read in chunks into a buffer that a framing function takes frames from.
+class SerialFraming : public FramedLine {
+public:
+    explicit SerialFraming(int fd) : fd_(fd) {}
+    ~SerialFraming() override { ::close(fd_); }
+
+    bool ready(Clock::time_point) override { return true; }
+
+    std::optional<LineFrame> receive(Clock::time_point deadline) override
+    {
+        while (true) {
+            if (auto frame = takeFrame())
+                return LineFrame{0, std::move(*frame)};
+            if (waitReadable(fd_, deadline) != Wait::Readable)
+                return std::nullopt;
+            std::array<uint8_t, 256> chunk{};
+            const ssize_t n = ::read(fd_, chunk.data(), chunk.size());
+            if (n > 0)
+                feed(std::span<const uint8_t>(chunk.data(), static_cast<std::size_t>(n)));
+        }
+    }
+
+    void drain() override
+    {
+        tcflush(fd_, TCIFLUSH);
+        std::array<uint8_t, 256> chunk{};
+        // Bounded: a line that never stops sending is read for one buffer's worth at most.
+        for (int i = 0; i < 16 && ::read(fd_, chunk.data(), chunk.size()) > 0; ++i) {
+        }
+        clear();
+    }
+
+protected:
+    virtual std::optional<Frame> takeFrame() = 0;
+    virtual void feed(std::span<const uint8_t> bytes) = 0;
+    virtual void clear() = 0;
+    int fd_;
+};
+
+class RtuFraming : public SerialFraming {
+public:
+    using SerialFraming::SerialFraming;
+
+    std::optional<uint16_t> send(uint8_t station, std::span<const uint8_t> pdu, Clock::time_point deadline) override
+    {
+        if (!writeAll(fd_, rtuFrame(station, pdu), deadline))
+            return std::nullopt;
+        return uint16_t(0);
+    }
+
+private:
+    std::optional<Frame> takeFrame() override { return takeRtuFrame(buffer_); }
+    void feed(std::span<const uint8_t> bytes) override { buffer_.insert(buffer_.end(), bytes.begin(), bytes.end()); }
+    void clear() override { buffer_.clear(); }
+    std::vector<uint8_t> buffer_;
+};
+
+class AsciiFraming : public SerialFraming {
+public:
+    using SerialFraming::SerialFraming;
+
+    std::optional<uint16_t> send(uint8_t station, std::span<const uint8_t> pdu, Clock::time_point deadline) override
+    {
+        const std::string frame = asciiFrame(station, pdu);
+        const auto *bytes = reinterpret_cast<const uint8_t *>(frame.data());
+        if (!writeAll(fd_, std::span<const uint8_t>(bytes, frame.size()), deadline))
+            return std::nullopt;
+        return uint16_t(0);
+    }
+
+private:
+    std::optional<Frame> takeFrame() override
+    {
+        while (!pending_.empty()) {
+            std::size_t used = 0;
+            auto result = parser_.feed(pending_, used);
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(used, 1)));
+            if (result.frame)
+                return std::move(result.frame);
+        }
+        return std::nullopt;
+    }
+    void feed(std::span<const uint8_t> bytes) override { pending_.insert(pending_.end(), bytes.begin(), bytes.end()); }
+    void clear() override
+    {
+        pending_.clear();
+        parser_.reset();
+    }
+    std::vector<uint8_t> pending_;
+    AsciiParser parser_;
+};
+
+class TcpFraming : public FramedLine {
+public:
+    TcpFraming(std::string host, int port) : host_(std::move(host)), port_(port) {}
+    ~TcpFraming() override { close(); }
+
+    bool tagsReplies() const override { return true; }
+
+    bool ready(Clock::time_point deadline) override { return fd_ >= 0 || connect(deadline); }
+
+    std::optional<uint16_t> send(uint8_t station, std::span<const uint8_t> pdu, Clock::time_point deadline) override
+    {
+        const uint16_t transaction = ++transaction_;
+        if (!writeAll(fd_, tcpFrame(transaction, station, pdu), deadline)) {
+            close();
+            return std::nullopt;
+        }
+        return transaction;
+    }
+
+    std::optional<LineFrame> receive(Clock::time_point deadline) override
+    {
+        while (fd_ >= 0) {
+            TcpFrame frame;
+            switch (takeTcpFrame(buffer_, frame)) {
+            case TcpTake::Frame: return LineFrame{frame.transaction, std::move(frame.frame)};
+            case TcpTake::Broken: close(); return std::nullopt;
+            case TcpTake::NeedMore: break;
+            }
+            const Wait wait = waitReadable(fd_, deadline);
+            if (wait == Wait::TimedOut)
+                return std::nullopt;
+            std::array<uint8_t, 512> chunk{};
+            const ssize_t n = wait == Wait::Readable ? ::recv(fd_, chunk.data(), chunk.size(), 0) : -1;
+            if (n <= 0 && !(n < 0 && (errno == EAGAIN || errno == EINTR))) {
+                // The server went away: the next request connects again.
+                close();
+                return std::nullopt;
+            }
+            if (n > 0)
+                buffer_.insert(buffer_.end(), chunk.begin(), chunk.begin() + n);
+        }
+        return std::nullopt;
+    }
+
+    void drain() override
+    {
+        std::array<uint8_t, 512> chunk{};
+        for (int i = 0; fd_ >= 0 && i < 16; ++i) {
+            const ssize_t n = ::recv(fd_, chunk.data(), chunk.size(), MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                close();
+            if (n <= 0)
+                break;
+        }
+        buffer_.clear();
+    }
+
+private:
+    bool connect(Clock::time_point deadline)
+    {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo *found = nullptr;
+        if (::getaddrinfo(host_.c_str(), std::to_string(port_).c_str(), &hints, &found) != 0 || !found)
+            return false;
+        for (addrinfo *a = found; a && fd_ < 0; a = a->ai_next) {
+            const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+            if (fd < 0)
+                continue;
+            if (connected(fd, a, deadline)) {
+                const int on = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                fd_ = fd;
+            } else {
+                ::close(fd);
+            }
+        }
+        ::freeaddrinfo(found);
+        buffer_.clear();
+        return fd_ >= 0;
+    }
+
+    static bool connected(int fd, const addrinfo *a, Clock::time_point deadline)
+    {
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0)
+            return true;
+        if (errno != EINPROGRESS)
+            return false;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, std::max(msLeft(deadline), 1)) <= 0)
+            return false;
+        int error = 0;
+        socklen_t size = sizeof error;
+        return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+    }
+
+    void close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        buffer_.clear();
+    }
+
+    std::string host_;
+    int port_;
+    int fd_ = -1;
+    uint16_t transaction_ = 0;
+    std::vector<uint8_t> buffer_;
+};
+
+class LineTransport : public ModbusTransport {
+public:
+    explicit LineTransport(std::unique_ptr<FramedLine> line) : line_(std::move(line)) {}
+
+    void setTimeout(std::chrono::milliseconds timeout) override { timeout_ = timeout; }
+
+    std::optional<std::vector<uint16_t>> readRegisters(int station, uint8_t function, int address, int count) override
+    {
+        const auto reply = exchange(station, readRequest(function, static_cast<uint16_t>(address), static_cast<uint16_t>(count)));
+        if (!reply)
+            return std::nullopt;
+        auto values = parseRegistersReply(*reply, function, count);
+        return values ? std::optional(std::move(*values)) : std::nullopt;
+    }
+
+    std::optional<std::vector<uint8_t>> readBits(int station, uint8_t function, int address, int count) override
+    {
+        const auto reply = exchange(station, readRequest(function, static_cast<uint16_t>(address), static_cast<uint16_t>(count)));
+        if (!reply)
+            return std::nullopt;
+        auto bits = parseBitsReply(*reply, function, count);
+        return bits ? std::optional(std::move(*bits)) : std::nullopt;
+    }
+
+    bool writeRegisters(int station, int address, std::span<const uint16_t> values) override
+    {
+        return exchange(station, writeRegistersRequest(static_cast<uint16_t>(address), values)).has_value();
+    }
+
+    bool writeCoil(int station, int address, bool on) override
+    {
+        return exchange(station, writeCoilRequest(static_cast<uint16_t>(address), on)).has_value();
+    }
+
+    bool lastFailureAnswered() const override { return exception_ != 0; }
+    int lastException() const override { return exception_; }
+    std::size_t foreignReplies() const override { return foreign_; }
+
+private:
+    // The reply PDU of this request, or nothing by the time-out (or with an exception).
+    std::optional<std::vector<uint8_t>> exchange(int station, const std::vector<uint8_t> &pdu)
+    {
+        exception_ = 0;
+        if (!line_->ready(Clock::now() + timeout_))
+            return std::nullopt;
+        awaitOwedReply(station);
+        line_->drain();
+        const auto deadline = Clock::now() + timeout_;
+        const auto tag = line_->send(static_cast<uint8_t>(station), pdu, deadline);
+        if (!tag)
+            return std::nullopt;
+        while (auto frame = line_->receive(deadline)) {
+            const ReplyFit fit = frame->tag == *tag && frame->frame.station == station
+                ? replyFits(pdu, frame->frame.pdu)
+                : ReplyFit::Foreign;
+            if (fit == ReplyFit::Answer) {
+                owed_.erase(station);
+                return std::move(frame->frame.pdu);
+            }
+            if (fit == ReplyFit::Exception) {
+                owed_.erase(station);
+                exception_ = std::max<int>(frame->frame.pdu[1], 1);
+                return std::nullopt;
+            }
+            ++foreign_;
+        }
+        if (!line_->tagsReplies())
+            owed_[station] = Clock::now() + timeout_;
+        return std::nullopt;
+    }
+
+    // A station whose last reply did not come in time may still send it; on a serial line that
+    // reply would look like the answer to the station's next request, which carries nothing of
+    // its own request. The line is left alone until then, for at most one more time-out.
+    void awaitOwedReply(int station)
+    {
+        const auto owed = owed_.find(station);
+        if (owed == owed_.end())
+            return;
+        const auto until = owed->second;
+        owed_.erase(owed);
+        while (Clock::now() < until && line_->receive(until)) {
+        }
+    }
+
+    std::unique_ptr<FramedLine> line_;
+    std::chrono::milliseconds timeout_{500};
+    int exception_ = 0;
+    std::size_t foreign_ = 0;
+    std::map<int, Clock::time_point> owed_;
+};
+
+} // namespace
+
+std::unique_ptr<ModbusTransport> rtuTransport(int fd)
+{
+    return std::make_unique<LineTransport>(std::make_unique<RtuFraming>(fd));
+}
+
+std::unique_ptr<ModbusTransport> asciiTransport(int fd)
+{
+    return std::make_unique<LineTransport>(std::make_unique<AsciiFraming>(fd));
+}
+
+std::unique_ptr<ModbusTransport> tcpTransport(std::string host, int port)
+{
+    return std::make_unique<LineTransport>(std::make_unique<TcpFraming>(std::move(host), port));
+}
+
+} // namespace outside::modbus
