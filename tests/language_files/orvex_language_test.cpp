@@ -17,6 +17,7 @@
 #include "screen_runtime/screen_window/runtime_globals.h"
 #include "screen_runtime/screen_window/window_ch.h"
 #include "shell/orvex/loaded_project.h"
+#include "shell/orvex/project_load.h"
 #include "shell/orvex/recent_events.h"
 
 #include <QAbstractItemModel>
@@ -407,7 +408,7 @@ void loadTwoScreens()
 void showScreen(int screen)
 {
     Globals &g = globals();
-    g.PreviousScreen = g.CurrentScreen;
+    currentLoad().PreviousScreen = g.CurrentScreen;
     g.CurrentScreen = screen;
     forms().MainForm->PageRefresh();
 }
