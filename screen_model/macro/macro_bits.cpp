@@ -38,7 +38,7 @@ void MacroRun::changeBit(const Instruction &i)
         return;
     const link_frames::MsgBitBlock frame{kPlcArea, static_cast<uint16_t>(bit->index), {static_cast<uint16_t>(value)}};
     if (auto bytes = link_frames::encode(frame))
-        c_.host.send(*bytes);
+        sendFrame(*bytes);
 }
 
 } // namespace macro

@@ -89,7 +89,7 @@ void MacroRun::sendBlock(const Instruction &i)
         return;
     const uint64_t n = valueOf(i.Code2, i.Value2, wide(i));
     const uint64_t count = std::min((n + 1) / 2, kSendBlockWords);
-    if (i.Value1 + static_cast<int64_t>(count) > kSendBlockEnd || !c_.host.linkSends())
+    if (i.Value1 + static_cast<int64_t>(count) > kSendBlockEnd || !c_.host.linkSends() || !payForWords(count))
         return;
     std::vector<uint16_t> block(count);
     c_.words.readBlock(areaOf(i.Code1), i.Value1, block);
@@ -131,14 +131,14 @@ void MacroRun::numberToText(const Instruction &i)
 
 void MacroRun::dateText(const Instruction &i)
 {
-    const LocalTime now = c_.host.now();
+    const LocalTime now = MacroRun::now();
     const std::string text = std::to_string(now.year) + "-" + twoDigits(now.month) + "-" + twoDigits(now.day);
     writeText(registers::kInternalArea, i.Value1, text, kDateLength);
 }
 
 void MacroRun::timeText(const Instruction &i)
 {
-    const LocalTime now = c_.host.now();
+    const LocalTime now = MacroRun::now();
     const std::string text = std::to_string(now.hour) + ":" + twoDigits(now.minute) + ":" + twoDigits(now.second);
     writeText(registers::kInternalArea, i.Value1, text, kTimeLength);
 }
@@ -148,6 +148,8 @@ void MacroRun::blockCompare(const Instruction &i)
 {
     const int area = registers::kInternalArea;
     const int n = std::min<int>(i.Value3, 50);
+    if (!payForWords(static_cast<uint64_t>(n)))
+        return;
     bool equal = true;
     for (int k = 0; k < n && equal; ++k)
         equal = c_.words.read(area, i.Value1 + k) == c_.words.read(area, i.Value2 + k);

@@ -23,9 +23,10 @@ std::optional<int> subMacroSlot(uint16_t value)
 RunResult MacroRun::run(int slot)
 {
     initialRun_ = slot == kInitialSlot;
+    started_ = c_.host.clock();
     if (slot >= 0 && slot < kMacroSlotCount)
         runSlot(slot, Level::Macro);
-    return {executed_, exhausted_};
+    return {executed_, exhausted_, bound_, framesSent_};
 }
 
 void MacroRun::runSlot(int slot, Level level)
@@ -34,11 +35,8 @@ void MacroRun::runSlot(int slot, Level level)
     const auto count = static_cast<int32_t>(instructions.size());
     MacroPC = 0;
     while (MacroPC >= 0 && MacroPC < count) {
-        if (budgetLeft_ == 0) {
-            exhausted_ = true;
+        if (!pay(1))
             return;
-        }
-        --budgetLeft_;
         ++executed_;
         const Instruction &i = instructions[static_cast<size_t>(MacroPC)];
         if (endsMacro(i.Op))
@@ -50,16 +48,53 @@ void MacroRun::runSlot(int slot, Level level)
     }
 }
 
-bool MacroRun::payForWords(uint64_t words)
+void MacroRun::endRun(RunBound bound)
 {
-    const uint64_t cost = words / kWordsPerInstruction;
-    if (cost > budgetLeft_) {
-        budgetLeft_ = 0;
-        exhausted_ = true;
+    budgetLeft_ = 0;
+    exhausted_ = true;
+    bound_ = bound;
+}
+
+bool MacroRun::pay(uint64_t instructions)
+{
+    if (exhausted_)
+        return false;
+    if (instructions > budgetLeft_) {
+        endRun(RunBound::Work);
         return false;
     }
-    budgetLeft_ -= static_cast<uint32_t>(cost);
+    budgetLeft_ -= static_cast<uint32_t>(instructions);
+    chargedSinceCheck_ += static_cast<uint32_t>(instructions);
+    if (chargedSinceCheck_ >= kInstructionsPerClockCheck) {
+        chargedSinceCheck_ = 0;
+        if (c_.host.clock() - started_ >= runTime_) {
+            endRun(RunBound::Time);
+            return false;
+        }
+    }
     return true;
+}
+
+bool MacroRun::payForWords(uint64_t words)
+{
+    wordsOwed_ += words;
+    const uint64_t cost = wordsOwed_ / kWordsPerInstruction;
+    wordsOwed_ %= kWordsPerInstruction;
+    return pay(cost);
+}
+
+void MacroRun::sendFrame(std::span<const uint8_t> frame)
+{
+    if (!pay(kInstructionsPerFrame))
+        return;
+    c_.host.send(frame);
+    ++framesSent_;
+}
+
+LocalTime MacroRun::now()
+{
+    pay(kInstructionsPerClockReading);
+    return c_.host.now();
 }
 
 // The first label of that number in the slot; without one the slot ends.
@@ -133,11 +168,12 @@ void MacroRun::execute(const Instruction &i, int slot, Level level)
     }
 }
 
-RunResult RunMacro(const MacroSlots &slots, int Slot, MacroContext &context, uint32_t budget)
+RunResult RunMacro(const MacroSlots &slots, int Slot, MacroContext &context, uint32_t budget,
+                   std::chrono::microseconds runTime)
 {
     context.words.write(registers::kInternalArea, kIndexDestination, 0);
     context.words.write(registers::kInternalArea, kIndexSource, 0);
-    MacroRun run(slots, context, budget);
+    MacroRun run(slots, context, budget, runTime);
     return run.run(Slot);
 }
 

@@ -6,6 +6,7 @@
 #include "shell/helpers/helpers.h"
 #include "shell/registers/register_images.h"
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 
@@ -28,6 +29,8 @@ public:
     virtual bool linkSends() const = 0;
     virtual void send(std::span<const uint8_t> frame) = 0;
     virtual LocalTime now() const = 0;
+    // The clock that bounds a run's time; a test gives its own to end a run without waiting.
+    virtual std::chrono::steady_clock::time_point clock() const { return std::chrono::steady_clock::now(); }
 
 protected:
     ~MacroHost() = default;
@@ -43,18 +46,33 @@ struct MacroContext {
 
 // A macro may loop backwards without end; a run stops after this many instructions so that the
 // user-interface thread that runs it comes back. Generous: 513 instructions looped 2000 times.
-// A block copy or fill also costs one instruction for every kWordsPerInstruction words it moves,
-// so that a loop of long copies ends as soon as a loop of short operations does.
+// Work that an instruction does beyond its own step is charged as instructions too, so that a
+// loop of heavy instructions ends as soon as a loop of light ones does: every kWordsPerInstruction
+// words that a block operation moves, sends or compares, every frame sent to the link (a loop
+// that toggles a PLC bit would otherwise flood the link with half a million frames in one run)
+// and every reading of the PC clock.
 inline constexpr uint32_t kDefaultInstructionBudget = 1'000'000;
 inline constexpr uint32_t kWordsPerInstruction = 64;
+inline constexpr uint32_t kInstructionsPerFrame = 1000;       // at most 1000 frames a run
+inline constexpr uint32_t kInstructionsPerClockReading = 100;
+// A run is bounded by time as well, whatever its instructions cost on this machine; the clock is
+// read once for every kInstructionsPerClockCheck instructions charged.
+inline constexpr std::chrono::microseconds kDefaultRunTime{20'000};
+inline constexpr uint32_t kInstructionsPerClockCheck = 1000;
+
+// Which bound ended a run that did not reach its end.
+enum class RunBound : uint8_t { None, Work, Time };
 
 struct RunResult {
     uint32_t executed = 0;
-    bool budgetExhausted = false;
+    bool budgetExhausted = false;   // either bound
+    RunBound bound = RunBound::None;
+    uint32_t framesSent = 0;
 };
 
 // Runs slot Slot from its first instruction; an empty slot or one outside 0..17 runs nothing.
 RunResult RunMacro(const MacroSlots &slots, int Slot, MacroContext &context,
-                   uint32_t budget = kDefaultInstructionBudget);
+                   uint32_t budget = kDefaultInstructionBudget,
+                   std::chrono::microseconds runTime = kDefaultRunTime);
 
 } // namespace macro

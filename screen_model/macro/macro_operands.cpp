@@ -45,7 +45,7 @@ void MacroRun::sendWords(int frameArea, int address, std::span<const uint16_t> w
     const link_frames::MsgRegisterBlock frame{static_cast<uint16_t>(frameArea), static_cast<uint16_t>(address),
                                               std::vector<uint16_t>(words.begin(), words.end())};
     if (auto bytes = link_frames::encode(frame))
-        c_.host.send(*bytes);
+        sendFrame(*bytes);
 }
 
 // Only the PLC areas reach the server: area 0 of link 1 and area 8 of link 2.

@@ -25,8 +25,8 @@ struct BitOperand {
 
 class MacroRun {
 public:
-    MacroRun(const MacroSlots &slots, MacroContext &context, uint32_t budget)
-        : slots_(slots), c_(context), budgetLeft_(budget)
+    MacroRun(const MacroSlots &slots, MacroContext &context, uint32_t budget, std::chrono::microseconds runTime)
+        : slots_(slots), c_(context), budgetLeft_(budget), runTime_(runTime)
     {
     }
 
@@ -42,9 +42,14 @@ private:
     enum class Level : uint8_t { Macro, SubMacro };
 
     void runSlot(int slot, Level level);
-    // Takes the cost of moving `words` words from the budget; false, and the run ends, when the
-    // budget cannot pay for it.
+    // Take a cost from the budget; false, and the run ends, when the budget cannot pay for it.
+    // Words are counted across instructions, so that many short blocks pay as one long one.
+    bool pay(uint64_t instructions);
     bool payForWords(uint64_t words);
+    void endRun(RunBound bound);
+    // Charged before the frame goes out: a run past its bound sends nothing more.
+    void sendFrame(std::span<const uint8_t> frame);
+    LocalTime now();
     void execute(const Instruction &i, int slot, Level level);
     void jumpTo(int slot, uint16_t label);
 
@@ -86,9 +91,15 @@ private:
     const MacroSlots &slots_;
     MacroContext &c_;
     uint32_t budgetLeft_;
+    std::chrono::microseconds runTime_;
+    std::chrono::steady_clock::time_point started_{};
+    uint32_t chargedSinceCheck_ = 0;
+    uint64_t wordsOwed_ = 0;
     bool initialRun_ = false;
     uint32_t executed_ = 0;
+    uint32_t framesSent_ = 0;
     bool exhausted_ = false;
+    RunBound bound_ = RunBound::None;
     int32_t MacroPC = 0;
 };
 

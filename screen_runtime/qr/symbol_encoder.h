@@ -26,8 +26,10 @@ struct EncodedSymbol {
     int masktypeR = 0;                  // the mask applied
 };
 
-// All working buffers are members sized for version 40, so encoding allocates nothing; an
-// encoder is large (about 40 KiB) and is meant to be kept, not made per symbol.
+// The codeword buffers and the module matrix are members sized for version 40, so a symbol does
+// not allocate them; cutting a text into segments still allocates its small lists (and, for a
+// text weighed again over the whole piece, one cost table per byte). An encoder is large (about
+// 40 KiB) and is meant to be kept, not made per symbol.
 class SymbolEncoder {
 public:
     std::expected<EncodedSymbol, EncodeFailure> encode(std::span<const uint8_t> piece, const SymbolSettings &settings,

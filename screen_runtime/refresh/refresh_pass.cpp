@@ -234,6 +234,10 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
         const KindStep step = kind <= kLastKind ? kSteps[static_cast<size_t>(kind)] : nullptr;
         if (step == nullptr)
             return;
+        if (skipped.test(s)) {
+            reads[s].clear();
+            return;
+        }
         countsInTable = countsInTable || keepsCountsInTable(kind);
         in.model.CurrentSlot = slot;
         if (needsControl(kind) && !in.controls[s].exists) {
@@ -274,6 +278,7 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
     } catch (...) {
         result.endedAt = slot;
     }
+    noteEnd(result);
     // A scheme of part of the screen would leave the rest unpolled for as long as the screen is
     // shown: it stays pending until a pass has collected every slot.
     if (ReadSchemePending && !result.endedAt) {
@@ -305,7 +310,8 @@ PassResult RefreshPass::DrawChanged(PassInputs &in, const registers::ImageChange
             const auto s = static_cast<size_t>(slot);
             const int kind = in.model.ElementTable.Kind[s];
             const KindStep step = kind <= kLastKind ? kSteps[static_cast<size_t>(kind)] : nullptr;
-            if (step == nullptr || !drawnBetweenPasses(kind) || !in.controls[s].exists || !readsChanged(reads[s], changed))
+            if (step == nullptr || !drawnBetweenPasses(kind) || !in.controls[s].exists || skipped.test(s)
+                || !readsChanged(reads[s], changed))
                 continue;
             in.model.CurrentSlot = slot;
             SlotPass p(in, sink, *this, clock, slot, false);
@@ -473,6 +479,23 @@ void VisibilityBit(SlotPass &p)
     const uint16_t bit = p.e.Style[static_cast<size_t>(p.slot)];
     p.entry(1, 0, bit, 1);
     p.show(p.B(0, bit) == 1);
+}
+
+void RefreshPass::noteEnd(PassResult &result)
+{
+    if (!result.endedAt) {
+        lastEndedAt_.reset();
+        endsInARow_ = 0;
+        return;
+    }
+    endsInARow_ = result.endedAt == lastEndedAt_ ? endsInARow_ + 1 : 1;
+    lastEndedAt_ = result.endedAt;
+    if (endsInARow_ < kFailedPassesBeforeSkip)
+        return;
+    skipped.set(static_cast<size_t>(*result.endedAt));
+    result.skippedSlot = result.endedAt;
+    lastEndedAt_.reset();
+    endsInARow_ = 0;
 }
 
 } // namespace screen_refresh

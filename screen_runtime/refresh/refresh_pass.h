@@ -9,6 +9,7 @@
 #include "shell/registers/register_images.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -61,6 +62,8 @@ struct PassResult {
     std::optional<int> missingControl;
     // The scheme was rebuilt in this pass and is now to be sent.
     bool sendScheme = false;
+    // A slot that ended this pass and the ones before it and is skipped from now on.
+    std::optional<int> skippedSlot;
 };
 
 // A register range a slot read in the last pass that reached it.
@@ -114,11 +117,21 @@ public:
     // What each slot read, kept by the pass.
     std::array<std::vector<SlotRead>, screen_model::kSlotCount> reads;
 
+    // A slot whose drawing ends kFailedPassesBeforeSkip passes in a row would keep a pending
+    // scheme from ever going out, and the slots after it from being drawn: it is skipped.
+    static constexpr int kFailedPassesBeforeSkip = 3;
+    std::bitset<screen_model::kSlotCount> skipped;
+
     // The slot's trend parameters, parsed again only when its kind or texts differ from those
     // they were parsed from: the pass runs ten times a second, the texts change with the screen.
     const TrendParameters &trendParameters(const screen_model::ElementTable &e, size_t slot);
 
 private:
+    void noteEnd(PassResult &result);
+
+    std::optional<int> lastEndedAt_;
+    int endsInARow_ = 0;
+
     // What the last pass saw, and whether it changed nothing that a later one would change back.
     struct Seen {
         const screen_model::ScreenModel *model = nullptr;

@@ -56,6 +56,7 @@ TOPDisplay::TOPDisplay(QWidget *hostPanel) : TChildForm(hostPanel), host_(displa
     setObjectName(QStringLiteral("OPDisplay"));
     gifOfSlot_.fill(-1);
     buildComponents();
+    host_.wordWindow(this);
     FormCreate();
 }
 

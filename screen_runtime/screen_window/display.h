@@ -10,6 +10,8 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 
@@ -26,12 +28,14 @@ class QLineEdit;
 class QMenu;
 class QMouseEvent;
 class QMovie;
+class QTextDocument;
 class QTextEdit;
 
 namespace orvex {
 
 class ElementListView;
 class TNotepadBox;
+class TQRCode;
 class TTntImage;
 
 class TOPDisplay : public TChildForm, private screen_refresh::RefreshSink {
@@ -100,6 +104,8 @@ public:
     int HoverSlot() const { return HoverSlot_; }
     // Ends the highlight without drawing: the element table no longer holds this screen.
     void DropHoverHighlight();
+    // Draws the hovered element back as it is, whatever is open: before its table is replaced.
+    void EndHoverHighlight();
 
     // Runs the renderer of the slot's kind with CurrentSlot and CurrentImageName set to it.
     void RenderSlot(int slot);
@@ -119,6 +125,7 @@ public:
     // key and change events, and the edit menu by the item's Tag.
     void Memo19Refresh();
     void MemoEditEnter(TNotepadBox *box);
+    void restoreEditingMemo(TNotepadBox *box);
     void MemoEditExit(TNotepadBox *box);
     void MemoEditKeyUp(TNotepadBox *box, int key);
     void MemoEditChange(TNotepadBox *box);
@@ -142,6 +149,9 @@ public:
 
     QString EditingMemoName;
     QString EditingMemoText;
+    // The box's text as it was when it took the focus, with its line spacing and the styles of
+    // a loaded .rtf: what a refused edit puts back.
+    QPointer<QTextDocument> EditingMemoDocument;
     uint8_t RecordTableCount = 0;
     uint8_t TrendCount = 0;
     uint8_t BlockTrendCount = 0;
@@ -231,6 +241,9 @@ private:
 
 // The symbol version a QR element starts at; a longer text takes the smallest larger one.
 inline constexpr int kQRElementVersion = 3;
+// Lowers the module size of a shown symbol until it lies within place, a module staying at least
+// one pixel; false when even that does not fit.
+bool FitQRModules(TQRCode &qr, QSize place);
 
 // A project colour (0x00BBGGRR) as a colour to draw with: drawing::DrawingColor.
 QColor ColorOfProject(uint32_t value);

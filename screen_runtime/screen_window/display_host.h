@@ -82,8 +82,12 @@ public:
     virtual QImage placeholderPicture() { return {}; }
 
     // The file the notepad's edit menu loads, or exports to; empty when the operator cancels.
-    // The desktop's file dialog unless the host answers itself.
-    virtual QString chooseNotepadFile(QWidget *parent, bool forExport);
+    // The desktop's file dialog, titled as given, unless the host answers itself.
+    virtual QString chooseNotepadFile(QWidget *parent, bool forExport, const QString &title);
+
+    // Words a window that the screen runtime makes after start (a screen's display) in the
+    // interface language, as the forms made at start were worded.
+    virtual void wordWindow(QObject * /*window*/) {}
 
     // What operator input needs; a host without input panels, as most tests have, keeps these.
     virtual QDialog *inputPanel(InputPanel) { return nullptr; }

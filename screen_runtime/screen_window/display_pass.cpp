@@ -15,6 +15,7 @@
 #include "shell/project/project_header.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QMovie>
 
 namespace orvex {
@@ -43,6 +44,16 @@ void TOPDisplay::Timer1Timer()
                               .arg(host_.currentScreen())
                               .arg(slot)
                               .arg(host_.model().ElementTable.Kind[static_cast<size_t>(slot)]));
+    }
+    if (result.skippedSlot) {
+        const int slot = *result.skippedSlot;
+        host_.recentEvent(platform::zhEn(interfaceLanguage(host_), "画面 %1: 第 %2 号元素 (类型 %3) 连续 %4 次绘制失败, 不再刷新",
+                                         "Screen %1: drawing the element in slot %2 (kind %3) failed in %4 passes in a row; "
+                                         "it is no longer refreshed")
+                              .arg(host_.currentScreen())
+                              .arg(slot)
+                              .arg(host_.model().ElementTable.Kind[static_cast<size_t>(slot)])
+                              .arg(screen_refresh::RefreshPass::kFailedPassesBeforeSkip));
     }
     if (result.sendScheme)
         SenderReadScheme();
@@ -132,27 +143,67 @@ void TOPDisplay::SetQRCode(int slot, std::string_view code)
     auto *qr = qobject_cast<TQRCode *>(ElementControl(slot));
     if (qr == nullptr)
         return;
-    // The element's own version while the text fits it, else the smallest one that holds it:
-    // a text that outgrows the symbol must not leave the element blank without a word.
+    const auto s = static_cast<size_t>(slot);
+    const ElementTable &e = host_.model().ElementTable;
+    // The element's own version and module size while the text fits them, else the smallest
+    // version that holds it: a text that outgrows the symbol must not leave the element blank
+    // without a word.
     if (qr->Version() != kQRElementVersion)
         qr->setVersion(kQRElementVersion);
+    if (qr->Pxmag() != e.Param5[s])
+        qr->setPxmag(e.Param5[s]);
     qr->setCode(QByteArray(code.data(), static_cast<qsizetype>(code.size())));
     for (int version = kQRElementVersion + 1; !code.empty() && !qr->SymbolDisped() && version <= qr::kMaxVersion;
          ++version)
         qr->setVersion(version);
-    const auto s = static_cast<size_t>(slot);
-    if (code.empty() || qr->SymbolDisped()) {
+    const QSize place(e.Width[s], e.Height[s]);
+    const bool shown = qr->SymbolDisped();
+    const bool fits = !shown || FitQRModules(*qr, place);
+    if (!fits) {
+        // Not even one-pixel modules keep the symbol inside its element: nothing is drawn
+        // rather than a symbol over the neighbours.
+        qr->ClearSymbol();
+        qr->resize(place);
+    }
+    if (code.empty() || (shown && fits)) {
         qrUnfitReported_.reset(s);
     } else if (!qrUnfitReported_.test(s)) {
         qrUnfitReported_.set(s);
-        host_.recentEvent(platform::zhEn(interfaceLanguage(host_), "画面 %1: 第 %2 号二维码无法显示其 %3 字节的文本%4",
-                                         "Screen %1: the QR code in slot %2 cannot show its text of %3 bytes%4")
-                              .arg(host_.currentScreen())
-                              .arg(slot)
-                              .arg(code.size())
-                              .arg(qr->paintError().isEmpty() ? QString() : QStringLiteral(": ") + qr->paintError()));
+        if (!shown)
+            host_.recentEvent(platform::zhEn(interfaceLanguage(host_), "画面 %1: 第 %2 号二维码无法显示其 %3 字节的文本%4",
+                                             "Screen %1: the QR code in slot %2 cannot show its text of %3 bytes%4")
+                                  .arg(host_.currentScreen())
+                                  .arg(slot)
+                                  .arg(code.size())
+                                  .arg(qr->paintError().isEmpty() ? QString() : QStringLiteral(": ") + qr->paintError()));
+        else
+            host_.recentEvent(platform::zhEn(interfaceLanguage(host_),
+                                             "画面 %1: 第 %2 号二维码的 %3 字节文本即使每模块 1 像素也超出元件的 %4 x %5 像素，未显示",
+                                             "Screen %1: the QR code in slot %2 does not fit its text of %3 bytes into the "
+                                             "element's %4 x %5 pixels even with 1-pixel modules; nothing is shown")
+                                  .arg(host_.currentScreen())
+                                  .arg(slot)
+                                  .arg(code.size())
+                                  .arg(place.width())
+                                  .arg(place.height()));
     }
     qr->update();
+}
+
+bool FitQRModules(TQRCode &qr, QSize place)
+{
+    while (qr.SymbolWidthA() > place.width() || qr.SymbolHeightA() > place.height()) {
+        const int pixels = qr.Pxmag();
+        if (pixels <= 1)
+            return false;
+        // The symbol grows with its module size; the loop takes care of the spaces around it.
+        const int byWidth = pixels * std::max(place.width(), 0) / std::max(qr.SymbolWidthA(), 1);
+        const int byHeight = pixels * std::max(place.height(), 0) / std::max(qr.SymbolHeightA(), 1);
+        qr.setPxmag(std::clamp(std::min(byWidth, byHeight), 1, pixels - 1));
+        if (qr.Pxmag() >= pixels)
+            return false;
+    }
+    return true;
 }
 
 int64_t TOPDisplay::ClockSecond()
@@ -189,6 +240,11 @@ void TOPDisplay::Timer2Timer()
     // The numeric keypad keeps its element highlighted until it closes.
     if (host_.numericKeypadVisible())
         return;
+    EndHoverHighlight();
+}
+
+void TOPDisplay::EndHoverHighlight()
+{
     Timer2.stop();
     if (HoverSlot_ == -1)
         return;

@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -142,13 +143,30 @@ bool isEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// A file dialog is titled by the menu item that opens it, without its access key, so that it
+// speaks the language the item was worded in: "加载文件(&L)" gives "加载文件", "&Load File" "Load File".
+QString dialogTitleOf(const QMenu *menu, const char *item)
+{
+    const auto *action = menu != nullptr ? menu->findChild<QAction *>(QLatin1String(item)) : nullptr;
+    if (action == nullptr)
+        return {};
+    static const QRegularExpression accessKey(QStringLiteral("[(\\[]&.[)\\]]"));
+    QString title = action->text();
+    title.remove(accessKey);
+    title.remove(QStringLiteral("..."));
+    title.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    title.remove(QLatin1Char('&'));
+    title.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return title.trimmed();
+}
+
 } // namespace
 
-QString DisplayHost::chooseNotepadFile(QWidget *parent, bool forExport)
+QString DisplayHost::chooseNotepadFile(QWidget *parent, bool forExport, const QString &title)
 {
     if (!forExport)
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("加载文件"), {}, dialogFilter());
-    QFileDialog dialog(parent, QStringLiteral("导出文件"), {}, dialogFilter());
+        return QFileDialog::getOpenFileName(parent, title, {}, dialogFilter());
+    QFileDialog dialog(parent, title, {}, dialogFilter());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     // A name typed without a suffix takes the one of the chosen filter.
@@ -277,10 +295,27 @@ void TOPDisplay::showLoadedText(TNotepadBox *box)
     MemoEditChange(box);
 }
 
+// The copy taken at the focus becomes the box's document; the refused one is still sending the
+// change that got here, so it goes once its signal has returned.
+void TOPDisplay::restoreEditingMemo(TNotepadBox *box)
+{
+    if (EditingMemoDocument.isNull()) {
+        box->setPlainText(EditingMemoText);
+        return;
+    }
+    QTextDocument *refused = box->document();
+    refused->setParent(nullptr);
+    QTextDocument *restored = EditingMemoDocument->clone(box);
+    box->setDocument(restored);
+    refused->deleteLater();
+}
+
 void TOPDisplay::MemoEditEnter(TNotepadBox *box)
 {
     EditingMemoName = box->objectName();
     EditingMemoText = box->toPlainText();
+    delete EditingMemoDocument.data();
+    EditingMemoDocument = box->document()->clone(this);
 }
 
 void TOPDisplay::MemoEditChange(TNotepadBox *box)
@@ -291,7 +326,7 @@ void TOPDisplay::MemoEditChange(TNotepadBox *box)
     if (notepad::EditRefused(host_.currentAccessLevel(), host_.startMode())) {
         platform::showMessage(this, QStringLiteral("提示"), QStringLiteral("管理员未成功登录,不能修改 ！"),
                               platform::MsgIcon::Error);
-        box->setPlainText(EditingMemoText);
+        restoreEditingMemo(box);
         box->document()->setModified(false);
         return;
     }
@@ -354,7 +389,7 @@ void TOPDisplay::ItemUndoClick(int tag)
         box->selectAll();
         break;
     case kLoadFile: {
-        const QString chosen = host_.chooseNotepadFile(this, false);
+        const QString chosen = host_.chooseNotepadFile(this, false, dialogTitleOf(PopupMenu2, "L1"));
         if (chosen.isEmpty())
             return;
         if (notepad::IsRtfFileName(chosen)) {
@@ -378,7 +413,7 @@ void TOPDisplay::ItemUndoClick(int tag)
         break;
     }
     case kSaveFile: {
-        const QString chosen = host_.chooseNotepadFile(this, true);
+        const QString chosen = host_.chooseNotepadFile(this, true, dialogTitleOf(PopupMenu2, "N4"));
         if (chosen.isEmpty())
             return;
         // An .rtf export is rich text that the load command reads back, styles and all.

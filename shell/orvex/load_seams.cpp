@@ -28,6 +28,8 @@ void LoadExtendDat()
 
 namespace {
 
+constexpr int kClockOverrunsBeforeStop = 5;
+
 MacroRuntime &macroRuntime()
 {
     return currentLoad().macros;
@@ -94,18 +96,33 @@ void RunMacro(int slot)
                                 shell::LinkProtocols{header.link1.protocol, header.link2.protocol},
                                 runtime.MacroTickCounter};
     const macro::RunResult result = macro::RunMacro(runtime.macros, slot, context);
-    if (result.budgetExhausted && !runtime.budgetReported) {
-        runtime.budgetReported = true;
-        addRecentEvent(uiText(QStringLiteral("宏 %1 执行 %2 条指令后仍未结束，已停止"),
-                              QStringLiteral("Macro %1 stopped after %2 instructions without reaching its end"))
-                           .arg(project::MacroFileName(slot))
-                           .arg(result.executed));
+    if (!result.budgetExhausted)
+        return;
+    const QString name = project::MacroFileName(slot);
+    if (slot == 1 && ++runtime.clockOverruns >= kClockOverrunsBeforeStop) {
+        runtime.clockStopped = true;
+        addRecentEvent(uiText(QStringLiteral("宏 %1 连续超出运行限度 %2 次，已停止运行，直到再次加载工程"),
+                              QStringLiteral("Macro %1 went past its run limits %2 times and no longer runs until the next project load"))
+                           .arg(name)
+                           .arg(runtime.clockOverruns));
+        return;
     }
+    if (result.bound == macro::RunBound::Time)
+        addRecentEvent(uiText(QStringLiteral("宏 %1 运行超过 %2 毫秒仍未结束，本次运行已中止"),
+                              QStringLiteral("Macro %1 ran for more than %2 ms without reaching its end; the run was ended"))
+                           .arg(name)
+                           .arg(std::chrono::duration_cast<std::chrono::milliseconds>(macro::kDefaultRunTime).count()));
+    else
+        addRecentEvent(uiText(QStringLiteral("宏 %1 执行 %2 条指令、发送 %3 帧后仍未结束，本次运行已中止"),
+                              QStringLiteral("Macro %1 stopped after %2 instructions and %3 frames without reaching its end; the run was ended"))
+                           .arg(name)
+                           .arg(result.executed)
+                           .arg(result.framesSent));
 }
 
 void RunClockMacro()
 {
-    if (loadedProject().macros.MacroCounts[1] == 0)
+    if (loadedProject().macros.MacroCounts[1] == 0 || macroRuntime().clockStopped)
         return;
     ++macroRuntime().MacroTickCounter;
     RunMacro(1);

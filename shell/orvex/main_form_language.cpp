@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "shell/language_files/form_texts.h"
 #include "shell/language_files/language_file_paths.h"
+#include "shell/language_files/later_windows.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/run_options_form.h"
@@ -29,13 +30,16 @@ const QString kNextStartNotice = QStringLiteral("界面语言在软件重启后�
 void applyLanguageFile(QWidget *parent, const QString &name)
 {
     const QString path = language_files::languageFilePath(name);
-    const auto applied = language_files::LoadFormTexts(path, formObjects(), uiLanguage());
-    if (!applied) {
-        platform::showMessage(parent, QStringLiteral("Orvex"), applied.error(), platform::MsgIcon::Warning);
+    auto lines = language_files::readTranslationFile(path, uiLanguage());
+    if (!lines) {
+        platform::showMessage(parent, QStringLiteral("Orvex"), lines.error(), platform::MsgIcon::Warning);
         return;
     }
-    if (!applied->skipped.isEmpty())
-        qCInfo(languageLog).noquote() << path << "lines that name nothing here:" << applied->skipped.join(QStringLiteral(", "));
+    const language_files::ApplyResult applied = language_files::applyFormTexts(*lines, formObjects());
+    // The displays of the screens are made at every screen change, long after this.
+    language_files::keepForLaterWindows(std::move(*lines));
+    if (!applied.skipped.isEmpty())
+        qCInfo(languageLog).noquote() << path << "lines that name nothing here:" << applied.skipped.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -77,6 +81,9 @@ void TMainForm::Button1Click(QObject *Sender)
         applyLanguageFile(this, language_files::kEnglishFile);
     else if (Sender != nullptr)
         applyLanguageFile(this, language_files::kChineseFile);
+    else
+        language_files::keepForLaterWindows({});   // a Chinese start keeps the designed texts
+
     if (loggedIn)
         ShowLoggedIn();
     else

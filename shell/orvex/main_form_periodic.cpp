@@ -17,6 +17,7 @@
 #include "screen_runtime/entry_dialog_forms/clock_input_frm.h"
 #include "screen_runtime/entry_dialog_forms/down_list_frm.h"
 #include "screen_runtime/text_keyboard_form/text_key_frm.h"
+#include "shell/language_files/later_windows.h"
 #include "shell/link_frames/frame_builder.h"
 #include "shell/orvex/annal_buffer_form.h"
 #include "shell/orvex/export_jobs.h"
@@ -178,6 +179,7 @@ QDialog *ShellDisplayHost::inputPanel(InputPanel panel)
 
 uint8_t ShellDisplayHost::currentAccessLevel() { return globals().currentAccessLevel; }
 bool ShellDisplayHost::chineseUI() { return globals().chineseUI; }
+void ShellDisplayHost::wordWindow(QObject *window) { language_files::wordLaterWindow(window); }
 
 void ShellDisplayHost::handOverExport(const QString &request)
 {
@@ -320,6 +322,10 @@ void TMainForm::PageRefresh()
 
         const LoadedProject &project = loadedProject();
         screen_model::ScreenModel &model = screen_model::OrvexScreenModel();
+        // The key under the mouse is drawn back in its own colour from the element table that
+        // the decode below replaces: a pop-up would leave it in the hover colour until it closes.
+        if (s.CurrentDisplay && Panel1->isEnabled())
+            s.CurrentDisplay->EndHoverHighlight();
         const auto decoded = project.screenTables().Show(model, g.CurrentScreen);
         if (!decoded) {
             if (currentLoad().refusedScreen != g.CurrentScreen)

@@ -56,6 +56,7 @@ public:
     QDialog *inputPanel(InputPanel panel) override;
     uint8_t currentAccessLevel() override;
     bool chineseUI() override;
+    void wordWindow(QObject *window) override;
     void handOverExport(const QString &request) override;
     void showDatabaseBackup(const QString &tableDescription) override;
     void resetTrendCounts() override;

@@ -20,7 +20,10 @@ namespace orvex {
 struct MacroRuntime {
     macro::MacroSlots macros;
     uint32_t MacroTickCounter = 0;
-    bool budgetReported = false;   // once per load: the Clock macro would repeat it every tick
+    // A Clock macro that goes past a run's bounds this often in one load no longer runs: each of
+    // those runs held the user-interface thread for its whole bound.
+    int clockOverruns = 0;
+    bool clockStopped = false;
 };
 
 struct ProjectLoad {

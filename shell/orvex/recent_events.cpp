@@ -47,7 +47,7 @@ TOccurrenceFrm::TOccurrenceFrm(QWidget *parent) : QDialog(parent)
     Occurrence_ListView->setObjectName(QStringLiteral("Occurrence_ListView"));
     Occurrence_ListView->setRootIsDecorated(false);
     Occurrence_ListView->setColumnCount(2);
-    Occurrence_ListView->setHeaderLabels({QStringLiteral("事 件 时 间"), QStringLiteral("事 件 表 达")});
+    wordHeaders();
     Occurrence_ListView->header()->resizeSection(0, 176);
     Occurrence_ListView->header()->resizeSection(1, 338);
 
@@ -73,12 +73,19 @@ TOccurrenceFrm::TOccurrenceFrm(QWidget *parent) : QDialog(parent)
     }
 }
 
-void TOccurrenceFrm::showEvent(QShowEvent *event)
+// The language files carry no column headers: they follow the interface language from the start,
+// not only once the window has been shown.
+void TOccurrenceFrm::wordHeaders()
 {
     if (globals().chineseUI)
         Occurrence_ListView->setHeaderLabels({QStringLiteral("事 件 时 间"), QStringLiteral("事 件 表 达")});
     else
         Occurrence_ListView->setHeaderLabels({QStringLiteral("Event Time"), QStringLiteral("Event Expression")});
+}
+
+void TOccurrenceFrm::showEvent(QShowEvent *event)
+{
+    wordHeaders();
     QDialog::showEvent(event);
 }
 

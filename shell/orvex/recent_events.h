@@ -37,6 +37,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void wordHeaders();
+
     QTreeWidget *Occurrence_ListView;
     std::vector<RecentEvent> events_;
 };

@@ -439,4 +439,76 @@ TEST(LineRenderers, QRCodeTakesTheSmallestVersionThatHoldsItsText)
     EXPECT_EQ(host.events_.size(), 1u) << "one event while the element cannot show its text";
 }
 
+// A symbol that grows with its text keeps to the element's box: the modules get smaller, down to
+// one pixel; past that nothing is drawn, said once.
+TEST(LineRenderers, QRCodeModulesShrinkUntilTheSymbolFitsItsElement)
+{
+    FakeHost host;
+    constexpr uint16_t kBigText = 20;
+    constexpr uint16_t kSmallText = 300;
+    pb::Project project;
+    project.screens = {pb::Screen{
+        .number = 1,
+        .title = "One;One",
+        .elements = {pb::QRCodeElement{.box = {.left = 0, .top = 0, .width = 120, .height = 120},
+                                       .address = kBigText, .moduleSize = 3, .length = 255},
+                     pb::QRCodeElement{.box = {.left = 200, .top = 0, .width = 40, .height = 40},
+                                       .address = kSmallText, .moduleSize = 1, .length = 200}}}};
+    const auto image = pb::LoadedImage(project);
+    ASSERT_TRUE(DecodeScreen(host.model(), image, 1, SettingsFromHeader(image)).has_value());
+    QWidget hostPanel;
+    hostPanel.resize(640, 480);
+    TOPDisplay display(&hostPanel);
+    auto *big = qobject_cast<orvex::TQRCode *>(display.ElementControl(0));
+    auto *small = qobject_cast<orvex::TQRCode *>(display.ElementControl(1));
+    ASSERT_NE(big, nullptr);
+    ASSERT_NE(small, nullptr);
+    const auto text = [&](uint16_t word, int length, char letter) {
+        for (int w = 0; w < 128; ++w)
+            host.words().write(0, word + w, 2 * w < length ? static_cast<uint16_t>(letter * 257) : 0);
+        if (length % 2 != 0)
+            host.words().write(0, word + length / 2, static_cast<uint16_t>(letter));
+        display.Timer1Timer();
+    };
+    // A side is (modules + 8 of quiet zone) x pixels: version 3 is 29 modules, 5 is 37, 10 is 57.
+    struct Step {
+        const char *name;
+        int length;
+        char letter;
+        int version;
+        int pixels;
+    } steps[] = {
+        {"version 3 in 3-pixel modules, 111 pixels", 40, 'a', 3, 3},
+        {"version 5 in 2-pixel modules, 90 pixels rather than 135", 100, 'b', 5, 2},
+        {"a short text takes the element's module size again", 10, 'd', 3, 3},
+        {"version 10 in 1-pixel modules, 65 pixels", 255, 'f', 10, 1},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        text(kBigText, step.length, step.letter);
+        EXPECT_TRUE(big->SymbolDisped());
+        EXPECT_EQ(big->Version(), step.version);
+        EXPECT_EQ(big->Pxmag(), step.pixels);
+        EXPECT_LE(big->width(), 120);
+        EXPECT_LE(big->height(), 120);
+    }
+
+    text(kSmallText, 10, 'g');
+    ASSERT_TRUE(small->SymbolDisped());
+    EXPECT_TRUE(host.events_.empty());
+    // Version 5 at one pixel a module is 45 pixels: more than the 40 of the element.
+    for (const char letter : {'h', 'i'}) {
+        text(kSmallText, 100, letter);
+        EXPECT_FALSE(small->SymbolDisped());
+        EXPECT_TRUE(small->picture().isNull()) << "no symbol over the neighbours";
+        EXPECT_LE(small->width(), 40);
+    }
+    ASSERT_EQ(host.events_.size(), 1u) << "one event while the element cannot show its text";
+    EXPECT_TRUE(host.events_[0].contains(QStringLiteral("40 x 40"))) << host.events_[0].toStdString();
+    text(kSmallText, 10, 'j');
+    EXPECT_TRUE(small->SymbolDisped());
+    text(kSmallText, 100, 'k');
+    EXPECT_EQ(host.events_.size(), 2u) << "a text that no longer fits after one that did is said again";
+}
+
 } // namespace

@@ -12,8 +12,20 @@
 #include "shell/orvex/run_options_form.h"
 #include "shell/orvex/source_extraction_form.h"
 #include "tests/support/message_log.h"
+#include "tests/support/project_builder/project_builder.h"
+#include "screen_runtime/screen_window/display.h"
+#include "screen_runtime/screen_window/runtime_globals.h"
+#include "screen_runtime/screen_window/window_ch.h"
+#include "shell/orvex/loaded_project.h"
+#include "shell/orvex/project_load.h"
+#include "shell/orvex/recent_events.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTreeWidget>
+#include <QMenu>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -346,6 +358,96 @@ TEST_F(OrvexLanguage, AnUnreadableEnglishFileIsReportedAndChangesNothing)
     EXPECT_TRUE(boxes().last().startsWith("caption=Orvex | text=Cannot open file")) << boxes().last().toStdString();
     EXPECT_TRUE(boxes().last().contains("ZemlorEng.ini"));
     EXPECT_EQ(forms().IPaddListFrm->windowTitle(), "系统运行选项");
+}
+
+// Every text a window shows that is still Chinese: its language-file texts, the column and row
+// headers of its lists and tables, and its menus' items, the menus and windows made after start
+// included.
+QStringList chineseTextsOf(QObject *window)
+{
+    const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    QStringList found;
+    for (const auto &line : language_files::collectFormTexts({window}))
+        if (line.value.contains(han))
+            found << line.path + "=" + line.value;
+    for (const QHeaderView *header : window->findChildren<QHeaderView *>()) {
+        const QAbstractItemModel *model = header->model();
+        if (model == nullptr)
+            continue;
+        for (int section = 0; section < header->count(); ++section) {
+            const QString text = model->headerData(section, header->orientation(), Qt::DisplayRole).toString();
+            if (text.contains(han))
+                found << header->parent()->objectName() + " header " + QString::number(section) + "=" + text;
+        }
+    }
+    for (const QMenu *menu : window->findChildren<QMenu *>())
+        for (const QAction *action : menu->actions())
+            if (action->text().contains(han) || action->toolTip().contains(han))
+                found << menu->objectName() + "." + action->objectName() + "=" + action->text();
+    return found;
+}
+
+namespace pb = project_builder;
+
+// A screen, and a pop-up screen made after start.
+void loadTwoScreens()
+{
+    pb::Project project;
+    project.screens = {
+        pb::Screen{.number = 1, .elements = {pb::RegisterElement{.address = 10}}},
+        pb::Screen{.number = 2, .title = "Two", .popUpFlag = 1,
+                   .popUp = {.positionMode = 0, .width = 150, .height = 80, .titleStyle = 2},
+                   .elements = {pb::RegisterElement{.address = 11}}},
+    };
+    LoadedProject &loaded = loadedProject();
+    loaded.setImage(pb::LoadedImage(project));
+    loaded.header = project::parseProjectHeader(loaded.image()).value();
+    loaded.loaded = true;
+}
+
+void showScreen(int screen)
+{
+    Globals &g = globals();
+    currentLoad().PreviousScreen = g.CurrentScreen;
+    g.CurrentScreen = screen;
+    forms().MainForm->PageRefresh();
+}
+
+TEST_F(OrvexLanguage, EnglishReachesEveryTextHintAndHeaderAndTheWindowsMadeAfterStart)
+{
+    start(false);
+    loadTwoScreens();
+    showScreen(1);
+    const QPointer<TOPDisplay> screen = forms().MainForm->CurrentDisplay();
+    ASSERT_FALSE(screen.isNull());
+    showScreen(2);
+    QCoreApplication::sendPostedEvents();
+    const QPointer<TOPDisplay> popUp = runtimeGlobals().PopupDisplay.data();
+    ASSERT_FALSE(popUp.isNull());
+    ASSERT_TRUE(forms().MainForm->isAncestorOf(screen) && forms().WindowCh->isAncestorOf(popUp));
+
+    for (QObject *window : formObjects())
+        EXPECT_EQ(chineseTextsOf(window).join("\n").toStdString(), "") << window->objectName().toStdString();
+    for (TOPDisplay *display : {screen.data(), popUp.data()}) {
+        EXPECT_EQ(display->PopupMenu1->findChild<QAction *>("W2")->text().toStdString(), "&Database Management...");
+        EXPECT_EQ(display->PopupMenu2->findChild<QAction *>("L1")->text().toStdString(), "&Load File");
+    }
+    const auto *events = forms().OccurrenceFrm->findChild<QTreeWidget *>("Occurrence_ListView");
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(events->headerItem()->text(0).toStdString(), "Event Time") << "before the window was ever shown";
+    EXPECT_EQ(events->headerItem()->text(1).toStdString(), "Event Expression");
+
+    // The next start in Chinese words its later windows as designed, not in the English kept
+    // from before.
+    destroyForms();
+    start(true);
+    loadTwoScreens();
+    showScreen(1);
+    ASSERT_NE(forms().MainForm->CurrentDisplay(), nullptr);
+    EXPECT_EQ(forms().MainForm->CurrentDisplay()->PopupMenu1->findChild<QAction *>("W2")->text().toStdString(),
+              "数据库管理...(&D)");
+    const auto *chineseEvents = forms().OccurrenceFrm->findChild<QTreeWidget *>("Occurrence_ListView");
+    EXPECT_EQ(chineseEvents->headerItem()->text(0).toStdString(), "事 件 时 间");
 }
 
 } // namespace

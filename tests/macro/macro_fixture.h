@@ -4,6 +4,7 @@
 
 #include "screen_model/macro/macro_engine.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -20,11 +21,27 @@ class RecordingHost final : public macro::MacroHost {
 public:
     bool linkSends() const override { return sends; }
     void send(std::span<const uint8_t> frame) override { frames.emplace_back(frame.begin(), frame.end()); }
-    macro::LocalTime now() const override { return time; }
+    macro::LocalTime now() const override
+    {
+        ++timeReadings;
+        return time;
+    }
+    // Stands still unless a test moves it on by a step at every reading, so that no run here ends
+    // by the time a loaded machine happens to take.
+    std::chrono::steady_clock::time_point clock() const override
+    {
+        ++clockReadings;
+        elapsed += clockStep;
+        return std::chrono::steady_clock::time_point(elapsed);
+    }
 
     bool sends = true;
     macro::LocalTime time{2026, 3, 4, 5, 6, 7};
     std::vector<std::vector<uint8_t>> frames;
+    mutable int timeReadings = 0;
+    mutable int clockReadings = 0;
+    std::chrono::microseconds clockStep{0};
+    mutable std::chrono::microseconds elapsed{0};
 };
 
 struct Fixture {

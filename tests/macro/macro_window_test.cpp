@@ -102,6 +102,38 @@ TEST_F(MacroWindow, TheClockMacroRunsOnEveryTick)
     EXPECT_TRUE(waitUntil([] { return orvex::wordImage().read(0, 500) >= 3; }));
 }
 
+void putMacrosInPlace(project::MacroSlotFiles &files);
+
+TEST_F(MacroWindow, AClockMacroThatKeepsOverrunningIsStoppedSayingSoOnce)
+{
+    pb::ProjectPackage p = loading_test::oneScreenPackage();
+    // label 1: D500 := D500 + 1, jump to label 1
+    p.macros[1] = pb::MacroFile{.instructions = {{.op = 26, .value1 = 1},
+                                                 {.op = 1, .code1 = 1, .value1 = 500, .code2 = 1, .value2 = 500,
+                                                  .code3 = 0, .value3 = 1},
+                                                 {.op = 25, .value1 = 1}}};
+    simulate(p);
+    const QString stopped = QStringLiteral("no longer runs until the next project load");
+    const QString ended = QStringLiteral("; the run was ended");
+    ASSERT_TRUE(waitUntil([&] { return log("events.log").contains(stopped); })) << log("events.log").toStdString();
+    EXPECT_EQ(log("events.log").count(stopped), 1);
+    EXPECT_EQ(log("events.log").count(ended), 4) << "one event for each run that reached a bound before the stop";
+
+    const uint16_t before = orvex::wordImage().read(0, 500);
+    ASSERT_NE(before, 0);
+    for (int tick = 0; tick < 3; ++tick)
+        orvex::RunClockMacro();
+    EXPECT_EQ(orvex::wordImage().read(0, 500), before) << "a stopped Clock macro stays stopped";
+    EXPECT_EQ(log("events.log").count(stopped), 1);
+
+    // The next load brings the Clock macro back.
+    project::MacroSlotFiles again = loadedProject().macros;
+    putMacrosInPlace(again);
+    orvex::RunClockMacro();
+    EXPECT_NE(orvex::wordImage().read(0, 500), before);
+    EXPECT_EQ(log("events.log").count(ended), 5);
+}
+
 TEST_F(MacroWindow, ABrokenMacroFileKeepsItsWholeInstructionsAndSaysSo)
 {
     pb::ProjectPackage p = loading_test::oneScreenPackage();

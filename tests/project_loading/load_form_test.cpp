@@ -453,7 +453,8 @@ TEST_F(LoadForm, EveryPieceOfAProjectLoadIsProjectBsAfterProjectA)
              EXPECT_TRUE(m.macros[1].empty()) << name;
              EXPECT_TRUE(m.macros[4].empty()) << name;
              EXPECT_EQ(loadedProject().macros.MacroCounts[4], 0) << name;
-             EXPECT_FALSE(m.budgetReported) << name;
+             EXPECT_FALSE(m.clockStopped) << name;
+             EXPECT_EQ(m.clockOverruns, 0) << name;
          }},
         {"previous screen and where 返回 goes",
          [&form] {

@@ -230,14 +230,19 @@ TEST_F(MainWindowTest, ScreenChangeWhileAPopUpIsShownLeavesOnlyTheNewScreenRunni
 
 TEST_F(MainWindowTest, PopUpEndsTheMainScreensHoverHighlight)
 {
+    orvex::loadedProject().header.hotColor = 0x0000FF;   // red, apart from the key's own colour
     show(1);
     TOPDisplay *main = form->CurrentDisplay();
+    ASSERT_NE(main->ElementImage(1), nullptr);
+    const QImage plain = main->ElementImage(1)->Picture();
     main->HoverHighlight(1);
     ASSERT_EQ(main->HoverSlot(), 1);
     ASSERT_TRUE(main->Timer2.isActive());
+    ASSERT_NE(main->ElementImage(1)->Picture(), plain) << "the key is drawn in its hover colour";
     show(2);
     EXPECT_EQ(main->HoverSlot(), -1);
     EXPECT_FALSE(main->Timer2.isActive()) << "its end would draw the pop-up's element into the main screen";
+    EXPECT_EQ(main->ElementImage(1)->Picture(), plain) << "the key is drawn back before the pop-up opens";
 }
 
 TEST_F(MainWindowTest, MissingScreenKeepsThePreviousOne)

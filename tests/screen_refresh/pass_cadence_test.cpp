@@ -169,6 +169,86 @@ TEST_F(PassTest, AFailingRendererEndsThePassAndTheNextStartsAtSlotZero)
               (std::vector<screen_refresh::ReadSchemeEntry>{{0, 0, 10, 1}, {0, 0, 11, 1}, {0, 0, 12, 1}}));
 }
 
+// A register element draws, and its renderer fails, when its value changed: these values change
+// before every pass.
+TEST_F(PassTest, ASlotThatFailsPassAfterPassIsSkippedOnceSaidSoThatTheSchemeGoesOut)
+{
+    add(1, {.Kind = ekRegister, .Address = 10});
+    add(2, {.Kind = ekRegister, .Address = 11});
+    add(3, {.Kind = ekRegister, .Address = 12});
+    add(4, {.Kind = ekRegister, .Address = 13});
+    uint16_t value = 0;
+    const auto changed = [&] {
+        ++value;
+        for (const int address : {11, 12})
+            words->write(0, address, value);
+    };
+    sink.failingSlot = 2;
+    const int before = screen_refresh::RefreshPass::kFailedPassesBeforeSkip;
+    changed();
+    auto result = runPending();
+    for (int n = 1; n < before; ++n) {
+        EXPECT_EQ(result.endedAt, 2) << n;
+        EXPECT_FALSE(result.skippedSlot) << n;
+        EXPECT_FALSE(result.sendScheme) << n;
+        changed();
+        result = run();
+    }
+    EXPECT_EQ(result.endedAt, 2);
+    EXPECT_EQ(result.skippedSlot, 2) << "the pass that skips it says so";
+
+    changed();
+    const auto next = run();
+    EXPECT_FALSE(next.endedAt);
+    EXPECT_FALSE(next.skippedSlot) << "said once";
+    EXPECT_TRUE(next.sendScheme) << "the scheme goes out without the broken slot";
+    EXPECT_EQ(pass.scheme.ReadSchemeList1(),
+              (std::vector<screen_refresh::ReadSchemeEntry>{{0, 0, 10, 1}, {0, 0, 12, 1}, {0, 0, 13, 1}}));
+    sink.clear();
+    changed();
+    EXPECT_FALSE(run().endedAt);
+    EXPECT_EQ(sink.renders(2), 0);
+    EXPECT_EQ(sink.renders(3), 1) << "the slots after it are drawn again";
+}
+
+TEST_F(PassTest, FailuresAtDifferentSlotsOrWithAGoodPassBetweenSkipNothing)
+{
+    add(1, {.Kind = ekRegister, .Address = 10});
+    add(2, {.Kind = ekRegister, .Address = 11});
+    add(3, {.Kind = ekRegister, .Address = 12});
+    uint16_t value = 0;
+    const auto changed = [&] {
+        ++value;
+        for (const int address : {11, 12})
+            words->write(0, address, value);
+    };
+    const int before = screen_refresh::RefreshPass::kFailedPassesBeforeSkip;
+    sink.failingSlot = 2;
+    changed();
+    EXPECT_EQ(runPending().endedAt, 2);
+    for (int n = 0; n < 2 * before; ++n) {
+        sink.failingSlot = n % 2 == 0 ? 3 : 2;
+        changed();
+        const auto result = run();
+        EXPECT_EQ(result.endedAt, sink.failingSlot) << n;
+        EXPECT_FALSE(result.skippedSlot) << n;
+    }
+    sink.failingSlot.reset();
+    changed();
+    EXPECT_FALSE(run().endedAt);
+    for (int round = 0; round < 2; ++round) {
+        sink.failingSlot = 2;
+        for (int n = 1; n < before; ++n) {
+            changed();
+            EXPECT_FALSE(run().skippedSlot) << round << " " << n;
+        }
+        sink.failingSlot.reset();
+        changed();
+        EXPECT_FALSE(run().endedAt) << round;
+    }
+    EXPECT_TRUE(pass.skipped.none());
+}
+
 TEST_F(PassTest, ASlotWithoutItsControlIsSkippedAndTheRestRefreshed)
 {
     add(1, {.Kind = ekRegister, .Address = 10});

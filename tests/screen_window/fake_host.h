@@ -82,8 +82,9 @@ public:
     }
     QImage placeholderPicture() override { return placeholder_; }
     // The notepad's file dialogs answered in turn; empty as a cancel once the answers run out.
-    QString chooseNotepadFile(QWidget *, bool) override
+    QString chooseNotepadFile(QWidget *, bool, const QString &title) override
     {
+        notepadDialogTitles_.push_back(title);
         if (notepadFiles_.empty())
             return {};
         const QString next = notepadFiles_.front();
@@ -144,6 +145,7 @@ public:
     std::vector<std::pair<uint8_t, records::TrendRequest>> trendRequests_;
     bool failTrendLoads_ = false;
     std::vector<QString> notepadFiles_;
+    std::vector<QString> notepadDialogTitles_;
     QString dataFolder_;
     QMap<int, QString> bufferFiles_;
     std::vector<int> publishedBuffers_;

@@ -294,16 +294,19 @@ TEST_F(NotepadElement, EditMenuCutsPastesUndoesLoadsAndExports)
         << "the loaded text is the element's now";
 }
 
+// Each paragraph's line height in percent of a line.
+std::vector<qreal> spacings(const TNotepadBox &box)
+{
+    std::vector<qreal> heights;
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
+        heights.push_back(block.blockFormat().lineHeightType() == QTextBlockFormat::ProportionalHeight
+                              ? block.blockFormat().lineHeight()
+                              : 100);
+    return heights;
+}
+
 TEST_F(NotepadElement, LineSpacingHoldsForEveryTextTheBoxShows)
 {
-    const auto spacings = [](const TNotepadBox &box) {
-        std::vector<qreal> heights;
-        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
-            heights.push_back(block.blockFormat().lineHeightType() == QTextBlockFormat::ProportionalHeight
-                                  ? block.blockFormat().lineHeight()
-                                  : 100);
-        return heights;
-    };
     host.model().ElementTable.Param5[135] = 30;   // thirty twentieths: one and a half lines
     ASSERT_TRUE(notepad::SaveNotepadFile(file(), QStringLiteral("one\ntwo\nthree")).has_value());
     TNotepadBox *box = created();
@@ -326,6 +329,73 @@ TEST_F(NotepadElement, LineSpacingHoldsForEveryTextTheBoxShows)
     box->Hint.clear();
     display->Timer1Timer();
     EXPECT_EQ(spacings(*box), (std::vector<qreal>{100, 100}));
+}
+
+TEST_F(NotepadElement, ARefusedEditPutsBackTheSpacingAndTheStylesOfTheText)
+{
+    host.startMode_ = 1;
+    host.accessLevel_ = 0;
+    host.model().ElementTable.Param5[135] = 30;   // one and a half lines
+    TNotepadBox *box = created();
+    ASSERT_NE(box, nullptr);
+    display->Timer1Timer();
+    focus(box, QEvent::FocusIn);
+    const QString rtf = folder.path() + QStringLiteral("/styled.rtf");
+    QFile rich(rtf);
+    ASSERT_TRUE(rich.open(QIODevice::WriteOnly));
+    rich.write(R"({\rtf1 plain {\b bold}\par second\par})");
+    rich.close();
+    host.notepadFiles_.push_back(rtf);
+    menuItem(*display, "L1")->trigger();
+    focus(box, QEvent::FocusOut);
+    const std::vector<notepad::RtfRun> styled{{"plain "}, {"bold", true}, {"\nsecond"}};
+    ASSERT_EQ(shownRuns(*box), styled);
+    ASSERT_EQ(spacings(*box), (std::vector<qreal>{150, 150}));
+
+    // Logged out, two refused edits in a row, then a refused file load: each puts the same back.
+    host.accessLevel_ = 255;
+    focus(box, QEvent::FocusIn);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClicks(box, "!");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shownRuns(*box), styled) << attempt;
+        EXPECT_EQ(spacings(*box), (std::vector<qreal>{150, 150})) << attempt;
+        EXPECT_FALSE(box->document()->isModified());
+    }
+    const QString txt = folder.path() + QStringLiteral("/plain.txt");
+    ASSERT_TRUE(notepad::SaveNotepadFile(txt, QStringLiteral("replaced")).has_value());
+    host.notepadFiles_.push_back(txt);
+    menuItem(*display, "L1")->trigger();
+    EXPECT_EQ(shownRuns(*box), styled);
+    focus(box, QEvent::FocusOut);
+    EXPECT_TRUE(memoFrames().empty()) << "nothing refused goes out";
+
+    // Allowed again, an edit goes on from the text put back.
+    host.accessLevel_ = 0;
+    focus(box, QEvent::FocusIn);
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(box, "!");
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("plain bold\nsecond!"));
+}
+
+// A file dialog speaks the language its menu item was worded in.
+TEST_F(NotepadElement, TheFileDialogsAreTitledAsTheirMenuItems)
+{
+    TNotepadBox *box = created();
+    ASSERT_NE(box, nullptr);
+    display->Timer1Timer();
+    focus(box, QEvent::FocusIn);
+    menuItem(*display, "L1")->trigger();
+    menuItem(*display, "N4")->trigger();
+    // As the English language file words the display.
+    menuItem(*display, "L1")->setText(QStringLiteral("&Load File"));
+    menuItem(*display, "N4")->setText(QStringLiteral("&Export File"));
+    menuItem(*display, "L1")->trigger();
+    menuItem(*display, "N4")->trigger();
+    EXPECT_EQ(host.notepadDialogTitles_,
+              (std::vector<QString>{QStringLiteral("加载文件"), QStringLiteral("导出文件"), QStringLiteral("Load File"),
+                                    QStringLiteral("Export File")}));
 }
 
 // A long rich-text file shows in one edit, not one per run.
