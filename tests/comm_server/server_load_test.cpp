@@ -202,7 +202,7 @@ TEST_F(ServerLoadTest, ACrowdOfHostileConnectionsLeavesTheServerBoundedAndAGoodC
     };
     constexpr int kStrangers = 96;
     constexpr qsizetype kBytesEach = 256 * 1024;
-    const long before = residentKiB();
+    [[maybe_unused]] const long before = residentKiB();   // the bound is checked without the sanitizer
     std::vector<std::unique_ptr<TestClient>> crowd;
     for (int i = 0; i < kStrangers; ++i) {
         const Flood &f = floods[static_cast<std::size_t>(i) % std::size(floods)];
