@@ -201,7 +201,13 @@ TEST_F(ServerLoadTest, ACrowdOfHostileConnectionsLeavesTheServerBoundedAndAGoodC
         {"garbage", std::vector<uint8_t>(64, 0xA5)},
     };
     constexpr int kStrangers = 96;
+#if !defined(__SANITIZE_ADDRESS__)
     constexpr qsizetype kBytesEach = 256 * 1024;
+#else
+    // The sanitizer parses several times slower, and a processor or two must take the whole flood
+    // within the good clients' waits; the memory bound is checked without it.
+    constexpr qsizetype kBytesEach = 32 * 1024;
+#endif
     [[maybe_unused]] const long before = residentKiB();   // the bound is checked without the sanitizer
     std::vector<std::unique_ptr<TestClient>> crowd;
     for (int i = 0; i < kStrangers; ++i) {
