@@ -468,6 +468,16 @@ TEST_F(LoadForm, EveryPieceOfAProjectLoadIsProjectBsAfterProjectA)
              EXPECT_EQ(orvex::currentLoad().PreviousScreen, 0) << name;
              EXPECT_EQ(orvex::currentLoad().backHistory.projectScreen, 0) << name << ": B has shown no screen of its own";
          }},
+        {"the screen that could not be shown, told once",
+         [&form] {
+             globals().CurrentScreen = 7;   // A has no screen 7
+             form.PageRefresh();
+             return orvex::currentLoad().refusedScreen == 7;
+         },
+         [](const std::string &name) {
+             EXPECT_FALSE(orvex::currentLoad().refusedScreen.has_value())
+                 << name << ": B's first request for screen 7 is told again";
+         }},
         {"screens kept from the load",
          [] { return loadedProject().screenTables().Show(screen_model::OrvexScreenModel(), 5).has_value(); },
          [](const std::string &name) {
