@@ -66,6 +66,8 @@ void ComLink::LinkInitialize()
     driver_.setDeviceId(c.id);
     out_.setStateLamp(LampColour::Green);
     // A read sent on the link before is not answered on this one.
+    readBacks_.clear();
+    readingBack_.reset();
     state_.ready = true;
     state_.waitTicks = 0;
     state_.stationTurn = true;
@@ -104,6 +106,7 @@ void ComLink::setReplyReady(std::function<void()> ready)
 void ComLink::Timer1Timer()
 {
     logDriverNotes();
+    takeGivenUpWrites();
     followPanelEdits();
     if (idleGap())
         return;
@@ -114,6 +117,9 @@ void ComLink::Timer1Timer()
     if (++state_.waitTicks > settings_.timeoutTicks) {
         state_.waitTicks = 0;
         state_.ready = true;
+        if (readingBack_ && ++readingBack_->tries < kReadBackTries)
+            readBacks_.push_back(*readingBack_);
+        readingBack_.reset();
         replyMissed();
         return;
     }
@@ -152,7 +158,7 @@ void ComLink::sendNext()
     });
     if (entry)
         sendWrite(entry->first, entry->second);
-    if (!sendStationRead())
+    if (!sendReadBack() && !sendStationRead())
         sendScheme();
     // With nothing to read, a PLC that sends unasked is still listened to.
     if (state_.ready && outside::sendsUnasked(protocol()))
@@ -180,6 +186,45 @@ void ComLink::logDriverNotes()
         out_.log(QStringLiteral("Link%1: ").arg(number_) + QString::fromStdString(line));
 }
 
+void ComLink::takeGivenUpWrites()
+{
+    for (const outside::GivenUpWrite &write : driver_.takeGivenUp()) {
+        const WriteKind kind = write.bits ? WriteKind::Bit : WriteKind::Word;
+        const auto area = writtenArea(kind, write.code);
+        const auto code = area ? readCode(write.bits ? 1 : 0, *area) : std::nullopt;
+        if (!code || write.count <= 0)
+            continue;
+        const ReadBack back{write.bits, write.station, write.address, std::min(write.count, kReplyCapacity),
+                            write.bits ? write.address : imageWordAddress(write.station, write.address), *code};
+        const auto same = [&](const ReadBack &r) {
+            return r.bits == back.bits && r.station == back.station && r.address == back.address && r.count == back.count;
+        };
+        if (std::ranges::any_of(readBacks_, same))
+            continue;
+        if (readBacks_.size() == kReadBackLimit)
+            readBacks_.pop_front();
+        readBacks_.push_back(back);
+    }
+}
+
+bool ComLink::sendReadBack()
+{
+    if (readBacks_.empty())
+        return false;
+    const ReadBack back = readBacks_.front();
+    readBacks_.pop_front();
+    driver_.setDeviceId(back.station);
+    if (back.bits)
+        driver_.readBits(back.address, back.count, back.code);
+    else
+        driver_.readWords(back.address, back.count, back.code);
+    // The read took its station with it; the link's own reads go on with theirs.
+    driver_.setDeviceId(settings_.controls.id);
+    startRead(back.imageAddress, back.count, back.code);
+    readingBack_ = back;
+    return true;
+}
+
 // A PLC that is asked and stays silent greys the lamp; its next reply lights it again. A PLC
 // that sends unasked is silent between its blocks as a matter of course.
 void ComLink::replyMissed()
@@ -201,6 +246,7 @@ void ComLink::replyCame()
 
 void ComLink::startRead(int address, int count, uint8_t code)
 {
+    readingBack_.reset();
     state_.readAddress = address;
     state_.readCount = count;
     state_.readCode = code;
@@ -255,6 +301,7 @@ void ComLink::fetchReply()
     state_.ready = kept.has_value();
     if (!kept)
         return;
+    readingBack_.reset();
     replyCame();
     state_.waitTicks = 0;
     if (*kept == 0)

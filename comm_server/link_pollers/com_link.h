@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -88,6 +89,9 @@ protected:
     virtual bool takeUnasked() = 0;
     // Extended ID mode: true when this step stays idle.
     virtual bool idleGap() { return false; }
+    // Where in the image a word of that station's PLC address is kept: the inverse of the
+    // station and address a write of it goes out with.
+    virtual int imageWordAddress(int /*station*/, int address) const { return address; }
 
     void startRead(int address, int count, uint8_t code);
     void sendNext();
@@ -95,6 +99,10 @@ protected:
     void askAgainAfterReply();
     void followPanelEdits();
     void logDriverNotes();
+    // Writes the driver gave up are read back from the PLC, so that the image and every client's
+    // screen show what it holds instead of the value it never took.
+    void takeGivenUpWrites();
+    bool sendReadBack();
     void sendScheme();
     void fetchReply();
     // Protocol 20: the block the PLC sends unasked, into word area 1 at the fixed address.
@@ -117,6 +125,20 @@ protected:
     bool open_ = false;
     bool timerEnabled_ = false;
     bool silent_ = false;   // the last read went unanswered: the lamp is grey
+    struct ReadBack {
+        bool bits = false;
+        int station = 0;
+        int address = 0;   // in the PLC
+        int count = 0;
+        int imageAddress = 0;
+        uint8_t code = 0;   // the read code of the written area
+        int tries = 0;
+    };
+    // A PLC that leaves a read back unanswered is asked again on the next turns, this often in all.
+    static constexpr int kReadBackTries = 3;
+    static constexpr std::size_t kReadBackLimit = 32;
+    std::deque<ReadBack> readBacks_;
+    std::optional<ReadBack> readingBack_;   // the outstanding read is this read back
     std::array<uint16_t, kReplyCapacity> words_{};
     std::array<uint8_t, kReplyCapacity> bits_{};
 };

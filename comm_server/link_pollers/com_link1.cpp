@@ -76,6 +76,15 @@ void TComLink1::sendWrite(const WriteEntry &entry, int position)
     out_.log(QStringLiteral("ComLink1.Send Word.Addr:%1 @Pos:%2").arg(entry.address).arg(position));
 }
 
+// In extended ID mode a word goes to the station its address falls in, at its offset there.
+int TComLink1::imageWordAddress(int station, int address) const
+{
+    const ExtendedIdMode &ext = settings_.extended;
+    if (!ext.on || ext.unit <= 0)
+        return address;
+    return (station - ext.firstStation) * ext.unit + address;
+}
+
 bool TComLink1::sendStationRead()
 {
     if (!state_.stationTurn)

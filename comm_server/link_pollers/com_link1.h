@@ -27,6 +27,7 @@ private:
     bool sendStationRead() override;
     void setSchemeStation(const ReadSchemeEntry &entry, int &address) override;
     bool takeUnasked() override;
+    int imageWordAddress(int station, int address) const override;
     bool idleGap() override;
 
     void takeFreeBlock();

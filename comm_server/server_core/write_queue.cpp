@@ -98,6 +98,16 @@ std::optional<uint8_t> bitWriteCode(int area)
     }
 }
 
+std::optional<int> writtenArea(WriteKind kind, uint8_t code)
+{
+    const int areas = kind == WriteKind::Bit ? 5 : 4;
+    for (int area = 0; area < areas; ++area) {
+        if ((kind == WriteKind::Bit ? bitWriteCode(area) : wordWriteCode(area)) == code)
+            return area;
+    }
+    return std::nullopt;
+}
+
 int LinkWriteQueues::queueWordWrite(int area, int address, std::span<const uint16_t> values,
                                     registers::WordImage *image, std::vector<WriteEntry> *dropped)
 {

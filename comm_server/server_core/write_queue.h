@@ -59,6 +59,8 @@ struct WriteQueue {
 // Write codes by area within the link: words 0, 2, 3; bits 0..4. Other areas have none.
 std::optional<uint8_t> wordWriteCode(int area);
 std::optional<uint8_t> bitWriteCode(int area);
+// The area within the link whose writes go out with that code.
+std::optional<int> writtenArea(WriteKind kind, uint8_t code);
 
 class LinkWriteQueues {
 public:

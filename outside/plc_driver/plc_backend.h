@@ -22,6 +22,16 @@ struct LinkSettings {
     int stopCode = 0;   // 0 one stop bit, 2 two
 };
 
+// A write the backend stopped trying to make: the device did not take it, so what the server's
+// image shows of that block since the write was queued is not what the device holds.
+struct GivenUpWrite {
+    bool bits = false;
+    int station = 0;
+    int address = 0;
+    int count = 0;
+    uint8_t code = 0;   // the driver code the write went out with
+};
+
 // One open link. The driver calls it from one thread only (the server's pollers).
 class PlcBackend {
 public:
@@ -49,6 +59,8 @@ public:
     // Lines for the link log about what the backend did on its own (a write kept for resending,
     // resent...), oldest first, each taken once.
     virtual std::vector<std::string> takeNotes() { return {}; }
+    // The writes given up since the last call, oldest first, each taken once.
+    virtual std::vector<GivenUpWrite> takeGivenUp() { return {}; }
     // What answers the link, for the link log: "simulated PLC", "Modbus RTU master on ...".
     virtual std::string describe() const { return "simulated PLC"; }
 };

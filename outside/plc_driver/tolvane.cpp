@@ -59,6 +59,11 @@ std::vector<std::string> DriverLink::takeNotes()
     return backend_ ? backend_->takeNotes() : std::vector<std::string>{};
 }
 
+std::vector<GivenUpWrite> DriverLink::takeGivenUp()
+{
+    return backend_ ? backend_->takeGivenUp() : std::vector<GivenUpWrite>{};
+}
+
 void DriverLink::linkClose()
 {
     backend_.reset();

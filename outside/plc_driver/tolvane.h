@@ -33,6 +33,8 @@ public:
     void setReplyReady(std::function<void()> ready);
     // See PlcBackend::takeNotes; nothing while the link is closed.
     std::vector<std::string> takeNotes();
+    // See PlcBackend::takeGivenUp; nothing while the link is closed.
+    std::vector<GivenUpWrite> takeGivenUp();
     // After linkInitialize: what answers the link, or why it could not be opened.
     const std::string &openNote() const { return openNote_; }
     void readWords(int address, int count, uint8_t code);

@@ -1,12 +1,15 @@
 // What the pollers do where the plain request-and-reply steps would go wrong: a silent PLC shows
 // on the lamp, replies past the image are cut where the image ends, a bit write that reaches no
-// PLC says so, a reply read before a write reached the PLC does not undo it.
+// PLC says so, a reply read before a write reached the PLC does not undo it, a write the driver
+// gave up is read back.
 #include "comm_server/server_core/link_writes.h"
 #include "poller_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,6 +70,144 @@ TEST(StaleReplies, AReadOutWhileWritesWaitKeepsTheirValues)
         EXPECT_EQ(context.words.read(c.area, 301), 43) << c.name;
         EXPECT_GE(out.sent.size(), 3u) << c.name;
     }
+}
+
+// The simulated PLC's backend, with the writes given up that the test names and every read asked.
+struct GivingUpBackend : outside::PlcBackend {
+    std::unique_ptr<outside::PlcBackend> inner;
+    std::vector<outside::GivenUpWrite> &givenUp;
+    std::vector<std::string> &reads;
+    int station = 0;
+
+    GivingUpBackend(std::unique_ptr<outside::PlcBackend> plc, std::vector<outside::GivenUpWrite> &given,
+                    std::vector<std::string> &asked)
+        : inner(std::move(plc)), givenUp(given), reads(asked)
+    {
+    }
+    void setStation(int s) override
+    {
+        station = s;
+        inner->setStation(s);
+    }
+    void requestWords(int address, int count, uint8_t code) override
+    {
+        reads.push_back(read('W', address, count, code));
+        inner->requestWords(address, count, code);
+    }
+    void requestBits(int address, int count, uint8_t code) override
+    {
+        reads.push_back(read('B', address, count, code));
+        inner->requestBits(address, count, code);
+    }
+    bool takeWords(std::span<uint16_t> destination) override { return inner->takeWords(destination); }
+    bool takeBits(std::span<uint8_t> destination) override { return inner->takeBits(destination); }
+    bool writeWords(std::span<const uint16_t> source, int address, uint8_t code) override
+    {
+        return inner->writeWords(source, address, code);
+    }
+    bool writeBit(int value, int address, uint8_t code) override { return inner->writeBit(value, address, code); }
+    std::vector<outside::GivenUpWrite> takeGivenUp() override { return std::exchange(givenUp, {}); }
+
+    std::string read(char kind, int address, int count, uint8_t code) const
+    {
+        return std::string(1, kind) + " station " + std::to_string(station) + " address " + std::to_string(address) + " count "
+            + std::to_string(count) + " code " + std::to_string(code);
+    }
+};
+
+struct GivingUpLink : Link1 {
+    std::vector<outside::GivenUpWrite> givenUp;
+    std::vector<std::string> reads;
+
+    GivingUpLink()
+    {
+        wrapBackend = [this](std::unique_ptr<outside::PlcBackend> simulated) {
+            return std::make_unique<GivingUpBackend>(std::move(simulated), givenUp, reads);
+        };
+    }
+    // Steps until the broadcast went out, at most the given number of steps.
+    bool stepUntilSent(const std::string &broadcast, int most = 40)
+    {
+        for (int i = 0; i < most; ++i) {
+            if (std::ranges::find(out.sent, broadcast) != out.sent.end())
+                return true;
+            link.Timer1Timer();
+        }
+        return std::ranges::find(out.sent, broadcast) != out.sent.end();
+    }
+};
+
+// A write the driver gave up left its value in the image, where the PLC never took it: the block
+// is read back from the station and address it went to, and the PLC's value replaces it on every
+// screen. The register is not in the scheme, so nothing else would bring that value.
+TEST(GivenUpWrites, AreReadBackSoTheImageShowsWhatThePlcHolds)
+{
+    struct Case {
+        const char *name;
+        bool extended;
+        bool bit;
+        int imageAddress;
+        outside::GivenUpWrite givenUp;
+        int plcStation;
+        int plcAddress;
+        const char *read;
+        const char *broadcast;
+    };
+    const Case cases[] = {
+        {"register", false, false, 500, {false, Link1::kStation, 500, 2, 16}, Link1::kStation, 500,
+         "W station 7 address 500 count 2 code 3", "W 0 2 500"},
+        {"register in extended ID mode", true, false, 130, {false, 11, 30, 1, 16}, 11, 30,
+         "W station 11 address 30 count 1 code 3", "W 0 1 130"},
+        {"coil", false, true, 20, {true, Link1::kStation, 20, 1, 5}, Link1::kStation, 20,
+         "B station 7 address 20 count 1 code 1", "B 0 1 20"},
+    };
+    for (const Case &c : cases) {
+        GivingUpLink f;
+        if (c.extended)
+            f.header([](ServerHeader &h) { h.extended = ExtendedIdMode{true, 10, 100}; });
+        f.openAndPoll({{W, 0, 900, 1}});
+        if (c.bit) {
+            senderBRegister(f.context, 0, 1, c.imageAddress, 1);
+        } else {
+            const uint16_t values[] = {42, 43};
+            senderWRegister(f.context, 0, c.imageAddress, std::span(values, c.givenUp.count));
+        }
+        f.ticks(c.extended ? 8 : 2);
+        ASSERT_EQ(f.plc.takeWrites().size(), 1u) << c.name;
+        // The PLC did not take it after all.
+        if (c.bit) {
+            f.plc.setBit(c.plcStation, 0, c.plcAddress, false);
+        } else {
+            f.plc.setWords(c.plcStation, 0, c.plcAddress, {3, 4});
+        }
+        f.givenUp.push_back(c.givenUp);
+        ASSERT_TRUE(f.stepUntilSent(c.broadcast)) << c.name;
+        EXPECT_EQ(std::ranges::count(f.reads, std::string(c.read)), 1) << c.name;
+        if (c.bit) {
+            EXPECT_EQ(f.context.bits.read(0, c.imageAddress), 0) << c.name;
+        } else {
+            EXPECT_EQ(f.context.words.read(0, c.imageAddress), 3) << c.name;
+        }
+        const auto schemeReplies = std::ranges::count(f.out.sent, std::string("W 0 1 900"));
+        f.ticks(c.extended ? 14 : 4);
+        EXPECT_GT(std::ranges::count(f.out.sent, std::string("W 0 1 900")), schemeReplies) << c.name << ": the scheme goes on";
+        EXPECT_EQ(std::ranges::count(f.reads, std::string(c.read)), 1) << c.name << ": read back once";
+    }
+}
+
+// A PLC that leaves the read back unanswered is asked again, three times in all; the same block
+// given up twice before its read back is read back once.
+TEST(GivenUpWrites, AnUnansweredReadBackIsAskedAgainThreeTimesInAll)
+{
+    GivingUpLink f;
+    f.openAndPoll({{W, 0, 900, 1}});
+    f.ticks(2);
+    f.plc.setResponding(false);
+    f.givenUp = {{false, Link1::kStation, 500, 1, 16}, {false, Link1::kStation, 500, 1, 16}};
+    f.ticks(200);
+    const std::string readBack = "W station 7 address 500 count 1 code 3";
+    EXPECT_EQ(std::ranges::count(f.reads, readBack), 3);
+    EXPECT_EQ(std::ranges::count(f.out.sent, std::string("W 0 1 500")), 0) << "nothing broadcast that the PLC did not answer";
 }
 
 TEST(LinkLamp, SilentPlcGreysTheLampAndItsNextReplyLightsIt)

@@ -152,11 +152,14 @@ TEST_F(ModbusLinks, AWriteWhoseReplyGoesWrongIsCarriedOutOnceOrAFewTimesAtMost)
 }
 
 // A device that stays busy for longer than the resends' pauses together: the write is given up,
-// after at least 10 s of tries, and the link log names the register and why.
+// after at least 10 s of tries, and the link log names the register and why. The register is
+// not polled, so only its read back brings the image and every client's screen back to what the
+// device holds.
 TEST_F(ModbusLinks, AWriteRefusedAsBusyForGoodIsGivenUpAfterTenSecondsAndSaidSo)
 {
     SerialDevice peer("rtu", "1");
     ASSERT_FALSE(peer.failure) << peer.failure->toStdString();
+    ASSERT_EQ(peer.device.ask("set hr 1 300 5"), "ok");
     ModbusLink link(outside::modbus::kRtuMaster, 1);
     ASSERT_TRUE(link.open({{W, 0, 100, 1}}));
     ASSERT_TRUE(spinUntil([&] { return link.sent("W 0 1 100"); }, 5s));
@@ -169,6 +172,9 @@ TEST_F(ModbusLinks, AWriteRefusedAsBusyForGoodIsGivenUpAfterTenSecondsAndSaidSo)
     EXPECT_GE(clock.elapsed(), 10000) << "ms of tries before the write was given up";
     EXPECT_EQ(link.out.logLines.filter("refused as busy: kept to send again").size(), 6) << "the first try and five resends";
     EXPECT_EQ(peer.device.ask("executed 1 300"), "count 0");
+    EXPECT_TRUE(spinUntil([&] { return link.sent("W 0 1 300"); }, 5s)) << "the device's value is broadcast";
+    EXPECT_EQ(link.context.words.read(0, 300), 5);
+    EXPECT_TRUE(link.sent("W 0 1 100")) << "the scheme goes on";
 }
 
 TEST_F(ModbusLinks, StationThatNeverAnswersCostsItsTimeoutAndStallsNoOther)

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,14 @@ struct PollerFixture {
     static constexpr int kStation = 7;
 
     outside::SimulatedPlc plc;
-    outside::PlcDriver driver{[this](int, const outside::LinkSettings &s) { return plc.open(s); }};
+    // Lets a test put a backend of its own around the simulated PLC's when the link opens.
+    std::function<std::unique_ptr<outside::PlcBackend>(std::unique_ptr<outside::PlcBackend>)> wrapBackend;
+    outside::PlcDriver driver{[this](int, const outside::LinkSettings &s) {
+        outside::PlcOpening opening = plc.open(s);
+        if (opening.backend && wrapBackend)
+            opening.backend = wrapBackend(std::move(opening.backend));
+        return opening;
+    }};
     merlo::ServerContext context;
     RecordedOutputs out;
     Link link{context, driver.link(kNumber), out};

@@ -68,6 +68,29 @@ std::vector<std::string> ModbusMasterBackend::takeNotes()
     return out;
 }
 
+std::vector<GivenUpWrite> ModbusMasterBackend::takeGivenUp()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<GivenUpWrite> out(givenUp_.begin(), givenUp_.end());
+    givenUp_.clear();
+    return out;
+}
+
+void ModbusMasterBackend::giveUp(const Job &job)
+{
+    const bool bits = job.kind == JobKind::WriteBit || job.kind == JobKind::CheckBit;
+    const GivenUpWrite given{bits, job.station, job.address, static_cast<int>(job.data.size()), bits ? uint8_t{5} : uint8_t{16}};
+    // The same block given up again needs one read back, not two.
+    const auto same = [&](const GivenUpWrite &g) {
+        return g.bits == given.bits && g.station == given.station && g.address == given.address && g.count == given.count;
+    };
+    if (std::ranges::any_of(givenUp_, same))
+        return;
+    if (givenUp_.size() == kNoteLimit)
+        givenUp_.pop_front();
+    givenUp_.push_back(given);
+}
+
 void ModbusMasterBackend::note(std::string line)
 {
     if (notes_.size() == kNoteLimit)
@@ -254,6 +277,7 @@ void ModbusMasterBackend::performWrite(const Job &job)
     if (refused && !busy) {
         // The device is there and said no: sending it again would be refused again.
         note(what + " refused by the device");
+        giveUp(job);
         resendKept();
         return;
     }
@@ -288,6 +312,7 @@ void ModbusMasterBackend::performCheck(const Job &job)
     }
     if (job.resends >= kResendLimit) {
         note(what + ": not taken by the device after " + std::to_string(job.resends) + " resends: given up");
+        giveUp(job);
         resendKept();
         return;
     }
@@ -307,6 +332,7 @@ void ModbusMasterBackend::keepFailed(const Job &job, bool busy)
     if (job.resends >= limit) {
         note(what + (busy ? " still refused as busy" : " still not answered") + " after "
              + std::to_string(job.resends) + " resends: given up");
+        giveUp(job);
         return;
     }
     auto due = KeptClock::time_point{};

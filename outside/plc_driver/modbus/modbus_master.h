@@ -44,6 +44,7 @@ public:
     void setReplyTimeout(std::chrono::milliseconds timeout) override;
     void setReplyReady(std::function<void()> ready) override;
     std::vector<std::string> takeNotes() override;
+    std::vector<GivenUpWrite> takeGivenUp() override;
     std::string describe() const override { return description_; }
 
 private:
@@ -79,6 +80,8 @@ private:
     // Under the lock: the device answered, so what it did not take before goes out next.
     void resendKept();
     void note(std::string line);
+    // Under the lock: the job's block is no longer tried; the poller reads it back.
+    void giveUp(const Job &job);
 
     std::unique_ptr<ModbusTransport> transport_;
     std::string description_;
@@ -96,6 +99,7 @@ private:
     std::function<void()> replyReady_;
     KeptWrites kept_;
     std::deque<std::string> notes_;
+    std::deque<GivenUpWrite> givenUp_;
     std::thread worker_;
 };
 
