@@ -6,6 +6,7 @@
 #include "list_export/print_page_form.h"
 #include "list_export/report/report_colors.h"
 #include "platform/message_box.h"
+#include "platform/window_order.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -233,9 +234,12 @@ void TExcelOutFrm::Color01Change()
 
 void TExcelOutFrm::Panel1Click(QPushButton *panel)
 {
-    const QColor chosen = QColorDialog::getColor(platformColor(panelColor(panel)), this);
-    if (chosen.isValid())
-        setPanelColor(panel, platformColorValue(chosen));
+    // Over a full-screen Orvex the dialog must stay on top as this form does, or a click on Orvex
+    // hides it while it holds the form.
+    QColorDialog dialog(platformColor(panelColor(panel)), this);
+    platform::stayOnTopWithOwner(&dialog, this);
+    if (dialog.exec() == QDialog::Accepted && dialog.selectedColor().isValid())
+        setPanelColor(panel, platformColorValue(dialog.selectedColor()));
 }
 
 void TExcelOutFrm::recordsStarted(uint64_t count)

@@ -8,8 +8,14 @@
 #include "platform/window_order.h"
 #include "records/export_request/export_request_parse.h"
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 #include <memory>
 
@@ -58,6 +64,37 @@ TEST_F(FolivoWindows, TheDialogAndBothPreviewsStayOnTop)
     EXPECT_TRUE(onTop(list));
     TPrintPageFrm page(form);
     EXPECT_TRUE(onTop(page)) << "the screen print's preview too";
+}
+
+// A colour panel's dialog holds the form while it is open: it stays on top with it, and what it
+// gives is the panel's colour.
+TEST_F(FolivoWindows, AColourPanelsDialogStaysOnTopWithTheForm)
+{
+    TExcelOutFrm form(*records::parseExportRequest(QStringLiteral("OPExport#B0\r\n主画面\r\n800\r\n600"),
+                                                   [](const QString &) { return true; }));
+    form.show();
+    auto *panel = form.findChild<QPushButton *>(QStringLiteral("Panel1"));
+    ASSERT_NE(panel, nullptr);
+    bool dialogOnTop = false;
+    bool cameUp = false;
+    std::function<void(int)> answer = [&](int triesLeft) {
+        QTimer::singleShot(10, &form, [&, triesLeft] {
+            if (auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget())) {
+                cameUp = true;
+                dialogOnTop = onTop(*dialog);
+                dialog->setCurrentColor(QColor(0x33, 0x66, 0x99));
+                dialog->accept();
+            } else if (triesLeft > 0) {
+                answer(triesLeft - 1);
+            }
+        });
+    };
+    answer(500);
+    panel->click();
+    ASSERT_TRUE(cameUp) << "no colour dialog came up";
+    EXPECT_TRUE(dialogOnTop);
+    EXPECT_TRUE(panel->styleSheet().contains(QStringLiteral("#336699"))) << "the panel shows the chosen colour: "
+                                                                        << panel->styleSheet().toStdString();
 }
 
 } // namespace
