@@ -235,8 +235,9 @@ void TExcelOutFrm::Color01Change()
 void TExcelOutFrm::Panel1Click(QPushButton *panel)
 {
     // Over a full-screen Orvex the dialog must stay on top as this form does, or a click on Orvex
-    // hides it while it holds the form.
+    // hides it while it holds the form; a desktop's own colour dialog would not take the flag.
     QColorDialog dialog(platformColor(panelColor(panel)), this);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
     platform::stayOnTopWithOwner(&dialog, this);
     if (dialog.exec() == QDialog::Accepted && dialog.selectedColor().isValid())
         setPanelColor(panel, platformColorValue(dialog.selectedColor()));
