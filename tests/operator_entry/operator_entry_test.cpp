@@ -548,4 +548,25 @@ TEST_F(OperatorEntriesOnTheSimulatedPlc, FiftyKeypadEntriesEachReachThePlcInOrde
     EXPECT_FALSE(file("events.log").contains("not sent")) << file("events.log").toStdString();
 }
 
+// The device's line goes away while Merlo_Server polls it (a USB adapter pulled out); then Orvex
+// ends. The server ends after its last client as ever: a read that spun on the dead line once
+// held the link's close, and with it the server and its port, so that the next Orvex's server
+// could not listen.
+TEST_F(OperatorEntriesOverModbus, AServerWhoseDeviceLineWentAwayEndsAfterItsLastClient)
+{
+    const quint16 port = startServer();
+    ASSERT_NE(port, 0) << file("link.log").toStdString();
+    ASSERT_NE(connectOrvex(port), nullptr) << file("events.log").toStdString() << file("messages.log").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device_.ask(QStringLiteral("get hr 1 %1 1").arg(kClockWrites)) != "values 0"; }, 15000))
+        << "the device is polled and written\n" << file("link.log").right(3000).toStdString();
+    const auto failures = [&] { return file("link.log").count(QStringLiteral("failed: kept to read back")); };
+    const qsizetype before = failures();
+    ptys_.pull();
+    // The Clock macro's writes go on: once one has failed after the pull, the worker has met the dead line.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures() > before; }, 15000)) << file("link.log").right(3000).toStdString();
+    orvex::destroyForms();
+    EXPECT_TRUE(server_->waitForFinished(30000)) << "the server still runs after its last client\n"
+                                                 << file("link.log").right(3000).toStdString();
+}
+
 } // namespace

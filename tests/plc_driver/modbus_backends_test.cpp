@@ -1,5 +1,6 @@
 // The real links' backends without a peer: why a port does not open, the TCP setting, and the
 // worker that keeps the poller's calls from waiting on the line.
+#include "outside/plc_driver/modbus/modbus_ascii.h"
 #include "outside/plc_driver/modbus/modbus_factory.h"
 #include "outside/plc_driver/modbus/modbus_master.h"
 #include "outside/plc_driver/simulated_plc.h"
@@ -10,9 +11,18 @@
 
 #include <QFile>
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <thread>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 using namespace outside;
@@ -218,4 +228,52 @@ TEST(ModbusMaster, CodesWithoutAModbusFunctionSendNothing)
     EXPECT_EQ(held.calls, std::vector<std::string>{"write 0 7"});
 }
 
+// A serial line whose device goes away while a reply is awaited (a USB adapter pulled; here the
+// far end of a pseudo-terminal closed): the read ends, and so does every request after it, so
+// that the link's close, which waits for its worker, returns. A read that spun on the dead line
+// held Merlo_Server's close and with it the port a new server needs.
+TEST(SerialLine, ARequestWhoseLineHangsUpEndsAndSoDoTheNext)
+{
+    using Transport = std::function<std::unique_ptr<ModbusTransport>(int)>;
+    const std::pair<const char *, Transport> framings[] = {{"RTU", rtuTransport}, {"ASCII", asciiTransport}};
+    for (const auto &[name, make] : framings) {
+        SCOPED_TRACE(name);
+        int device = -1;
+        int line = -1;
+        ASSERT_EQ(::openpty(&device, &line, nullptr, nullptr, nullptr), 0);
+        termios raw{};
+        ASSERT_EQ(::tcgetattr(line, &raw), 0);
+        ::cfmakeraw(&raw);
+        ASSERT_EQ(::tcsetattr(line, TCSANOW, &raw), 0);
+        // As the link opens its port.
+        ASSERT_EQ(::fcntl(line, F_SETFL, ::fcntl(line, F_GETFL) | O_NONBLOCK), 0);
+        std::unique_ptr<ModbusTransport> transport = make(line);
+        transport->setTimeout(2000ms);
+        // The device takes the request in, then goes away without an answer.
+        std::thread pulled([device] {
+            std::array<char, 64> request{};
+            ::read(device, request.data(), request.size());
+            ::close(device);
+        });
+        // A spin on the dead line never returns: the test ends with a word instead of at its time-out.
+        std::atomic<bool> returned{false};
+        std::thread guard([&returned] {
+            for (int i = 0; i < 600 && !returned; ++i)
+                std::this_thread::sleep_for(100ms);
+            if (!returned) {
+                std::fputs("a request on a line that hung up never returned\n", stderr);
+                std::abort();
+            }
+        });
+        EXPECT_FALSE(transport->readRegisters(1, kReadHoldingRegisters, 0, 4).has_value());
+        EXPECT_FALSE(transport->lastFailureAnswered());
+        pulled.join();
+        EXPECT_FALSE(transport->writeRegisters(1, 0, std::vector<uint16_t>{7}));
+        EXPECT_FALSE(transport->readRegisters(1, kReadHoldingRegisters, 0, 4).has_value());
+        returned = true;
+        guard.join();
+    }
+}
+
 } // namespace
+

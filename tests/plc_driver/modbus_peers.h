@@ -131,7 +131,10 @@ public:
         return QFile::exists(a()) && QFile::exists(b());
     }
 
-    ~PtyPair()
+    ~PtyPair() { pull(); }
+
+    // Both ends go away, as a USB adapter pulled out takes its line with it.
+    void pull()
     {
         if (socat_.state() != QProcess::NotRunning) {
             socat_.terminate();

@@ -46,6 +46,13 @@ Wait waitReadable(int fd, Clock::time_point deadline)
     }
 }
 
+// The far end of the line is gone: nothing more will come, however long the wait.
+bool hungUp(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 bool writeAll(int fd, std::span<const uint8_t> bytes, Clock::time_point deadline)
 {
     std::size_t done = 0;
@@ -104,8 +111,16 @@ public:
                 return std::nullopt;
             std::array<uint8_t, 256> chunk{};
             const ssize_t n = ::read(fd_, chunk.data(), chunk.size());
-            if (n > 0)
+            if (n > 0) {
                 feed(std::span<const uint8_t>(chunk.data(), static_cast<std::size_t>(n)));
+                continue;
+            }
+            // A line whose device went away (a USB adapter pulled, the far end of a pty closed)
+            // polls readable for ever and reads an error: without this the worker spun on it past
+            // every deadline, and the poller's close, which waits for the worker, never returned.
+            if ((n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) || hungUp(fd_)
+                || Clock::now() >= deadline)
+                return std::nullopt;
         }
     }
 
@@ -211,8 +226,9 @@ public:
             if (wait == Wait::TimedOut)
                 return std::nullopt;
             std::array<uint8_t, 512> chunk{};
+            // A broken wait leaves errno as it was: it must not pass for a read to try again.
             const ssize_t n = wait == Wait::Readable ? ::recv(fd_, chunk.data(), chunk.size(), 0) : -1;
-            if (n <= 0 && !(n < 0 && (errno == EAGAIN || errno == EINTR))) {
+            if (wait == Wait::Broken || (n <= 0 && !(n < 0 && (errno == EAGAIN || errno == EINTR)))) {
                 // The server went away: the next request connects again.
                 close();
                 return std::nullopt;
