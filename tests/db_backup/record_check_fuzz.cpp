@@ -27,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         left -= static_cast<size_t>(n);
     }
     const auto count = records::checkRecordFile("/proc/self/fd/" + std::to_string(fd), kind);
-    if (count && (size - 1) != (*count + 1) * records::recordSize(kind))
-        __builtin_trap();   // a file taken as whole records must be exactly that many
+    // The header and the data records counted are the file's whole records; a record cut at its
+    // end (by a crash) is no record.
+    if (count && (size - 1) / records::recordSize(kind) != *count + 1)
+        __builtin_trap();
     ::close(fd);
     return 0;
 }
