@@ -27,6 +27,9 @@ fi
 [ "$step" != build ] || exit 0
 
 mkdir -p build-fuzz/logs
+# Leaks inside the system's libraries that no call of ours can free are named there, not hidden
+# by turning leak detection off.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/leak_suppressions.txt}
 run_one() {
     local name=$1 seeds=$2 max_len=${3:-65536}
     local seed=()

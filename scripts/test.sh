@@ -27,12 +27,14 @@ esac
 jobs=${TEST_JOBS:-$(nproc)}
 phase "configure $build" cmake -S . -B "$build" -G Ninja -DZEMLOR_WERROR=ON "${settings[@]}"
 phase "build $build" cmake --build "$build" -j"$(nproc)"
+root=$PWD
 cd "$build"
 export QT_QPA_PLATFORM=offscreen
 if [ -z "$sanitize" ]; then
     phase "tests" ctest -j"$jobs" --output-on-failure --timeout 600
 else
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/support/leak_suppressions.txt}
     status=0
     ASAN_OPTIONS=detect_leaks=1 phase "tests without windows" \
         ctest -j"$jobs" -LE windows --output-on-failure --timeout 600 || status=$?

@@ -1,10 +1,14 @@
 #include "records/lookup_table/workbook_sheet.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <freexl.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace lookup {
@@ -38,7 +42,7 @@ QString xlsError(int code, Language language)
 
 } // namespace
 
-std::expected<Sheet, QString> readXlsSheet(const QString &path, Language language)
+std::expected<Sheet, QString> readXlsSheetHere(const QString &path, Language language)
 {
     const void *raw = nullptr;
     const QByteArray native = QFile::encodeName(path);
@@ -82,6 +86,125 @@ std::expected<Sheet, QString> readXlsSheet(const QString &path, Language languag
         }
     }
     return sheet;
+}
+
+namespace {
+
+void putWord(QByteArray &out, uint32_t value)
+{
+    const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                           static_cast<char>((value >> 16) & 0xFF), static_cast<char>((value >> 24) & 0xFF)};
+    out.append(bytes, 4);
+}
+
+uint32_t wordAt(std::span<const uint8_t> bytes, size_t at)
+{
+    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8
+        | static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+QString tooMuchText(Language language)
+{
+    return platform::zhEn(language, "工作表的文字多于 %1 MiB", "the sheet holds more than %1 MiB of text").arg(kMaxSheetBytes >> 20);
+}
+
+// A reader that runs longer than this on a workbook of at most 64 MiB has stopped working.
+constexpr int kReaderMs = 120'000;
+constexpr int kReaderRefused = 2;
+
+} // namespace
+
+std::expected<QByteArray, QString> encodeSheet(const Sheet &sheet, Language language)
+{
+    QByteArray out;
+    size_t cells = 0;
+    for (const auto &[row, columns] : sheet.rows) {
+        for (const auto &[column, text] : columns) {
+            const QByteArray utf8 = text.toUtf8();
+            if (++cells > kMaxCells)
+                return std::unexpected(platform::zhEn(language, "工作表的单元格多于 %1 个", "the sheet has more than %1 cells").arg(kMaxCells));
+            if (static_cast<size_t>(out.size()) + 12 + static_cast<size_t>(utf8.size()) > kMaxSheetBytes)
+                return std::unexpected(tooMuchText(language));
+            putWord(out, row);
+            putWord(out, column);
+            putWord(out, static_cast<uint32_t>(utf8.size()));
+            out.append(utf8);
+        }
+    }
+    return out;
+}
+
+std::expected<Sheet, QString> decodeSheet(std::span<const uint8_t> bytes, Language language)
+{
+    const auto broken = [language] {
+        return std::unexpected(platform::zhEn(language, ".xls 读取程序的回答不完整", "the .xls reader's answer is cut short"));
+    };
+    if (bytes.size() > kMaxSheetBytes)
+        return std::unexpected(tooMuchText(language));
+    Sheet sheet;
+    size_t cells = 0;
+    for (size_t at = 0; at < bytes.size();) {
+        if (bytes.size() - at < 12)
+            return broken();
+        const uint32_t row = wordAt(bytes, at);
+        const uint32_t column = wordAt(bytes, at + 4);
+        const uint32_t length = wordAt(bytes, at + 8);
+        at += 12;
+        if (length > bytes.size() - at)
+            return broken();
+        if (++cells > kMaxCells)
+            return std::unexpected(platform::zhEn(language, "工作表的单元格多于 %1 个", "the sheet has more than %1 cells").arg(kMaxCells));
+        sheet.rows[row][column] = QString::fromUtf8(reinterpret_cast<const char *>(bytes.data() + at), static_cast<qsizetype>(length));
+        at += length;
+    }
+    return sheet;
+}
+
+QString xlsReaderProgram()
+{
+    // The running program's own folder, also where no QCoreApplication was made.
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath() + QStringLiteral("/xls_reader");
+}
+
+std::expected<Sheet, QString> readXlsSheet(const QString &path, Language language, const QString &reader)
+{
+    QProcess process;
+    process.setProgram(reader.isEmpty() ? xlsReaderProgram() : reader);
+    process.setArguments({path, language == Language::Chinese ? QStringLiteral("zh") : QStringLiteral("en")});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(10'000))
+        return std::unexpected(platform::zhEn(language, "无法启动 .xls 读取程序 %1: %2", "the .xls reader %1 cannot be started: %2")
+                                   .arg(process.program(), process.errorString()));
+    const QDeadlineTimer deadline(kReaderMs);
+    QByteArray out;
+    const auto stop = [&process](QString why) {
+        process.kill();
+        process.waitForFinished(5'000);
+        return std::unexpected(std::move(why));
+    };
+    while (process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+        if (static_cast<size_t>(out.size()) > kMaxSheetBytes)
+            return stop(tooMuchText(language));
+        if (deadline.hasExpired() && process.state() != QProcess::NotRunning)
+            return stop(platform::zhEn(language, ".xls 读取程序在 %1 秒内没有读完", "the .xls reader did not finish within %1 s").arg(kReaderMs / 1000));
+    }
+    process.waitForFinished(5'000);
+    out += process.readAllStandardOutput();
+    if (process.exitStatus() == QProcess::CrashExit)
+        return std::unexpected(platform::zhEn(language, "不是可读的 .xls 工作簿 (读取程序在这个文件上停止了)",
+                                              "not a readable .xls workbook (the reader stopped on this file)"));
+    // Status 2 is the reader's refusal, with its reason; any other status is a reader that broke.
+    if (process.exitCode() == kReaderRefused) {
+        const QString said = QString::fromUtf8(process.readAllStandardError().left(4096)).trimmed();
+        if (!said.isEmpty())
+            return std::unexpected(said);
+    }
+    if (process.exitCode() != 0)
+        return std::unexpected(platform::zhEn(language, ".xls 读取程序以状态 %1 结束", "the .xls reader ended with status %1").arg(process.exitCode()));
+    return decodeSheet(std::span(reinterpret_cast<const uint8_t *>(out.constData()), static_cast<size_t>(out.size())), language);
 }
 
 std::expected<Sheet, QString> readFirstSheet(const QString &path, Language language)

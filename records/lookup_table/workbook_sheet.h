@@ -36,8 +36,22 @@ using platform::Language;
 
 // The first sheet of an Office Open XML workbook held in memory.
 std::expected<Sheet, QString> readXlsxSheet(std::span<const uint8_t> bytes, Language language);
-// The first sheet of a BIFF workbook file.
-std::expected<Sheet, QString> readXlsSheet(const QString &path, Language language);
+// The first sheet of a BIFF workbook file, read by freexl in this process. freexl reads past its
+// buffers on some crafted files, so only the reader program `xls_reader` calls this.
+std::expected<Sheet, QString> readXlsSheetHere(const QString &path, Language language);
+// The first sheet of a BIFF workbook file, read by the reader program beside this one (reader
+// names another, for tests), so that whatever freexl does with a crafted file stays in that
+// process: its crash, a wrong exit or an answer past the bounds is an error with the reason.
+std::expected<Sheet, QString> readXlsSheet(const QString &path, Language language, const QString &reader = {});
+// The reader program's path: `xls_reader` in the folder of the running program.
+QString xlsReaderProgram();
+
+// What the reader program hands over: per cell its row, its column and the byte count of its
+// UTF-8 text (32 bits each, little-endian), then the text; nothing else. At most kMaxCells cells
+// and kMaxSheetBytes in all.
+inline constexpr size_t kMaxSheetBytes = 256u << 20;
+std::expected<QByteArray, QString> encodeSheet(const Sheet &sheet, Language language);
+std::expected<Sheet, QString> decodeSheet(std::span<const uint8_t> bytes, Language language);
 // Either kind, told apart by the file's first bytes, not by its name.
 std::expected<Sheet, QString> readFirstSheet(const QString &path, Language language);
 

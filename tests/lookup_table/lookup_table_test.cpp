@@ -1,6 +1,7 @@
 // The lookup table against a real SQLite file and workbooks made by real spreadsheet writers.
 #include "records/lookup_table/lookup_engine.h"
 #include "records/lookup_table/lookup_import.h"
+#include "records/lookup_table/workbook_sheet.h"
 
 #include <QDir>
 #include <QFile>
@@ -438,4 +439,87 @@ TEST(WorkbookSheet, MalformedPackagesFailWithTheirReason)
     }
 }
 
+// freexl reads a workbook in the reader program: whatever that program does (crashes on a crafted
+// file, refuses it, breaks off its answer, is missing) Orvex gets an error with the reason, and
+// the cells only when the whole answer came.
+TEST(XlsReader, WhatTheReaderProgramDoesBecomesTheSheetOrAnErrorWithItsReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString workbook = dir.filePath(QStringLiteral("book.xls"));
+    {
+        QFile file(workbook);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    }
+    lookup::Sheet two;
+    two.rows[0][0] = QStringLiteral("编号");
+    two.rows[1][2] = QStringLiteral("SN0007");
+    const QByteArray answer = *lookup::encodeSheet(two, Language::English);
+    QFile answerFile(dir.filePath(QStringLiteral("answer")));
+    ASSERT_TRUE(answerFile.open(QIODevice::WriteOnly));
+    answerFile.write(answer);
+    answerFile.close();
+    QFile cutFile(dir.filePath(QStringLiteral("cut")));
+    ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
+    cutFile.write(answer.left(answer.size() - 3));
+    cutFile.close();
+
+    struct Case {
+        const char *name;
+        QString script;   // the reader's body; empty: no reader at all
+        const char *error;   // "" when the sheet comes
+    };
+    const Case cases[] = {
+        {"the answer whole", QStringLiteral("cat '%1'").arg(answerFile.fileName()), ""},
+        {"a reader that crashes on the file", QStringLiteral("kill -SEGV $$"), "the reader stopped on this file"},
+        {"a refusal with its reason", QStringLiteral("echo 'not a readable .xls workbook (freexl error -3)' >&2; exit 2"),
+         "not a readable .xls workbook (freexl error -3)"},
+        {"a reader that breaks with another status", QStringLiteral("echo 'AddressSanitizer: ...' >&2; exit 1"),
+         "the .xls reader ended with status 1"},
+        {"an answer cut short", QStringLiteral("cat '%1'").arg(cutFile.fileName()), "the .xls reader's answer is cut short"},
+        {"no reader", QString(), "cannot be started"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString reader = dir.filePath(QStringLiteral("reader-%1").arg(&c - cases));
+        if (!c.script.isEmpty()) {
+            QFile script(reader);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(("#!/bin/sh\n" + c.script + "\n").toUtf8());
+            script.close();
+            ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        }
+        const auto sheet = lookup::readXlsSheet(workbook, Language::English, reader);
+        if (*c.error == 0) {
+            ASSERT_TRUE(sheet) << sheet.error().toStdString();
+            EXPECT_EQ(sheet->rows, two.rows);
+        } else {
+            ASSERT_FALSE(sheet);
+            EXPECT_TRUE(sheet.error().contains(QString::fromUtf8(c.error))) << sheet.error().toStdString();
+        }
+    }
+}
+
+TEST(XlsReader, TheCellsCrossIntactAndWithinTheirBounds)
+{
+    lookup::Sheet sheet;
+    sheet.rows[0][0] = QString();
+    sheet.rows[7][65535] = QStringLiteral("齿形码 ✓");
+    sheet.rows[4'000'000'000u][3] = QString(40'000, QLatin1Char('x'));
+    const auto bytes = lookup::encodeSheet(sheet, Language::English);
+    ASSERT_TRUE(bytes);
+    const auto back = lookup::decodeSheet(std::span(reinterpret_cast<const uint8_t *>(bytes->constData()), static_cast<size_t>(bytes->size())),
+                                          Language::English);
+    ASSERT_TRUE(back) << back.error().toStdString();
+    EXPECT_EQ(back->rows, sheet.rows);
+    // A cell that says it holds more than the answer has.
+    QByteArray lying = bytes->left(12);
+    lying[8] = '\xff';
+    lying[9] = '\xff';
+    EXPECT_FALSE(lookup::decodeSheet(std::span(reinterpret_cast<const uint8_t *>(lying.constData()), static_cast<size_t>(lying.size())),
+                                     Language::English));
+}
+
 } // namespace
+
