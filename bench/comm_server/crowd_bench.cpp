@@ -69,6 +69,7 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
 
 struct Download {
     double seconds = 0;
+    bool connected = false;
     bool whole = false;
 };
 
@@ -120,7 +121,7 @@ public:
         const auto start = Clock::now();
         link_testing::ReceiverHarness orvex(port(), run_.path(), link_client::TTCPthread::kChunksInFlight);
         const bool done = orvex.download(kDownloadWait);
-        Download result{secondsSince(start), false};
+        Download result{secondsSince(start), orvex.connected(), false};
         orvex.close();
         result.whole = done && QFile(run_.filePath(QStringLiteral("Taverlin.vn6"))).size() == kProjectBytes;
         return result;
@@ -264,8 +265,8 @@ Rig *rig(benchmark::State &state, Pace pace)
 }
 
 // The reported time is the download under the crowd, from Orvex's connect to the transfer's end;
-// "unfinished" counts the downloads under the crowd that did not come whole within the wait (or
-// whose connect did not go through), whose time is then what was spent.
+// "unfinished" counts the downloads under the crowd that did not come whole within the wait, and
+// "unconnected" those of them whose connect did not even go through; their time is what was spent.
 void downloadUnderACrowd(benchmark::State &state, Pace pace)
 {
     Rig *r = rig(state, pace);
@@ -273,6 +274,7 @@ void downloadUnderACrowd(benchmark::State &state, Pace pace)
         return;
     bench_support::PairedTiming timing("crowd", "quiet");
     int unfinished = 0;
+    int unconnected = 0;
     for (auto _ : state) {
         const Download quiet = r->quiet.download();
         const Download crowded = r->crowded.download();
@@ -281,11 +283,13 @@ void downloadUnderACrowd(benchmark::State &state, Pace pace)
             return;
         }
         unfinished += crowded.whole ? 0 : 1;
+        unconnected += crowded.connected ? 0 : 1;
         timing.add(state, crowded.seconds, quiet.seconds);
         r->crowdedConnections = std::max(r->crowdedConnections, r->crowded.connections());
     }
     timing.report(state);
     state.counters["unfinished"] = unfinished;
+    state.counters["unconnected"] = unconnected;
     r->report(state);
 }
 
@@ -333,6 +337,7 @@ void stopWithACrowd(benchmark::State &state, Pace pace)
     theRig.reset();
     bench_support::PairedTiming timing("crowd", "quiet");
     double connections = 0;
+    double longest = 0;
     for (auto _ : state) {
         ServedLink quiet(project());
         ServedLink crowded(project());
@@ -350,8 +355,10 @@ void stopWithACrowd(benchmark::State &state, Pace pace)
         const double quietStop = quiet.stop();
         crowd->stop();
         timing.add(state, crowdedStop, quietStop);
+        longest = std::max(longest, crowdedStop);
     }
     timing.report(state);
+    state.counters["crowd_max_ms"] = 1000 * longest;
     state.counters["connections"] = connections / static_cast<double>(state.iterations());
 }
 
@@ -365,7 +372,7 @@ struct Runs {
 };
 constexpr Runs kRuns[] = {
     {64, 6, 20, 2},
-    {0, 2, 10, 2},
+    {0, 2, 10, 4},
 };
 
 void registerAll()
