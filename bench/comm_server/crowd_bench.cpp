@@ -40,8 +40,8 @@ using namespace std::chrono_literals;
 // connections (the crowd has 22 kinds).
 constexpr int kProjectBytes = 4 * 1024 * 1024;
 constexpr int kEachKind = 9;
-// A block is 30 words, the most a poller reads at once; a batch is what a busy poll cycle of
-// many blocks hands the server.
+// A block is 30 words, the most a poller reads at once; a batch holds many poll cycles' blocks,
+// so that its rate is the server's and not the listener's one wait a batch.
 constexpr int kBlockWords = 30;
 constexpr int kBatchBlocks = 1000;
 // Past these a download or a batch counts as not done; the figures still say how far it got.
