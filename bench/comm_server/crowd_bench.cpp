@@ -49,7 +49,7 @@ constexpr auto kDownloadWait = 5s;
 constexpr auto kBatchWait = 1s;
 constexpr auto kFloodingWait = 10s;
 // The crowd is measured once its floods have this much on the way, not merely connected.
-constexpr uint64_t kFlowingBytes = 16 << 20;
+constexpr uint64_t kFlowingBytes = 4 << 20;
 
 double secondsSince(Clock::time_point start)
 {
@@ -75,7 +75,7 @@ struct Download {
 
 struct Batch {
     double seconds = 0;
-    int blocks = 0;   // of the batch's, that reached the listener
+    int blocks = 0;   // that reached the listener meanwhile, late ones of an earlier batch too
 };
 
 // A link server in a thread of its own, offering the project, with one registered client on a
@@ -127,7 +127,7 @@ public:
         return result;
     }
 
-    // A poll cycle's blocks broadcast at once, until the listener holds the last of them or the
+    // A batch of blocks broadcast at once, until the listener holds the last of them or the
     // wait is over. The last block carries the batch's number, so that a late block of an earlier
     // batch is counted as it comes but does not end this one.
     Batch broadcastBatch()
@@ -372,7 +372,7 @@ struct Runs {
 };
 constexpr Runs kRuns[] = {
     {64, 6, 20, 2},
-    {0, 2, 10, 4},
+    {0, 2, 5, 3},
 };
 
 void registerAll()

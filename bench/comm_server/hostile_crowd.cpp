@@ -24,8 +24,9 @@ namespace {
 constexpr std::size_t kSendAtOnce = 16 * 1024;
 // What a flooding kind repeats: whole frames, so that the stream stays frames however it is cut.
 constexpr std::size_t kFloodBytes = 64 * 1024;
-// Connections that come and go do so once in this time each; more would measure the loopback
-// device's connect path rather than the server.
+// Connections that come and go do so once in this time each, about 1350 connects a second for the
+// crowd. Each gentle close holds its port in TIME_WAIT for a minute, and at this pace a run of
+// the benchmark stays well inside the loopback's ephemeral ports.
 constexpr auto kCycleEvery = 20ms;
 constexpr auto kTrickleEvery = 5ms;
 constexpr auto kPollWait = 2ms;
@@ -39,7 +40,7 @@ constexpr std::chrono::milliseconds kRegisterWait = 10s;
 
 enum class Joins : uint8_t { AsStranger, AsClient, AsGreedy };
 enum class Acts : uint8_t {
-    Floods,             // sends its bytes as fast as the server takes them
+    Floods,             // sends its bytes at the crowd's pace, or as fast as the server takes them
     FloodsAndReads,     // the same, and reads whatever comes, as a client that keeps up
     Trickles,           // one byte of a frame now and then
     SaysNothing,        // holds its connection and does nothing
@@ -228,12 +229,15 @@ std::string HostileCrowd::join()
 {
     for (Member &member : members_) {
         const Kind &kind = *member.kind;
-        const bool tiny = kind.acts == Acts::ReadsNothing;
+        // A client that will read nothing still downloads the project at the usual speed first.
+        const bool tiny = kind.acts == Acts::ReadsNothing && kind.joins != Joins::AsClient;
         member.fd = tiny ? connectTiny(port_) : bench_support::connectTo(port_);
         if (member.fd < 0)
             return std::string("no connection for a member ") + kind.name;
         if (kind.joins == Joins::AsClient && !downloadWhole(member.fd, kRegisterWait))
             return std::string("no download for a member ") + kind.name;
+        if (kind.acts == Acts::ReadsNothing && !tiny)
+            ::setsockopt(member.fd, SOL_SOCKET, SO_RCVBUF, &kTinyReceiveBuffer, sizeof kTinyReceiveBuffer);
         if (kind.joins == Joins::AsGreedy) {
             Bytes requests = lf::encode(lf::MsgStartTransfer{});
             const auto chunk = lf::encode(lf::MsgChunkRequest{0xFFFF});
