@@ -275,6 +275,7 @@ void downloadUnderACrowd(benchmark::State &state, Pace pace)
     bench_support::PairedTiming timing("crowd", "quiet");
     int unfinished = 0;
     int unconnected = 0;
+    double longest = 0;
     for (auto _ : state) {
         const Download quiet = r->quiet.download();
         const Download crowded = r->crowded.download();
@@ -284,12 +285,14 @@ void downloadUnderACrowd(benchmark::State &state, Pace pace)
         }
         unfinished += crowded.whole ? 0 : 1;
         unconnected += crowded.connected ? 0 : 1;
+        longest = std::max(longest, crowded.seconds);
         timing.add(state, crowded.seconds, quiet.seconds);
         r->crowdedConnections = std::max(r->crowdedConnections, r->crowded.connections());
     }
     timing.report(state);
     state.counters["unfinished"] = unfinished;
     state.counters["unconnected"] = unconnected;
+    state.counters["crowd_max_ms"] = 1000 * longest;
     r->report(state);
 }
 
