@@ -33,6 +33,8 @@ struct LinkServer::Connection {
     bool endedWhileReading = false;
     // Bytes read but not yet handled, held while the client's replies wait to be read.
     QByteArray unhandled;
+    // Bytes read while the connection had not registered.
+    qint64 unregisteredBytes = 0;
     std::chrono::steady_clock::time_point accepted = std::chrono::steady_clock::now();
     // When the client last sent bytes, and since when its backlog has stayed full.
     std::chrono::steady_clock::time_point heard = accepted;
@@ -329,6 +331,7 @@ void LinkServer::received(ConnectionId id)
     std::array<char, kReadBufferBytes> buffer;
     bool askAgain = false;
     const auto turnEnds = std::chrono::steady_clock::now() + kDownloadTurn;
+    qint64 turnBytes = 0;
     while (heard && !connection.endedWhileReading && mayHear(channel)) {
         const auto got = askAgain ? channel.readWithin(buffer, chunkRequestWait_) : channel.read(buffer);
         if (askAgain)
@@ -337,9 +340,26 @@ void LinkServer::received(ConnectionId id)
         if (got.outcome != ClientChannel::Read::Got)
             break;
         connection.heard = std::chrono::steady_clock::now();
-        if (!handle(connection, std::span<const char>(buffer.data(), got.bytes)))
+        const bool registered = context_.clients.contains(id);
+        const bool handled = handle(connection, std::span<const char>(buffer.data(), got.bytes));
+        if (!registered && !context_.clients.contains(id)) {
+            connection.unregisteredBytes += static_cast<qint64>(got.bytes);
+            if (connection.unregisteredBytes > kUnregisteredBytes) {
+                log(QStringLiteral("Drop from ") + peerAddressText(channel.peerAddress())
+                    + QStringLiteral(": %1 KiB without a start code, connection closed").arg(connection.unregisteredBytes / 1024));
+                channel.close();
+                closed = true;
+                break;
+            }
+        }
+        if (!handled)
             break;
+        turnBytes += static_cast<qint64>(got.bytes);
         if (got.bytes == buffer.size()) {
+            // The rest waits in the system; the read notifier, armed again below, brings the
+            // connection back in the event loop's next round.
+            if (turnBytes >= kTurnBytes)
+                break;
             askAgain = false;
             continue;
         }

@@ -53,6 +53,14 @@ public:
     // broadcasts and is not heard until it has read, however many such clients there are.
     static constexpr qint64 kTotalBacklogLimit = 32 << 20;
     static constexpr qint64 kReadBufferBytes = 64 * 1024;
+    // What one connection's turn reads at the most before the others, new connections and the
+    // broadcasts have theirs: a peer that sends faster than the server parses would otherwise
+    // keep the server's thread for as long as it sends.
+    static constexpr qint64 kTurnBytes = kReadBufferBytes;
+    // A client's first frame is its start code; a connection that has sent this much without
+    // registering is no client and is closed, so that a flood of frames that are not taken
+    // costs the server no more than this.
+    static constexpr qint64 kUnregisteredBytes = 64 * 1024;
     // A client's bytes go to its session this many at a time, the backlog looked at in between:
     // one read may hold thousands of chunk requests, each asking for up to 64 KiB.
     static constexpr qsizetype kHandledSlice = 16;

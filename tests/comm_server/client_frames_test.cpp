@@ -248,7 +248,8 @@ TEST_F(ClientFramesTest, BeforeItsStartCodeAConnectionChangesNothing)
 TEST_F(ClientFramesTest, AFloodOfOneFrameIsCountedNotLogged)
 {
     constexpr int kFrames = 20000;
-    auto stranger = connectClient();
+    // A registered client: a connection sending this much before its start code is closed.
+    auto stranger = registeredClient();
     std::vector<uint8_t> flood;
     const std::vector<uint8_t> report = bytesOf(lf::encode(lf::MsgScreenReport{5}));
     for (int i = 0; i < kFrames; ++i)

@@ -7,8 +7,14 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -247,11 +253,20 @@ TEST_F(ServerLoadTest, ACrowdOfHostileConnectionsLeavesTheServerBoundedAndAGoodC
         heard = block.address == 4321;
     }
     EXPECT_TRUE(heard) << "the good client's broadcasts went on";
-    // Each stranger ends its flood with another line; once it is logged, the crowd's frames have
-    // been taken in and the bounds below hold for them.
+#if !defined(__SANITIZE_ADDRESS__)
+    // Each stranger sent more than a connection may before its start code: it is closed, and
+    // what the server took of its flood is what the bounds below hold.
+    for (auto &stranger : crowd)
+        EXPECT_TRUE(stranger->closedByServer(20000));
+    EXPECT_TRUE(waitForLogStarting(QStringLiteral("Drop from 127.0.0.1: ")));
+    EXPECT_FALSE(log_.filter(QStringLiteral("without a start code, connection closed")).isEmpty());
+#else
+    // Each stranger ends its flood, smaller than what closes a connection, with another line;
+    // once it is logged, the crowd's frames have been taken in and the bounds below hold for them.
     for (auto &stranger : crowd)
         stranger->send(bytesOf(lf::encode(lf::MsgScreenReport{6})));
     ASSERT_TRUE(waitFor([&] { return log_.count("Page:6") >= 1; }, 20000));
+#endif
     peakKiB = std::max(peakKiB, residentKiB());
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT((peakKiB - before) / 1024, 150) << "MiB grown under the crowd";
@@ -262,4 +277,69 @@ TEST_F(ServerLoadTest, ACrowdOfHostileConnectionsLeavesTheServerBoundedAndAGoodC
     EXPECT_EQ(recorder_.count(WM_METERSOPEN) + recorder_.count(WM_BITWRITE), 0);
 }
 
+// Strangers that send without pause, faster than the server parses, before any start code: each
+// connection's turn reads a bounded amount, so the server's thread still serves a client that
+// downloads and the broadcasts. Reading on while every read came back full once kept the thread
+// on one flood for as long as it lasted.
+TEST_F(ServerLoadTest, StrangersFloodingWithoutPauseStarveNoClient)
+{
+    offerArchive(256 * 1024);
+    auto good = registeredClient();
+    std::vector<uint8_t> frames;
+    const std::vector<uint8_t> one = bytesOf(lf::encode(lf::MsgSendMessageID{3, 0xFFFA}));
+    while (frames.size() < 64 * 1024)
+        frames.insert(frames.end(), one.begin(), one.end());
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(thread_.server().serverPort());
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    constexpr int kStrangers = 6;
+    std::vector<int> floods;
+    for (int i = 0; i < kStrangers; ++i) {
+        floods.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ASSERT_GE(floods.back(), 0);
+        ASSERT_EQ(::connect(floods.back(), reinterpret_cast<const sockaddr *>(&server), sizeof server), 0);
+    }
+    std::atomic<bool> flooding{true};
+    std::atomic<long long> sent{0};
+    std::vector<std::thread> strangers;
+    // Bounded: each stops when the test is done or after 2 GiB.
+    for (const int fd : floods) {
+        strangers.emplace_back([&, fd] {
+            for (long long mine = 0; flooding && mine < (2LL << 30);) {
+                const ssize_t n = ::send(fd, frames.data(), frames.size(), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                mine += n;
+                sent += n;
+            }
+        });
+    }
+    // The floods are under way, and more of them waits than a turn reads.
+    ASSERT_TRUE(waitFor([&] { return sent > 4 * kStrangers * LinkServer::kTurnBytes; }, 10000));
+    auto late = connectClient();
+    const DownloadResult download = downloadProject(*late);
+    context_.words.write(0, 4321, 77);
+    const bool broadcast = broadcaster_.Single_W_Register(0 + 256 * 1, 4321);
+    bool heard = false;
+    for (int i = 0; i < 25000 && broadcast && !heard; ++i) {
+        const BlockFrame block = readBlock(*good);
+        if (!block.checkMatches)
+            break;
+        heard = block.address == 4321;
+    }
+    flooding = false;
+    for (const int fd : floods)
+        ::shutdown(fd, SHUT_RDWR);
+    for (std::thread &t : strangers)
+        t.join();
+    for (const int fd : floods)
+        ::close(fd);
+    EXPECT_TRUE(download.done) << download.fault.toStdString();
+    EXPECT_TRUE(heard) << "the registered client's broadcast came through the floods";
+    EXPECT_TRUE(waitFor([&] { return !log_.filter(QStringLiteral("without a start code, connection closed")).isEmpty(); }))
+        << "the strangers are closed";
+}
+
 } // namespace
+
