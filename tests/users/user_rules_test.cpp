@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace users {
 namespace {
 
@@ -49,6 +51,17 @@ protected:
         return query.exec() && query.next() ? query.value(0).toString() : QString();
     }
 
+    // One login attempt of a sequence, at its moment after the sequence's start.
+    struct LoginStep {
+        const char *name;
+        std::chrono::milliseconds at;
+        QString user;
+        QString password;
+        QString message;   // "" for a login
+    };
+    void expectLogins(std::span<const LoginStep> steps, LoginThrottles &throttle, LoginThrottle::Clock::time_point start,
+                      qint64 wallStart) const;
+
     QTemporaryDir dir_;
     QString path_;
 };
@@ -57,6 +70,16 @@ protected:
 QString said(const StepResult &step)
 {
     return step.notice ? step.notice->english : QString();
+}
+
+void UserRules::expectLogins(std::span<const LoginStep> steps, LoginThrottles &throttle, LoginThrottle::Clock::time_point start,
+                             qint64 wallStart) const
+{
+    for (const LoginStep &s : steps) {
+        const LoginResult r = checkLogin(table(), s.user, s.password, throttle, start + s.at, wallStart + s.at.count());
+        EXPECT_EQ(said(r.step), s.message) << s.name;
+        EXPECT_EQ(r.step.done, s.message.isEmpty()) << s.name;
+    }
 }
 
 TEST_F(UserRules, LoginChecksInOrder)
@@ -220,14 +243,7 @@ TEST_F(UserRules, RepeatedFailuresMakeTheNextAttemptWait)
     LoginThrottles throttle;
     const auto start = LoginThrottle::Clock::now();
     const qint64 wallStart = QDateTime::currentMSecsSinceEpoch();
-    struct Step {
-        const char *name;
-        std::chrono::milliseconds at;
-        QString user;
-        QString password;
-        QString message;   // "" for a login
-    };
-    const Step steps[] = {
+    const LoginStep steps[] = {
         {"first failure", 0ms, "super", "a", "Password error!"},
         {"an unknown name counts only over all names", 10ms, "ghost", "a", "Wrong username!"},
         {"second failure", 15ms, "super", "a2", "Password error!"},
@@ -241,20 +257,13 @@ TEST_F(UserRules, RepeatedFailuresMakeTheNextAttemptWait)
         {"a good login starts again", 3200ms, "super", "d", "Password error!"},
         {"no wait after one failure", 3300ms, "super", "root", ""},
     };
-    for (const Step &s : steps) {
-        const LoginResult r = checkLogin(table(), s.user, s.password, throttle, start + s.at, wallStart + s.at.count());
-        EXPECT_EQ(said(r.step), s.message) << s.name;
-        EXPECT_EQ(r.step.done, s.message.isEmpty()) << s.name;
-    }
+    expectLogins(steps, throttle, start, wallStart);
     LoginThrottle longest;
     for (int i = 0; i < 20; ++i)
         longest.failed(start);
     EXPECT_EQ(longest.secondsToWait(start), 60) << "the wait stops growing at a minute";
 }
 
-// The login dialog checks on one kept connection: failures, the wait they leave, the rehash of a
-// clear password and the level must come out as on a table that opens for every check, and what
-// one login writes must be what the next, on a connection of its own, reads.
 // Guesses at one name made every user wait up to a minute: each name now waits for its own
 // failures, and guesses spread over names meet the looser wait over all of them.
 TEST_F(UserRules, EachNameWaitsForItsOwnFailuresWithinABoundOverAllNames)
@@ -263,14 +272,7 @@ TEST_F(UserRules, EachNameWaitsForItsOwnFailuresWithinABoundOverAllNames)
     LoginThrottles throttle;
     const auto start = LoginThrottle::Clock::now();
     const qint64 wallStart = QDateTime::currentMSecsSinceEpoch();
-    struct Step {
-        const char *name;
-        std::chrono::milliseconds at;
-        QString user;
-        QString password;
-        QString message;   // "" for a login
-    };
-    const Step steps[] = {
+    const LoginStep steps[] = {
         {"super, first failure", 0ms, "super", "a", "Password error!"},
         {"super, second failure", 1ms, "super", "b", "Password error!"},
         {"super, third failure", 2ms, "super", "c", "Password error!"},
@@ -292,17 +294,16 @@ TEST_F(UserRules, EachNameWaitsForItsOwnFailuresWithinABoundOverAllNames)
         {"and now waits alone", 1300ms, "mgr", "one", "Too many failed logins, please try again in 1 s!"},
         {"super's wait is long over", 1400ms, "super", "root", ""},
     };
-    for (const Step &s : steps) {
-        const LoginResult r = checkLogin(table(), s.user, s.password, throttle, start + s.at, wallStart + s.at.count());
-        EXPECT_EQ(said(r.step), s.message) << s.name;
-        EXPECT_EQ(r.step.done, s.message.isEmpty()) << s.name;
-    }
+    expectLogins(steps, throttle, start, wallStart);
     // A program started again keeps the name's own wait.
     LoginThrottles afterRestart;
     const LoginResult r = checkLogin(table(), "mgr", "one", afterRestart, start + 1400ms, wallStart + 1400);
     EXPECT_EQ(said(r.step), "Too many failed logins, please try again in 1 s!");
 }
 
+// The login dialog checks on one kept connection: failures, the wait they leave, the rehash of a
+// clear password and the level must come out as on a table that opens for every check, and what
+// one login writes must be what the next, on a connection of its own, reads.
 TEST_F(UserRules, ALoginOnOneKeptConnectionDecidesAsOneThatOpensForEveryCheck)
 {
     using namespace std::chrono_literals;
