@@ -141,25 +141,6 @@ int connectAside(uint16_t port, Close close = Close::Gently)
     return fd;
 }
 
-// A blocking connect whose receive buffer is set before the handshake, so that the window the
-// server sees is already small.
-int connectTiny(uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kTinyReceiveBuffer, sizeof kTinyReceiveBuffer);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 bool sendBytes(int fd, const Bytes &bytes)
 {
     return bench_support::writeAll(fd, reinterpret_cast<const char *>(bytes.data()), bytes.size());
@@ -231,7 +212,7 @@ std::string HostileCrowd::join()
         const Kind &kind = *member.kind;
         // A client that will read nothing still downloads the project at the usual speed first.
         const bool tiny = kind.acts == Acts::ReadsNothing && kind.joins != Joins::AsClient;
-        member.fd = tiny ? connectTiny(port_) : bench_support::connectTo(port_);
+        member.fd = bench_support::connectTo(port_, tiny ? kTinyReceiveBuffer : 0);
         if (member.fd < 0)
             return std::string("no connection for a member ") + kind.name;
         if (kind.joins == Joins::AsClient && !downloadWhole(member.fd, kRegisterWait))

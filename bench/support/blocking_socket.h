@@ -37,10 +37,15 @@ inline bool writeAll(int fd, const char *from, std::size_t n)
     return true;
 }
 
-// A connection to 127.0.0.1:port with low delay, or -1.
-inline int connectTo(uint16_t port)
+// A connection to 127.0.0.1:port with low delay, or -1. A receive buffer given is set before the
+// handshake, so that the window the server sees is already that small.
+inline int connectTo(uint16_t port, int receiveBuffer = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);

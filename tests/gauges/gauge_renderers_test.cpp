@@ -323,6 +323,16 @@ TEST(ShapeRenderers, PictureByValueKeepsWhatItDecodedAndRefusesAHugePictureOnce)
 
 namespace {
 
+// A text of length copies of letter in the words from word on, two letters a word, the rest of
+// the words of the element's field emptied.
+void writeLetters(registers::WordImage &words, uint16_t word, int fieldWords, int length, char letter)
+{
+    for (int w = 0; w < fieldWords; ++w)
+        words.write(0, word + w, 2 * w < length ? static_cast<uint16_t>(letter * 257) : 0);
+    if (length % 2 != 0)
+        words.write(0, word + length / 2, static_cast<uint16_t>(letter));
+}
+
 // The marquee and the QR code get controls of their own, set up once at creation; the alarm
 // line scrolls the active alarms' texts on its element image.
 TEST(LineRenderers, MarqueeQRCodeAndAlarmLine)
@@ -402,10 +412,7 @@ TEST(LineRenderers, QRCodeTakesTheSmallestVersionThatHoldsItsText)
     ASSERT_NE(qr, nullptr);
     // Lower-case letters are bytes: version 3 holds 53 of them at level L, 4 holds 78, 5 holds 106.
     const auto text = [&](int length, char letter) {
-        for (int w = 0; w < 100; ++w)
-            host.words().write(0, kTextWord + w, 2 * w < length ? static_cast<uint16_t>(letter * 257) : 0);
-        if (length % 2 != 0)
-            host.words().write(0, kTextWord + length / 2, static_cast<uint16_t>(letter));
+        writeLetters(host.words(), kTextWord, 100, length, letter);
         display.Timer1Timer();
     };
     struct Step {
@@ -464,10 +471,7 @@ TEST(LineRenderers, QRCodeModulesShrinkUntilTheSymbolFitsItsElement)
     ASSERT_NE(big, nullptr);
     ASSERT_NE(small, nullptr);
     const auto text = [&](uint16_t word, int length, char letter) {
-        for (int w = 0; w < 128; ++w)
-            host.words().write(0, word + w, 2 * w < length ? static_cast<uint16_t>(letter * 257) : 0);
-        if (length % 2 != 0)
-            host.words().write(0, word + length / 2, static_cast<uint16_t>(letter));
+        writeLetters(host.words(), word, 128, length, letter);
         display.Timer1Timer();
     };
     // A side is (modules + 8 of quiet zone) x pixels: version 3 is 29 modules, 5 is 37, 10 is 57.

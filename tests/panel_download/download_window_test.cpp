@@ -58,6 +58,19 @@ protected:
         for (const char *name : {"ZEMLOR_MESSAGE_LOG", "ZEMLOR_NET_SYSFS", "ZEMLOR_ADDRESS_COMMAND"})
             qunsetenv(name);
     }
+    // A hidraw layout under sys whose kernel records list one panel, hidraw0; its device node
+    // under sys/dev is the test's to make or leave out.
+    static void listHidPanel(const QString &sys)
+    {
+        QDir().mkpath(sys + "/devices/usb1/hid");
+        QDir().mkpath(sys + "/class/hidraw0");
+        QDir().mkpath(sys + "/dev");
+        QFile product(sys + "/devices/usb1/product");
+        ASSERT_TRUE(product.open(QIODevice::WriteOnly));
+        product.write("VELNO_HMI_\n");
+        product.close();
+        ASSERT_TRUE(QFile::link(sys + "/devices/usb1/hid", sys + "/class/hidraw0/device"));
+    }
     QString registryFile() const
     {
         return platform::registryKeyFile(platform::Hive::LocalMachine, QString::fromLatin1(kSettingsKey));
@@ -391,14 +404,7 @@ TEST_F(DownloadWindow, AttachedHidPanelTakesTheNetworkConnectionsCommand)
 {
     // A hidraw layout with one panel whose device node is a plain file.
     const QString sys = root_.path() + "/sys";
-    QDir().mkpath(sys + "/devices/usb1/hid");
-    QDir().mkpath(sys + "/class/hidraw0");
-    QDir().mkpath(sys + "/dev");
-    QFile product(sys + "/devices/usb1/product");
-    ASSERT_TRUE(product.open(QIODevice::WriteOnly));
-    product.write("VELNO_HMI_\n");
-    product.close();
-    ASSERT_TRUE(QFile::link(sys + "/devices/usb1/hid", sys + "/class/hidraw0/device"));
+    ASSERT_NO_FATAL_FAILURE(listHidPanel(sys));
     QFile node(sys + "/dev/hidraw0");
     ASSERT_TRUE(node.open(QIODevice::WriteOnly));
     node.close();
@@ -457,14 +463,7 @@ TEST_F(DownloadWindow, APanelThatCannotBeOpenedIsSaidInTheWindowsLanguageAndDown
 {
     // A panel listed by the kernel whose device node is not there (yet): opening it fails.
     const QString sys = root_.path() + "/sys";
-    QDir().mkpath(sys + "/devices/usb1/hid");
-    QDir().mkpath(sys + "/class/hidraw0");
-    QDir().mkpath(sys + "/dev");
-    QFile product(sys + "/devices/usb1/product");
-    ASSERT_TRUE(product.open(QIODevice::WriteOnly));
-    product.write("VELNO_HMI_\n");
-    product.close();
-    ASSERT_TRUE(QFile::link(sys + "/devices/usb1/hid", sys + "/class/hidraw0/device"));
+    ASSERT_NO_FATAL_FAILURE(listHidPanel(sys));
     qputenv("ZEMLOR_HIDRAW_SYSFS", (sys + "/class").toUtf8());
     qputenv("ZEMLOR_HIDRAW_DEV", (sys + "/dev").toUtf8());
     struct Case {
