@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 
 namespace platform {
 
@@ -23,8 +24,12 @@ public:
     // three 62 against 99 ms.)
     static constexpr int kProcessorsNeeded = 3;
 
-    // Closed for good with fewer processors than that.
-    explicit SpinGate(int processors) : enoughProcessors_(processors >= kProcessorsNeeded) {}
+    // Closed for good with fewer processors than that. With probeAfter, a closed gate also tries
+    // once its last try is that old, for an end whose chances come far apart: where others keep
+    // the thread between them, a probe every kProbeEvery chances would keep it closed for long
+    // after the other end answers quickly again.
+    explicit SpinGate(int processors, std::chrono::microseconds probeAfter = {})
+        : enoughProcessors_(processors >= kProcessorsNeeded), probeAfter_(probeAfter) {}
 
     // Whether to ask again this time.
     bool open()
@@ -32,6 +37,15 @@ public:
         if (!enoughProcessors_)
             return false;
         return credit_ > 0 || ++closedWaits_ % kProbeEvery == 0;
+    }
+    // The same, at now, for a gate made with probeAfter.
+    bool open(std::chrono::steady_clock::time_point now)
+    {
+        const bool due = probeAfter_.count() > 0 && now - lastTry_ >= probeAfter_;
+        if (!open() && !(enoughProcessors_ && due))
+            return false;
+        lastTry_ = now;
+        return true;
     }
 
     // How the wait open() allowed ended: with the answer while asking, or not.
@@ -44,6 +58,8 @@ public:
 
 private:
     bool enoughProcessors_;
+    std::chrono::microseconds probeAfter_;
+    std::chrono::steady_clock::time_point lastTry_{};
     int credit_ = 1;
     unsigned closedWaits_ = 0;
 };

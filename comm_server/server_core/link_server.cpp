@@ -31,8 +31,10 @@ struct LinkServer::Connection {
     // The connection ended while its frames were being handled: the session is removed once its
     // handling has returned.
     bool endedWhileReading = false;
-    // Bytes read but not yet handled, held while the client's replies wait to be read.
+    // Bytes read but not yet handled, from unhandledAt on: held while the client's replies wait
+    // to be read, or until its next turn.
     QByteArray unhandled;
+    qsizetype unhandledAt = 0;
     // Bytes read while the connection had not registered.
     qint64 unregisteredBytes = 0;
     std::chrono::steady_clock::time_point accepted = std::chrono::steady_clock::now();
@@ -41,7 +43,7 @@ struct LinkServer::Connection {
     std::optional<std::chrono::steady_clock::time_point> stalledSince;
     // Whether asking this client again for its next chunk request pays, by how the last waits
     // ended.
-    platform::SpinGate requestWait{QThread::idealThreadCount()};
+    platform::SpinGate requestWait{QThread::idealThreadCount(), LinkServer::kRequestWaitProbe};
 };
 
 LinkServer::LinkServer(ServerContext &context, quint16 port, QObject *parent)
@@ -85,6 +87,7 @@ bool LinkServer::listen()
     const QHostAddress address = loopbackOnly_ ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::Any);
     if (connectionLimit_ <= 0)
         connectionLimit_ = connectionsUnderDescriptorLimit(kReservedDescriptors);
+    server_.setListenBacklogSize(kListenBacklog);
     if (!server_.listen(address, requestedPort_))
         return false;
     port_ = server_.serverPort();
@@ -290,23 +293,33 @@ bool LinkServer::mayBroadcastTo(const ClientChannel &channel) const
     return channel.isOpen() && mayHear(channel);
 }
 
-// Hands the bytes to the session a slice at a time while the client may be heard, and keeps the
-// rest for when it has read its replies; false when some were kept or the connection ended.
-bool LinkServer::handle(Connection &connection, std::span<const char> bytes)
+// Hands the bytes to the session a slice at a time while the client may be heard and the turn
+// lasts; says how far it got and why it stopped there.
+LinkServer::HandledBytes LinkServer::handle(Connection &connection, std::span<const char> bytes, std::chrono::steady_clock::time_point until)
 {
+    // The clock is read every few slices: reading it for each would cost more than most frames.
+    constexpr int kSlicesBetweenClockReadings = 16;
     std::size_t at = 0;
+    int slices = 0;
     while (at < bytes.size()) {
-        if (!mayHear(*connection.channel)) {
-            connection.unhandled.append(bytes.data() + at, static_cast<qsizetype>(bytes.size() - at));
-            return false;
-        }
+        if (!mayHear(*connection.channel))
+            return {Handled::HeldForBacklog, at};
+        if (++slices % kSlicesBetweenClockReadings == 0 && std::chrono::steady_clock::now() >= until)
+            return {Handled::HeldForTurn, at};
         const std::size_t n = std::min<std::size_t>(kHandledSlice, bytes.size() - at);
         connection.session->received(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(bytes.data() + at), n));
         at += n;
         if (connection.endedWhileReading)
-            return false;
+            return {Handled::Ended, at};
     }
-    return true;
+    return {Handled::All, at};
+}
+
+// A connection whose turn ran out with bytes left is not watched for reading, so that what it
+// sends next waits behind them; the event loop brings it back after the others' turns.
+void LinkServer::resumeLater(ConnectionId id)
+{
+    QMetaObject::invokeMethod(this, [this, id] { received(id); }, Qt::QueuedConnection);
 }
 
 void LinkServer::received(ConnectionId id)
@@ -323,25 +336,45 @@ void LinkServer::received(ConnectionId id)
     // A client that does not read what it asked for is not heard until it does: each request it
     // sends would only add to what waits for it.
     bool closed = false;
-    bool heard = true;
+    auto handlingEnds = std::chrono::steady_clock::now() + kHandlingTurn;
+    Handled handled = Handled::All;
     if (!connection.unhandled.isEmpty()) {
-        const QByteArray held = std::exchange(connection.unhandled, QByteArray());
-        heard = handle(connection, held);
+        // Handled where it is held: a flood left over from turn to turn is not copied for each.
+        const QByteArray held = connection.unhandled;
+        const auto done = handle(connection, std::span<const char>(held).subspan(static_cast<std::size_t>(connection.unhandledAt)), handlingEnds);
+        handled = done.outcome;
+        connection.unhandledAt += static_cast<qsizetype>(done.bytes);
+        if (connection.unhandledAt == connection.unhandled.size()) {
+            connection.unhandled.clear();
+            connection.unhandledAt = 0;
+        }
     }
     std::array<char, kReadBufferBytes> buffer;
     bool askAgain = false;
     const auto turnEnds = std::chrono::steady_clock::now() + kDownloadTurn;
     qint64 turnBytes = 0;
-    while (heard && !connection.endedWhileReading && mayHear(channel)) {
-        const auto got = askAgain ? channel.readWithin(buffer, chunkRequestWait_) : channel.read(buffer);
+    while (handled == Handled::All && !connection.endedWhileReading && mayHear(channel)) {
+        // Before its start code a connection is read no further than it may send: one byte past
+        // that closes it, and what it sent past that is never parsed.
+        std::span<char> into(buffer);
+        if (!context_.clients.contains(id))
+            into = into.first(static_cast<std::size_t>(std::clamp<qint64>(kUnregisteredBytes + 1 - connection.unregisteredBytes, 1, kReadBufferBytes)));
+        const auto got = askAgain ? channel.readWithin(into, chunkRequestWait_) : channel.read(into);
         if (askAgain)
             connection.requestWait.ended(got.outcome == ClientChannel::Read::Got);
         closed = got.outcome == ClientChannel::Read::Closed;
         if (got.outcome != ClientChannel::Read::Got)
             break;
         connection.heard = std::chrono::steady_clock::now();
+        // A downloading client's next request, waited for, is its turn's work: it is handled in
+        // full however long the wait took.
+        if (askAgain)
+            handlingEnds = std::max(handlingEnds, connection.heard + kHandlingTurn);
         const bool registered = context_.clients.contains(id);
-        const bool handled = handle(connection, std::span<const char>(buffer.data(), got.bytes));
+        const auto done = handle(connection, std::span<const char>(buffer.data(), got.bytes), handlingEnds);
+        handled = done.outcome;
+        if (handled == Handled::HeldForBacklog || handled == Handled::HeldForTurn)
+            connection.unhandled = QByteArray(buffer.data() + done.bytes, static_cast<qsizetype>(got.bytes - done.bytes));
         if (!registered && !context_.clients.contains(id)) {
             connection.unregisteredBytes += static_cast<qint64>(got.bytes);
             if (connection.unregisteredBytes > kUnregisteredBytes) {
@@ -352,7 +385,7 @@ void LinkServer::received(ConnectionId id)
                 break;
             }
         }
-        if (!handled)
+        if (handled != Handled::All)
             break;
         turnBytes += static_cast<qint64>(got.bytes);
         if (got.bytes == buffer.size()) {
@@ -369,8 +402,8 @@ void LinkServer::received(ConnectionId id)
         // itself. The other clients and the broadcasts wait for one turn at the most. While the
         // client's processor is taken, by this wait or by other programs, the wait runs out and
         // the gate closes: the server then sleeps until the request comes.
-        askAgain = session.downloading() && channel.bytesToWrite() == 0 && std::chrono::steady_clock::now() < turnEnds
-                   && connection.requestWait.open();
+        const auto now = std::chrono::steady_clock::now();
+        askAgain = session.downloading() && channel.bytesToWrite() == 0 && now < turnEnds && connection.requestWait.open(now);
         if (!askAgain)
             break;
     }
@@ -378,6 +411,11 @@ void LinkServer::received(ConnectionId id)
     connection.reading = false;
     if (closed || connection.endedWhileReading)
         ended(id);
+    else if (handled == Handled::HeldForTurn)
+        resumeLater(id);
+    // Broadcasts gathered during the turn go out before the next connection's turn.
+    if (broadcastsPending_.load(std::memory_order_relaxed))
+        flushBroadcasts();
 }
 
 void LinkServer::ended(ConnectionId id)
@@ -423,6 +461,7 @@ void LinkServer::sendToClients(const QByteArray &frame)
             return;
         first = pending_.isEmpty();
         pending_ += frame;
+        broadcastsPending_.store(true, std::memory_order_relaxed);
     }
     // One flush for all that gathers until the server's thread gets to it: a send per client per
     // turn, not per frame.
@@ -436,6 +475,7 @@ void LinkServer::flushBroadcasts()
     {
         std::lock_guard lock(pendingMutex_);
         frames.swap(pending_);
+        broadcastsPending_.store(false, std::memory_order_relaxed);
     }
     if (!frames.isEmpty())
         writeToClients(frames);

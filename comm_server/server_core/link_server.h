@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,10 +58,16 @@ public:
     // broadcasts have theirs: a peer that sends faster than the server parses would otherwise
     // keep the server's thread for as long as it sends.
     static constexpr qint64 kTurnBytes = kReadBufferBytes;
-    // A client's first frame is its start code; a connection that has sent this much without
-    // registering is no client and is closed, so that a flood of frames that are not taken
-    // costs the server no more than this.
-    static constexpr qint64 kUnregisteredBytes = 64 * 1024;
+    // How long one connection's frames are handled in a turn. Frames differ a hundredfold in
+    // what they cost, so bytes alone do not bound a turn: a client that writes without pause
+    // would hold the thread for each of its reads, and the others, the downloads and the
+    // broadcasts would wait for every such client in the round. What is left waits in the
+    // connection for its next turn, after the others have had theirs.
+    static constexpr std::chrono::microseconds kHandlingTurn{100};
+    // Orvex sends its start code as soon as it has connected; a connection that has sent more
+    // than this without registering is no client and is closed, so that a flood of frames that
+    // are not taken costs the server no more than parsing this much.
+    static constexpr qint64 kUnregisteredBytes = 4 * 1024;
     // A client's bytes go to its session this many at a time, the backlog looked at in between:
     // one read may hold thousands of chunk requests, each asking for up to 64 KiB.
     static constexpr qsizetype kHandledSlice = 16;
@@ -76,6 +83,11 @@ public:
     // At the connection limit with no unregistered connection to close, the registered client
     // that has sent nothing for longest, and for at least this long, makes room for a new one.
     static constexpr std::chrono::seconds kIdleTime{60};
+    // Connections the system completes while the server's thread is in a round of turns. Past
+    // them it drops a new client's handshake, and the client, connected as far as it knows,
+    // waits for the system's resend, a second and more; the sockets' default of 50 is taken
+    // by a few dozen peers that connect again and again.
+    static constexpr int kListenBacklog = 1024;
     // Descriptors kept free of connections, for the files, ports and logs the server opens.
     static constexpr int kReservedDescriptors = 64;
     // How long the server asks again for a downloading client's next chunk request before it
@@ -83,6 +95,11 @@ public:
     // others and the broadcasts have their turn.
     static constexpr std::chrono::microseconds kChunkRequestWait{100};
     static constexpr std::chrono::milliseconds kDownloadTurn{2};
+    // A client whose waits ran out is asked again, once, when its last wait is this old: with
+    // many connections its turns come far apart, and one wait that ran out early in a download
+    // would otherwise leave each of its next dozens of turns, a round of all the others each,
+    // to a single batch of its requests.
+    static constexpr std::chrono::milliseconds kRequestWaitProbe{2};
 
     LinkServer(ServerContext &context, quint16 port, QObject *parent = nullptr);
     ~LinkServer() override;
@@ -136,7 +153,13 @@ private:
     void accept(qintptr descriptor);
     void refuse(const ClientChannel &channel);
     void received(ConnectionId id);
-    bool handle(Connection &connection, std::span<const char> bytes);
+    enum class Handled : uint8_t { All, HeldForBacklog, HeldForTurn, Ended };
+    struct HandledBytes {
+        Handled outcome = Handled::All;
+        std::size_t bytes = 0;
+    };
+    HandledBytes handle(Connection &connection, std::span<const char> bytes, std::chrono::steady_clock::time_point until);
+    void resumeLater(ConnectionId id);
     bool mayHear(const ClientChannel &channel) const;
     bool mayBroadcastTo(const ClientChannel &channel) const;
     void ended(ConnectionId id);
@@ -169,6 +192,9 @@ private:
     // Broadcasts from any thread gather here and go to each client in one send per turn.
     std::mutex pendingMutex_;
     QByteArray pending_;
+    // Whether pending_ holds frames, looked at after each connection's turn without the lock:
+    // the broadcasts go out between turns, not only once every connection has had its turn.
+    std::atomic<bool> broadcastsPending_{false};
     LogFunnel logFunnel_;
 };
 

@@ -7,12 +7,18 @@
 
 #include <QElapsedTimer>
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +27,81 @@ namespace {
 using namespace merlo;
 using namespace server_test;
 namespace lf = link_frames;
+
+// Keeps the server's thread busy until released, as a long round of turns would, so that what
+// peers send or connect meanwhile waits in the system.
+class HeldServer {
+public:
+    explicit HeldServer(LinkServer &server)
+    {
+        std::promise<void> held;
+        auto isHeld = held.get_future();
+        QMetaObject::invokeMethod(
+            &server, [&held, released = released_] {
+                held.set_value();
+                released.wait();
+            },
+            Qt::QueuedConnection);
+        held_ = isHeld.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    }
+    ~HeldServer() { release(); }
+    HeldServer(const HeldServer &) = delete;
+    HeldServer &operator=(const HeldServer &) = delete;
+    bool held() const { return held_; }
+    void release()
+    {
+        if (!releasedYet_)
+            release_.set_value();
+        releasedYet_ = true;
+    }
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    bool held_ = false;
+    bool releasedYet_ = false;
+};
+
+// Register writes that cost the server's thread a fixed time each, as a slow store of settings
+// would, noted in the order they were handled with the address that tells whose they were. At
+// one write it sends a broadcast, and from then on it looks, write by write, whether the
+// broadcast has reached a listening client's socket.
+class SlowSettings : public MeterSettingSink {
+public:
+    static constexpr auto kCost = std::chrono::microseconds(20);
+    SlowSettings(std::size_t expected, std::size_t broadcastAt, std::function<void()> broadcast, int listener)
+        : expected_(expected), broadcastAt_(broadcastAt), broadcast_(std::move(broadcast)), listener_(listener) {}
+
+    void writeMeterSetting(int, int address, std::span<const uint16_t>, bool) override
+    {
+        for (const auto until = std::chrono::steady_clock::now() + kCost; std::chrono::steady_clock::now() < until;) {
+        }
+        writers.push_back(address);
+        if (writers.size() == broadcastAt_)
+            broadcast_();
+        else if (writers.size() > broadcastAt_ && heardAt == 0 && readable())
+            heardAt = writers.size();
+        if (writers.size() == expected_)
+            all_.set_value();
+    }
+    bool allHandled() { return all_.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready; }
+
+    // Read only once allHandled() said so.
+    std::vector<int> writers;
+    std::size_t heardAt = 0;   // the write after which the broadcast was there, 0 for never
+
+private:
+    bool readable() const
+    {
+        pollfd waiting{listener_, POLLIN, 0};
+        return ::poll(&waiting, 1, 0) == 1;
+    }
+    std::size_t expected_;
+    std::size_t broadcastAt_;
+    std::function<void()> broadcast_;
+    int listener_;
+    std::promise<void> all_;
+};
 
 class ServerLoadTest : public SessionTest {
 protected:
@@ -339,6 +420,138 @@ TEST_F(ServerLoadTest, StrangersFloodingWithoutPauseStarveNoClient)
     EXPECT_TRUE(heard) << "the registered client's broadcast came through the floods";
     EXPECT_TRUE(waitFor([&] { return !log_.filter(QStringLiteral("without a start code, connection closed")).isEmpty(); }))
         << "the strangers are closed";
+}
+
+// A dozen clients' floods of register writes, each waiting in full when the server comes to it,
+// with writes that cost the server's thread: a client's turn ends after a short time with its
+// frames left for its next, so the next client's writes come after a few of the first's, and a
+// broadcast made meanwhile goes out when that turn ends, not once every client has had its
+// turn. A turn bounded by bytes alone handled each client's whole flood before the next one's,
+// and a broadcast waited for the round.
+TEST_F(ServerLoadTest, AClientsTurnEndsInTimeForTheOthersAndTheBroadcasts)
+{
+    offerArchive(2048);
+    auto listener = registeredClient();
+    constexpr int kFlooders = 12;
+    constexpr std::size_t kFloodBytes = 8 * 1024;
+    std::vector<std::unique_ptr<TestClient>> flooders;
+    std::vector<std::vector<uint8_t>> floods;
+    std::size_t frames = 0;
+    for (int i = 0; i < kFlooders; ++i) {
+        flooders.push_back(registeredClient());
+        const auto frame = bytesOf(*lf::encode(lf::MsgRegisterBlock{0, static_cast<uint16_t>(100 + i), {7}}));
+        std::vector<uint8_t> bytes;
+        while (bytes.size() + frame.size() <= kFloodBytes)
+            bytes.insert(bytes.end(), frame.begin(), frame.end());
+        frames += bytes.size() / frame.size();
+        floods.push_back(std::move(bytes));
+    }
+    context_.words.write(0, 4321, 77);
+    constexpr std::size_t kBroadcastAt = 10;
+    SlowSettings settings(frames, kBroadcastAt, [this] { broadcaster_.Single_W_Register(0 + 256 * 1, 4321); },
+                          static_cast<int>(listener->socket().socketDescriptor()));
+    inServer([&](LinkServer &) { context_.meterSettings = &settings; });
+    {
+        HeldServer held(thread_.server());
+        ASSERT_TRUE(held.held());
+        for (int i = 0; i < kFlooders; ++i)
+            flooders[static_cast<std::size_t>(i)]->send(floods[static_cast<std::size_t>(i)]);
+    }
+    // The test thread handles no events until then: the listener's bytes stay in its socket.
+    ASSERT_TRUE(settings.allHandled());
+    inServer([&](LinkServer &) { context_.meterSettings = &meters_; });
+    const int whoseFirst = settings.writers.front();
+    const auto otherFirst = std::ranges::find_if(settings.writers, [&](int a) { return a != whoseFirst; });
+    ASSERT_NE(otherFirst, settings.writers.end());
+    EXPECT_LT(otherFirst - settings.writers.begin(), 100) << "writes before another client's first, of " << frames;
+    ASSERT_NE(settings.heardAt, 0U) << "the broadcast reached the listener";
+    EXPECT_LT(settings.heardAt - kBroadcastAt, 100U) << "writes handled before the broadcast went out, of " << frames;
+    EXPECT_EQ(readBlock(*listener).address, 4321);
+}
+
+// Before its start code a connection is read no further than it may send: the frames past that
+// are never parsed, and a start code behind them registers nothing. A client whose start code
+// comes first has everything it sent with it taken.
+TEST_F(ServerLoadTest, AStrangerIsReadNoFurtherThanItMaySendBeforeItsStartCode)
+{
+    offerArchive(2048);
+    const auto pulse = [](uint16_t n) { return bytesOf(lf::encode(lf::MsgTimePulse{3 * 256 + 4, n, 0})); };
+    const std::size_t pulseBytes = pulse(0).size();
+    std::vector<uint8_t> numbered;
+    for (uint16_t n = 1; numbered.size() < 4 * LinkServer::kUnregisteredBytes; ++n) {
+        const auto one = pulse(n);
+        numbered.insert(numbered.end(), one.begin(), one.end());
+    }
+    const auto start = bytesOf(lf::encode(lf::MsgStartTransfer{}));
+    std::vector<uint8_t> startLast = numbered;
+    startLast.insert(startLast.end(), start.begin(), start.end());
+    auto stranger = connectClient();
+    stranger->send(startLast);
+    EXPECT_TRUE(stranger->closedByServer());
+    ASSERT_TRUE(waitFor([&] { return !log_.filter(QStringLiteral("without a start code, connection closed")).isEmpty(); }));
+    int parsed = 0;
+    static const QRegularExpression numberedPulse(QStringLiteral("^时间脉冲:3页 第4个=(\\d+):0$"));
+    for (const QString &line : std::as_const(log_)) {
+        if (const auto match = numberedPulse.match(line); match.hasMatch())
+            parsed = std::max(parsed, match.captured(1).toInt());
+    }
+    EXPECT_GT(parsed, 0);
+    EXPECT_LE(static_cast<qint64>(parsed * pulseBytes), LinkServer::kUnregisteredBytes + static_cast<qint64>(pulseBytes))
+        << "pulses parsed, of " << numbered.size() / pulseBytes;
+    EXPECT_EQ(context_.clients.size(), 0U);
+
+    std::vector<uint8_t> startFirst = start;
+    for (int n = 0; startFirst.size() < 4 * LinkServer::kUnregisteredBytes; ++n) {
+        const auto write = bytesOf(*lf::encode(lf::MsgRegisterBlock{0, static_cast<uint16_t>(n % 64), {static_cast<uint16_t>(n)}}));
+        startFirst.insert(startFirst.end(), write.begin(), write.end());
+    }
+    const std::size_t writes = (startFirst.size() - start.size()) / bytesOf(*lf::encode(lf::MsgRegisterBlock{0, 0, {0}})).size();
+    auto client = connectClient();
+    client->send(startFirst);
+    EXPECT_TRUE(waitFor([&] { return meters_.count() == writes; })) << meters_.count() << " of " << writes;
+    EXPECT_FALSE(client->closedByServer(200));
+    EXPECT_EQ(context_.clients.size(), 1U);
+}
+
+// Connections made while the server's thread is in a long round wait in the system until it
+// accepts them: a few hundred at once, as a crowd that connects again and again makes, all
+// complete, and none is left to the system's resend of a dropped handshake a second later.
+TEST_F(ServerLoadTest, ConnectionsMadeWhileTheServerIsBusyAllComplete)
+{
+    constexpr int kConnections = 300;
+    std::ifstream somaxconn("/proc/sys/net/core/somaxconn");
+    int systemLimit = 0;
+    if (somaxconn >> systemLimit && systemLimit < kConnections)
+        GTEST_SKIP() << "the system keeps " << systemLimit << " connections waiting at most";
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(port_);
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<pollfd> connecting;
+    {
+        HeldServer held(thread_.server());
+        ASSERT_TRUE(held.held());
+        for (int i = 0; i < kConnections; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ASSERT_GE(fd, 0);
+            connecting.push_back(pollfd{fd, POLLOUT, 0});
+            const int made = ::connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server);
+            ASSERT_TRUE(made == 0 || errno == EINPROGRESS);
+        }
+        // Each handshake the system completes makes its socket writable.
+        const auto complete = [&] {
+            for (pollfd &p : connecting)
+                p.revents = 0;
+            return ::poll(connecting.data(), connecting.size(), 0) == kConnections
+                   && std::ranges::all_of(connecting, [](const pollfd &p) { return (p.revents & POLLOUT) != 0 && (p.revents & POLLERR) == 0; });
+        };
+        EXPECT_TRUE(waitFor(complete, 10000)) << "connections complete while the server is busy";
+    }
+    EXPECT_TRUE(waitFor([&] { return thread_.server().connectionCount() == kConnections; }, 10000))
+        << thread_.server().connectionCount() << " accepted";
+    for (const pollfd &p : connecting)
+        ::close(p.fd);
+    EXPECT_TRUE(waitFor([&] { return thread_.server().connectionCount() == 0; }, 10000));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 using platform::SpinGate;
@@ -51,6 +53,28 @@ TEST(SpinGate, AnsweredProbeOpensItAgain)
     EXPECT_EQ(opened(gate, static_cast<int>(SpinGate::kProbeEvery) - 2, true), 0);
     EXPECT_EQ(opened(gate, 1, true), 1);
     EXPECT_EQ(opened(gate, 50, true), 50);
+}
+
+// A gate made with a probe time also tries once its last try is that old, however few chances
+// came in between: a server whose client's turns are a round of others apart probes each few
+// turns and not each 32nd.
+TEST(SpinGate, WithAProbeTimeAClosedGateTriesOnceItsLastTryIsThatOld)
+{
+    using std::chrono::milliseconds;
+    const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    SpinGate gate(SpinGate::kProcessorsNeeded, milliseconds(2));
+    ASSERT_TRUE(gate.open(start));
+    gate.ended(false);
+    EXPECT_FALSE(gate.open(start + milliseconds(1))) << "closed, and its last try is recent";
+    EXPECT_TRUE(gate.open(start + milliseconds(2))) << "closed, and its last try is old enough";
+    gate.ended(false);
+    EXPECT_FALSE(gate.open(start + milliseconds(3))) << "the probe ran out: closed again, from the probe on";
+    EXPECT_TRUE(gate.open(start + milliseconds(4)));
+    gate.ended(true);
+    EXPECT_TRUE(gate.open(start + milliseconds(4))) << "an answered probe opens it";
+
+    SpinGate few(SpinGate::kProcessorsNeeded - 1, milliseconds(2));
+    EXPECT_FALSE(few.open(start + std::chrono::hours(1))) << "too few processors: never";
 }
 
 } // namespace
