@@ -288,13 +288,7 @@ TEST_F(ServerLoadTest, ACrowdOfHostileConnectionsLeavesTheServerBoundedAndAGoodC
         {"garbage", std::vector<uint8_t>(64, 0xA5)},
     };
     constexpr int kStrangers = 96;
-#if !defined(__SANITIZE_ADDRESS__)
     constexpr qsizetype kBytesEach = 256 * 1024;
-#else
-    // The sanitizer parses several times slower, and a processor or two must take the whole flood
-    // within the good clients' waits; the memory bound is checked without it.
-    constexpr qsizetype kBytesEach = 32 * 1024;
-#endif
     [[maybe_unused]] const long before = residentKiB();   // the bound is checked without the sanitizer
     std::vector<std::unique_ptr<TestClient>> crowd;
     for (int i = 0; i < kStrangers; ++i) {
@@ -334,20 +328,12 @@ TEST_F(ServerLoadTest, ACrowdOfHostileConnectionsLeavesTheServerBoundedAndAGoodC
         heard = block.address == 4321;
     }
     EXPECT_TRUE(heard) << "the good client's broadcasts went on";
-#if !defined(__SANITIZE_ADDRESS__)
     // Each stranger sent more than a connection may before its start code: it is closed, and
     // what the server took of its flood is what the bounds below hold.
     for (auto &stranger : crowd)
         EXPECT_TRUE(stranger->closedByServer(20000));
     EXPECT_TRUE(waitForLogStarting(QStringLiteral("Drop from 127.0.0.1: ")));
     EXPECT_FALSE(log_.filter(QStringLiteral("without a start code, connection closed")).isEmpty());
-#else
-    // Each stranger ends its flood, smaller than what closes a connection, with another line;
-    // once it is logged, the crowd's frames have been taken in and the bounds below hold for them.
-    for (auto &stranger : crowd)
-        stranger->send(bytesOf(lf::encode(lf::MsgScreenReport{6})));
-    ASSERT_TRUE(waitFor([&] { return log_.count("Page:6") >= 1; }, 20000));
-#endif
     peakKiB = std::max(peakKiB, residentKiB());
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT((peakKiB - before) / 1024, 150) << "MiB grown under the crowd";
@@ -358,8 +344,9 @@ TEST_F(ServerLoadTest, ACrowdOfHostileConnectionsLeavesTheServerBoundedAndAGoodC
     EXPECT_EQ(recorder_.count(WM_METERSOPEN) + recorder_.count(WM_BITWRITE), 0);
 }
 
-// Strangers that send without pause, faster than the server parses, before any start code: each
-// connection's turn reads a bounded amount, so the server's thread still serves a client that
+// Strangers that send without pause, faster than the server parses, before any start code, and
+// connect again each time the server closes them: each connection's turn reads a bounded amount
+// and a stranger is closed after a few KiB, so the server's thread still serves a client that
 // downloads and the broadcasts. Reading on while every read came back full once kept the thread
 // on one flood for as long as it lasted.
 TEST_F(ServerLoadTest, StrangersFloodingWithoutPauseStarveNoClient)
@@ -375,29 +362,44 @@ TEST_F(ServerLoadTest, StrangersFloodingWithoutPauseStarveNoClient)
     server.sin_port = htons(thread_.server().serverPort());
     server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     constexpr int kStrangers = 6;
-    std::vector<int> floods;
+    struct Floods {
+        std::atomic<bool> on{true};
+        std::atomic<int> closed{0};
+        std::vector<std::thread> threads;
+        ~Floods()
+        {
+            on = false;
+            for (std::thread &t : threads)
+                t.join();
+        }
+    } floods;
+    // Bounded: each stops when the test is done or after 10,000 connections. A send waits 50 ms
+    // at the most, so that the end of the test is seen.
     for (int i = 0; i < kStrangers; ++i) {
-        floods.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        ASSERT_GE(floods.back(), 0);
-        ASSERT_EQ(::connect(floods.back(), reinterpret_cast<const sockaddr *>(&server), sizeof server), 0);
-    }
-    std::atomic<bool> flooding{true};
-    std::atomic<long long> sent{0};
-    std::vector<std::thread> strangers;
-    // Bounded: each stops when the test is done or after 2 GiB.
-    for (const int fd : floods) {
-        strangers.emplace_back([&, fd] {
-            for (long long mine = 0; flooding && mine < (2LL << 30);) {
-                const ssize_t n = ::send(fd, frames.data(), frames.size(), MSG_NOSIGNAL);
-                if (n <= 0)
+        floods.threads.emplace_back([&] {
+            for (int connections = 0; floods.on && connections < 10000; ++connections) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                if (fd < 0)
                     break;
-                mine += n;
-                sent += n;
+                const timeval wait{0, 50 * 1000};
+                ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+                if (::connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0) {
+                    ::close(fd);
+                    break;
+                }
+                while (floods.on) {
+                    const ssize_t n = ::send(fd, frames.data(), frames.size(), MSG_NOSIGNAL);
+                    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                        ++floods.closed;
+                        break;
+                    }
+                }
+                ::close(fd);
             }
         });
     }
-    // The floods are under way, and more of them waits than a turn reads.
-    ASSERT_TRUE(waitFor([&] { return sent > 4 * kStrangers * LinkServer::kTurnBytes; }, 10000));
+    // The floods are under way: the server has closed each stranger a few times.
+    ASSERT_TRUE(waitFor([&] { return floods.closed >= 4 * kStrangers; }, 10000)) << floods.closed << " closed";
     auto late = connectClient();
     const DownloadResult download = downloadProject(*late);
     context_.words.write(0, 4321, 77);
@@ -409,13 +411,6 @@ TEST_F(ServerLoadTest, StrangersFloodingWithoutPauseStarveNoClient)
             break;
         heard = block.address == 4321;
     }
-    flooding = false;
-    for (const int fd : floods)
-        ::shutdown(fd, SHUT_RDWR);
-    for (std::thread &t : strangers)
-        t.join();
-    for (const int fd : floods)
-        ::close(fd);
     EXPECT_TRUE(download.done) << download.fault.toStdString();
     EXPECT_TRUE(heard) << "the registered client's broadcast came through the floods";
     EXPECT_TRUE(waitFor([&] { return !log_.filter(QStringLiteral("without a start code, connection closed")).isEmpty(); }))
