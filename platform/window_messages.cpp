@@ -16,4 +16,11 @@ void postWindowMessage(QObject *receiver, int message, std::intptr_t wParam, std
         QCoreApplication::postEvent(receiver, new WindowMessageEvent(message, wParam, lParam));
 }
 
+void postCountedWindowMessage(QObject *receiver, const std::shared_ptr<std::atomic<int>> &waiting, int message,
+                              std::intptr_t wParam, std::intptr_t lParam)
+{
+    if (receiver)
+        QCoreApplication::postEvent(receiver, new WindowMessageEvent(message, wParam, lParam, waiting));
+}
+
 } // namespace platform

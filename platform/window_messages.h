@@ -3,7 +3,10 @@
 
 #include <QEvent>
 #include <QObject>
+
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 
@@ -14,6 +17,20 @@ public:
 
     WindowMessageEvent(int message, std::intptr_t wParam, std::intptr_t lParam)
         : QEvent(eventType()), message_(message), wParam_(wParam), lParam_(lParam) {}
+    // Counted in waiting until it has been handled, or dropped with its receiver.
+    WindowMessageEvent(int message, std::intptr_t wParam, std::intptr_t lParam, std::shared_ptr<std::atomic<int>> waiting)
+        : WindowMessageEvent(message, wParam, lParam)
+    {
+        waiting_ = std::move(waiting);
+        ++*waiting_;
+    }
+    ~WindowMessageEvent() override
+    {
+        if (waiting_)
+            --*waiting_;
+    }
+    WindowMessageEvent(const WindowMessageEvent &) = delete;
+    WindowMessageEvent &operator=(const WindowMessageEvent &) = delete;
 
     int message() const { return message_; }
     std::intptr_t wParam() const { return wParam_; }
@@ -23,9 +40,14 @@ private:
     int message_;
     std::intptr_t wParam_;
     std::intptr_t lParam_;
+    std::shared_ptr<std::atomic<int>> waiting_;
 };
 
 // Safe from any thread: the receiver handles it in its own thread's event loop.
 void postWindowMessage(QObject *receiver, int message, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
+// The same, counted in waiting while it waits for the receiver, for a sender that must not post
+// faster than the receiver handles: the receiver's thread has no bound of its own on what waits.
+void postCountedWindowMessage(QObject *receiver, const std::shared_ptr<std::atomic<int>> &waiting, int message,
+                              std::intptr_t wParam = 0, std::intptr_t lParam = 0);
 
 } // namespace platform

@@ -9,8 +9,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 
 namespace merlo {
@@ -35,6 +37,8 @@ public:
     void setRetainedSaver(RetainedSaver *saver) { saver_ = saver; }
     // While its own download runs, a frame between two chunks would land inside a file.
     bool downloading() const { return download_.active(); }
+    // The messages this client's frames posted to the main window that it has not handled yet.
+    int windowMessagesWaiting() const { return windowMessagesWaiting_->load(); }
 
 private:
     void handle(const link_frames::MsgScreenReport &frame);
@@ -65,6 +69,8 @@ private:
     ProjectDownload download_;
     RetainedSaver *saver_ = nullptr;
     qint64 unregisteredFrames_ = 0;
+    // Shared with the messages on their way: one may outlive the session.
+    std::shared_ptr<std::atomic<int>> windowMessagesWaiting_ = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace merlo

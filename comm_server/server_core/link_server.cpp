@@ -304,6 +304,8 @@ LinkServer::HandledBytes LinkServer::handle(Connection &connection, std::span<co
     while (at < bytes.size()) {
         if (!mayHear(*connection.channel))
             return {Handled::HeldForBacklog, at};
+        if (connection.session->windowMessagesWaiting() >= kWindowMessagesPerClient)
+            return {Handled::HeldForWindow, at};
         if (++slices % kSlicesBetweenClockReadings == 0 && std::chrono::steady_clock::now() >= until)
             return {Handled::HeldForTurn, at};
         const std::size_t n = std::min<std::size_t>(kHandledSlice, bytes.size() - at);
@@ -373,7 +375,7 @@ void LinkServer::received(ConnectionId id)
         const bool registered = context_.clients.contains(id);
         const auto done = handle(connection, std::span<const char>(buffer.data(), got.bytes), handlingEnds);
         handled = done.outcome;
-        if (handled == Handled::HeldForBacklog || handled == Handled::HeldForTurn)
+        if (handled == Handled::HeldForBacklog || handled == Handled::HeldForTurn || handled == Handled::HeldForWindow)
             connection.unhandled = QByteArray(buffer.data() + done.bytes, static_cast<qsizetype>(got.bytes - done.bytes));
         if (!registered && !context_.clients.contains(id)) {
             connection.unregisteredBytes += static_cast<qint64>(got.bytes);
@@ -413,6 +415,8 @@ void LinkServer::received(ConnectionId id)
         ended(id);
     else if (handled == Handled::HeldForTurn)
         resumeLater(id);
+    else if (handled == Handled::HeldForWindow)
+        QTimer::singleShot(kWindowWait, this, [this, id] { received(id); });
     // Broadcasts gathered during the turn go out before the next connection's turn.
     if (broadcastsPending_.load(std::memory_order_relaxed))
         flushBroadcasts();

@@ -64,6 +64,12 @@ public:
     // broadcasts would wait for every such client in the round. What is left waits in the
     // connection for its next turn, after the others have had theirs.
     static constexpr std::chrono::microseconds kHandlingTurn{100};
+    // A client's frames post messages to the main window (each bit write, a read scheme, a
+    // message id), and the window may handle them slower than the link brings them: past this
+    // many of one client's messages waiting for the window, the client's frames wait in the
+    // system, and the server looks again after kWindowWait.
+    static constexpr int kWindowMessagesPerClient = 1000;
+    static constexpr std::chrono::milliseconds kWindowWait{5};
     // Orvex sends its start code as soon as it has connected; a connection that has sent more
     // than this without registering is no client and is closed, so that a flood of frames that
     // are not taken costs the server no more than parsing this much.
@@ -153,7 +159,7 @@ private:
     void accept(qintptr descriptor);
     void refuse(const ClientChannel &channel);
     void received(ConnectionId id);
-    enum class Handled : uint8_t { All, HeldForBacklog, HeldForTurn, Ended };
+    enum class Handled : uint8_t { All, HeldForBacklog, HeldForTurn, HeldForWindow, Ended };
     struct HandledBytes {
         Handled outcome = Handled::All;
         std::size_t bytes = 0;

@@ -549,5 +549,42 @@ TEST_F(ServerLoadTest, ConnectionsMadeWhileTheServerIsBusyAllComplete)
     EXPECT_TRUE(waitFor([&] { return thread_.server().connectionCount() == 0; }, 10000));
 }
 
+// A client that writes bits without pause posts a message to the window for each. Past a
+// thousand of its messages that the window has not handled, its frames wait in the system until
+// the window has caught up, so that a window slower than the link holds no growing queue; the
+// other clients are heard meanwhile, and none of the writes is lost.
+TEST_F(ServerLoadTest, AClientWaitsWhileTheWindowHasAThousandOfItsMessagesToHandle)
+{
+    offerArchive(2048);
+    auto writer = registeredClient();
+    auto other = registeredClient();
+    ASSERT_TRUE(waitFor([&] { return recorder_.count(WM_NEWCLIENT) == 2; }));
+    constexpr int kBits = 20 * LinkServer::kWindowMessagesPerClient;
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < kBits; ++i) {
+        const auto bit = bytesOf(*lf::encode(lf::MsgBitBlock{0, static_cast<uint16_t>(i % 100), {1}}));
+        bytes.insert(bytes.end(), bit.begin(), bit.end());
+    }
+    const auto last = bytesOf(lf::encode(lf::MsgScreenReport{9}));
+    bytes.insert(bytes.end(), last.begin(), last.end());
+    writer->send(bytes);
+    other->send(bytesOf(lf::encode(lf::MsgScreenReport{7})));
+    // The test thread's events, the window's messages among them, are not handled meanwhile.
+    QStringList lines;
+    const auto logged = [&](const QString &line, std::chrono::milliseconds wait) {
+        for (const auto until = std::chrono::steady_clock::now() + wait; std::chrono::steady_clock::now() < until;) {
+            lines << thread_.server().takeLogLines();
+            if (lines.contains(line))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    };
+    EXPECT_TRUE(logged(QStringLiteral("Page:7"), std::chrono::seconds(10))) << "the other client is heard";
+    EXPECT_FALSE(logged(QStringLiteral("Page:9"), std::chrono::milliseconds(500))) << "the writer waits for the window";
+    EXPECT_TRUE(waitFor([&] { return recorder_.count(WM_BITWRITE) == kBits; }, 20000)) << recorder_.count(WM_BITWRITE);
+    EXPECT_TRUE(waitForLog(QStringLiteral("Page:9"), 10000) || lines.contains(QStringLiteral("Page:9")));
+}
+
 } // namespace
 
