@@ -16,11 +16,11 @@ void postWindowMessage(QObject *receiver, int message, std::intptr_t wParam, std
         QCoreApplication::postEvent(receiver, new WindowMessageEvent(message, wParam, lParam));
 }
 
-void postCountedWindowMessage(QObject *receiver, const std::shared_ptr<std::atomic<int>> &waiting, int message,
+void postCountedWindowMessage(QObject *receiver, WindowMessageEvent::Counts waiting, int message,
                               std::intptr_t wParam, std::intptr_t lParam)
 {
     if (receiver)
-        QCoreApplication::postEvent(receiver, new WindowMessageEvent(message, wParam, lParam, waiting));
+        QCoreApplication::postEvent(receiver, new WindowMessageEvent(message, wParam, lParam, std::move(waiting)));
 }
 
 } // namespace platform

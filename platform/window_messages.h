@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -17,17 +18,19 @@ public:
 
     WindowMessageEvent(int message, std::intptr_t wParam, std::intptr_t lParam)
         : QEvent(eventType()), message_(message), wParam_(wParam), lParam_(lParam) {}
-    // Counted in waiting until it has been handled, or dropped with its receiver.
-    WindowMessageEvent(int message, std::intptr_t wParam, std::intptr_t lParam, std::shared_ptr<std::atomic<int>> waiting)
+    // Counted in each of waiting until it has been handled, or dropped with its receiver.
+    using Counts = std::vector<std::shared_ptr<std::atomic<int>>>;
+    WindowMessageEvent(int message, std::intptr_t wParam, std::intptr_t lParam, Counts waiting)
         : WindowMessageEvent(message, wParam, lParam)
     {
         waiting_ = std::move(waiting);
-        ++*waiting_;
+        for (const auto &count : waiting_)
+            ++*count;
     }
     ~WindowMessageEvent() override
     {
-        if (waiting_)
-            --*waiting_;
+        for (const auto &count : waiting_)
+            --*count;
     }
     WindowMessageEvent(const WindowMessageEvent &) = delete;
     WindowMessageEvent &operator=(const WindowMessageEvent &) = delete;
@@ -40,14 +43,14 @@ private:
     int message_;
     std::intptr_t wParam_;
     std::intptr_t lParam_;
-    std::shared_ptr<std::atomic<int>> waiting_;
+    Counts waiting_;
 };
 
 // Safe from any thread: the receiver handles it in its own thread's event loop.
 void postWindowMessage(QObject *receiver, int message, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
-// The same, counted in waiting while it waits for the receiver, for a sender that must not post
+// The same, counted in each of waiting while it waits for the receiver, for a sender that must not post
 // faster than the receiver handles: the receiver's thread has no bound of its own on what waits.
-void postCountedWindowMessage(QObject *receiver, const std::shared_ptr<std::atomic<int>> &waiting, int message,
+void postCountedWindowMessage(QObject *receiver, WindowMessageEvent::Counts waiting, int message,
                               std::intptr_t wParam = 0, std::intptr_t lParam = 0);
 
 } // namespace platform

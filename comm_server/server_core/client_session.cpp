@@ -87,7 +87,8 @@ void ClientSession::dropped(const QString &what) const
 
 void ClientSession::post(int message, std::intptr_t wParam, std::intptr_t lParam) const
 {
-    platform::postCountedWindowMessage(context_.mainWindow, windowMessagesWaiting_, message, wParam, lParam);
+    platform::postCountedWindowMessage(context_.mainWindow, {windowMessagesWaiting_, context_.windowMessagesWaiting}, message,
+                                       wParam, lParam);
 }
 
 void ClientSession::handle(const link_frames::MsgScreenReport &frame)

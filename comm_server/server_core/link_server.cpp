@@ -288,6 +288,12 @@ bool LinkServer::mayHear(const ClientChannel &channel) const
     return backlog < kBacklogLimit && (backlog == 0 || backlogTotal_ < kTotalBacklogLimit);
 }
 
+bool LinkServer::windowBehind(const ClientSession &session) const
+{
+    const int own = session.windowMessagesWaiting();
+    return own >= kWindowMessagesPerClient || (own > 0 && context_.windowMessagesWaiting->load() >= kWindowMessagesInAll);
+}
+
 bool LinkServer::mayBroadcastTo(const ClientChannel &channel) const
 {
     return channel.isOpen() && mayHear(channel);
@@ -304,7 +310,7 @@ LinkServer::HandledBytes LinkServer::handle(Connection &connection, std::span<co
     while (at < bytes.size()) {
         if (!mayHear(*connection.channel))
             return {Handled::HeldForBacklog, at};
-        if (connection.session->windowMessagesWaiting() >= kWindowMessagesPerClient)
+        if (windowBehind(*connection.session))
             return {Handled::HeldForWindow, at};
         if (++slices % kSlicesBetweenClockReadings == 0 && std::chrono::steady_clock::now() >= until)
             return {Handled::HeldForTurn, at};

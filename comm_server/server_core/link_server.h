@@ -65,10 +65,13 @@ public:
     // connection for its next turn, after the others have had theirs.
     static constexpr std::chrono::microseconds kHandlingTurn{100};
     // A client's frames post messages to the main window (each bit write, a read scheme, a
-    // message id), and the window may handle them slower than the link brings them: past this
-    // many of one client's messages waiting for the window, the client's frames wait in the
-    // system, and the server looks again after kWindowWait.
-    static constexpr int kWindowMessagesPerClient = 1000;
+    // message id), and the window may handle them slower than the link brings them, the signal
+    // that ends the program waiting behind them: past this many of one client's messages waiting
+    // for the window, or past kWindowMessagesInAll of all clients' with one of its own among
+    // them, the client's frames wait in the system, and the server looks again after
+    // kWindowWait. The second bound holds for clients that connect again and again.
+    static constexpr int kWindowMessagesPerClient = 100;
+    static constexpr int kWindowMessagesInAll = 1000;
     static constexpr std::chrono::milliseconds kWindowWait{5};
     // Orvex sends its start code as soon as it has connected; a connection that has sent more
     // than this without registering is no client and is closed, so that a flood of frames that
@@ -167,6 +170,7 @@ private:
     HandledBytes handle(Connection &connection, std::span<const char> bytes, std::chrono::steady_clock::time_point until);
     void resumeLater(ConnectionId id);
     bool mayHear(const ClientChannel &channel) const;
+    bool windowBehind(const ClientSession &session) const;
     bool mayBroadcastTo(const ClientChannel &channel) const;
     void ended(ConnectionId id);
     void lastClientGone();

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 namespace merlo {
 
@@ -47,6 +48,9 @@ struct ServerContext {
 
     // Where the client side posts its window messages: the main window.
     QPointer<QObject> mainWindow;
+    // The messages all clients' frames posted there that it has not handled yet; shared with
+    // the messages on their way, which may outlive the context at the program's end.
+    std::shared_ptr<std::atomic<int>> windowMessagesWaiting = std::make_shared<std::atomic<int>>(0);
     // The instrument settings that register writes also go to.
     MeterSettingSink *meterSettings = nullptr;
 };

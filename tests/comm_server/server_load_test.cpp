@@ -549,41 +549,77 @@ TEST_F(ServerLoadTest, ConnectionsMadeWhileTheServerIsBusyAllComplete)
     EXPECT_TRUE(waitFor([&] { return thread_.server().connectionCount() == 0; }, 10000));
 }
 
+// Link-log lines taken from the server in the test thread without handling its events, the
+// window's messages among them: true once one of them is the line.
+bool loggedMeanwhile(LinkServer &server, QStringList &lines, const QString &line, std::chrono::milliseconds wait)
+{
+    for (const auto until = std::chrono::steady_clock::now() + wait; std::chrono::steady_clock::now() < until;) {
+        lines << server.takeLogLines();
+        if (lines.contains(line))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+std::vector<uint8_t> bitWrites(int count, uint16_t thenScreen)
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < count; ++i) {
+        const auto bit = bytesOf(*lf::encode(lf::MsgBitBlock{0, static_cast<uint16_t>(i % 100), {1}}));
+        bytes.insert(bytes.end(), bit.begin(), bit.end());
+    }
+    const auto report = bytesOf(lf::encode(lf::MsgScreenReport{thenScreen}));
+    bytes.insert(bytes.end(), report.begin(), report.end());
+    return bytes;
+}
+
 // A client that writes bits without pause posts a message to the window for each. Past a
-// thousand of its messages that the window has not handled, its frames wait in the system until
-// the window has caught up, so that a window slower than the link holds no growing queue; the
-// other clients are heard meanwhile, and none of the writes is lost.
-TEST_F(ServerLoadTest, AClientWaitsWhileTheWindowHasAThousandOfItsMessagesToHandle)
+// hundred of its messages that the window has not handled, its frames wait in the system until
+// the window has caught up, so that a window slower than the link holds no growing queue and
+// the signal that ends the program does not wait behind one; the other clients are heard
+// meanwhile, and none of the writes is lost.
+TEST_F(ServerLoadTest, AClientWaitsWhileTheWindowHasAHundredOfItsMessagesToHandle)
 {
     offerArchive(2048);
     auto writer = registeredClient();
     auto other = registeredClient();
     ASSERT_TRUE(waitFor([&] { return recorder_.count(WM_NEWCLIENT) == 2; }));
     constexpr int kBits = 20 * LinkServer::kWindowMessagesPerClient;
-    std::vector<uint8_t> bytes;
-    for (int i = 0; i < kBits; ++i) {
-        const auto bit = bytesOf(*lf::encode(lf::MsgBitBlock{0, static_cast<uint16_t>(i % 100), {1}}));
-        bytes.insert(bytes.end(), bit.begin(), bit.end());
-    }
-    const auto last = bytesOf(lf::encode(lf::MsgScreenReport{9}));
-    bytes.insert(bytes.end(), last.begin(), last.end());
-    writer->send(bytes);
+    writer->send(bitWrites(kBits, 9));
     other->send(bytesOf(lf::encode(lf::MsgScreenReport{7})));
-    // The test thread's events, the window's messages among them, are not handled meanwhile.
     QStringList lines;
-    const auto logged = [&](const QString &line, std::chrono::milliseconds wait) {
-        for (const auto until = std::chrono::steady_clock::now() + wait; std::chrono::steady_clock::now() < until;) {
-            lines << thread_.server().takeLogLines();
-            if (lines.contains(line))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    };
-    EXPECT_TRUE(logged(QStringLiteral("Page:7"), std::chrono::seconds(10))) << "the other client is heard";
-    EXPECT_FALSE(logged(QStringLiteral("Page:9"), std::chrono::milliseconds(500))) << "the writer waits for the window";
+    EXPECT_TRUE(loggedMeanwhile(thread_.server(), lines, QStringLiteral("Page:7"), std::chrono::seconds(10))) << "the other client is heard";
+    EXPECT_FALSE(loggedMeanwhile(thread_.server(), lines, QStringLiteral("Page:9"), std::chrono::milliseconds(500)))
+        << "the writer waits for the window";
     EXPECT_TRUE(waitFor([&] { return recorder_.count(WM_BITWRITE) == kBits; }, 20000)) << recorder_.count(WM_BITWRITE);
     EXPECT_TRUE(waitForLog(QStringLiteral("Page:9"), 10000) || lines.contains(QStringLiteral("Page:9")));
+}
+
+// Clients that each stay under their own bound are held together: past a thousand messages of
+// all clients waiting for the window, a client with one of its own among them waits too, as
+// clients that connect again and again, each with a bound of its own, would otherwise pile up.
+TEST_F(ServerLoadTest, ClientsWaitTogetherWhileTheWindowHasAThousandOfTheirMessagesToHandle)
+{
+    offerArchive(2048);
+    constexpr int kWriters = 15;
+    constexpr int kBitsEach = LinkServer::kWindowMessagesPerClient - 1;
+    static_assert(kWriters * kBitsEach > LinkServer::kWindowMessagesInAll + 2 * kBitsEach);
+    std::vector<std::unique_ptr<TestClient>> writers;
+    for (int i = 0; i < kWriters; ++i)
+        writers.push_back(registeredClient());
+    ASSERT_TRUE(waitFor([&] { return recorder_.count(WM_NEWCLIENT) == kWriters; }));
+    for (int i = 0; i < kWriters; ++i)
+        writers[static_cast<std::size_t>(i)]->send(bitWrites(kBitsEach, static_cast<uint16_t>(100 + i)));
+    QStringList lines;
+    const auto through = [&] {
+        return std::ranges::count_if(lines, [](const QString &l) { return l.startsWith(QStringLiteral("Page:1")); });
+    };
+    // No more than those whose writes fit under the bound of all go through meanwhile.
+    loggedMeanwhile(thread_.server(), lines, QStringLiteral("no such line"), std::chrono::milliseconds(500));
+    EXPECT_LE(through(), LinkServer::kWindowMessagesInAll / kBitsEach + 1) << "clients through while the window handled nothing";
+    EXPECT_TRUE(waitFor([&] { return recorder_.count(WM_BITWRITE) == kWriters * kBitsEach; }, 20000)) << recorder_.count(WM_BITWRITE);
+    EXPECT_TRUE(waitFor([&] { return through() + log_.filter(QRegularExpression(QStringLiteral("^Page:1\\d\\d$"))).size() == kWriters; }));
 }
 
 } // namespace
