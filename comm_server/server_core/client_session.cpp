@@ -236,6 +236,8 @@ std::shared_future<void> ClientSession::saveRetained()
 
 void ClientSession::handle(const link_frames::MsgChunkRequest &frame)
 {
+    if (download_.active())
+        ++chunkRequests_;
     replyToDownload(download_.chunk(frame.length));
 }
 

@@ -37,6 +37,8 @@ public:
     void setRetainedSaver(RetainedSaver *saver) { saver_ = saver; }
     // While its own download runs, a frame between two chunks would land inside a file.
     bool downloading() const { return download_.active(); }
+    // The chunk requests of its own downloads it has sent so far.
+    qint64 chunkRequests() const { return chunkRequests_; }
     // The messages this client's frames posted to the main window that it has not handled yet.
     int windowMessagesWaiting() const { return windowMessagesWaiting_->load(); }
 
@@ -69,6 +71,7 @@ private:
     ProjectDownload download_;
     RetainedSaver *saver_ = nullptr;
     qint64 unregisteredFrames_ = 0;
+    qint64 chunkRequests_ = 0;
     // Shared with the messages on their way: one may outlive the session.
     std::shared_ptr<std::atomic<int>> windowMessagesWaiting_ = std::make_shared<std::atomic<int>>(0);
 };

@@ -345,12 +345,15 @@ void LinkServer::received(ConnectionId id)
     // sends would only add to what waits for it.
     bool closed = false;
     auto handlingEnds = std::chrono::steady_clock::now() + kHandlingTurn;
+    const qint64 requestsBefore = session.chunkRequests();
+    qint64 bytesHandled = 0;
     Handled handled = Handled::All;
     if (!connection.unhandled.isEmpty()) {
         // Handled where it is held: a flood left over from turn to turn is not copied for each.
         const QByteArray held = connection.unhandled;
         const auto done = handle(connection, std::span<const char>(held).subspan(static_cast<std::size_t>(connection.unhandledAt)), handlingEnds);
         handled = done.outcome;
+        bytesHandled += static_cast<qint64>(done.bytes);
         connection.unhandledAt += static_cast<qsizetype>(done.bytes);
         if (connection.unhandledAt == connection.unhandled.size()) {
             connection.unhandled.clear();
@@ -381,6 +384,7 @@ void LinkServer::received(ConnectionId id)
         const bool registered = context_.clients.contains(id);
         const auto done = handle(connection, std::span<const char>(buffer.data(), got.bytes), handlingEnds);
         handled = done.outcome;
+        bytesHandled += static_cast<qint64>(done.bytes);
         if (handled == Handled::HeldForBacklog || handled == Handled::HeldForTurn || handled == Handled::HeldForWindow)
             connection.unhandled = QByteArray(buffer.data() + done.bytes, static_cast<qsizetype>(got.bytes - done.bytes));
         if (!registered && !context_.clients.contains(id)) {
@@ -417,6 +421,12 @@ void LinkServer::received(ConnectionId id)
     }
     channel.watchReading(connection.unhandled.isEmpty() && mayHear(channel));
     connection.reading = false;
+    // A turn that found nothing yet keeps a fetching client on; one whose frames asked for no
+    // chunk takes it off.
+    if (!session.downloading() || (bytesHandled > 0 && session.chunkRequests() == requestsBefore))
+        noteFetching(id, false);
+    else if (session.chunkRequests() > requestsBefore)
+        noteFetching(id, true);
     if (closed || connection.endedWhileReading)
         ended(id);
     else if (handled == Handled::HeldForTurn)
@@ -426,6 +436,31 @@ void LinkServer::received(ConnectionId id)
     // Broadcasts gathered during the turn go out before the next connection's turn.
     if (broadcastsPending_.load(std::memory_order_relaxed))
         flushBroadcasts();
+    serveFetching(id);
+}
+
+void LinkServer::noteFetching(ConnectionId id, bool fetching)
+{
+    const auto it = std::ranges::find(fetching_, id);
+    if (fetching && it == fetching_.end())
+        fetching_.push_back(id);
+    else if (!fetching && it != fetching_.end())
+        fetching_.erase(it);
+}
+
+// Each fetching client but the one whose turn it was is read now: what it asked for since is
+// answered after this turn, not after everyone's.
+void LinkServer::serveFetching(ConnectionId after)
+{
+    if (servingFetching_ || fetching_.empty())
+        return;
+    servingFetching_ = true;
+    const std::vector<ConnectionId> fetching = fetching_;
+    for (const ConnectionId id : fetching) {
+        if (id != after)
+            received(id);
+    }
+    servingFetching_ = false;
 }
 
 void LinkServer::ended(ConnectionId id)
@@ -439,6 +474,7 @@ void LinkServer::ended(ConnectionId id)
     }
     if (it->second->session->downloading())
         context_.clients.abandonPause(id);
+    noteFetching(id, false);
     connections_.erase(it);
     connectionCount_ = static_cast<int>(connections_.size());
     if (const auto removed = context_.clients.remove(id)) {

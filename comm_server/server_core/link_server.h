@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 namespace merlo {
 
@@ -169,6 +170,8 @@ private:
     };
     HandledBytes handle(Connection &connection, std::span<const char> bytes, std::chrono::steady_clock::time_point until);
     void resumeLater(ConnectionId id);
+    void noteFetching(ConnectionId id, bool fetching);
+    void serveFetching(ConnectionId after);
     bool mayHear(const ClientChannel &channel) const;
     bool windowBehind(const ClientSession &session) const;
     bool mayBroadcastTo(const ClientChannel &channel) const;
@@ -189,6 +192,11 @@ private:
     RetainedSaver saver_;
     DescriptorServer server_;
     std::map<ConnectionId, std::unique_ptr<Connection>> connections_;
+    // Clients fetching their download, asked after every other connection's turn: each batch
+    // of their requests is a round trip, and with many connections a round of everyone's turns
+    // is far longer than one. A client is on it while its turns bring chunk requests.
+    std::vector<ConnectionId> fetching_;
+    bool servingFetching_ = false;
     ConnectionId nextId_ = 1;
     std::atomic<quint16> port_{0};
     std::atomic<int> connectionCount_{0};

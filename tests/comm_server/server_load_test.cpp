@@ -68,15 +68,16 @@ private:
 // broadcast has reached a listening client's socket.
 class SlowSettings : public MeterSettingSink {
 public:
-    static constexpr auto kCost = std::chrono::microseconds(20);
-    SlowSettings(std::size_t expected, std::size_t broadcastAt, std::function<void()> broadcast, int listener)
-        : expected_(expected), broadcastAt_(broadcastAt), broadcast_(std::move(broadcast)), listener_(listener) {}
+    SlowSettings(std::size_t expected, std::size_t broadcastAt, std::function<void()> broadcast, int listener,
+                 std::chrono::microseconds cost = std::chrono::microseconds(20))
+        : expected_(expected), broadcastAt_(broadcastAt), broadcast_(std::move(broadcast)), listener_(listener), cost_(cost) {}
 
     void writeMeterSetting(int, int address, std::span<const uint16_t>, bool) override
     {
-        for (const auto until = std::chrono::steady_clock::now() + kCost; std::chrono::steady_clock::now() < until;) {
+        for (const auto until = std::chrono::steady_clock::now() + cost_; std::chrono::steady_clock::now() < until;) {
         }
         writers.push_back(address);
+        ++handled;
         if (writers.size() == broadcastAt_)
             broadcast_();
         else if (writers.size() > broadcastAt_ && heardAt == 0 && readable())
@@ -88,6 +89,7 @@ public:
 
     // Read only once allHandled() said so.
     std::vector<int> writers;
+    std::atomic<std::size_t> handled{0};   // so far, for any thread
     std::size_t heardAt = 0;   // the write after which the broadcast was there, 0 for never
 
 private:
@@ -100,6 +102,7 @@ private:
     std::size_t broadcastAt_;
     std::function<void()> broadcast_;
     int listener_;
+    std::chrono::microseconds cost_;
     std::promise<void> all_;
 };
 
@@ -118,6 +121,23 @@ protected:
         QMetaObject::invokeMethod(&server, [&] { change(server); }, Qt::BlockingQueuedConnection);
     }
     static long residentKiB() { return testing_support::residentKiB(); }
+    // Registered clients, each with its flood of register writes to an address of its own; the
+    // number of writes in all.
+    std::size_t writeFloods(int count, std::size_t bytesEach, std::vector<std::unique_ptr<TestClient>> &clients,
+                            std::vector<std::vector<uint8_t>> &floods)
+    {
+        std::size_t frames = 0;
+        for (int i = 0; i < count; ++i) {
+            clients.push_back(registeredClient());
+            const auto frame = bytesOf(*lf::encode(lf::MsgRegisterBlock{0, static_cast<uint16_t>(100 + i), {7}}));
+            std::vector<uint8_t> bytes;
+            while (bytes.size() + frame.size() <= bytesEach)
+                bytes.insert(bytes.end(), frame.begin(), frame.end());
+            frames += bytes.size() / frame.size();
+            floods.push_back(std::move(bytes));
+        }
+        return frames;
+    }
 };
 
 // Blocks broadcast from a poller's thread as fast as it can reach every client whole, each
@@ -431,16 +451,7 @@ TEST_F(ServerLoadTest, AClientsTurnEndsInTimeForTheOthersAndTheBroadcasts)
     constexpr std::size_t kFloodBytes = 8 * 1024;
     std::vector<std::unique_ptr<TestClient>> flooders;
     std::vector<std::vector<uint8_t>> floods;
-    std::size_t frames = 0;
-    for (int i = 0; i < kFlooders; ++i) {
-        flooders.push_back(registeredClient());
-        const auto frame = bytesOf(*lf::encode(lf::MsgRegisterBlock{0, static_cast<uint16_t>(100 + i), {7}}));
-        std::vector<uint8_t> bytes;
-        while (bytes.size() + frame.size() <= kFloodBytes)
-            bytes.insert(bytes.end(), frame.begin(), frame.end());
-        frames += bytes.size() / frame.size();
-        floods.push_back(std::move(bytes));
-    }
+    const std::size_t frames = writeFloods(kFlooders, kFloodBytes, flooders, floods);
     context_.words.write(0, 4321, 77);
     constexpr std::size_t kBroadcastAt = 10;
     SlowSettings settings(frames, kBroadcastAt, [this] { broadcaster_.Single_W_Register(0 + 256 * 1, 4321); },
@@ -462,6 +473,40 @@ TEST_F(ServerLoadTest, AClientsTurnEndsInTimeForTheOthersAndTheBroadcasts)
     ASSERT_NE(settings.heardAt, 0U) << "the broadcast reached the listener";
     EXPECT_LT(settings.heardAt - kBroadcastAt, 100U) << "writes handled before the broadcast went out, of " << frames;
     EXPECT_EQ(readBlock(*listener).address, 4321);
+}
+
+// A client fetching its download is read after every other connection's turn: each of its
+// requests, a round trip apart, is answered after one turn of the writing clients and not after
+// a round of all of theirs. Without it, with the server not waiting on the client, every chunk
+// took a round.
+TEST_F(ServerLoadTest, AClientFetchingItsDownloadIsHeardAfterEachTurn)
+{
+    constexpr int kChunks = 20;
+    offerArchive(kChunks * 2048);
+    inServer([](LinkServer &s) { s.setChunkRequestWait(std::chrono::microseconds(0)); });
+    constexpr int kFlooders = 12;
+    std::vector<std::unique_ptr<TestClient>> flooders;
+    std::vector<std::vector<uint8_t>> floods;
+    const std::size_t frames = writeFloods(kFlooders, 8 * 1024, flooders, floods);
+    auto fetcher = connectClient();
+    // A turn then holds a score of writes and lasts about 2 ms; a round, a dozen of them.
+    SlowSettings settings(frames, frames + 1, [] {}, -1, std::chrono::microseconds(100));
+    inServer([&](LinkServer &) { context_.meterSettings = &settings; });
+    {
+        HeldServer held(thread_.server());
+        ASSERT_TRUE(held.held());
+        for (int i = 0; i < kFlooders; ++i)
+            flooders[static_cast<std::size_t>(i)]->send(floods[static_cast<std::size_t>(i)]);
+    }
+    const std::size_t before = settings.handled;
+    const DownloadResult download = downloadProject(*fetcher);
+    const std::size_t during = settings.handled - before;
+    EXPECT_TRUE(download.done) << download.fault.toStdString();
+    // About two dozen round trips, a turn or two of the writers' each: some 1,000 writes. Taking
+    // a round each, they took every write there was, and the floods ran out before the download.
+    EXPECT_LT(during, frames / 2) << "writes handled during the download, of " << frames;
+    ASSERT_TRUE(settings.allHandled());
+    inServer([&](LinkServer &) { context_.meterSettings = &meters_; });
 }
 
 // Before its start code a connection is read no further than it may send: the frames past that
