@@ -422,8 +422,9 @@ void LinkServer::received(ConnectionId id)
     channel.watchReading(connection.unhandled.isEmpty() && mayHear(channel));
     connection.reading = false;
     // A turn that found nothing yet keeps a fetching client on; one whose frames asked for no
-    // chunk takes it off.
-    if (!session.downloading() || (bytesHandled > 0 && session.chunkRequests() == requestsBefore))
+    // chunk takes it off, as does a backlog it leaves unread: it is read again once it has
+    // taken that, and fetches on from there.
+    if (!session.downloading() || !mayHear(channel) || (bytesHandled > 0 && session.chunkRequests() == requestsBefore))
         noteFetching(id, false);
     else if (session.chunkRequests() > requestsBefore)
         noteFetching(id, true);
