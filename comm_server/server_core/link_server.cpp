@@ -35,6 +35,10 @@ struct LinkServer::Connection {
     // to be read, or until its next turn.
     QByteArray unhandled;
     qsizetype unhandledAt = 0;
+    // A turn of its own is on its way, after the others' or after the window has caught up: one
+    // at a time, or each drained backlog meanwhile would add a turn a round for good.
+    bool resumeDue = false;
+    bool windowRetryDue = false;
     // Bytes read while the connection had not registered.
     qint64 unregisteredBytes = 0;
     std::chrono::steady_clock::time_point accepted = std::chrono::steady_clock::now();
@@ -323,11 +327,26 @@ LinkServer::HandledBytes LinkServer::handle(Connection &connection, std::span<co
     return {Handled::All, at};
 }
 
-// A connection whose turn ran out with bytes left is not watched for reading, so that what it
-// sends next waits behind them; the event loop brings it back after the others' turns.
-void LinkServer::resumeLater(ConnectionId id)
+// A connection whose turn ran out with bytes left, or that waits for the window, is not watched
+// for reading, so that what it sends next waits behind them: the event loop brings it back after
+// the others' turns, or a timer once the window may have caught up.
+void LinkServer::resumeLater(Connection &connection, ConnectionId id, Handled why)
 {
-    QMetaObject::invokeMethod(this, [this, id] { received(id); }, Qt::QueuedConnection);
+    bool &due = why == Handled::HeldForWindow ? connection.windowRetryDue : connection.resumeDue;
+    if (due)
+        return;
+    due = true;
+    const auto resume = [this, id, why] {
+        const auto it = connections_.find(id);
+        if (it == connections_.end())
+            return;
+        (why == Handled::HeldForWindow ? it->second->windowRetryDue : it->second->resumeDue) = false;
+        received(id);
+    };
+    if (why == Handled::HeldForWindow)
+        QTimer::singleShot(kWindowWait, this, resume);
+    else
+        QMetaObject::invokeMethod(this, resume, Qt::QueuedConnection);
 }
 
 void LinkServer::received(ConnectionId id)
@@ -430,10 +449,8 @@ void LinkServer::received(ConnectionId id)
         noteFetching(id, true);
     if (closed || connection.endedWhileReading)
         ended(id);
-    else if (handled == Handled::HeldForTurn)
-        resumeLater(id);
-    else if (handled == Handled::HeldForWindow)
-        QTimer::singleShot(kWindowWait, this, [this, id] { received(id); });
+    else if (handled == Handled::HeldForTurn || handled == Handled::HeldForWindow)
+        resumeLater(connection, id, handled);
     // Broadcasts gathered during the turn go out before the next connection's turn.
     if (broadcastsPending_.load(std::memory_order_relaxed))
         flushBroadcasts();

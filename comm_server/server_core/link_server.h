@@ -169,7 +169,7 @@ private:
         std::size_t bytes = 0;
     };
     HandledBytes handle(Connection &connection, std::span<const char> bytes, std::chrono::steady_clock::time_point until);
-    void resumeLater(ConnectionId id);
+    void resumeLater(Connection &connection, ConnectionId id, Handled why);
     void noteFetching(ConnectionId id, bool fetching);
     void serveFetching(ConnectionId after);
     bool mayHear(const ClientChannel &channel) const;
