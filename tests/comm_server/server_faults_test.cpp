@@ -49,7 +49,14 @@ TEST_F(ServerFaultsTest, AClientThatNeverReadsItsDownloadCannotGrowTheServer)
         greedy.waitForBytesWritten(100);
     settle(300);
     const long grown = residentKiB() - before;
-    EXPECT_LT(grown, 64 * 1024) << "KiB grown while 200 MiB of replies were asked for: " << grown;
+#if !defined(__SANITIZE_ADDRESS__)
+    constexpr long kBoundKiB = 64 * 1024;
+#else
+    // The sanitizer keeps freed memory in quarantine a while, so what the replies churned through
+    // counts as grown too: 41-67 MiB in parallel runs on two processors.
+    constexpr long kBoundKiB = 128 * 1024;
+#endif
+    EXPECT_LT(grown, kBoundKiB) << "KiB grown while 200 MiB of replies were asked for: " << grown;
 
     auto other = connectClient();
     QElapsedTimer downloading;
