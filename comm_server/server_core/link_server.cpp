@@ -470,7 +470,8 @@ void LinkServer::noteFetching(ConnectionId id, bool fetching)
 // answered after this turn, not after everyone's.
 void LinkServer::serveFetching(ConnectionId after)
 {
-    if (servingFetching_ || fetching_.empty())
+    // Most turns are the one fetching client's own, or have none to serve.
+    if (servingFetching_ || fetching_.empty() || (fetching_.size() == 1 && fetching_.front() == after))
         return;
     servingFetching_ = true;
     const std::vector<ConnectionId> fetching = fetching_;

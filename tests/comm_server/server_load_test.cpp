@@ -34,11 +34,13 @@ class HeldServer {
 public:
     explicit HeldServer(LinkServer &server)
     {
-        std::promise<void> held;
-        auto isHeld = held.get_future();
+        // Shared with the hold: one that begins after the wait ran out, or after this object went,
+        // still finds its promise.
+        auto holding = std::make_shared<std::promise<void>>();
+        auto isHeld = holding->get_future();
         QMetaObject::invokeMethod(
-            &server, [&held, released = released_] {
-                held.set_value();
+            &server, [holding, released = released_] {
+                holding->set_value();
                 released.wait();
             },
             Qt::QueuedConnection);
