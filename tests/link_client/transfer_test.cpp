@@ -161,7 +161,9 @@ TEST_F(FileReception, AStalledTransferIsClosedAfter60TicksKeepingWhatArrived)
     ASSERT_TRUE(server.send(link_frames::encode(link_frames::MsgFileTransfer{5000, "GUI.7z"})));
     ASSERT_EQ(server.nextChunkRequest(), 2048);
     ASSERT_TRUE(server.send(std::span(bytes).first(2048)));
-    ASSERT_EQ(server.nextChunkRequest(), 2048) << "the watchdog starts again at 60 with this request";
+    // The next requests went out before the chunk came, so only its arrival restarts the
+    // watchdog at 60: the ticks must not begin before the receiver has taken it.
+    ASSERT_TRUE(waitUntil([&] { return client_->state().progressReceived == 2048; }));
     ticks(60);
     EXPECT_TRUE(client_->connected()) << "60 ticks are the grace";
     EXPECT_FALSE(window_.connectButton);
