@@ -6,6 +6,7 @@
 #include "screen_runtime/refresh/refresh_pass.h"
 #include "screen_runtime/screen_window/child_form.h"
 #include "screen_runtime/screen_window/display_host.h"
+#include "screen_runtime/screen_window/picture_cache.h"
 
 #include <QColor>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QFrame;
@@ -111,6 +113,7 @@ public:
     void RenderSlot(int slot);
 
     screen_refresh::ControlTable &Controls() { return controls_; }
+    const PictureCache &ShownPictures() const { return shownPictures_; }
     QWidget *ElementControl(int slot) const;
     TTntImage *ElementImage(int slot) const;
     // The size the elements were fitted into: the screen size, or the pop-up's own.
@@ -180,6 +183,8 @@ private:
     void fitScreen();
     void createElements();
     void dropFailedControl(int slot);
+    // The picture file number as a picture element of that size shows it, kept for the next time.
+    QImage loadShownPicture(int slot, int number, QSize size, bool stretched);
 
     // Creation of one element's control, by kind (display_elements.cpp).
     QWidget *createControl(int slot, int kind);
@@ -233,9 +238,12 @@ private:
     bool missingControlReported_ = false;
     std::bitset<screen_model::kSlotCount> failedAtCreation_;
     std::bitset<screen_model::kSlotCount> qrUnfitReported_;
-    // What a picture element has shown, by slot and picture number, at the element's size: a value
-    // that toggles between two pictures does not decode them from the disk at every change.
-    std::map<std::pair<int, int>, QImage> shownPictures_;
+    // What the picture elements have shown, by picture and size, under a byte budget: a value that
+    // toggles between two pictures does not decode them from the disk at every change, and one
+    // that counts through many large pictures does not keep them all.
+    PictureCache shownPictures_;
+    std::set<int> unloadablePictures_;
+    bool picturesDroppedReported_ = false;
     std::bitset<screen_model::kSlotCount> pictureTooLargeReported_;
 };
 

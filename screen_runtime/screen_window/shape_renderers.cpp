@@ -63,30 +63,54 @@ void TOPDisplay::BmpRefresh()
     // Without a picture list the element keeps its empty image.
     if (const auto index = gauges::PictureIndex(host_.words().read(e.Style[s] >> 4, e.Address[s]), pictures.size())) {
         const int number = pictures[*index];
-        auto shown = shownPictures_.find({slot, number});
-        if (shown == shownPictures_.end()) {
-            QSize tooLarge;
-            QImage loaded = LoadRunFolderPicture(host_.runFolder(), NumberedPictureName(number).toStdString(), &tooLarge);
-            if (tooLarge.isValid() && !pictureTooLargeReported_.test(s)) {
-                pictureTooLargeReported_.set(s);
-                host_.recentEvent(platform::zhEn(interfaceLanguage(host_), "画面 %1: 第 %2 号元素的图片 %3 (%4 x %5) 太大, 不予显示",
-                                                 "Screen %1: the picture %3 (%4 x %5) of element %2 is too large to show")
-                                      .arg(tag_)
-                                      .arg(slot)
-                                      .arg(NumberedPictureName(number))
-                                      .arg(tooLarge.width())
-                                      .arg(tooLarge.height()));
-            }
-            if (loaded.isNull())
-                loaded = host_.placeholderPicture();
-            shown = shownPictures_.emplace(std::pair{slot, number}, shownPicture(image->Picture().size(), loaded, (e.Flags[s] & 2) != 0)).first;
-        }
-        image->Picture() = shown->second;
+        const QSize size = image->Picture().size();
+        const bool stretched = (e.Flags[s] & 2) != 0;
+        const int source = unloadablePictures_.contains(number) ? kPlaceholderSource : number;
+        std::optional<QImage> shown = shownPictures_.find({source, size, stretched});
+        if (!shown)
+            shown = loadShownPicture(slot, number, size, stretched);
+        image->Picture() = *shown;
         image->Transparent = (e.Flags[s] & 1) != 0;
         image->TransparentColor = ColorOfProject(static_cast<uint32_t>(e.BackColor[s]));
         image->update();
     }
     place(*image, gauges::PlacePicture(e, s, host_.words(), host_.bits()));
+}
+
+QImage TOPDisplay::loadShownPicture(int slot, int number, QSize size, bool stretched)
+{
+    QSize tooLarge;
+    QImage loaded = LoadRunFolderPicture(host_.runFolder(), NumberedPictureName(number).toStdString(), &tooLarge);
+    const auto s = static_cast<size_t>(slot);
+    if (tooLarge.isValid() && !pictureTooLargeReported_.test(s)) {
+        pictureTooLargeReported_.set(s);
+        host_.recentEvent(platform::zhEn(interfaceLanguage(host_), "画面 %1: 第 %2 号元素的图片 %3 (%4 x %5) 太大, 不予显示",
+                                         "Screen %1: the picture %3 (%4 x %5) of element %2 is too large to show")
+                              .arg(tag_)
+                              .arg(slot)
+                              .arg(NumberedPictureName(number))
+                              .arg(tooLarge.width())
+                              .arg(tooLarge.height()));
+    }
+    ShownPictureKey key{number, size, stretched};
+    if (loaded.isNull()) {
+        // Every picture that cannot be loaded shows the same placeholder: one entry for all.
+        unloadablePictures_.insert(number);
+        key.source = kPlaceholderSource;
+        if (auto placeholder = shownPictures_.find(key))
+            return *placeholder;
+        loaded = host_.placeholderPicture();
+    }
+    QImage shown = shownPicture(size, loaded, stretched);
+    if (shownPictures_.keep(key, shown) != PictureCache::Kept::Kept && !picturesDroppedReported_) {
+        picturesDroppedReported_ = true;
+        host_.recentEvent(platform::zhEn(interfaceLanguage(host_),
+                                         "画面 %1: 图片元素的图片太多, 不能全部保留, 换图时重新读取",
+                                         "Screen %1: its picture elements show more pictures than can be kept; "
+                                         "they are read again when they change")
+                              .arg(tag_));
+    }
+    return shown;
 }
 
 void TOPDisplay::FlowBlockRefresh()
