@@ -235,6 +235,8 @@ private:
     std::array<int8_t, screen_model::kSlotCount> gifOfSlot_{};
     QString HoverImageName_;
     int16_t HoverSlot_ = -1;
+    // The slot whose last press was refused because the link is down; -1 when none.
+    int refusedPress_ = -1;
     bool missingControlReported_ = false;
     std::bitset<screen_model::kSlotCount> failedAtCreation_;
     std::bitset<screen_model::kSlotCount> qrUnfitReported_;

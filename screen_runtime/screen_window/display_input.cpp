@@ -23,6 +23,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvex {
 
@@ -59,6 +60,13 @@ bool pressKind(int kind)
     default:
         return false;
     }
+}
+
+// A function key changes the screen and the date and time entry sets the PC's clock: every other
+// pressed kind writes registers.
+bool writesRegisters(int kind)
+{
+    return kind != ekFunKey && kind != ekDate && kind != ekTime;
 }
 
 oi::Images imagesOf(DisplayHost &host)
@@ -172,8 +180,10 @@ void TOPDisplay::pressElement(int slot, int kind, QPoint at)
 {
     ElementTable &e = host_.model().ElementTable;
     const auto s = static_cast<size_t>(slot);
-    // A function key changes the screen here and writes nothing; every other pressed kind writes.
-    if (kind != ekFunKey && host_.linkDownForEntries()) {
+    refusedPress_ = -1;
+    if (writesRegisters(kind) && host_.linkDownForEntries()) {
+        // Its release, a momentary one's 0 included, has nothing to finish.
+        refusedPress_ = slot;
         TellEntryNeedsTheLink(this, host_.chineseUI());
         return;
     }
@@ -292,6 +302,8 @@ void TOPDisplay::chooseFromDropDown(int slot)
 
 void TOPDisplay::releaseElement(int slot, int kind, QPoint at)
 {
+    if (std::exchange(refusedPress_, -1) == slot)
+        return;
     ElementTable &e = host_.model().ElementTable;
     const auto s = static_cast<size_t>(slot);
     const oi::Images images = imagesOf(host_);

@@ -396,6 +396,76 @@ TEST_F(DisplayInputTest, WhileTheLinkIsDownEveryEntryIsRefusedWithItsReason)
     }
 }
 
+// The date and time entry sets the PC's clock and writes no register: the link has no part in it.
+TEST_F(DisplayInputTest, WhileTheLinkIsDownTheDateAndTimeEntriesStillOpen)
+{
+    for (const uint8_t kind : {ekDate, ekTime}) {
+        SCOPED_TRACE(int(kind));
+        QFile::remove(dir_.path() + "/messages.log");
+        host.connected_ = false;
+        host.entriesRefused_ = true;
+        decodeOne(kind, [](ElementTable &e) { e.Opt1[0] = 1; });
+        panel(InputPanel::ClockInput).opened = 0;
+        click();
+        EXPECT_EQ(panel(InputPanel::ClockInput).opened, 1);
+        EXPECT_FALSE(messages().contains("link to the server is down")) << messages().toStdString();
+        EXPECT_TRUE(host.sent_.empty());
+    }
+}
+
+struct MomentaryCase {
+    const char *name;
+    uint8_t kind;
+    std::function<void(ElementTable &)> fields;
+    std::function<int(FakeHost &)> target;
+    std::function<void(FakeHost &)> setTarget;   // the PLC holds 1 there
+};
+
+// A momentary press refused while the link is down wrote 0 on its release all the same: over a
+// 1 the PLC had set, and sent when the link was back before the button was let go.
+TEST_F(DisplayInputTest, AMomentaryPressRefusedWhileTheLinkIsDownLeavesItsReleaseNothingToDo)
+{
+    const MomentaryCase cases[] = {
+        {"momentary bit button on a bit of area 0", ekBitManipulation,
+         [](ElementTable &e) {
+             e.Param5[0] = 1;
+             e.Flags[0] = 33;
+             e.Style[0] = 0x2000;
+         },
+         [](FakeHost &h) { return int(h.bits().read(0, 33)); }, [](FakeHost &h) { h.bits().write(0, 33, 1); }},
+        {"momentary state text", ekDText,
+         [](ElementTable &e) {
+             stateText(e);
+             e.Opt2[0] = 1;
+         },
+         [](FakeHost &h) { return int(h.words().read(2, 40)); }, [](FakeHost &h) { h.words().write(2, 40, 1); }},
+    };
+    for (const MomentaryCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.sent_.clear();
+        host.connected_ = false;
+        host.entriesRefused_ = true;
+        decodeOne(c.kind, c.fields);
+        c.setTarget(host);
+
+        click();
+        EXPECT_EQ(c.target(host), 1) << "released with the link still down";
+
+        QTest::mousePress(image(), Qt::LeftButton, {}, QPoint(5, 5));
+        host.connected_ = true;
+        host.entriesRefused_ = false;
+        QTest::mouseRelease(image(), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(c.target(host), 1) << "released after the link came back";
+        EXPECT_TRUE(host.sent_.empty());
+
+        // A press that was taken still ends with its release.
+        QTest::mousePress(image(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(image(), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(c.target(host), 0);
+        EXPECT_EQ(host.sent_.size(), 2u);
+    }
+}
+
 TEST_F(DisplayInputTest, MomentaryBitButtonSetsOnPressAndClearsOnRelease)
 {
     decodeOne(ekBitManipulation, [](ElementTable &e) {
