@@ -63,33 +63,46 @@ std::optional<ElementEntry> EntryOf(const screen_model::ElementTable &table, int
     }
 }
 
-bool StoreEntry(registers::WordImage &words, const screen_model::ElementTable &table, int slot, const QString &entry)
+std::optional<EntryField> FieldOf(const screen_model::ElementTable &table, int slot)
 {
     if (!inTable(slot))
+        return std::nullopt;
+    const auto s = static_cast<size_t>(slot);
+    const int first = table.Address[s];
+    const uint8_t format = table.AreaFormat[s];
+    switch (table.Kind[s]) {
+    case ekMonogram:
+        return EntryField{EntryArea(table, slot), first, first + (format == 1 ? 1 : 0)};
+    case ekChText:
+        return EntryField{EntryArea(table, slot), first, first + static_cast<int>(wordsOfString(format)) - 1};
+    default:
+        return std::nullopt;
+    }
+}
+
+bool FieldInside(const registers::WordImage &words, const EntryField &field)
+{
+    return field.area >= 0 && field.area < registers::kAreaCount && field.first >= 0 && field.last < words.perArea();
+}
+
+bool StoreEntry(registers::WordImage &words, const screen_model::ElementTable &table, int slot, const QString &entry)
+{
+    const auto field = FieldOf(table, slot);
+    if (!field || !FieldInside(words, *field))
         return false;
     const auto s = static_cast<size_t>(slot);
-    const int area = EntryArea(table, slot);
-    const int address = table.Address[s];
-    const uint8_t format = table.AreaFormat[s];
     const std::string bytes = platform::toCodePage(entry);
-    switch (table.Kind[s]) {
-    case ekMonogram: {
+    std::vector<uint16_t> values(static_cast<size_t>(field->last - field->first + 1));
+    if (table.Kind[s] == ekMonogram) {
         const uint32_t mask = shell::LettersToMask(bytes);
-        std::vector<uint16_t> values{static_cast<uint16_t>(mask & 0xFFFF)};
-        if (format == 1)
-            values.push_back(static_cast<uint16_t>(mask >> 16));
-        writeWords(words, area, address, values);
-        return true;
+        values[0] = static_cast<uint16_t>(mask & 0xFFFF);
+        if (values.size() > 1)
+            values[1] = static_cast<uint16_t>(mask >> 16);
+    } else {
+        shell::StringToWords(values, bytes, 0, table.AreaFormat[s]);
     }
-    case ekChText: {
-        std::vector<uint16_t> values(wordsOfString(format));
-        shell::StringToWords(values, bytes, 0, format);
-        writeWords(words, area, address, values);
-        return true;
-    }
-    default:
-        return false;
-    }
+    writeWords(words, field->area, field->first, values);
+    return true;
 }
 
 } // namespace text_keyboard

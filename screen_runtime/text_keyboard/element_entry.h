@@ -28,8 +28,19 @@ struct ElementEntry {
 std::optional<ElementEntry> EntryOf(const screen_model::ElementTable &table, int slot,
                                     const registers::WordImage &words);
 
-// Stores the confirmed entry; registers past the end of the area are left alone. False when the
-// slot holds no such element.
+// The registers an element's entry is stored in: first .. last of the area.
+struct EntryField {
+    int area = 0;
+    int first = 0;
+    int last = 0;
+};
+// None for a slot that holds no such element.
+std::optional<EntryField> FieldOf(const screen_model::ElementTable &table, int slot);
+// True when the field lies within its area, so that the entry can be stored and sent whole.
+bool FieldInside(const registers::WordImage &words, const EntryField &field);
+
+// Stores the confirmed entry. False, with nothing written, when the slot holds no such element or
+// its field runs past the end of its area: the text would be cut, and no frame could carry it.
 bool StoreEntry(registers::WordImage &words, const screen_model::ElementTable &table, int slot, const QString &entry);
 
 // The area of a string or letter-mask element: Flags >> 2.

@@ -376,10 +376,28 @@ void TTextKeyFrm::OkClick()
             TellEntryNeedsTheLink(this, site_.chineseUI());
             return;
         }
-        text_keyboard::StoreEntry(site_.words(), site_.model().ElementTable, slot_, keyboard_.entry());
+        // Closing would tell the operator the text went in; it stays open with the reason.
+        if (!text_keyboard::StoreEntry(site_.words(), site_.model().ElementTable, slot_, keyboard_.entry())) {
+            tellFieldPastItsArea();
+            return;
+        }
         say(QStringLiteral("您输入了:") + keyboard_.entry());
     }
     accept();
+}
+
+void TTextKeyFrm::tellFieldPastItsArea()
+{
+    const auto field = text_keyboard::FieldOf(site_.model().ElementTable, slot_);
+    const int first = field ? field->first : 0;
+    const int last = field ? field->last : 0;
+    platform::showMessage(this, QStringLiteral("Orvex"),
+                          site_.chineseUI()
+                              ? QStringLiteral("文本无法保存: 寄存器 %1 ~ %2 超出其区域！").arg(first).arg(last)
+                              : QStringLiteral("The text cannot be stored: registers %1 to %2 run past the end of their area!")
+                                    .arg(first)
+                                    .arg(last),
+                          platform::MsgIcon::Warning);
 }
 
 bool TTextKeyFrm::funOpenIME(const QString &name)

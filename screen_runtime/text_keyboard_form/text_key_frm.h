@@ -112,6 +112,7 @@ private:
     void ClearClick();
     void NextClick();
     void OkClick();
+    void tellFieldPastItsArea();
     void Edit1Change(const QString &text);
     // Runs one key step on the entry as the operator left it, then shows and speaks the outcome.
     template <class Step>

@@ -71,8 +71,6 @@ TEST(TextKeyboardOnElements, KeySequencesLeaveTheseWords)
          "next next next t:zhong c1 t:zhong c2 next t:1", {word(zhong), 0x0031}},
         {"a stored double-byte text is never cut inside a character", ekChText, 3, 10,
          {word(zhong), word(zhong)}, "", "", {word(zhong), 0}},
-        {"a string at the end of the area writes only inside it", ekChText, 6, 65100, {}, "", "t:abcdef",
-         {0x6261}},
         {"letters A, C and d set mask bits 0, 2 and 3", ekMonogram, 0, 20, {}, "", "=ACd", {0x000D, 0}},
         {"a one-word mask leaves the next register alone", ekMonogram, 0, 20, {0, 0x5555}, "", "=Z",
          {0x0000, 0x5555}},
@@ -143,7 +141,49 @@ TEST(TextKeyboardOnElements, AnAreaPastTheImageWritesNothing)
     const auto entry = text_keyboard::EntryOf(*table, kSlot, *words);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->text, QString());
-    EXPECT_TRUE(text_keyboard::StoreEntry(*words, *table, kSlot, QStringLiteral("ab")));
+    EXPECT_FALSE(text_keyboard::StoreEntry(*words, *table, kSlot, QStringLiteral("ab")))
+        << "nothing is stored, and the caller is told so";
+}
+
+struct FieldEndCase {
+    const char *name;
+    uint8_t kind;
+    uint8_t format;
+    uint16_t address;
+    bool stored;
+};
+
+// Forty letters at D65090 kept 22 and the keyboard closed as if it had stored them: a field that
+// runs past the end of its area (address 65100) is refused whole, its registers left as they were.
+TEST(TextKeyboardOnElements, AFieldPastTheEndOfItsAreaIsRefusedWhole)
+{
+    const FieldEndCase cases[] = {
+        {"string of 40 at 65090 needs 20 words to 65109", ekChText, 40, 65090, false},
+        {"string of 22 at 65090 ends at 65100", ekChText, 22, 65090, true},
+        {"string of 23 at 65090 needs 65101", ekChText, 23, 65090, false},
+        {"string of 6 at the last register, once cut to its first word", ekChText, 6, 65100, false},
+        {"32-letter mask at 65100 needs 65101", ekMonogram, 1, 65100, false},
+        {"16-letter mask at 65100", ekMonogram, 0, 65100, true},
+    };
+    for (const FieldEndCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto words = std::make_unique<registers::WordImage>();
+        auto table = std::make_unique<ElementTable>();
+        table->Kind[kSlot] = c.kind;
+        table->AreaFormat[kSlot] = c.format;
+        table->Address[kSlot] = c.address;
+        table->Flags[kSlot] = kArea << 2;
+        for (int w = 65080; w <= 65100; ++w)
+            words->write(kArea, w, 0x5A5A);
+        const QString letters(c.kind == ekMonogram ? 3 : c.format, QLatin1Char('A'));
+        EXPECT_EQ(text_keyboard::StoreEntry(*words, *table, kSlot, letters), c.stored);
+        const auto field = text_keyboard::FieldOf(*table, kSlot);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->first, c.address);
+        EXPECT_EQ(text_keyboard::FieldInside(*words, *field), c.stored);
+        const uint16_t first = words->read(kArea, c.address);
+        EXPECT_EQ(first == 0x5A5A, !c.stored) << "refused leaves the registers, stored writes them";
+    }
 }
 
 struct PinyinCase {

@@ -103,6 +103,31 @@ TEST_F(TextKeyFormTest, WhileTheLinkIsDownOkStoresNothingAndKeepsTheText)
     EXPECT_EQ(site.words_->read(3, 30), 0x6968);
 }
 
+// Forty letters at D65090 kept 22 and the keyboard closed as if it had stored them all: it stays
+// open with the reason, as the numeric keypad does, and the registers keep what they had.
+TEST_F(TextKeyFormTest, ATextWhoseFieldRunsPastItsAreaKeepsTheKeyboardOpenWithTheReason)
+{
+    ElementTable &e = site.model_->ElementTable;
+    e.AreaFormat[kSlot] = 40;
+    e.Address[kSlot] = 65090;
+    site.words_->write(3, 65090, 0x6B6F);
+    form->setProperty("Tag", kSlot);
+    form->show();
+    const QString forty(40, QLatin1Char('q'));
+    QTest::keyClicks(form->Edit1, forty);
+    ASSERT_EQ(form->Edit1->text(), forty);
+    click(form->BitBtnOK);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->Edit1->text(), forty) << "the text stays for the operator to shorten or cancel";
+    EXPECT_EQ(site.words_->read(3, 65090), 0x6B6F);
+    EXPECT_EQ(site.words_->read(3, 65100), 0);
+    EXPECT_TRUE(log().contains("text=文本无法保存: 寄存器 65090 ~ 65109 超出其区域！")) << log().toStdString();
+    EXPECT_FALSE(site.spoken.contains(QStringLiteral("您输入了:") + forty));
+    click(form->BitBtnNO);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(site.words_->read(3, 65090), 0x6B6F);
+}
+
 TEST_F(TextKeyFormTest, ElementEntryFromShowToTheWordsWritten)
 {
     form->setProperty("Tag", kSlot);   // as the screen window sets it
