@@ -232,8 +232,13 @@ void TTextKeyFrm::FormShow()
     screen_model::ScreenModel &model = site_.model();
     const auto element = tag_ < 0 ? std::nullopt : text_keyboard::EntryOf(model.ElementTable, tag_, site_.words());
     slot_ = element ? tag_ : -1;
+    refusedForLink_ = false;
+    showsKept_ = element && keptFor(slot_);
     if (element) {
-        keyboard_.startElement(element->text, element->maxLength, element->page);
+        keyboard_.startElement(showsKept_ ? kept_->text : element->text, element->maxLength, element->page);
+        // The operator goes on with the kept text rather than replace it at the first key.
+        if (showsKept_)
+            keyboard_.touchEntry();
         enableKeys(element->lettersOnly);
     } else {
         // A dialog's text may hold any character, whatever element was entered before.
@@ -245,9 +250,36 @@ void TTextKeyFrm::FormShow()
     Edit1->setFocus();
     // The first key typed on the PC keyboard replaces an element's text, as the first key
     // pressed on the form does.
-    if (element)
+    if (element && !showsKept_)
         Edit1->selectAll();
     placeOffField();
+}
+
+bool TTextKeyFrm::keptFor(int slot) const
+{
+    if (!kept_ || kept_->slot != slot)
+        return false;
+    const screen_model::ElementTable &table = site_.model().ElementTable;
+    const auto field = text_keyboard::FieldOf(table, slot);
+    return field && table.Kind[static_cast<size_t>(slot)] == kept_->kind && field->area == kept_->field.area
+           && field->first == kept_->field.first && field->last == kept_->field.last;
+}
+
+void TTextKeyFrm::keepOrDropText(int result)
+{
+    const bool inPlay = refusedForLink_ || showsKept_;
+    if (result == Accepted || !inPlay) {
+        if (result == Accepted && showsKept_)
+            kept_.reset();
+        return;
+    }
+    const auto field = text_keyboard::FieldOf(site_.model().ElementTable, slot_);
+    const QString text = Edit1->text();
+    if (!field || text.isEmpty()) {
+        kept_.reset();
+        return;
+    }
+    kept_ = KeptText{slot_, site_.model().ElementTable.Kind[static_cast<size_t>(slot_)], *field, text};
 }
 
 void TTextKeyFrm::enableKeys(bool lettersOnly)
@@ -373,6 +405,7 @@ void TTextKeyFrm::OkClick()
         hint_ = keyboard_.entry();
     } else {
         if (site_.linkDownForEntries()) {
+            refusedForLink_ = true;
             TellEntryNeedsTheLink(this, site_.chineseUI());
             return;
         }
@@ -431,6 +464,7 @@ void TTextKeyFrm::pcdCloseIME()
 void TTextKeyFrm::done(int result)
 {
     if (elementEntry()) {
+        keepOrDropText(result);
         site_.model().CurrentSlot = slot_;
         runtimeGlobals().CurrentImageName = QStringLiteral("NImage%1").arg(slot_);
     }

@@ -2,6 +2,7 @@
 // What the keys do is text_keyboard's; the form shows its state, speaks and writes on OK.
 #pragma once
 
+#include "screen_runtime/text_keyboard/element_entry.h"
 #include "screen_runtime/text_keyboard/keyboard_state.h"
 
 #include <QDialog>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,8 +123,23 @@ private:
     void enableKeys(bool lettersOnly);
     bool elementEntry() const { return slot_ >= 0; }
 
+    // A text whose OK was refused while the link was down: the keyboard is modal and Connect cannot
+    // be reached while it is open, so the text comes back at the next opening of its element,
+    // until it is stored or emptied.
+    struct KeptText {
+        int slot = -1;
+        int kind = 0;
+        text_keyboard::EntryField field;
+        QString text;
+    };
+    bool keptFor(int slot) const;
+    void keepOrDropText(int result);
+
     TextKeySite &site_;
     text_keyboard::Keyboard keyboard_;
+    std::optional<KeptText> kept_;
+    bool refusedForLink_ = false;   // in this showing
+    bool showsKept_ = false;        // this showing began with the kept text
     int tag_ = -1;
     int slot_ = -1;   // the element of this showing; -1 for free text
     QString hint_;

@@ -128,6 +128,61 @@ TEST_F(TextKeyFormTest, ATextWhoseFieldRunsPastItsAreaKeepsTheKeyboardOpenWithTh
     EXPECT_EQ(site.words_->read(3, 65090), 0x6B6F);
 }
 
+// The keyboard is modal: with the link down the operator had to cancel it to reach Connect, and
+// the text it had kept was gone. It comes back at the next opening of its element, to be stored
+// once the link is back; another element's opening neither shows nor drops it.
+TEST_F(TextKeyFormTest, ATextRefusedWhileTheLinkIsDownComesBackAtTheNextOpening)
+{
+    ElementTable &e = site.model_->ElementTable;
+    constexpr int kOther = 6;
+    e.Kind[kOther] = ekChText;
+    e.AreaFormat[kOther] = 6;
+    e.Address[kOther] = 60;
+    e.Flags[kOther] = 3 << 2;
+    site.words_->write(3, 60, 0x7A7A);   // "zz"
+    const auto open = [&](int slot) {
+        form->setProperty("Tag", slot);
+        form->show();
+    };
+
+    site.linkDown = true;
+    open(kSlot);
+    click(key(20));   // "h"
+    click(key(21));   // "i"
+    click(form->BitBtnOK);
+    ASSERT_TRUE(form->isVisible());
+    click(form->BitBtnNO);   // to press Connect
+    ASSERT_FALSE(form->isVisible());
+    site.linkDown = false;
+
+    open(kOther);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("zz")) << "another element shows its own text";
+    click(form->BitBtnNO);
+
+    open(kSlot);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("hi"));
+    click(key(15));   // "c": added to the kept text, not replacing it
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("hic"));
+    click(form->BitBtnOK);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(site.words_->read(3, 30), 0x6968);
+    EXPECT_EQ(site.words_->read(3, 31), 0x0063);
+
+    site.words_->write(3, 30, 0x6B6F);   // the PLC's "ok" again
+    site.words_->write(3, 31, 0);
+    open(kSlot);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("ok")) << "a stored text is not kept";
+    click(form->BitBtnNO);
+
+    // A cancel without a refusal keeps nothing either.
+    open(kSlot);
+    click(key(20));
+    click(form->BitBtnNO);
+    open(kSlot);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("ok"));
+    click(form->BitBtnNO);
+}
+
 TEST_F(TextKeyFormTest, ElementEntryFromShowToTheWordsWritten)
 {
     form->setProperty("Tag", kSlot);   // as the screen window sets it
