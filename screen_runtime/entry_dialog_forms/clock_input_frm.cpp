@@ -5,7 +5,9 @@
 #include "platform/message_box.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
 
+#include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -113,21 +115,54 @@ void TClockInputFrm::OkClick()
     }
     const std::array<int, 3> fields{Spins[0]->value(), Spins[1]->value(), Spins[2]->value()};
     // The system may take its time (polkit can ask for a password): the screens run on meanwhile,
-    // and OK waits for the answer rather than being pressed again.
-    BitBtnOK->setEnabled(false);
+    // and OK waits for the answer rather than being pressed again. Cancel waits with it: closed
+    // meanwhile, the entry would say nothing of a clock the system sets all the same.
+    waitForAnswer(true);
     const int asked = ++request_;
-    site_.setLocalTime(clock_entry::ConfirmedTime(*kind_, readOnShow_, fields), this,
-                       [this, asked](std::expected<void, platform::ClockFailure> set) { clockAnswered(asked, set); });
+    const platform::LocalDateTime time = clock_entry::ConfirmedTime(*kind_, readOnShow_, fields);
+    site_.setLocalTime(time, this, [this, asked, time](std::expected<void, platform::ClockFailure> set) {
+        clockAnswered(asked, time, set);
+    });
 }
 
-void TClockInputFrm::clockAnswered(int asked, const std::expected<void, platform::ClockFailure> &set)
+void TClockInputFrm::waitForAnswer(bool waiting)
+{
+    waiting_ = waiting;
+    BitBtnOK->setEnabled(!waiting);
+    BitBtnNO->setEnabled(!waiting);
+}
+
+void TClockInputFrm::keyPressEvent(QKeyEvent *event)
+{
+    if (waiting_ && event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TClockInputFrm::closeEvent(QCloseEvent *event)
+{
+    if (waiting_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TClockInputFrm::clockAnswered(int asked, const platform::LocalDateTime &time,
+                                   const std::expected<void, platform::ClockFailure> &set)
 {
     if (!set)
         site_.recentEvent(clock_entry::ClockFailureText(set.error(), site_.chineseUI()));
-    // An answer to an entry the operator has since cancelled or replaced changes nothing here.
-    if (asked != request_ || !isVisible())
+    // Only the program closes the entry while an answer is due (a screen change, its own end):
+    // a clock set after that is told, never set without a word.
+    if (asked != request_ || !isVisible()) {
+        if (set)
+            site_.recentEvent(clock_entry::SetAfterCloseText(time, site_.chineseUI()));
         return;
-    BitBtnOK->setEnabled(true);
+    }
+    waitForAnswer(false);
     if (!set) {
         // The operator reads why and may correct the entry or cancel; closing would say the
         // clock was set.
@@ -141,7 +176,7 @@ void TClockInputFrm::clockAnswered(int asked, const std::expected<void, platform
 void TClockInputFrm::done(int result)
 {
     ++request_;
-    BitBtnOK->setEnabled(true);
+    waitForAnswer(false);
     site_.model().CurrentSlot = slot_;
     runtimeGlobals().CurrentImageName = QStringLiteral("NImage%1").arg(slot_);
     QDialog::done(result);

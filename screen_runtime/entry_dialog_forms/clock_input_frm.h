@@ -30,6 +30,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+    // While the system has not answered, the operator's Escape and window close wait with OK.
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -37,12 +40,15 @@ private:
     void FormShow();
     void SpinEdit1Click(QSpinBox *spin);
     void OkClick();
-    void clockAnswered(int asked, const std::expected<void, platform::ClockFailure> &set);
+    void clockAnswered(int asked, const platform::LocalDateTime &time,
+                       const std::expected<void, platform::ClockFailure> &set);
+    void waitForAnswer(bool waiting);
 
     EntryDialogSite &site_;
     int slot_ = 0;
     std::optional<clock_entry::ClockKind> kind_;
     platform::LocalDateTime readOnShow_;
+    bool waiting_ = false;   // OK asked the system and its answer has not come
     int request_ = 0;   // the clock change OK asked for last; a close moves past it
 };
 

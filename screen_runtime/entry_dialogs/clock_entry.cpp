@@ -2,6 +2,8 @@
 
 #include "screen_model/element_kinds.h"
 
+#include <algorithm>
+
 namespace clock_entry {
 
 std::optional<ClockKind> ClockKindOf(uint8_t kind)
@@ -22,7 +24,7 @@ std::array<Field, 3> FieldsFor(ClockKind kind, const platform::LocalDateTime &no
         return chineseUI ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
     };
     if (kind == ClockKind::Date)
-        return {Field{label("年", "Year"), 1901, 2099, now.year}, Field{label("月", "Mon."), 1, 12, now.month},
+        return {Field{label("年", "Year"), std::min(1901, now.year), std::max(2099, now.year), now.year}, Field{label("月", "Mon."), 1, 12, now.month},
                 Field{label("日", "Day "), 1, 31, now.day}};
     return {Field{label("时", "Hour"), 0, 23, now.hour}, Field{label("分", "Min."), 0, 59, now.minute},
             Field{label("秒", "Sec."), 0, 59, now.second}};
@@ -59,6 +61,20 @@ QString ClockFailureText(const platform::ClockFailure &failure, bool chineseUI)
     }
     return (chineseUI ? QStringLiteral("设置时间失败: 系统拒绝 ") : QStringLiteral("The time was not set: the system refused "))
            + failure.detail;
+}
+
+QString SetAfterCloseText(const platform::LocalDateTime &time, bool chineseUI)
+{
+    const QString when = QStringLiteral("%1/%2/%3 %4:%5:%6")
+                             .arg(time.year)
+                             .arg(time.month, 2, 10, QLatin1Char('0'))
+                             .arg(time.day, 2, 10, QLatin1Char('0'))
+                             .arg(time.hour, 2, 10, QLatin1Char('0'))
+                             .arg(time.minute, 2, 10, QLatin1Char('0'))
+                             .arg(time.second, 2, 10, QLatin1Char('0'));
+    return (chineseUI ? QStringLiteral("时间输入已关闭, 但系统随后设置了时间: ")
+                      : QStringLiteral("The date and time entry was closed, but the system set the clock afterwards: "))
+           + when;
 }
 
 } // namespace clock_entry

@@ -24,6 +24,8 @@ struct Field {
     int value = 0;
 };
 
+// The year field runs from 1901 to 2099, and takes in the year read when a clock stands outside
+// those: OK without a change must not set a year the operator never entered.
 std::array<Field, 3> FieldsFor(ClockKind kind, const platform::LocalDateTime &now, bool chineseUI);
 
 // A date entry keeps the time of day read on show, a time entry the date read on show, so a
@@ -33,5 +35,7 @@ platform::LocalDateTime ConfirmedTime(ClockKind kind, const platform::LocalDateT
 
 // What the operator and the recent events read when the clock was not set.
 QString ClockFailureText(const platform::ClockFailure &failure, bool chineseUI);
+// The recent event of a clock the system set after the entry had been closed without waiting.
+QString SetAfterCloseText(const platform::LocalDateTime &time, bool chineseUI);
 
 } // namespace clock_entry

@@ -170,6 +170,55 @@ TEST(ClockInputForm, TheScreensRunOnWhileTheSystemTakesItsTimeToAnswer)
     }
 }
 
+// While polkit held timedated's answer back, 取消 closed the entry and the clock was set a few
+// seconds later without a word. Cancel and Escape now wait with OK; an entry the program closes
+// meanwhile (a screen change, its own end) leaves a recent event when the clock is set after all.
+// And an entry opened on a clock in 2100 showed 2099 and set it: the year read stays.
+TEST(ClockInputForm, CancelWaitsForALateAnswerAndAYearOutsideTheFieldIsKept)
+{
+    if (const auto missing = dbus_peers::missingBusTools())
+        GTEST_SKIP() << missing->toStdString();
+    dbus_peers::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    dbus_peers::FakeService timedated;
+    ASSERT_TRUE(timedated.start(bus, QStringLiteral(ZEMLOR_SOURCE_DIR "/tests/entry_dialogs/peers/fake_timedated.py"),
+                                {QStringLiteral("slow")}))
+        << timedated.errors().toStdString();
+    TestSite site;
+    site.busAddress = bus.address();
+    site.model_->ElementTable.Kind[9] = ekDate;
+    site.model_->CurrentSlot = 9;
+    site.clock = {2100, 3, 4, 5, 6, 7, 0};
+    orvex::TClockInputFrm form(site, nullptr);
+    form.show();
+    EXPECT_EQ(form.Spins[0]->value(), 2100);
+
+    QTest::mouseClick(form.BitBtnOK, Qt::LeftButton);
+    ASSERT_TRUE(timedated.nextCall(10000)) << "timedated was asked";
+    QTest::mouseClick(form.BitBtnNO, Qt::LeftButton);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    form.close();
+    EXPECT_TRUE(form.isVisible()) << "the operator's cancel waits for the answer";
+    EXPECT_FALSE(form.BitBtnNO->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 20000)) << "the late yes closes it";
+    ASSERT_EQ(site.set.size(), 1u);
+    EXPECT_EQ(site.set[0].year, 2100) << "OK without a change keeps the year read";
+    EXPECT_TRUE(site.events.isEmpty()) << site.events.join('\n').toStdString();
+    EXPECT_TRUE(form.BitBtnNO->isEnabled());
+
+    site.clock = {1899, 12, 31, 23, 0, 0, 0};
+    form.show();
+    EXPECT_EQ(form.Spins[0]->value(), 1899);
+    QTest::mouseClick(form.BitBtnOK, Qt::LeftButton);
+    ASSERT_TRUE(timedated.nextCall(10000));
+    form.reject();   // as the program's own end dismisses its dialogs
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !site.events.isEmpty(); }, 20000));
+    EXPECT_EQ(site.events, QStringList{QStringLiteral("时间输入已关闭, 但系统随后设置了时间: 1899/12/31 23:00:00")});
+    ASSERT_EQ(site.set.size(), 2u);
+    EXPECT_EQ(site.set[1].year, 1899);
+}
+
 TEST(ClockInputForm, AClickIntoAFieldOpensTheKeyboardOnlyWithSoftKey)
 {
     TestSite site;

@@ -70,6 +70,30 @@ TEST(ClockEntry, FieldsByKindAndLanguage)
     EXPECT_EQ(std::tuple(time[2].min, time[2].max, time[2].value), std::tuple(0, 59, 45));
 }
 
+// A date entry opened on a clock in 2100 showed 2099, the nearest its field allowed, and OK without
+// a change set the clock to 2099: the field takes the year read into its range.
+TEST(ClockEntry, TheYearFieldTakesInAYearReadOutsideItsRange)
+{
+    struct Case {
+        const char *name;
+        int year;
+        int min;
+        int max;
+    } const cases[] = {
+        {"a year within 1901..2099", 2026, 1901, 2099},
+        {"2100, one past the end", 2100, 1901, 2100},
+        {"1899, before the start", 1899, 1899, 2099},
+        {"the ends themselves", 2099, 1901, 2099},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto date = clock_entry::FieldsFor(ClockKind::Date, {c.year, 3, 4, 5, 6, 7, 0}, true);
+        EXPECT_EQ(std::tuple(date[0].min, date[0].max, date[0].value), std::tuple(c.min, c.max, c.year));
+        const std::array<int, 3> unchanged{date[0].value, date[1].value, date[2].value};
+        EXPECT_EQ(clock_entry::ConfirmedTime(ClockKind::Date, {c.year, 3, 4, 5, 6, 7, 0}, unchanged).year, c.year);
+    }
+}
+
 class SystemClockTest : public MachineRootTest {};
 
 struct ClockCase {
