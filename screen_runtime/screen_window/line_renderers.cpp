@@ -107,6 +107,9 @@ void TOPDisplay::QRCodeRefresh()
     qr->setPxmag(host_.model().ElementTable.Param5[static_cast<size_t>(slot)]);
     qr->setMatch(true);
     qr->setVersion(kQRElementVersion);
+    // Until its first text the control shows the empty symbol at the element's module size, which
+    // may be larger than the element: it is fitted as every text is.
+    SetQRCode(slot, {});
 }
 
 } // namespace orvex

@@ -378,7 +378,8 @@ TEST(LineRenderers, MarqueeQRCodeAndAlarmLine)
 
     auto *qr = qobject_cast<orvex::TQRCode *>(display.ElementControl(qrSlot));
     ASSERT_NE(qr, nullptr);
-    EXPECT_EQ(qr->Pxmag(), 4);
+    EXPECT_EQ(qr->Version(), 3);
+    EXPECT_EQ(qr->Pxmag(), 1) << "the element's 4-pixel modules, fitted into its 60 x 60 pixels";
 
     display.RenderSlot(lineSlot);
     EXPECT_EQ(static_cast<int16_t>(e.Param4[static_cast<size_t>(lineSlot)]), -2 * e.Param2[static_cast<size_t>(lineSlot)])
@@ -513,6 +514,62 @@ TEST(LineRenderers, QRCodeModulesShrinkUntilTheSymbolFitsItsElement)
     EXPECT_TRUE(small->SymbolDisped());
     text(kSmallText, 100, 'k');
     EXPECT_EQ(host.events_.size(), 2u) << "a text that no longer fits after one that did is said again";
+}
+
+} // namespace
+
+namespace {
+
+// A 60 x 60 QR element with 4-pixel modules drew a 148 x 148 symbol over its neighbours until its
+// first text came, and again once its text was cleared: it keeps to its box from its creation on.
+TEST(LineRenderers, QRCodeKeepsToItsBoxFromItsCreationAndAfterItsTextIsCleared)
+{
+    FakeHost host;
+    constexpr uint16_t kTextWord = 20;
+    pb::Project project;
+    project.screens = {pb::Screen{
+        .number = 1,
+        .title = "One;One",
+        .elements = {pb::QRCodeElement{.box = {.left = 10, .top = 20, .width = 60, .height = 60},
+                                       .address = kTextWord, .moduleSize = 4, .length = 100},
+                     pb::QRCodeElement{.box = {.left = 200, .top = 20, .width = 100, .height = 100},
+                                       .address = kTextWord, .moduleSize = 4, .length = 100}}}};
+    const auto image = pb::LoadedImage(project);
+    ASSERT_TRUE(DecodeScreen(host.model(), image, 1, SettingsFromHeader(image)).has_value());
+    QWidget hostPanel;
+    hostPanel.resize(640, 480);
+    TOPDisplay display(&hostPanel);
+    auto *small = qobject_cast<orvex::TQRCode *>(display.ElementControl(0));
+    auto *large = qobject_cast<orvex::TQRCode *>(display.ElementControl(1));
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(large, nullptr);
+    const auto keepsToItsBox = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(QRect(10, 20, 60, 60).contains(small->geometry())) << small->width() << " x " << small->height();
+        EXPECT_TRUE(QRect(200, 20, 100, 100).contains(large->geometry())) << large->width() << " x " << large->height();
+        // A version 3 side is 37 modules with its quiet zone: 1 pixel a module in 60, 2 in 100.
+        if (small->SymbolDisped()) {
+            EXPECT_EQ(small->Pxmag(), 1);
+        }
+        if (large->SymbolDisped()) {
+            EXPECT_EQ(large->Pxmag(), 2);
+        }
+    };
+    keepsToItsBox("at creation");
+    display.Timer1Timer();
+    keepsToItsBox("after the first pass with no text");
+    writeLetters(host.words(), kTextWord, 50, 90, 'a');
+    display.Timer1Timer();
+    EXPECT_EQ(large->Version(), 5);
+    EXPECT_EQ(large->Pxmag(), 2) << "version 5 is 45 modules: 2 pixels each in 100";
+    writeLetters(host.words(), kTextWord, 50, 5, 'b');
+    display.Timer1Timer();
+    ASSERT_TRUE(small->SymbolDisped());
+    keepsToItsBox("with a short text");
+    writeLetters(host.words(), kTextWord, 50, 0, 'c');
+    display.Timer1Timer();
+    EXPECT_TRUE(small->Code().isEmpty());
+    keepsToItsBox("after the text is cleared");
 }
 
 } // namespace
