@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QPixmap>
 
@@ -105,14 +104,3 @@ void BM_MeasuringEveryCell(benchmark::State &state)
 
 BENCHMARK(BM_ListPrintPreviewToFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MeasuringEveryCell)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

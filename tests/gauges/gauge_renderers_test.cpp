@@ -392,23 +392,34 @@ TEST(LineRenderers, MarqueeQRCodeAndAlarmLine)
     EXPECT_TRUE(textDrawn);
 }
 
+// A screen window over one screen of these elements, in a 640 x 480 panel.
+struct OneScreen {
+    explicit OneScreen(std::vector<pb::Element> elements)
+    {
+        pb::Project project;
+        project.screens = {pb::Screen{.number = 1, .title = "One;One", .elements = std::move(elements)}};
+        const auto image = pb::LoadedImage(project);
+        decoded = DecodeScreen(host.model(), image, 1, SettingsFromHeader(image)).has_value();
+        hostPanel.resize(640, 480);
+        display = std::make_unique<TOPDisplay>(&hostPanel);
+    }
+
+    FakeHost host;
+    QWidget hostPanel;
+    bool decoded = false;
+    std::unique_ptr<TOPDisplay> display;
+};
+
 // A QR element keeps its version 3 while its text fits it, takes the smallest larger version when
 // the text outgrows it, and says so once when no version holds the text.
 TEST(LineRenderers, QRCodeTakesTheSmallestVersionThatHoldsItsText)
 {
-    FakeHost host;
     constexpr uint16_t kTextWord = 20;
-    pb::Project project;
-    project.screens = {pb::Screen{
-        .number = 1,
-        .title = "One;One",
-        .elements = {pb::QRCodeElement{.box = {.left = 0, .top = 0, .width = 60, .height = 60},
-                                       .address = kTextWord, .moduleSize = 2, .length = 200}}}};
-    const auto image = pb::LoadedImage(project);
-    ASSERT_TRUE(DecodeScreen(host.model(), image, 1, SettingsFromHeader(image)).has_value());
-    QWidget hostPanel;
-    hostPanel.resize(640, 480);
-    TOPDisplay display(&hostPanel);
+    OneScreen screen({pb::QRCodeElement{.box = {.left = 0, .top = 0, .width = 60, .height = 60},
+                                        .address = kTextWord, .moduleSize = 2, .length = 200}});
+    ASSERT_TRUE(screen.decoded);
+    FakeHost &host = screen.host;
+    TOPDisplay &display = *screen.display;
     auto *qr = qobject_cast<orvex::TQRCode *>(display.ElementControl(0));
     ASSERT_NE(qr, nullptr);
     // Lower-case letters are bytes: version 3 holds 53 of them at level L, 4 holds 78, 5 holds 106.
@@ -451,22 +462,15 @@ TEST(LineRenderers, QRCodeTakesTheSmallestVersionThatHoldsItsText)
 // one pixel; past that nothing is drawn, said once.
 TEST(LineRenderers, QRCodeModulesShrinkUntilTheSymbolFitsItsElement)
 {
-    FakeHost host;
     constexpr uint16_t kBigText = 20;
     constexpr uint16_t kSmallText = 300;
-    pb::Project project;
-    project.screens = {pb::Screen{
-        .number = 1,
-        .title = "One;One",
-        .elements = {pb::QRCodeElement{.box = {.left = 0, .top = 0, .width = 120, .height = 120},
-                                       .address = kBigText, .moduleSize = 3, .length = 255},
-                     pb::QRCodeElement{.box = {.left = 200, .top = 0, .width = 40, .height = 40},
-                                       .address = kSmallText, .moduleSize = 1, .length = 200}}}};
-    const auto image = pb::LoadedImage(project);
-    ASSERT_TRUE(DecodeScreen(host.model(), image, 1, SettingsFromHeader(image)).has_value());
-    QWidget hostPanel;
-    hostPanel.resize(640, 480);
-    TOPDisplay display(&hostPanel);
+    OneScreen screen({pb::QRCodeElement{.box = {.left = 0, .top = 0, .width = 120, .height = 120},
+                                        .address = kBigText, .moduleSize = 3, .length = 255},
+                      pb::QRCodeElement{.box = {.left = 200, .top = 0, .width = 40, .height = 40},
+                                        .address = kSmallText, .moduleSize = 1, .length = 200}});
+    ASSERT_TRUE(screen.decoded);
+    FakeHost &host = screen.host;
+    TOPDisplay &display = *screen.display;
     auto *big = qobject_cast<orvex::TQRCode *>(display.ElementControl(0));
     auto *small = qobject_cast<orvex::TQRCode *>(display.ElementControl(1));
     ASSERT_NE(big, nullptr);
@@ -524,21 +528,14 @@ namespace {
 // first text came, and again once its text was cleared: it keeps to its box from its creation on.
 TEST(LineRenderers, QRCodeKeepsToItsBoxFromItsCreationAndAfterItsTextIsCleared)
 {
-    FakeHost host;
     constexpr uint16_t kTextWord = 20;
-    pb::Project project;
-    project.screens = {pb::Screen{
-        .number = 1,
-        .title = "One;One",
-        .elements = {pb::QRCodeElement{.box = {.left = 10, .top = 20, .width = 60, .height = 60},
-                                       .address = kTextWord, .moduleSize = 4, .length = 100},
-                     pb::QRCodeElement{.box = {.left = 200, .top = 20, .width = 100, .height = 100},
-                                       .address = kTextWord, .moduleSize = 4, .length = 100}}}};
-    const auto image = pb::LoadedImage(project);
-    ASSERT_TRUE(DecodeScreen(host.model(), image, 1, SettingsFromHeader(image)).has_value());
-    QWidget hostPanel;
-    hostPanel.resize(640, 480);
-    TOPDisplay display(&hostPanel);
+    OneScreen screen({pb::QRCodeElement{.box = {.left = 10, .top = 20, .width = 60, .height = 60},
+                                        .address = kTextWord, .moduleSize = 4, .length = 100},
+                      pb::QRCodeElement{.box = {.left = 200, .top = 20, .width = 100, .height = 100},
+                                        .address = kTextWord, .moduleSize = 4, .length = 100}});
+    ASSERT_TRUE(screen.decoded);
+    FakeHost &host = screen.host;
+    TOPDisplay &display = *screen.display;
     auto *small = qobject_cast<orvex::TQRCode *>(display.ElementControl(0));
     auto *large = qobject_cast<orvex::TQRCode *>(display.ElementControl(1));
     ASSERT_NE(small, nullptr);

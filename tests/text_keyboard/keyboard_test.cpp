@@ -35,6 +35,17 @@ struct FakeLookup {
     }
 };
 
+// A table with one string or letter-mask element in kSlot, on area kArea.
+std::unique_ptr<ElementTable> oneElement(uint8_t kind, uint8_t format, uint16_t address)
+{
+    auto table = std::make_unique<ElementTable>();
+    table->Kind[kSlot] = kind;
+    table->AreaFormat[kSlot] = format;
+    table->Address[kSlot] = address;
+    table->Flags[kSlot] = kArea << 2;
+    return table;
+}
+
 struct ElementCase {
     const char *name;
     uint8_t kind;
@@ -83,11 +94,7 @@ TEST(TextKeyboardOnElements, KeySequencesLeaveTheseWords)
     for (const ElementCase &c : cases) {
         SCOPED_TRACE(c.name);
         auto words = std::make_unique<registers::WordImage>();
-        auto table = std::make_unique<ElementTable>();
-        table->Kind[kSlot] = c.kind;
-        table->AreaFormat[kSlot] = c.format;
-        table->Address[kSlot] = c.address;
-        table->Flags[kSlot] = kArea << 2;
+        auto table = oneElement(c.kind, c.format, c.address);
         table->Text1[kSlot].assign(c.monogramLetters);
         for (size_t i = 0; i < c.before.size(); ++i)
             words->write(kArea, c.address + static_cast<int>(i), c.before[i]);
@@ -168,11 +175,7 @@ TEST(TextKeyboardOnElements, AFieldPastTheEndOfItsAreaIsRefusedWhole)
     for (const FieldEndCase &c : cases) {
         SCOPED_TRACE(c.name);
         auto words = std::make_unique<registers::WordImage>();
-        auto table = std::make_unique<ElementTable>();
-        table->Kind[kSlot] = c.kind;
-        table->AreaFormat[kSlot] = c.format;
-        table->Address[kSlot] = c.address;
-        table->Flags[kSlot] = kArea << 2;
+        auto table = oneElement(c.kind, c.format, c.address);
         for (int w = 65080; w <= 65100; ++w)
             words->write(kArea, w, 0x5A5A);
         const QString letters(c.kind == ekMonogram ? 3 : c.format, QLatin1Char('A'));
