@@ -39,23 +39,19 @@ void PacedGauge::start(uint64_t total)
     // A total past int's range is shown on int's range, in proportion.
     scale_ = total / INT_MAX + 1;
     bar->setRange(0, barValue(total / scale_));
-    show(*bar, 0);
+    show(0);
 }
 
-void PacedGauge::advance(uint64_t done)
+void PacedGauge::show(uint64_t done)
 {
     QProgressBar *bar = bar_.data();
-    if (bar != nullptr && pace_.due(done))
-        show(*bar, done);
-}
-
-void PacedGauge::show(QProgressBar &bar, uint64_t done)
-{
+    if (bar == nullptr)
+        return;
     const uint64_t before = paints_;
-    bar.setValue(barValue(std::min(done, pace_.total()) / scale_));
+    bar->setValue(barValue(std::min(done, pace_.total()) / scale_));
     // setValue paints by itself when it sees its face change; when it did not, paint here.
     if (paints_ == before)
-        bar.repaint();
+        bar->repaint();
 }
 
 } // namespace platform

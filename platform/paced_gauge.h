@@ -21,7 +21,11 @@ public:
     // A job of total steps: the bar's range becomes 0 .. total (within int) and shows 0.
     void start(uint64_t total);
     // Step done of the job, shown when the pace says so.
-    void advance(uint64_t done);
+    void advance(uint64_t done)
+    {
+        if (pace_.due(done))
+            show(done);
+    }
     // The paints the bar had since this gauge began following it.
     uint64_t paints() const { return paints_; }
 
@@ -29,7 +33,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void show(QProgressBar &bar, uint64_t done);
+    void show(uint64_t done);
 
     QPointer<QProgressBar> bar_;
     shell::ProgressPace pace_;

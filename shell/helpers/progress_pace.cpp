@@ -15,6 +15,21 @@ uint64_t share(uint64_t done, uint64_t total, uint64_t scale)
     return static_cast<uint64_t>(product / total);
 }
 
+// The least step d with d * scale / total >= level.
+uint64_t stepReaching(uint64_t level, uint64_t total, uint64_t scale)
+{
+    if (scale == 0)
+        return UINT64_MAX;
+    const Wide step = (static_cast<Wide>(level) * total + scale - 1) / scale;
+    return step > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(step);
+}
+
+// The first step at which the face is no longer this one: the next percent or the next pixel.
+uint64_t firstStepPast(const GaugeFace &face, uint64_t total, uint32_t pixels)
+{
+    return std::min(stepReaching(face.percent + 1, total, 100), stepReaching(face.filled + 1, total, pixels));
+}
+
 } // namespace
 
 GaugeFace gaugeFace(uint64_t done, uint64_t total, uint32_t pixels)
@@ -31,17 +46,21 @@ void ProgressPace::start(uint64_t total, uint32_t pixels)
     total_ = total;
     pixels_ = pixels;
     shown_ = gaugeFace(0, total, pixels);
+    next_ = firstStepPast(shown_, total, pixels);
     shownAt_ = now_();
 }
 
-bool ProgressPace::due(uint64_t done)
+// A face that came too soon is shown with the next change after the interval; the clock is read
+// only for a step that changes the face.
+bool ProgressPace::faceDue(uint64_t done)
 {
+    const bool last = done >= total_;
     const GaugeFace face = gaugeFace(done, total_, pixels_);
+    next_ = firstStepPast(face, total_, pixels_);
     if (face == shown_)
         return false;
-    // The clock is read only for a step that would change the face: most steps cost a division.
     const Clock::time_point at = now_();
-    if (done < total_ && at - shownAt_ < interval_)
+    if (!last && at - shownAt_ < interval_)
         return false;
     shown_ = face;
     shownAt_ = at;

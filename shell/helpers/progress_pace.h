@@ -20,7 +20,8 @@ GaugeFace gaugeFace(uint64_t done, uint64_t total, uint32_t pixels);
 
 // Tells which steps of a job to show: a step that changes the face when the last showing is at
 // least an interval old, and the last step always, so that the gauge ends full and moves at most
-// 1 s / interval times a second in between. One thread asks, any thread may own it.
+// 1 s / interval times a second in between. A face that came too soon is shown with the next
+// change after the interval. One thread asks, any thread may own it.
 class ProgressPace {
 public:
     using Clock = std::chrono::steady_clock;
@@ -32,17 +33,21 @@ public:
 
     // A new job: its empty face counts as shown now.
     void start(uint64_t total, uint32_t pixels);
-    // Whether step done is to be shown now; when it is, it counts as shown.
-    bool due(uint64_t done);
+    // Whether step done is to be shown now; when it is, it counts as shown. Most steps change
+    // nothing the gauge draws and are told so by one comparison, here where the caller inlines it.
+    bool due(uint64_t done) { return (done >= next_ || done >= total_) && faceDue(done); }
 
     uint64_t total() const { return total_; }
 
 private:
+    bool faceDue(uint64_t done);
+
     Now now_;
     std::chrono::milliseconds interval_;
     uint64_t total_ = 0;
     uint32_t pixels_ = 0;
     GaugeFace shown_;
+    uint64_t next_ = 0;   // the first step whose face differs from the last one looked at
     Clock::time_point shownAt_{};
 };
 

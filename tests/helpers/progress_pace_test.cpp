@@ -87,18 +87,21 @@ TEST_F(Pace, ALastStepWithinTheIntervalIsShownAndASecondJobStartsEmpty)
     EXPECT_TRUE(pace_.due(1));
 }
 
-TEST_F(Pace, TheClockIsReadOnlyForAStepThatChangesTheFace)
+TEST_F(Pace, TheClockIsReadOnceAChangeOfTheFace)
 {
     int reads = 0;
     ProgressPace counted([&] {
         ++reads;
         return now_;
     });
+    // A million steps on a 100-pixel bar: 100 changes of the face, all too soon to be shown but
+    // the last, on a clock that does not move.
     counted.start(1'000'000, 100);
-    const int atStart = reads;
-    for (uint64_t done = 1; done < 10'000; ++done)
-        counted.due(done);   // a pixel is 10,000 steps: no face changes
-    EXPECT_EQ(reads, atStart);
+    int shown = 0;
+    for (uint64_t done = 1; done <= 1'000'000; ++done)
+        shown += counted.due(done);
+    EXPECT_EQ(shown, 1);
+    EXPECT_LE(reads, 1 + 100);
 }
 
 } // namespace
