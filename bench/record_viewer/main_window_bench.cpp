@@ -1,17 +1,16 @@
 // Dabrin as the operator meets it: through the shown main window TMainFrm, with its export gauge
 // and the dynamic load's grid, against the same work of the record viewer without the window in
 // the same iteration: the Excel export of a grid of 100,001 records and the load of its file.
+#include "bench/support/buffer_records.h"
 #include "bench/support/paired_timing.h"
 #include "record_viewer/excel_book/excel_workbook.h"
 #include "record_viewer/main_window.h"
 #include "record_viewer/record_view/grid_export.h"
 #include "record_viewer/record_view/record_viewer.h"
-#include "records/record_file/record_format.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -24,26 +23,6 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-QString writeBufferFile(const QTemporaryDir &root, size_t count)
-{
-    std::vector<uint8_t> bytes = records::headerRecord(records::RecordKind::Buffer);
-    for (size_t i = 0; i < count; ++i) {
-        records::BufferRecord record{static_cast<uint32_t>(i),
-                                     {2026, 12, static_cast<uint8_t>(1 + i % 28), static_cast<uint8_t>(i / 3600 % 24),
-                                      static_cast<uint8_t>(i / 60 % 60), static_cast<uint16_t>(i % 60)},
-                                     {}};
-        for (size_t v = 0; v < record.values.size(); ++v)
-            record.values[v] = static_cast<uint16_t>((i * 7 + v * 131) % 65536);
-        const auto encoded = records::encodeBufferRecord(record);
-        bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-    }
-    const QString path = root.filePath(QStringLiteral("Buffer1.db"));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size()));
-    return path;
 }
 
 struct Window {
@@ -69,7 +48,7 @@ void ExportThroughTheWindow(benchmark::State &state)
 {
     QTemporaryDir root;
     Window window(root);
-    window.frame->OpenFile(writeBufferFile(root, static_cast<size_t>(state.range(0))));
+    window.frame->OpenFile(bench_support::writeBufferFile(root.filePath(QStringLiteral("Buffer1.db")), static_cast<size_t>(state.range(0))));
     const dabrin::RecordGrid &grid = window.frame->viewer().grid();
     const QString books = root.filePath(QStringLiteral("run/Dabrin"));
     bench_support::PairedTiming timing("window", "bare_export");
@@ -89,13 +68,8 @@ void ExportThroughTheWindow(benchmark::State &state)
         exported = !message;
         return took;
     };
-    bool windowFirst = true;
     for (auto _ : state) {
-        // Each goes first in every other iteration: what the first one warms serves the second.
-        const double ours = windowFirst ? throughTheWindow() : 0;
-        const double reference = bareExport();
-        timing.add(state, windowFirst ? ours : throughTheWindow(), reference);
-        windowFirst = !windowFirst;
+        timing.addInTurn(state, throughTheWindow, bareExport);
         if (!exported) {
             state.SkipWithError("the export did not write its workbook");
             break;
@@ -109,7 +83,7 @@ void DynamicLoadThroughTheWindow(benchmark::State &state)
 {
     QTemporaryDir root;
     Window window(root);
-    const QString file = writeBufferFile(root, static_cast<size_t>(state.range(0)));
+    const QString file = bench_support::writeBufferFile(root.filePath(QStringLiteral("Buffer1.db")), static_cast<size_t>(state.range(0)));
     auto *dynamicLoad = window.frame->findChild<QAction *>(QStringLiteral("N7"));
     if (dynamicLoad == nullptr) {
         state.SkipWithError("no N7 action");
@@ -131,13 +105,8 @@ void DynamicLoadThroughTheWindow(benchmark::State &state)
         benchmark::DoNotOptimize(viewer.open(file));
         return secondsSince(start);
     };
-    bool windowFirst = true;
-    for (auto _ : state) {
-        const double ours = windowFirst ? throughTheWindow() : 0;
-        const double reference = bareLoad();
-        timing.add(state, windowFirst ? ours : throughTheWindow(), reference);
-        windowFirst = !windowFirst;
-    }
+    for (auto _ : state)
+        timing.addInTurn(state, throughTheWindow, bareLoad);
     timing.report(state);
 }
 
@@ -145,14 +114,3 @@ void DynamicLoadThroughTheWindow(benchmark::State &state)
 
 BENCHMARK(ExportThroughTheWindow)->Arg(100'001)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(DynamicLoadThroughTheWindow)->Arg(100'001)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -9,6 +9,7 @@
 #include "records/export_request/screen_image.h"
 #include "platform/registry.h"
 #include "tests/support/pdf_pages.h"
+#include "tests/support/paint_count.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -548,20 +549,7 @@ TEST_F(FolivoForm, ExcelExportMessages)
 namespace folivo {
 namespace {
 
-// Counts the paints a widget gets while a job holds the event loop.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
+using testing_support::PaintCount;
 
 TEST_F(FolivoForm, TheRecordGaugeMovesAtAGaugesPaceNotOncePerRecord)
 {

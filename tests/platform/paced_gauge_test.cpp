@@ -1,9 +1,9 @@
 // A progress bar driven by a job that holds the event loop: it is painted as the job goes, at a
 // gauge's pace, and ends full.
 #include "platform/paced_gauge.h"
+#include "tests/support/paint_count.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
@@ -13,20 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Counts the paints a widget gets, whoever asks for them.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
+using testing_support::PaintCount;
 
 class PacedGaugeTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "platform/machine_root.h"
 #include "record_viewer/main_window.h"
 #include "viewer_files.h"
+#include "tests/support/paint_count.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -118,20 +119,7 @@ TEST_F(MainWindowTest, LanguageSwitchTitleEditorAndSettingsAtClose)
     EXPECT_EQ(again.viewer().titles()[14], QStringLiteral("Pressure"));
 }
 
-// Counts the paints a widget gets while a job holds the event loop.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
+using testing_support::PaintCount;
 
 // A workbook program that takes every call and keeps nothing.
 class NoWorkbook : public WorkbookWriter {
