@@ -261,6 +261,13 @@ void TXlsMdbFrm::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
+// Escape closes the window without a close event.
+void TXlsMdbFrm::reject()
+{
+    stopReading();
+    QDialog::reject();
+}
+
 // Only the read stops: the rows' write is one transaction, whole or not at all.
 void TXlsMdbFrm::stopReading()
 {
