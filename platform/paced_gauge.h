@@ -20,11 +20,13 @@ public:
 
     // A job of total steps: the bar's range becomes 0 .. total (within int) and shows 0.
     void start(uint64_t total);
-    // Step done of the job, shown when the pace says so.
-    void advance(uint64_t done)
+    // Step done of the job, shown when the pace says so; whether it was.
+    bool advance(uint64_t done)
     {
-        if (pace_.due(done))
-            show(done);
+        if (!pace_.due(done))
+            return false;
+        show(done);
+        return true;
     }
     // The paints the bar had since this gauge began following it.
     uint64_t paints() const { return paints_; }
