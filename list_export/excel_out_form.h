@@ -5,8 +5,11 @@
 #include "list_export/job/dialog_setup.h"
 #include "list_export/job/job_options.h"
 #include "platform/interface_language.h"
+#include "platform/paced_gauge.h"
 
 #include <QDialog>
+
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -69,6 +72,7 @@ private:
     QComboBox *color01_ = nullptr, *color02_ = nullptr, *comboBox1_ = nullptr;
     QPushButton *bitBtnOK_ = nullptr;
     QProgressBar *gauge1_ = nullptr;
+    std::unique_ptr<platform::PacedGauge> recordGauge_;
     QPlainTextEdit *memo1_ = nullptr;
 };
 

@@ -73,15 +73,12 @@ TMainFrm::TMainFrm(QWidget *parent) : QMainWindow(parent)
     gauge_->setObjectName(QStringLiteral("Gauge1"));
     gauge_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: lime; }"));
     gauge_->hide();
+    exportGauge_ = std::make_unique<platform::PacedGauge>(gauge_);
     layout->addWidget(gauge_);
     setCentralWidget(central);
 
     buildMenu();
-    viewer_.setRowFilled([this](int row) {
-        model_->rowFilled(row);
-        grid_->selectRow(row - 1);
-        grid_->repaint();
-    });
+    viewer_.setRowFilled([this](int row) { rowFilled(row); });
     showViewer();
     resize(900, 560);
     if (const QScreen *screen = this->screen())
@@ -94,6 +91,20 @@ TMainFrm::~TMainFrm()
 {
     delete grid_;
     delete model_;
+}
+
+// The dynamic load shows the row being filled, at the pace of a gauge: selecting and repainting
+// every row made a load of 100,000 records wait on 100,000 paints. The load ends with the whole
+// grid taken again, so the rows passed over meanwhile are shown then.
+void TMainFrm::rowFilled(int row)
+{
+    if (row == 1)
+        loadPace_.start(static_cast<uint64_t>(viewer_.grid().rowCount() - 1), UINT32_MAX);
+    if (!loadPace_.due(static_cast<uint64_t>(row)))
+        return;
+    model_->rowFilled(row);
+    grid_->selectRow(row - 1);
+    grid_->repaint();
 }
 
 void TMainFrm::buildToolbar(QWidget *panel)
@@ -277,10 +288,13 @@ void TMainFrm::BitBtn3Click()
 {
     gauge_->setValue(0);
     const auto message = exportGrid(viewer_.grid(), viewer_.language(), openWorkbook_, [this](int row, int rows) {
-        gauge_->setMaximum(rows);
-        gauge_->show();
-        gauge_->setValue(row);
-        gauge_->repaint();
+        if (gauge_->isHidden()) {
+            gauge_->show();
+            // The export holds the event loop: the gauge takes its place now, not after it.
+            centralWidget()->layout()->activate();
+            exportGauge_->start(static_cast<uint64_t>(rows));
+        }
+        exportGauge_->advance(static_cast<uint64_t>(row));
     });
     gauge_->hide();
     if (message)

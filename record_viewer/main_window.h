@@ -5,8 +5,12 @@
 #include "record_viewer/record_view/record_viewer.h"
 #include "record_viewer/record_view/viewer_settings.h"
 #include "record_viewer/record_view/workbook_writer.h"
+#include "platform/paced_gauge.h"
+#include "shell/helpers/progress_pace.h"
 
 #include <QMainWindow>
+
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -61,6 +65,7 @@ private:
     void showViewer();
     void showMessage(const std::optional<ViewerMessage> &message);
     void showCounter();
+    void rowFilled(int row);
 
     RecordViewer viewer_;
     QString lastFolder_;
@@ -79,6 +84,8 @@ private:
     QPushButton *curve_ = nullptr;
     QTableView *grid_ = nullptr;
     QProgressBar *gauge_ = nullptr;
+    std::unique_ptr<platform::PacedGauge> exportGauge_;
+    shell::ProgressPace loadPace_;
     TitleEditor *titleEditor_ = nullptr;
     QMenu *menu_ = nullptr;
     QMenu *languageMenu_ = nullptr;

@@ -2,6 +2,7 @@
 // first page is painted in the viewer, as the operator waits for it after the progress bar. The
 // reference is what the column measuring cost when it measured every cell of every record. The
 // memory the preview added (peak, and resident once it shows) are counters.
+#include "bench/support/buffer_records.h"
 #include "list_export/job/record_list.h"
 #include "list_export/page_viewer.h"
 #include "list_export/report/list_report.h"
@@ -22,18 +23,7 @@ constexpr size_t kRecords = 100000;
 
 folivo::RecordList recordsOf(size_t count)
 {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < count; ++i) {
-        records::BufferRecord record{static_cast<uint32_t>(i),
-                                     {2026, 12, static_cast<uint8_t>(1 + i % 28), static_cast<uint8_t>(i / 3600 % 24),
-                                      static_cast<uint8_t>(i / 60 % 60), static_cast<uint16_t>(i % 60)},
-                                     {}};
-        for (size_t v = 0; v < record.values.size(); ++v)
-            record.values[v] = static_cast<uint16_t>((i * 7 + v * 131) % 65536);
-        const auto encoded = records::encodeBufferRecord(record);
-        bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-    }
-    return folivo::RecordList(records::RecordKind::Buffer, std::move(bytes));
+    return folivo::RecordList(records::RecordKind::Buffer, bench_support::bufferRecordBytes(count));
 }
 
 folivo::ListReportSettings settings()

@@ -27,6 +27,17 @@ public:
             ratios_.push_back(ours / reference);
     }
 
+    // Times both in one iteration, each going first in every other one, so that what the first
+    // warms (caches, fonts, the page cache of a file) serves each side as often.
+    template <typename Ours, typename Reference>
+    void addInTurn(benchmark::State &state, Ours &&ours, Reference &&reference)
+    {
+        const double first = oursFirst_ ? ours() : reference();
+        const double second = oursFirst_ ? reference() : ours();
+        add(state, oursFirst_ ? first : second, oursFirst_ ? second : first);
+        oursFirst_ = !oursFirst_;
+    }
+
     void report(benchmark::State &state) const
     {
         const auto iterations = static_cast<double>(state.iterations());
@@ -47,6 +58,7 @@ private:
     double oursSeconds_ = 0;
     double referenceSeconds_ = 0;
     std::vector<double> ratios_;
+    bool oursFirst_ = true;
 };
 
 } // namespace bench_support

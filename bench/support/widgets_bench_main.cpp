@@ -1,4 +1,4 @@
-// The main of the benchmarks that drive widgets: offscreen unless the caller names a platform.
+// The main of the benchmarks that show windows: a QApplication, offscreen unless told otherwise.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 

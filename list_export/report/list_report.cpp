@@ -21,7 +21,7 @@ constexpr double kTitleLeft = 64.823, kTitleTop = 4.763;
 constexpr double kCaptionTop = 18.256;
 constexpr double kDataTop = 1.588;
 constexpr double kRowBottomGap = 0.794;   // the region's own top gap, kept below the texts too
-constexpr double kBarLeft = 6.085, kBarWidth = 189.98, kBarHeight = 0.588;
+constexpr double kBarLeft = kRuleLeft, kBarWidth = kRuleWidth, kBarHeight = 0.588;
 constexpr double kHeaderBarTop = 25.665;
 constexpr double kFooterTextLeft = 127, kFooterTextTop = 3.44;
 constexpr double kLogoLeft = 90.488, kLogoTop = 1.588;
@@ -50,21 +50,21 @@ namespace {
 bool onPaper(const std::vector<double> &lefts, const std::vector<double> &widest)
 {
     for (size_t k = 0; k < lefts.size(); ++k)
-        if (lefts[k] + widest[k] > kPrintableWidth)
+        if (lefts[k] + widest[k] > kTextsRight)
             return false;
     return true;
 }
 
 // The measured lefts drawn together towards the first column until the last text ends at the
-// paper's edge, then each column held on the paper.
+// rules' end, then each column held within them.
 std::vector<double> shrunkToFit(std::vector<double> lefts, const std::vector<double> &widest)
 {
     const double start = lefts.front();
     const double span = lefts.back() - start;
-    const double room = kPrintableWidth - widest.back() - start;
+    const double room = kTextsRight - widest.back() - start;
     const double factor = span > 0 ? std::clamp(room / span, 0.0, 1.0) : 1.0;
     for (size_t k = 0; k < lefts.size(); ++k)
-        lefts[k] = std::max(0.0, std::min(start + (lefts[k] - start) * factor, kPrintableWidth - widest[k]));
+        lefts[k] = std::max(0.0, std::min(start + (lefts[k] - start) * factor, kTextsRight - widest[k]));
     return lefts;
 }
 
@@ -160,7 +160,7 @@ std::vector<double> measuredLefts(const std::vector<ListColumn> &columns, const 
 std::optional<std::vector<double>> pulledTogether(std::vector<double> lefts, const std::vector<double> &widest)
 {
     const size_t last = lefts.size() - 1;
-    lefts[last] = std::min(lefts[last], kPrintableWidth - widest[last]);
+    lefts[last] = std::min(lefts[last], kTextsRight - widest[last]);
     for (size_t k = last; k-- > 0;)
         lefts[k] = std::min(lefts[k], lefts[k + 1] - widest[k] - kColumnGap);
     if (lefts[0] < 0)
@@ -189,7 +189,7 @@ ColumnPlan planColumns(const std::vector<ListColumn> &columns, const RecordList 
         std::vector<double> measured = measuredLefts(columns, widest);
         if (onPaper(measured, widest))
             return {size, std::move(measured)};
-        // Columns that keep apart only past the paper's edge are drawn together; a value that
+        // Columns that keep apart only past the rules' end are drawn together; a value that
         // runs into the time is never printed while a smaller size keeps them apart.
         if (auto together = pulledTogether(std::move(measured), widest))
             return {size, std::move(*together)};

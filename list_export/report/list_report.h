@@ -31,13 +31,16 @@ double columnLeft(const std::vector<ListColumn> &columns, size_t k);
 // The space kept between the widest text of a column and the next column.
 inline constexpr double kColumnGap = 2.54;
 
-// The band's printable width: the paper less its two margins.
-inline constexpr double kPrintableWidth = kPaperWidth - 2 * kMargin;
+// The blue rules under the header and above the footer, mm from the band's edge. They end 7 mm
+// short of the paper's right margin, and the columns end with them: a last caption drawn out to
+// the margin ran past the rule under it.
+inline constexpr double kRuleLeft = 6.085, kRuleWidth = 189.98;
+inline constexpr double kTextsRight = kRuleLeft + kRuleWidth;
 
 // Where the columns print and at which size. Each column starts where its width places it, but
 // never nearer to the column before than that column's widest text (caption or value, in the
 // report font) and the gap, so that no value runs into the next column. Texts that would then run
-// past the paper's edge are drawn together from the right, still apart; when they cannot stand
+// past the rules' end are drawn together from the right, still apart; when they cannot stand
 // apart on the paper at the chosen size, they print at the largest size at which they can. The
 // widest text comes from what can differ between records (a stamp's and a value's digit counts,
 // each distinct alarm text), not from every cell.

@@ -87,9 +87,9 @@ std::expected<std::vector<LookupRow>, QString> rowsFromSheet(const Sheet &sheet,
 }
 
 std::expected<WorkbookRows, QString> readWorkbookRows(const QString &path, const std::array<QString, 3> &columns,
-                                                      Language language)
+                                                      Language language, std::stop_token stop)
 {
-    const auto sheet = readFirstSheet(path, language);
+    const auto sheet = readFirstSheet(path, language, std::move(stop));
     if (!sheet)
         return std::unexpected(sheet.error());
     auto rows = rowsFromSheet(*sheet, columns, language);

@@ -35,8 +35,9 @@ struct WorkbookRows {
     size_t sheetRows = 0;
     uint32_t sheetColumns = 0;
 };
+// A stop requested ends the .xls reader and the read.
 std::expected<WorkbookRows, QString> readWorkbookRows(const QString &path, const std::array<QString, 3> &columns,
-                                                      Language language);
+                                                      Language language, std::stop_token stop = {});
 // Replaces the table's rows with them over a connection of its own to the database file; on any
 // failure the old rows stay.
 std::expected<size_t, QString> storeWorkbookRowsInto(const QString &databasePath, const std::vector<LookupRow> &rows,

@@ -35,11 +35,6 @@ struct XlsClose {
     void operator()(const void *handle) const { freexl_close(handle); }
 };
 
-QString xlsError(int code, Language language)
-{
-    return platform::zhEn(language, "不是可读的 .xls 工作簿 (freexl 错误 %1)", "not a readable .xls workbook (freexl error %1)").arg(code);
-}
-
 } // namespace
 
 std::expected<Sheet, QString> readXlsSheetHere(const QString &path, Language language)
@@ -49,13 +44,15 @@ std::expected<Sheet, QString> readXlsSheetHere(const QString &path, Language lan
     const int opened = freexl_open(native.constData(), &raw);
     std::unique_ptr<const void, XlsClose> handle(raw);
     if (opened != FREEXL_OK)
-        return std::unexpected(xlsError(opened, language));
+        return std::unexpected(freexlReason(opened, language));
+    if (raw == nullptr)
+        return std::unexpected(xlsNotOpenedReason(language));
     if (const int rc = freexl_select_active_worksheet(raw, 0); rc != FREEXL_OK)
-        return std::unexpected(xlsError(rc, language));
+        return std::unexpected(freexlReason(rc, language));
     unsigned int rowCount = 0;
     unsigned short columnCount = 0;
     if (const int rc = freexl_worksheet_dimensions(raw, &rowCount, &columnCount); rc != FREEXL_OK)
-        return std::unexpected(xlsError(rc, language));
+        return std::unexpected(freexlReason(rc, language));
     if (static_cast<uint64_t>(rowCount) * columnCount > kMaxCells)
         return std::unexpected(platform::zhEn(language, "工作表的单元格多于 %1 个", "the sheet has more than %1 cells").arg(kMaxCells));
     Sheet sheet;
@@ -63,7 +60,7 @@ std::expected<Sheet, QString> readXlsSheetHere(const QString &path, Language lan
         for (unsigned short c = 0; c < columnCount; ++c) {
             FreeXL_CellValue value{};
             if (const int rc = freexl_get_cell_value(raw, r, c, &value); rc != FREEXL_OK)
-                return std::unexpected(xlsError(rc, language));
+                return std::unexpected(freexlReason(rc, language));
             QString text;
             switch (value.type) {
             case FREEXL_CELL_INT:
@@ -108,8 +105,6 @@ QString tooMuchText(Language language)
     return platform::zhEn(language, "工作表的文字多于 %1 MiB", "the sheet holds more than %1 MiB of text").arg(kMaxSheetBytes >> 20);
 }
 
-// A reader that runs longer than this on a workbook of at most 64 MiB has stopped working.
-constexpr int kReaderMs = 120'000;
 constexpr int kReaderRefused = 2;
 
 } // namespace
@@ -166,7 +161,10 @@ QString xlsReaderProgram()
     return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath() + QStringLiteral("/xls_reader");
 }
 
-std::expected<Sheet, QString> readXlsSheet(const QString &path, Language language, const QString &reader)
+// freexl reads a sheet of two million cells in a few seconds; one that runs on for 30 s has
+// stopped working, and the operator waits on it.
+std::expected<Sheet, QString> readXlsSheet(const QString &path, Language language, const QString &reader, std::stop_token stop,
+                                           std::chrono::milliseconds deadline)
 {
     QProcess process;
     process.setProgram(reader.isEmpty() ? xlsReaderProgram() : reader);
@@ -176,9 +174,9 @@ std::expected<Sheet, QString> readXlsSheet(const QString &path, Language languag
     if (!process.waitForStarted(10'000))
         return std::unexpected(platform::zhEn(language, "无法启动 .xls 读取程序 %1: %2", "the .xls reader %1 cannot be started: %2")
                                    .arg(process.program(), process.errorString()));
-    const QDeadlineTimer deadline(kReaderMs);
+    const QDeadlineTimer until(deadline);
     QByteArray out;
-    const auto stop = [&process](QString why) {
+    const auto end = [&process](QString why) {
         process.kill();
         process.waitForFinished(5'000);
         return std::unexpected(std::move(why));
@@ -187,9 +185,12 @@ std::expected<Sheet, QString> readXlsSheet(const QString &path, Language languag
         process.waitForReadyRead(100);
         out += process.readAllStandardOutput();
         if (static_cast<size_t>(out.size()) > kMaxSheetBytes)
-            return stop(tooMuchText(language));
-        if (deadline.hasExpired() && process.state() != QProcess::NotRunning)
-            return stop(platform::zhEn(language, ".xls 读取程序在 %1 秒内没有读完", "the .xls reader did not finish within %1 s").arg(kReaderMs / 1000));
+            return end(tooMuchText(language));
+        if (stop.stop_requested())
+            return end(platform::zhEn(language, "导入已停止", "the import was stopped"));
+        if (until.hasExpired() && process.state() != QProcess::NotRunning)
+            return end(platform::zhEn(language, ".xls 读取程序在 %1 秒内没有读完", "the .xls reader did not finish within %1 s")
+                           .arg(static_cast<double>(deadline.count()) / 1000));
     }
     process.waitForFinished(5'000);
     out += process.readAllStandardOutput();
@@ -207,7 +208,7 @@ std::expected<Sheet, QString> readXlsSheet(const QString &path, Language languag
     return decodeSheet(std::span(reinterpret_cast<const uint8_t *>(out.constData()), static_cast<size_t>(out.size())), language);
 }
 
-std::expected<Sheet, QString> readFirstSheet(const QString &path, Language language)
+std::expected<Sheet, QString> readFirstSheet(const QString &path, Language language, std::stop_token stop)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -217,7 +218,7 @@ std::expected<Sheet, QString> readFirstSheet(const QString &path, Language langu
     const QByteArray head = file.peek(8);
     // Compound-document files (BIFF .xls) and ZIP packages (.xlsx) start with these signatures.
     if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
-        return readXlsSheet(path, language);
+        return readXlsSheet(path, language, {}, std::move(stop));
     if (head.startsWith(QByteArrayLiteral("PK\x03\x04"))) {
         const QByteArray bytes = file.readAll();
         if (bytes.size() != file.size())

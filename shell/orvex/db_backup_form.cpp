@@ -64,6 +64,7 @@ TDbBuckupFrm::TDbBuckupFrm(QWidget *parent) : QDialog(parent)
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
+    copyGauge_ = std::make_unique<platform::PacedGauge>(ProgressBar1);
     layout->addWidget(ProgressBar1);
     auto *buttons = new QHBoxLayout;
     SpeedButton2 = new QPushButton(QStringLiteral("数据库备份"), this);
@@ -171,12 +172,11 @@ void TDbBuckupFrm::SpeedButton1Click()
     accept();
 }
 
-// The bar follows the bytes copied.
+// The bar follows the bytes copied, in percent, at a gauge's pace.
 records::CopyProgress TDbBuckupFrm::progress()
 {
-    return [this](uint64_t part, uint64_t all) {
-        ProgressBar1->setValue(all == 0 ? 100 : static_cast<int>(part * 100 / all));
-    };
+    copyGauge_->start(100);
+    return [this](uint64_t part, uint64_t all) { copyGauge_->advance(all == 0 ? 100 : part * 100 / all); };
 }
 
 // The tables of the shown screen learn the restored file's count as after an append.

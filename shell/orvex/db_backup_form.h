@@ -2,11 +2,13 @@
 // pop-up menu opened it. The copies and checks are the database backup library's.
 #pragma once
 
+#include "platform/paced_gauge.h"
 #include "records/db_backup/db_backup.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QProgressBar;
@@ -42,6 +44,8 @@ private:
     bool mayWork();
     records::CopyProgress progress();
     void publishRestoredCount(const QString &database, uint64_t count);
+
+    std::unique_ptr<platform::PacedGauge> copyGauge_;
 };
 
 } // namespace orvex

@@ -94,6 +94,7 @@ TBWLFrm::TBWLFrm(QWidget *parent) : QDialog(parent)
     Gauge = new QProgressBar(ProgressPanel);
     Gauge->setObjectName(QStringLiteral("Gauge"));
     progress->addWidget(Gauge);
+    exportGauge_ = std::make_unique<platform::PacedGauge>(Gauge);
     ProgressPanel->hide();
     layout->addWidget(ProgressPanel);
 
@@ -292,15 +293,15 @@ void TBWLFrm::ExportDataSetToExcel(const QString &fileName, const QString &title
         platform::showMessage(this, hello(), QStringLiteral("Excel Not Installed"), platform::MsgIcon::Error);
         return;
     }
-    // The gauge lets window messages run: until the export ends the journal's commands wait.
+    // The gauge lets window messages run, at its pace rather than after every entry: until the
+    // export ends the journal's commands wait.
     setExporting(true);
-    Gauge->setRange(0, static_cast<int>(book_->entries().size()));
-    Gauge->setValue(0);
     ProgressPanel->show();
+    exportGauge_->start(book_->entries().size());
     const auto exported =
         memo::exportMemoWorkbook(excel->addWorkbook(), book_->entries(), fileName, title, uiLanguage(), [this](int rows) {
-            Gauge->setValue(rows);
-            QApplication::processEvents();
+            if (exportGauge_->advance(static_cast<uint64_t>(rows)))
+                QApplication::processEvents();
         });
     ProgressPanel->hide();
     setExporting(false);

@@ -2,6 +2,7 @@
 // connection that is opened when the form is made at start and kept until exit.
 #pragma once
 
+#include "platform/paced_gauge.h"
 #include "records/memo_book/memo_book.h"
 #include "records/memo_book/memo_sheet.h"
 
@@ -76,6 +77,7 @@ private:
     memo::MemoSettings settings_;
     std::unique_ptr<memo::MemoBook> book_;
     bool exporting_ = false;
+    std::unique_ptr<platform::PacedGauge> exportGauge_;
 };
 
 } // namespace orvex

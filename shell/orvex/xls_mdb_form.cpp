@@ -10,7 +10,9 @@
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
 #include "shell/orvex/recent_events.h"
+#include "shell/helpers/progress_pace.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -25,6 +27,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvex {
 
@@ -138,9 +142,11 @@ TXlsMdbFrm::TXlsMdbFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     applyDirection();
 }
 
-// An import that runs on is bounded in what it reads and writes; the window waits for its end.
+// The window ends a workbook still being read; an import that writes is bounded in what it
+// writes, and the window waits for its end.
 TXlsMdbFrm::~TXlsMdbFrm()
 {
+    stopReading();
     if (importThread_.joinable())
         importThread_.join();
     // The window is hidden after this body, its database already gone: a field that loses the
@@ -249,6 +255,26 @@ void TXlsMdbFrm::showEvent(QShowEvent *event)
     FormShow();
 }
 
+void TXlsMdbFrm::closeEvent(QCloseEvent *event)
+{
+    stopReading();
+    QDialog::closeEvent(event);
+}
+
+// Escape closes the window without a close event.
+void TXlsMdbFrm::reject()
+{
+    stopReading();
+    QDialog::reject();
+}
+
+// Only the read stops: the rows' write is one transaction, whole or not at all.
+void TXlsMdbFrm::stopReading()
+{
+    if (reading_)
+        importThread_.request_stop();
+}
+
 void TXlsMdbFrm::LookupClick()
 {
     collect();
@@ -291,8 +317,9 @@ void TXlsMdbFrm::ImportClick(const QString &file)
     ImportGauge->setRange(0, 0);
     ImportGauge->show();
     // What the thread needs of the process-wide values is read here, on the thread that owns them.
-    importThread_ = std::thread([this, file, columns = engine_.settings.columns, language = uiLanguage()] {
-        const auto read = lookup::readWorkbookRows(file, columns, language);
+    reading_ = true;
+    importThread_ = std::jthread([this, file, columns = engine_.settings.columns, language = uiLanguage()](std::stop_token stop) {
+        const auto read = lookup::readWorkbookRows(file, columns, language, stop);
         QMetaObject::invokeMethod(this, [this, file, read] { importRead(file, read); }, Qt::QueuedConnection);
     });
 }
@@ -301,8 +328,17 @@ void TXlsMdbFrm::ImportClick(const QString &file)
 // table's rows are replaced by it.
 void TXlsMdbFrm::importRead(const QString &file, const std::expected<lookup::WorkbookRows, QString> &read)
 {
+    const bool stopped = importThread_.get_stop_token().stop_requested();
     if (importThread_.joinable())
         importThread_.join();
+    reading_ = false;
+    if (!read && stopped) {
+        // The operator closed the window on the read: no box over it, the event says why.
+        addRecentEvent(QStringLiteral("Import failed! ") + read.error());
+        ImportGauge->hide();
+        ImportButton->setEnabled(true);
+        return;
+    }
     if (!read) {
         importEnded(file, std::unexpected(read.error()));
         return;
@@ -322,8 +358,16 @@ void TXlsMdbFrm::importRead(const QString &file, const std::expected<lookup::Wor
         ImportButton->setEnabled(true);
         return;
     }
-    importThread_ = std::thread([this, file, rows = read->rows, database = databasePath(), language = uiLanguage()] {
-        const auto imported = lookup::storeWorkbookRowsInto(database, rows, language, [this](size_t done, size_t total) {
+    const auto pixels = static_cast<uint32_t>(std::max(ImportGauge->width(), 1));
+    importThread_ = std::jthread([this, file, rows = read->rows, database = databasePath(), language = uiLanguage(), pixels] {
+        // The rows are told at a gauge's pace: one queued paint for every batch of rows flooded
+        // the window's queue on a large sheet.
+        shell::ProgressPace pace;
+        const auto imported = lookup::storeWorkbookRowsInto(database, rows, language, [&](size_t done, size_t total) {
+            if (pace.total() != total)
+                pace.start(total, pixels);
+            if (!pace.due(done))
+                return;
             QMetaObject::invokeMethod(this, [this, done, total] {
                 ImportGauge->setRange(0, static_cast<int>(total));
                 ImportGauge->setValue(static_cast<int>(done));

@@ -68,6 +68,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
 
 private:
     void takeShellSettings();
@@ -80,14 +82,16 @@ private:
     void saveSettings() const;
     void importRead(const QString &file, const std::expected<lookup::WorkbookRows, QString> &read);
     void importEnded(const QString &file, const std::expected<size_t, QString> &imported);
+    void stopReading();
 
     lookup::LookupEngine engine_;
     std::unique_ptr<lookup::LookupStore> store_;
-    std::thread importThread_;
+    std::jthread importThread_;
     QHBoxLayout *lampRow_ = nullptr;
     bool settingsTaken_ = false;
     bool pollErrorShown_ = false;
     bool asking_ = false;
+    bool reading_ = false;
 };
 
 } // namespace orvex

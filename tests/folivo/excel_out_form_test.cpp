@@ -9,6 +9,7 @@
 #include "records/export_request/screen_image.h"
 #include "platform/registry.h"
 #include "tests/support/pdf_pages.h"
+#include "tests/support/paint_count.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -18,7 +19,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -538,6 +541,52 @@ TEST_F(FolivoForm, ExcelExportMessages)
     EXPECT_TRUE(lines[0].startsWith("caption=错误 | text=" + kExcelMissingText)) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith("caption=错误 | text=" + kExportFailedText)) << lines[1].toStdString();
     EXPECT_EQ(QDir(outside::excel::workbookFolder()).entryList(QDir::Files), QStringList{"Book1.xlsx"});
+}
+
+} // namespace
+} // namespace folivo
+
+namespace folivo {
+namespace {
+
+using testing_support::PaintCount;
+
+TEST_F(FolivoForm, TheRecordGaugeMovesAtAGaugesPaceNotOncePerRecord)
+{
+    // 5,000 records: a repaint for each was 16 times the export itself.
+    std::vector<uint8_t> bytes = bufferFileBytes({});
+    for (int i = 0; i < 5000; ++i) {
+        const auto one = bufferFileBytes({static_cast<uint16_t>(i)});
+        bytes.insert(bytes.end(), one.begin() + 32, one.end());
+    }
+    const QString file = writeFile("Buffer7.db", bytes);
+    struct Case {
+        const char *name;
+        const char *mode;
+    } cases[] = {{"Excel export", "E1"}, {"list print preview", "P1"}, {"the export again", "E1"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TExcelOutFrm form(parse(QStringLiteral("OPExport#%1\r\nList\r\n1\r\n").arg(QLatin1String(c.mode)) + file
+                                + "\r\n0\r\n0\r\n000000\r\n00B0\r\nTime\r\n"));
+        form.show();
+        QApplication::processEvents();
+        auto *gauge = control<QProgressBar>(form, "Gauge1");
+        PaintCount count(gauge);
+        QElapsedTimer took;
+        took.start();
+        if (QLatin1String(c.mode) == QLatin1String("E1")) {
+            form.WriteExcel(file, QStringLiteral("List"));
+        } else {
+            TPrintFrm preview(form);
+            preview.show();
+        }
+        const qint64 ms = took.elapsed();
+        EXPECT_EQ(gauge->maximum(), 5000);
+        EXPECT_EQ(gauge->value(), 5000) << "the gauge ends full";
+        EXPECT_GE(count.paints, 2) << "painted at the start and the end, while the job held the loop";
+        EXPECT_LE(count.paints, ms / 40 + 3) << "at most 25 paints a second, in " << ms << " ms";
+        form.close();
+    }
 }
 
 } // namespace

@@ -120,11 +120,14 @@ std::vector<ListColumn> elevenColumns(int valueWidth, const QString &valueCaptio
 }
 
 // Every caption and data text of the page on the paper and ending, with the gap, before the
-// next column starts, measured at the size the report prints at.
+// next column starts, the last before the rule under the captions ends, measured at the size the
+// report prints at.
 void expectColumnsApartOnThePaper(const ListReport &report, const ReportPage &page, size_t columns)
 {
     const TextWidths widths(QStringLiteral("宋体"), report.dataSize());
-    std::vector<double> lefts(columns + 1, kPaperWidth - kMargin + kColumnGap);
+    const auto rule = std::ranges::find(page.bars, QStringLiteral("ppShape1"), &ReportBar::name);
+    ASSERT_NE(rule, page.bars.end());
+    std::vector<double> lefts(columns + 1, rule->rect.right() + kColumnGap);
     for (size_t k = 0; k < columns; ++k)
         lefts[k] = page.text(QStringLiteral("ListN%1").arg(k + 1))->topLeft.x();
     for (const ReportText &text : page.texts) {
@@ -184,7 +187,7 @@ TEST(FolivoListReport, ElevenColumnsStayOnThePaperAndApart)
         case Lefts::DrawnTogether: {
             EXPECT_EQ(plan.dataSize, c.dataSize);
             const TextWidths widths(QStringLiteral("宋体"), c.dataSize);
-            EXPECT_NEAR(plan.lefts[10] + widths.of(c.columns[10].caption), kPrintableWidth, 0.5) << "the last ends at the edge";
+            EXPECT_NEAR(plan.lefts[10] + widths.of(c.columns[10].caption), kTextsRight, 0.5) << "the last ends with the rule";
             break;
         }
         case Lefts::Smaller:
@@ -196,15 +199,27 @@ TEST(FolivoListReport, ElevenColumnsStayOnThePaperAndApart)
     }
 }
 
-TEST(FolivoListReport, ElevenColumnsAt20PointsPrintInsideThePaper)
+TEST(FolivoListReport, ElevenColumnsPrintWithinTheRuleUnderTheirCaptions)
 {
-    // Read back from a PDF as a reader sees it: every word ends before the right margin.
+    // Read back from a PDF as a reader sees it: every word ends before the blue rule under the
+    // captions does, 7 mm short of the right margin ("Data10" ran past it).
+    struct Case {
+        const char *name;
+        int valueWidth;
+        const char *caption;
+        int dataSize;
+    } cases[] = {
+        {"20 pt, narrow value columns", 0x36, "Value ", 20},
+        {"20 pt, wide value columns", 0x44, "Value ", 20},
+        {"the English list at 12 pt", 0x36, "Data", 12},
+        {"the English list at 14 pt", 0x36, "Data", 14},
+    };
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("list.pdf"));
-    for (const int valueWidth : {0x36, 0x44}) {
-        SCOPED_TRACE(valueWidth);
-        ListReportSettings settings = settingsWith(elevenColumns(valueWidth, "Value "));
-        settings.dataSize = 20;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ListReportSettings settings = settingsWith(elevenColumns(c.valueWidth, QString::fromUtf8(c.caption)));
+        settings.dataSize = c.dataSize;
         const ReportPage page = ListReport(settings, fiveDigitRecords(2)).page(0);
         {
             QPdfWriter writer(pdf);
@@ -216,12 +231,18 @@ TEST(FolivoListReport, ElevenColumnsAt20PointsPrintInsideThePaper)
         const auto words = testing_support::pdfWords(pdf);
         ASSERT_FALSE(words.empty());
         constexpr double pointsPerMm = 72 / 25.4;
+        const auto rule = std::ranges::find(page.bars, QStringLiteral("ppShape1"), &ReportBar::name);
+        ASSERT_NE(rule, page.bars.end());
         int values = 0;
+        const QString lastWord = (QString::fromUtf8(c.caption) + QStringLiteral("10")).split(QLatin1Char(' ')).last();
+        bool lastCaption = false;
         for (const auto &word : words) {
-            EXPECT_LE(word.xMax, (kPaperWidth - kMargin) * pointsPerMm + 1) << word.text.toStdString();
+            EXPECT_LE(word.xMax, rule->rect.right() * pointsPerMm + 0.5) << word.text.toStdString();
             values += word.text.endsWith(QStringLiteral("55536"));   // value 10 of each record, in the last column
+            lastCaption = lastCaption || word.text == lastWord;
         }
         EXPECT_EQ(values, 2) << "the last column printed for both records";
+        EXPECT_TRUE(lastCaption) << "the last caption printed";
     }
 }
 

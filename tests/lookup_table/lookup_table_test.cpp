@@ -4,6 +4,7 @@
 #include "records/lookup_table/workbook_sheet.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <stop_token>
+#include <thread>
+
+#include <signal.h>
 
 namespace {
 
@@ -276,7 +281,8 @@ TEST_F(LookupTable, ImportRefusalsSpeakTheLanguageGiven)
         {"a package cut short", textFile(QStringLiteral("short.xlsx"), cutBytes), kColumns, ".xlsx 包", "the .xlsx "},
         {"a compound file that is not a workbook",
          textFile(QStringLiteral("ole.xls"), QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\0')), kColumns,
-         "不是可读的 .xls 工作簿 (freexl 错误 ", "not a readable .xls workbook (freexl error "},
+         "不是可读的 .xls 工作簿: 复合文档的扇区大小无效 (freexl 错误 -11)",
+         "not a readable .xls workbook: the compound document's sector size is not valid (freexl error -11)"},
         {"a file that does not exist", dir_.filePath(QStringLiteral("gone.xlsx")), kColumns, "无法打开工作簿: ",
          "the workbook cannot be opened: "},
     };
@@ -521,5 +527,98 @@ TEST(XlsReader, TheCellsCrossIntactAndWithinTheirBounds)
                                      Language::English));
 }
 
-} // namespace
+// freexl's refusals reach the operator in words. A workbook whose shared string table names more
+// texts than freexl takes is answered by freexl with success and no workbook: it was refused as a
+// "null handle" (freexl error -2).
+TEST_F(LookupTable, FreexlsRefusalsSayWhyInWords)
+{
+    const QString made = workbook(QStringLiteral("teeth.xls"), kTeeth);
+    QFile file(made);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    // The shared string table: record 0x00FC, its length, the count of all texts, then of the
+    // different ones, which this workbook says is one past freexl's bound.
+    QByteArray manyTexts = whole;
+    const qsizetype sst = manyTexts.indexOf(QByteArray::fromHex("FC00"));
+    ASSERT_GT(sst, 0);
+    const uint32_t claimed = lookup::kFreexlMaxStrings + 1;
+    for (int i = 0; i < 4; ++i)
+        manyTexts[sst + 8 + i] = static_cast<char>((claimed >> (8 * i)) & 0xFF);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        Language language;
+        const char *said;
+    } cases[] = {
+        {"more different texts than freexl takes", manyTexts, Language::English, "more than 1048576 different texts"},
+        {"the same in Chinese", manyTexts, Language::Chinese, "不同的文字多于 1048576 个"},
+        {"a workbook cut short", whole.left(4096), Language::English, "damaged or cut short (read error) (freexl error -8)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sheet = lookup::readFirstSheet(textFile(QStringLiteral("refused.xls"), c.bytes), c.language);
+        ASSERT_FALSE(sheet);
+        EXPECT_TRUE(sheet.error().contains(QString::fromUtf8(c.said))) << sheet.error().toStdString();
+        EXPECT_FALSE(sheet.error().contains(QStringLiteral("-2"))) << sheet.error().toStdString();
+    }
+    EXPECT_TRUE(lookup::readFirstSheet(made, Language::English)) << "the workbook as written reads";
+}
 
+// A reader that hangs on a workbook is ended when the window stops the import, or at its deadline,
+// and the process is gone with it.
+TEST(XlsReader, AStopOrTheDeadlineEndsAReaderThatHangs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString workbook = dir.filePath(QStringLiteral("book.xls"));
+    const QString reader = dir.filePath(QStringLiteral("reader"));
+    {
+        QFile script(reader);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho $$ > \"$1.pid\"\nexec sleep 600\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    struct Case {
+        const char *name;
+        bool stop;
+        std::chrono::milliseconds deadline;
+        const char *said;
+    } cases[] = {
+        {"the window stops the import", true, std::chrono::minutes(10), "the import was stopped"},
+        {"the deadline passes", false, std::chrono::milliseconds(300), "did not finish within 0.3 s"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pidFile = workbook + QStringLiteral(".pid");
+        QFile::remove(pidFile);
+        std::stop_source stop;
+        // Stops the read once the reader is up, as a window closed on it does.
+        std::jthread closer([&](std::stop_token done) {
+            while (c.stop && !done.stop_requested()) {
+                QFile pid(pidFile);
+                if (pid.open(QIODevice::ReadOnly) && pid.readAll().endsWith('\n')) {
+                    stop.request_stop();
+                    return;
+                }
+                std::this_thread::yield();
+            }
+        });
+        QElapsedTimer took;
+        took.start();
+        const auto sheet = lookup::readXlsSheet(workbook, Language::English, reader, stop.get_token(), c.deadline);
+        closer.request_stop();
+        closer.join();
+        EXPECT_LT(took.elapsed(), 60'000) << "not the reader's ten minutes";
+        ASSERT_FALSE(sheet);
+        EXPECT_TRUE(sheet.error().contains(QString::fromUtf8(c.said))) << sheet.error().toStdString();
+        QFile pid(pidFile);
+        ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+        const pid_t process = pid.readAll().trimmed().toInt();
+        ASSERT_GT(process, 0);
+        EXPECT_NE(::kill(process, 0), 0) << "the reader is gone";
+    }
+}
+
+} // namespace

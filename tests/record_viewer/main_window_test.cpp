@@ -3,15 +3,22 @@
 #include "platform/machine_root.h"
 #include "record_viewer/main_window.h"
 #include "viewer_files.h"
+#include "tests/support/paint_count.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace dabrin {
 namespace {
@@ -110,6 +117,63 @@ TEST_F(MainWindowTest, LanguageSwitchTitleEditorAndSettingsAtClose)
     EXPECT_FALSE(again.chinese());
     EXPECT_TRUE(again.findChild<QAction *>(QStringLiteral("N7"))->isChecked());
     EXPECT_EQ(again.viewer().titles()[14], QStringLiteral("Pressure"));
+}
+
+using testing_support::PaintCount;
+
+// A workbook program that takes every call and keeps nothing.
+class NoWorkbook : public WorkbookWriter {
+public:
+    bool addWorkbook() override { return true; }
+    bool setRowHeight(int, int) override { return true; }
+    bool setCell(int, int, const QString &) override { return true; }
+    bool setFontSize(const QString &, int) override { return true; }
+    bool setFontName(const QString &, const QString &) override { return true; }
+    bool setFontColor(const QString &, int) override { return true; }
+    bool setBorderLineStyle(const QString &, int) override { return true; }
+    bool setAlignment(const QString &, int, int) override { return true; }
+    bool show() override { return true; }
+};
+
+TEST_F(MainWindowTest, TheExportGaugeAndTheDynamicLoadPaintAtAGaugesPace)
+{
+    std::vector<records::BufferRecord> rows;
+    for (uint32_t i = 0; i < 5000; ++i)
+        rows.push_back(testing::bufferRecord(i, {static_cast<uint16_t>(i)}));
+    const QString path = write(QStringLiteral("Buffer3.db"), testing::bufferFileBytes(rows));
+    TMainFrm window;
+    window.setWorkbookOpener([] { return std::make_unique<NoWorkbook>(); });
+    window.show();
+    QApplication::processEvents();
+    auto *grid = child<QTableView>(window, "StringGrid1");
+    auto *gauge = child<QProgressBar>(window, "Gauge1");
+    ASSERT_TRUE(grid && gauge);
+    struct Step {
+        const char *name;
+        QWidget *painted;
+        std::function<void()> run;
+    } steps[] = {
+        {"the dynamic load", grid->viewport(), [&] {
+             window.findChild<QAction *>(QStringLiteral("N7"))->trigger();
+             window.OpenFile(path);
+         }},
+        {"the export", gauge, [&] { window.BitBtn3Click(); }},
+        {"the dynamic load again", grid->viewport(), [&] { window.OpenFile(path); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        PaintCount count(step.painted);
+        QElapsedTimer took;
+        took.start();
+        step.run();
+        const qint64 ms = took.elapsed();
+        EXPECT_GE(count.paints, 1) << "shown while the job held the loop";
+        EXPECT_LE(count.paints, ms / 40 + 3) << "at most 25 paints a second, in " << ms << " ms";
+    }
+    EXPECT_EQ(grid->model()->rowCount(), 5000) << "every row is in the grid once the load ends";
+    EXPECT_EQ(grid->model()->index(4999, 3).data().toString(), QStringLiteral("4999"));
+    EXPECT_TRUE(gauge->isHidden()) << "the gauge goes once the export ends";
+    EXPECT_EQ(gauge->value(), 5000) << "it ended full";
 }
 
 } // namespace
