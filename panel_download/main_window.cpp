@@ -9,6 +9,7 @@
 #include "platform/network_adapters.h"
 #include "platform/programs.h"
 #include "platform/qt_translations.h"
+#include "platform/text_line.h"
 
 #include <QAction>
 #include <QApplication>
@@ -161,6 +162,8 @@ void TMainForm::buildControls()
     // long text into lines, and the window grows to show them, rather than cut either.
     statusPanels_[0]->setMinimumWidth(268);
     statusPanels_[0]->setWordWrap(true);
+    // One line of either language keeps the window at one height.
+    statusPanels_[0]->setMinimumHeight(platform::lineHeight(statusPanels_[0]->font(), platform::kBothScriptsLine));
     statusPanels_[1]->setMinimumWidth(statusPanels_[1]->fontMetrics().horizontalAdvance(widestClockText()) + 8);
     setStatusBar(bar);
 
@@ -410,7 +413,7 @@ void TMainForm::fitStatus()
     // leaves beside the clock.
     const int width = label->isVisible() ? label->width()
                                          : std::max(label->minimumWidth(), this->width() - statusPanels_[1]->minimumWidth() - 40);
-    const int oneLine = label->fontMetrics().lineSpacing();
+    const int oneLine = label->minimumHeight();
     const int lines = std::max(oneLine, label->heightForWidth(width));
     setFixedHeight(fixedHeight_ + lines - oneLine);
 }
