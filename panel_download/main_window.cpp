@@ -207,10 +207,15 @@ void TMainForm::buildMenu()
         TCP_set->show();
     });
     connect(IP1, &QAction::triggered, this, [this] {
-        adapterSearch_->forgetSetUp();
-        Timer5->start();
         placeUnder(TCP_set);
         TCP_set->show();
+        // A second set-up would kill the running tool and tell its failure twice.
+        if (adapterSearch_->settingUp()) {
+            showStatus(adapterSearch_->settingUpText());
+            return;
+        }
+        adapterSearch_->forgetSetUp();
+        Timer5->start();
     });
     connect(N5, &QAction::triggered, this, [this] { N5Click(); });
     connect(WIN101, &QAction::triggered, this, [this] { Win10DrHELP->exec(); });

@@ -53,12 +53,16 @@ void TMainForm::startHidDownload() { USB_HIDFrm->HMI_N329xx_Updating(); }
 
 void TMainForm::BitBtn1Click()
 {
-    // The address tool's wait takes the window's events; a press then is told what it waits for
-    // instead of starting a connection inside that wait.
+    // While the address tool runs, a press is told what it waits for instead of starting a
+    // connection beside it.
     if (adapterSearch_->settingUp()) {
         showStatus(adapterSearch_->settingUpText());
         return;
     }
+    // The HID download waits in the window's loop: a press then (the watchdog has enabled the
+    // button again) must leave it and its watchdog alone.
+    if (USB_HIDFrm->downloading())
+        return;
     adapterSearch_->forgetSetUp();
     // A panel that could not be opened is tried again: the rule may have been installed or the
     // cable plugged in again since.

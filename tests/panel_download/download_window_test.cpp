@@ -8,6 +8,7 @@
 #include "shell/link_frames/file_announcement.h"
 #include "tests/panel_download/fake_panel.h"
 #include "tests/panel_download/fake_net_sysfs.h"
+#include "tests/panel_download/pty_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,37 @@ protected:
         product.write("VELNO_HMI_\n");
         product.close();
         ASSERT_TRUE(QFile::link(sys + "/devices/usb1/hid", sys + "/class/hidraw0/device"));
+    }
+    // The same panel with 64-byte reports, whose node is the test's pseudo-terminal.
+    static void listPanelAt(const QString &sys, const QString &node)
+    {
+        ASSERT_NO_FATAL_FAILURE(listHidPanel(sys));
+        const uint8_t descriptor[] = {
+            0x75, 0x08, 0x95, 0x40, 0x81, 0x02,   // 64 bytes of input
+            0x75, 0x08, 0x95, 0x40, 0x91, 0x02,   // 64 bytes of output
+        };
+        QFile file(sys + "/devices/usb1/hid/report_descriptor");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(descriptor), sizeof descriptor);
+        file.close();
+        plugIn(sys, node);
+        qputenv("ZEMLOR_HIDRAW_SYSFS", (sys + "/class").toUtf8());
+        qputenv("ZEMLOR_HIDRAW_DEV", (sys + "/dev").toUtf8());
+    }
+    // The kernel's node hidraw0 for the panel at node.
+    static void plugIn(const QString &sys, const QString &node)
+    {
+        QFile::remove(sys + "/dev/hidraw0");
+        ASSERT_TRUE(QFile::link(node, sys + "/dev/hidraw0"));
+    }
+    // The reports that reach the panel until there are count bytes of them.
+    static bool received(const PanelEnd &panel, Bytes &got, size_t count)
+    {
+        return waitUntil([&] {
+            const Bytes more = panel.available();
+            got.insert(got.end(), more.begin(), more.end());
+            return got.size() >= count;
+        });
     }
     QString registryFile() const
     {
@@ -544,4 +576,61 @@ TEST_F(DownloadWindow, StatusTextsAreNotCutInEitherLanguage)
         QApplication::processEvents();
         EXPECT_EQ(form.height(), oneLineHeight);
     }
+}
+
+TEST_F(DownloadWindow, AHidPanelPluggedInAgainOnTheSameNodeIsOpenedAgain)
+{
+    const QString sys = root_.path() + "/sys";
+    auto first = std::make_unique<PanelEnd>();
+    ASSERT_TRUE(first->ok());
+    ASSERT_NO_FATAL_FAILURE(listPanelAt(sys, first->node()));
+    TMainForm form;
+    form.show();
+    form.timer(5)->stop();
+    ASSERT_TRUE(form.hidWindow()->HidPanelPresent);
+    // Unplugged and plugged in again within the second between two looks at the devices: the
+    // kernel lists it as before, under the same name, on a new node.
+    PanelEnd second;
+    ASSERT_TRUE(second.ok());
+    first.reset();
+    ASSERT_NO_FATAL_FAILURE(plugIn(sys, second.node()));
+    form.BitBtn1Click();
+    Bytes got;
+    ASSERT_TRUE(received(second, got, 65)) << "the start command reaches the panel on its new node";
+    EXPECT_EQ(got[3], 0xC0);
+    EXPECT_FALSE(form.hidWindow()->logText().contains(QStringLiteral("WRITE ERROR"))) << form.hidWindow()->logText().toStdString();
+    qunsetenv("ZEMLOR_HIDRAW_SYSFS");
+    qunsetenv("ZEMLOR_HIDRAW_DEV");
+}
+
+TEST_F(DownloadWindow, AHidDownloadWaitsInTheWindowsLoopAndASecondPressStartsNoSecond)
+{
+    const QString sys = root_.path() + "/sys";
+    PanelEnd panel;
+    ASSERT_TRUE(panel.ok());
+    ASSERT_NO_FATAL_FAILURE(listPanelAt(sys, panel.node()));
+    // No archive: the download ends at its first step after the mode, with one message.
+    TMainForm form;
+    form.show();
+    form.timer(5)->stop();
+    ASSERT_TRUE(form.hidWindow()->HidPanelPresent);
+    form.BitBtn1Click();
+    // The press is over while the download waits for the panel's mode.
+    EXPECT_FALSE(form.downloadEnabled());
+    EXPECT_TRUE(form.hidWindow()->downloading());
+    Bytes got;
+    ASSERT_TRUE(received(panel, got, 65));
+    EXPECT_EQ(got[3], 0xC0);
+    // As after the watchdog enabled the button again, while the wait still runs.
+    form.setDownloadEnabled(true);
+    form.BitBtn1Click();
+    EXPECT_GT(form.state().WatchdogSeconds, 10) << "the running wait keeps its watchdog";
+    const std::string off = "_Initialize_OFF_";
+    ASSERT_TRUE(panel.send(Bytes(off.begin(), off.end())));
+    ASSERT_TRUE(waitUntil([&] { return !form.hidWindow()->downloading(); }));
+    EXPECT_EQ(messages().count(QStringLiteral("找不到文件 ！")), 1) << messages().toStdString();
+    got = panel.available();
+    EXPECT_TRUE(got.empty()) << "one start command only, not " << got.size() << " bytes more";
+    qunsetenv("ZEMLOR_HIDRAW_SYSFS");
+    qunsetenv("ZEMLOR_HIDRAW_DEV");
 }
