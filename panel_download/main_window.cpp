@@ -244,8 +244,10 @@ void TMainForm::FormCreate()
     setWindowTitle(QStringLiteral("Morvane V") + QString::asprintf("%d.%.2d", 5, 75));
     const SettingsAtStart settings = readSettings();
     if (settings.key == KeyState::CreateFailed) {
-        platform::messageBox(this, QStringLiteral("Registry"), QStringLiteral("CreateKey Fail!"), platform::MsgIcon::Warning,
-                             {platform::MsgButton::Ok}, platform::MsgButton::Ok);
+        // Which file and why, or a read-only or full root could not be told from any other fault.
+        platform::messageBox(this, QStringLiteral("Registry"),
+                             QStringLiteral("CreateKey Fail!\n") + platform::writeFailureText(*settings.createFailure, chinese()),
+                             platform::MsgIcon::Warning, {platform::MsgButton::Ok}, platform::MsgButton::Ok);
         return;
     }
     if (settings.key == KeyState::Read)

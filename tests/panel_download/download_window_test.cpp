@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 using namespace morvane;
@@ -633,4 +635,17 @@ TEST_F(DownloadWindow, AHidDownloadWaitsInTheWindowsLoopAndASecondPressStartsNoS
     EXPECT_TRUE(got.empty()) << "one start command only, not " << got.size() << " bytes more";
     qunsetenv("ZEMLOR_HIDRAW_SYSFS");
     qunsetenv("ZEMLOR_HIDRAW_DEV");
+}
+
+TEST_F(DownloadWindow, AKeyThatCannotBeMadeIsSaidWithItsPathAndReason)
+{
+    // A file where the registry's folder should be, as a root that cannot be written gives.
+    QFile blocker(root_.path() + "/registry");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TMainForm form;
+    const QString said = messages();
+    EXPECT_TRUE(said.contains(QStringLiteral("CreateKey Fail!"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("无法写入 ") + root_.path() + "/registry/")) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR)))) << said.toStdString();
 }
