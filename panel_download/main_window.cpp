@@ -156,15 +156,17 @@ void TMainForm::buildControls()
     for (int panel = 0; panel < 2; ++panel) {
         statusPanels_[panel] = new QLabel(bar);
         statusPanels_[panel]->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
-        bar->addWidget(statusPanels_[panel], panel == 0 ? 1 : 0);
     }
     // The clock panel holds the longest date and time in this font; the status panel breaks a
-    // long text into lines, and the window grows to show them, rather than cut either.
+    // long text into lines, and the window grows to show them, rather than cut either. Sized
+    // before they join the bar, so that the bar's least width, which the window takes, holds both.
     statusPanels_[0]->setMinimumWidth(268);
     statusPanels_[0]->setWordWrap(true);
     // One line of either language keeps the window at one height.
     statusPanels_[0]->setMinimumHeight(platform::lineHeight(statusPanels_[0]->font(), platform::kBothScriptsLine));
     statusPanels_[1]->setMinimumWidth(statusPanels_[1]->fontMetrics().horizontalAdvance(widestClockText()) + 8);
+    for (int panel = 0; panel < 2; ++panel)
+        bar->addWidget(statusPanels_[panel], panel == 0 ? 1 : 0);
     setStatusBar(bar);
 
     for (QLineEdit *port : {TCPPort0, TCPPort1})
@@ -237,7 +239,9 @@ void TMainForm::buildTimers()
 
 void TMainForm::FormCreate()
 {
-    setFixedSize(sizeHint().expandedTo(QSize(400, 0)));
+    // Wide enough for the status text's least width beside the whole clock, or the clock would
+    // run past the window's edge and over the text's end.
+    setFixedSize(sizeHint().expandedTo(statusBar()->minimumSizeHint()).expandedTo(QSize(400, 0)));
     fixedHeight_ = height();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move((screen->geometry().width() - width()) / 2, 150);

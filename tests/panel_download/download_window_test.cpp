@@ -9,6 +9,7 @@
 #include "tests/panel_download/fake_panel.h"
 #include "tests/panel_download/fake_net_sysfs.h"
 #include "tests/panel_download/pty_panel.h"
+#include "tests/support/forms/keys_whole.h"
 
 #include <gtest/gtest.h>
 
@@ -648,4 +649,39 @@ TEST_F(DownloadWindow, AKeyThatCannotBeMadeIsSaidWithItsPathAndReason)
     EXPECT_TRUE(said.contains(QStringLiteral("CreateKey Fail!"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("无法写入 ") + root_.path() + "/registry/")) << said.toStdString();
     EXPECT_TRUE(said.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR)))) << said.toStdString();
+}
+
+TEST_F(DownloadWindow, TheStatusTextNeverRunsUnderTheClock)
+{
+    struct Case {
+        const char *name;
+        const char *englishKey;
+        QString text;
+    } cases[] = {
+        {"the search goes on, Chinese", "EnglishE1=0\n", QStringLiteral(" 未找到HMI网卡，继续查找 。。。")},
+        {"the search goes on, English", "EnglishE1=1\n", QStringLiteral(" No HMI adapter found, searching again...")},
+        {"a long outcome, Chinese", "EnglishE1=0\n",
+         QStringLiteral(" 本端口未配置，自动参数配置中... 127.0.0.1:6666 拒绝连接；未找到HMI网卡，继续查找 。。。")},
+    };
+    forms_check::AtEachDesktopFont([&] {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            writeKey(QByteArray("IP=127.0.0.1\nLinkMode=0\nRUN_Updating=NO\nFileName=C:\\Taverlin.vn6\nTCPPort0=0\nTCPPort1=0\n")
+                     + c.englishKey);
+            TMainForm form;
+            form.show();
+            form.timer(5)->stop();
+            form.showStatus(c.text);
+            form.Timer1Timer();
+            QApplication::processEvents();
+            auto *status = child<QLabel>(form, "StatusPanel0");
+            auto *clock = child<QLabel>(form, "StatusPanel1");
+            const QRect statusPlace(status->mapTo(&form, QPoint(0, 0)), status->size());
+            const QRect clockPlace(clock->mapTo(&form, QPoint(0, 0)), clock->size());
+            EXPECT_LE(statusPlace.right(), clockPlace.left()) << "the text's panel ends where the clock's begins";
+            EXPECT_LE(clockPlace.right(), form.width()) << "the clock is whole in the window";
+            EXPECT_LE(clock->fontMetrics().horizontalAdvance(clock->text()), clock->contentsRect().width()) << clock->text().toStdString();
+            EXPECT_GE(status->height(), status->heightForWidth(status->width())) << "every line of the text in sight";
+        }
+    });
 }
