@@ -232,6 +232,13 @@ void TMainForm::buildTimers()
     Timer3 = makeTimer(this, "Timer3", 500, false);
     Timer4 = makeTimer(this, "Timer4", 100, false);
     Timer5 = makeTimer(this, "Timer5", 500, true);
+    progressPace_ = named(new QTimer(this), "ProgressPace");
+    progressPace_->setSingleShot(true);
+    progressPace_->setInterval(40);   // 25 a second
+    connect(progressPace_, &QTimer::timeout, this, [this] {
+        if (ProgressBar1->value() != pacedPosition_)
+            paceProgress(pacedPosition_);
+    });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
     connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });

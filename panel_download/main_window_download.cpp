@@ -81,8 +81,7 @@ void TMainForm::BitBtn1Click()
     auto archive = loadArchive();
     if (!archive)
         return;
-    ProgressBar1->setRange(0, static_cast<int>(archive->size()));
-    ProgressBar1->setValue(0);
+    setProgressNow(static_cast<int>(archive->size()), 0);
     const auto port = downloadPort(LinkMode->currentIndex() == 1 ? LinkMode::Remote : LinkMode::Local,
                                    TCPPort0->text(), TCPPort1->text());
     if (!port) {
@@ -217,10 +216,9 @@ void TMainForm::apply(const tcp_download::WindowChange &change)
         }
         void operator()(const tcp_download::ProgressRange &r) const
         {
-            form->ProgressBar1->setRange(0, static_cast<int>(r.maximum));
-            form->ProgressBar1->setValue(static_cast<int>(r.position));
+            form->setProgressNow(static_cast<int>(r.maximum), static_cast<int>(r.position));
         }
-        void operator()(const tcp_download::ProgressPosition &p) const { form->ProgressBar1->setValue(static_cast<int>(p.position)); }
+        void operator()(const tcp_download::ProgressPosition &p) const { form->paceProgress(static_cast<int>(p.position)); }
         void operator()(const tcp_download::EnableDownload &) const { form->BitBtn1->setEnabled(true); }
         void operator()(const tcp_download::WarningBox &box) const
         {
@@ -229,6 +227,23 @@ void TMainForm::apply(const tcp_download::WindowChange &change)
         void operator()(const tcp_download::StartCloseTimer &) const { form->Timer3->start(); }
     };
     std::visit(Apply{this}, change);
+}
+
+void TMainForm::paceProgress(int position)
+{
+    pacedPosition_ = position;
+    if (progressPace_->isActive())
+        return;
+    ProgressBar1->setValue(position);
+    progressPace_->start();
+}
+
+void TMainForm::setProgressNow(int maximum, int position)
+{
+    // A position still to come would undo this one.
+    progressPace_->stop();
+    ProgressBar1->setRange(0, maximum);
+    ProgressBar1->setValue(position);
 }
 
 void TMainForm::Timer1Timer()
@@ -247,7 +262,7 @@ void TMainForm::watchdogExpired()
     BitBtn1->setEnabled(true);
     if (state_.TcpLinkMade && IdTCPClient1)
         IdTCPClient1->shutdown();
-    ProgressBar1->setValue(0);
+    setProgressNow(ProgressBar1->maximum(), 0);
     state_.DownloadAborted = true;
     showStatus(say(QStringLiteral("上载失败，请稍后重试 ！"), QStringLiteral("Upload failed, Try later!")));
 }

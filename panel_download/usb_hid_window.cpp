@@ -27,6 +27,8 @@ constexpr int kDeviceWatchInterval = 1000;
 // about its watchdog seconds, and the mode wait outlasts the watchdog's 100 s.
 constexpr auto kStepAtLeast = std::chrono::milliseconds(10);
 constexpr auto kStepWithoutReply = std::chrono::milliseconds(125);
+// Indicators drawn while a download goes are drawn at most this often: 25 times a second.
+constexpr auto kPaintPace = std::chrono::milliseconds(40);
 
 QStringList deviceKeys(const std::vector<platform::HidDeviceInfo> &devices)
 {
@@ -252,11 +254,15 @@ void TUSB_HIDFrm::clearLog() { Memo1->clear(); }
 
 void TUSB_HIDFrm::toggleActivity()
 {
+    // A data report goes out every millisecond or so; the indicator blinks at a pace an eye
+    // follows and costs no paint per report.
+    if (activityPace_.isValid() && activityPace_.elapsed() < kPaintPace.count())
+        return;
+    activityPace_.start();
     activityOn_ = !activityOn_;
     QPalette palette = main_->activityShape()->palette();
     palette.setColor(QPalette::Window, activityOn_ ? palette.color(QPalette::ToolTipBase) : palette.color(QPalette::Button));
     main_->activityShape()->setPalette(palette);
-    main_->activityShape()->repaint();
 }
 
 void TUSB_HIDFrm::resetActivity()
@@ -294,7 +300,13 @@ bool TUSB_HIDFrm::unpackProgress(uint64_t total, uint64_t done)
         unpacking_ = nullptr;
         return true;
     }
-    unpacking_->setValue(static_cast<int>(done * 1000 / total));
+    // Called for every block unpacked: the dialog is drawn when what it shows changes, at most
+    // once a pace.
+    const int permille = static_cast<int>(done * 1000 / total);
+    if (permille == unpacking_->value() || (unpackPace_.isValid() && unpackPace_.elapsed() < kPaintPace.count()))
+        return true;
+    unpackPace_.start();
+    unpacking_->setValue(permille);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return true;
 }

@@ -90,6 +90,8 @@ private:
     bool stepWaitsForReply_ = false;
     QElapsedTimer stepBegan_;
     bool activityOn_ = false;
+    QElapsedTimer activityPace_;
+    QElapsedTimer unpackPace_;
     QProgressDialog *unpacking_ = nullptr;
 };
 

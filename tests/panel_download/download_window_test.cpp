@@ -28,7 +28,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace morvane;
 using namespace panel_testing;
@@ -684,4 +686,54 @@ TEST_F(DownloadWindow, TheStatusTextNeverRunsUnderTheClock)
             EXPECT_GE(status->height(), status->heightForWidth(status->width())) << "every line of the text in sight";
         }
     });
+}
+
+TEST_F(DownloadWindow, TheProgressBarMovesAsTheChunksGoAndIsDrawnAtAPace)
+{
+    // 4000 chunks of one byte, as fast as the panel asks for them.
+    constexpr int kChunks = 4000;
+    writeArchive(Bytes(kChunks, 0x5A));
+    FakePanel panel;
+    writeKeyFor(panel.port());
+    TMainForm form;
+    form.show();
+    QProgressBar *bar = form.progressBar();
+    std::atomic<int> shown{0};
+    QObject::connect(bar, &QProgressBar::valueChanged, &form, [&](int value) { shown = std::max(shown.load(), value); });
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    bar->installEventFilter(&count);
+    form.BitBtn1Click();
+    std::atomic<bool> panelDone{false}, panelOk{false};
+    std::thread panelSide([&] {
+        bool ok = panel.accept() && panel.read(4) && panel.sendWords({0x9797, 580, 580 ^ 0x9797}) && panel.read(6)
+                  && panel.sendWords({0x9B9B, 0x9B9B}) && panel.readLine();
+        for (int i = 0; ok && i < kChunks; ++i) {
+            ok = panel.sendWords({0, 1}) && panel.read(1);
+            // Half-way the bar has moved while the chunks go, not only at their end.
+            if (ok && i == kChunks / 2) {
+                const auto deadline = std::chrono::steady_clock::now() + 10s;
+                while (shown < kChunks / 2 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+                ok = shown >= kChunks / 2;
+            }
+        }
+        panelOk = ok && panel.sendWords({0x9999, 100, 100 ^ 0x9999});
+        panelDone = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const bool ended = waitUntil([&] { return panelDone && form.downloadEnabled(); }, 30s);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    panelSide.join();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(panelOk);
+    EXPECT_EQ(form.statusText(0), QStringLiteral(" Update success!"));
+    // One paint a pace of 40 ms at most, and a few for the start, the reset and the end.
+    EXPECT_LE(count.paints, elapsed.count() / 40 + 8) << "in " << elapsed.count() << " ms";
 }
