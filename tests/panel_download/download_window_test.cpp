@@ -7,6 +7,7 @@
 #include "platform/registry.h"
 #include "shell/link_frames/file_announcement.h"
 #include "tests/panel_download/fake_panel.h"
+#include "tests/panel_download/fake_hid_sysfs.h"
 #include "tests/panel_download/fake_net_sysfs.h"
 #include "tests/panel_download/pty_panel.h"
 #include "tests/support/forms/keys_whole.h"
@@ -48,6 +49,13 @@ bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds time
     return true;
 }
 
+// A status text, and the interface language the window shows it in.
+struct StatusCase {
+    const char *name;
+    const char *englishKey;   // the key's EnglishE1 line
+    QString text;
+};
+
 class DownloadWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -64,40 +72,13 @@ protected:
         for (const char *name : {"ZEMLOR_MESSAGE_LOG", "ZEMLOR_NET_SYSFS", "ZEMLOR_ADDRESS_COMMAND"})
             qunsetenv(name);
     }
-    // A hidraw layout under sys whose kernel records list one panel, hidraw0; its device node
-    // under sys/dev is the test's to make or leave out.
-    static void listHidPanel(const QString &sys)
-    {
-        QDir().mkpath(sys + "/devices/usb1/hid");
-        QDir().mkpath(sys + "/class/hidraw0");
-        QDir().mkpath(sys + "/dev");
-        QFile product(sys + "/devices/usb1/product");
-        ASSERT_TRUE(product.open(QIODevice::WriteOnly));
-        product.write("VELNO_HMI_\n");
-        product.close();
-        ASSERT_TRUE(QFile::link(sys + "/devices/usb1/hid", sys + "/class/hidraw0/device"));
-    }
+    static void listHidPanel(const QString &sys) { ASSERT_TRUE(fake_hid_sysfs::listPanel(sys)); }
     // The same panel with 64-byte reports, whose node is the test's pseudo-terminal.
     static void listPanelAt(const QString &sys, const QString &node)
     {
-        ASSERT_NO_FATAL_FAILURE(listHidPanel(sys));
-        const uint8_t descriptor[] = {
-            0x75, 0x08, 0x95, 0x40, 0x81, 0x02,   // 64 bytes of input
-            0x75, 0x08, 0x95, 0x40, 0x91, 0x02,   // 64 bytes of output
-        };
-        QFile file(sys + "/devices/usb1/hid/report_descriptor");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char *>(descriptor), sizeof descriptor);
-        file.close();
-        plugIn(sys, node);
+        ASSERT_TRUE(fake_hid_sysfs::listPanel(sys) && fake_hid_sysfs::giveReports(sys) && fake_hid_sysfs::plugIn(sys, node));
         qputenv("ZEMLOR_HIDRAW_SYSFS", (sys + "/class").toUtf8());
         qputenv("ZEMLOR_HIDRAW_DEV", (sys + "/dev").toUtf8());
-    }
-    // The kernel's node hidraw0 for the panel at node.
-    static void plugIn(const QString &sys, const QString &node)
-    {
-        QFile::remove(sys + "/dev/hidraw0");
-        ASSERT_TRUE(QFile::link(node, sys + "/dev/hidraw0"));
     }
     // The reports that reach the panel until there are count bytes of them.
     static bool received(const PanelEnd &panel, Bytes &got, size_t count)
@@ -130,6 +111,12 @@ protected:
         QFile file(root_.path() + "/drive_c/Taverlin.vn6");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size()));
+    }
+    // A window that downloads to 127.0.0.1 on the panel's own port, in the language the key says.
+    void writeLocalKey(const char *englishKey)
+    {
+        writeKey(QByteArray("IP=127.0.0.1\nLinkMode=0\nRUN_Updating=NO\nFileName=C:\\Taverlin.vn6\nTCPPort0=0\nTCPPort1=0\n")
+                 + englishKey);
     }
     // An English window that downloads to 127.0.0.1 on port, through the remote fields.
     void writeKeyFor(uint16_t port, const char *autoDownload = "NO")
@@ -514,8 +501,7 @@ TEST_F(DownloadWindow, APanelThatCannotBeOpenedIsSaidInTheWindowsLanguageAndDown
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(sys + "/dev/hidraw0");
-        writeKey(QByteArray("IP=127.0.0.1\nLinkMode=0\nRUN_Updating=NO\nFileName=C:\\Taverlin.vn6\nTCPPort0=0\nTCPPort1=0\n")
-                 + c.englishKey);
+        writeLocalKey(c.englishKey);
         TMainForm form;
         form.show();
         form.timer(5)->stop();
@@ -539,11 +525,7 @@ TEST_F(DownloadWindow, APanelThatCannotBeOpenedIsSaidInTheWindowsLanguageAndDown
 
 TEST_F(DownloadWindow, StatusTextsAreNotCutInEitherLanguage)
 {
-    struct Case {
-        const char *name;
-        const char *englishKey;
-        QString text;
-    } cases[] = {
+    const StatusCase cases[] = {
         {"where the search goes, Chinese", "EnglishE1=0\n", QStringLiteral(" 正在查找终端 。。。 127.0.0.1:666")},
         {"where the search goes, English", "EnglishE1=1\n", QStringLiteral(" Searching terminal... 127.0.0.1:666")},
         {"a refused set-up with what to do, Chinese", "EnglishE1=0\n",
@@ -553,10 +535,9 @@ TEST_F(DownloadWindow, StatusTextsAreNotCutInEitherLanguage)
          QStringLiteral("Set IP failed! Error: Not authorized to control networking. (no right to change adapter addresses); give the "
                         "adapter the address 222.222.222.3/255.255.255.0 by hand, or remove the cause and press Down. to try again.")},
     };
-    for (const Case &c : cases) {
+    for (const StatusCase &c : cases) {
         SCOPED_TRACE(c.name);
-        writeKey(QByteArray("IP=127.0.0.1\nLinkMode=0\nRUN_Updating=NO\nFileName=C:\\Taverlin.vn6\nTCPPort0=0\nTCPPort1=0\n")
-                 + c.englishKey);
+        writeLocalKey(c.englishKey);
         TMainForm form;
         form.show();
         form.timer(5)->stop();
@@ -598,7 +579,7 @@ TEST_F(DownloadWindow, AHidPanelPluggedInAgainOnTheSameNodeIsOpenedAgain)
     PanelEnd second;
     ASSERT_TRUE(second.ok());
     first.reset();
-    ASSERT_NO_FATAL_FAILURE(plugIn(sys, second.node()));
+    ASSERT_TRUE(fake_hid_sysfs::plugIn(sys, second.node()));
     form.BitBtn1Click();
     Bytes got;
     ASSERT_TRUE(received(second, got, 65)) << "the start command reaches the panel on its new node";
@@ -655,21 +636,16 @@ TEST_F(DownloadWindow, AKeyThatCannotBeMadeIsSaidWithItsPathAndReason)
 
 TEST_F(DownloadWindow, TheStatusTextNeverRunsUnderTheClock)
 {
-    struct Case {
-        const char *name;
-        const char *englishKey;
-        QString text;
-    } cases[] = {
+    const StatusCase cases[] = {
         {"the search goes on, Chinese", "EnglishE1=0\n", QStringLiteral(" 未找到HMI网卡，继续查找 。。。")},
         {"the search goes on, English", "EnglishE1=1\n", QStringLiteral(" No HMI adapter found, searching again...")},
         {"a long outcome, Chinese", "EnglishE1=0\n",
          QStringLiteral(" 本端口未配置，自动参数配置中... 127.0.0.1:6666 拒绝连接；未找到HMI网卡，继续查找 。。。")},
     };
     forms_check::AtEachDesktopFont([&] {
-        for (const Case &c : cases) {
+        for (const StatusCase &c : cases) {
             SCOPED_TRACE(c.name);
-            writeKey(QByteArray("IP=127.0.0.1\nLinkMode=0\nRUN_Updating=NO\nFileName=C:\\Taverlin.vn6\nTCPPort0=0\nTCPPort1=0\n")
-                     + c.englishKey);
+            writeLocalKey(c.englishKey);
             TMainForm form;
             form.show();
             form.timer(5)->stop();

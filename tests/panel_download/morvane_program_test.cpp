@@ -1,5 +1,6 @@
 // Morvane as a desktop ends it: a signal or its close button while it waits for the address
 // tool or for a HID panel's mode ends the program at once, and the tool with it.
+#include "tests/panel_download/fake_hid_sysfs.h"
 #include "tests/panel_download/fake_net_sysfs.h"
 #include "tests/panel_download/pty_panel.h"
 #include "tests/support/program_process.h"
@@ -54,19 +55,7 @@ protected:
     {
         QProcessEnvironment env = emptyMachine();
         const QString sys = root_ + "/hid" + QString::number(++hidPanels_);
-        QDir().mkpath(sys + "/devices/usb1/hid");
-        QDir().mkpath(sys + "/class/hidraw0");
-        QDir().mkpath(sys + "/dev");
-        QFile product(sys + "/devices/usb1/product");
-        EXPECT_TRUE(product.open(QIODevice::WriteOnly));
-        product.write("VELNO_HMI_\n");
-        product.close();
-        QFile descriptor(sys + "/devices/usb1/hid/report_descriptor");
-        EXPECT_TRUE(descriptor.open(QIODevice::WriteOnly));
-        descriptor.write(QByteArray::fromHex("750895408102" "750895409102"));   // 64 bytes in, 64 out
-        descriptor.close();
-        EXPECT_TRUE(QFile::link(sys + "/devices/usb1/hid", sys + "/class/hidraw0/device"));
-        EXPECT_TRUE(QFile::link(panel.node(), sys + "/dev/hidraw0"));
+        EXPECT_TRUE(fake_hid_sysfs::listPanel(sys) && fake_hid_sysfs::giveReports(sys) && fake_hid_sysfs::plugIn(sys, panel.node()));
         env.insert("ZEMLOR_HIDRAW_SYSFS", sys + "/class");
         env.insert("ZEMLOR_HIDRAW_DEV", sys + "/dev");
         return env;
