@@ -64,10 +64,7 @@ void TMainForm::BitBtn1Click()
     if (USB_HIDFrm->downloading())
         return;
     adapterSearch_->forgetSetUp();
-    // A panel that could not be opened is tried again: the rule may have been installed or the
-    // cable plugged in again since.
-    if (USB_HIDFrm->HidOpenFailure)
-        USB_HIDFrm->HidCtlDeviceChange();
+    USB_HIDFrm->openAgainIfStale();
     if (hidPanelPresent()) {
         BitBtn1->setEnabled(false);
         state_.WatchdogSeconds = 10;

@@ -110,6 +110,13 @@ void TUSB_HIDFrm::watchDevices()
         HidCtlDeviceChange();
 }
 
+void TUSB_HIDFrm::openAgainIfStale()
+{
+    // The rule may have been installed, or the cable plugged in again, since the last look.
+    if (HidOpenFailure || (HidPanelDevice && HidPanelDevice->nodeReplaced()))
+        HidCtlDeviceChange();
+}
+
 void TUSB_HIDFrm::releaseDevices()
 {
     delete notifier_;
@@ -185,11 +192,7 @@ void TUSB_HIDFrm::HMI_N329xx_Updating()
 {
     // Once the watchdog has enabled the button again, a second press must not start a download
     // beside the running one.
-    if (download_)
-        return;
-    if (HidPanelDevice && HidPanelDevice->nodeReplaced())
-        HidCtlDeviceChange();
-    if (!HidPanelPresent)
+    if (download_ || !HidPanelPresent)
         return;
     hid_download::HidDownloadSetup setup;
     setup.timeSync = main_->timeSyncWanted() ? hid_download::TimeSync::Yes : hid_download::TimeSync::No;

@@ -31,6 +31,9 @@ public:
 
     // Runs at start and whenever the attached devices change.
     void HidCtlDeviceChange();
+    // Before a download: a panel that could not be opened, or whose node is a new one since it
+    // was opened, is looked at and opened again.
+    void openAgainIfStale();
     void HMI_N329xx_Updating();
     // From the press to the end of the download, which waits in the window's own loop.
     bool downloading() const { return download_.has_value(); }
