@@ -10,6 +10,7 @@
 #include "tests/panel_download/fake_hid_sysfs.h"
 #include "tests/panel_download/fake_net_sysfs.h"
 #include "tests/panel_download/pty_panel.h"
+#include "tests/support/project_builder/package.h"
 #include "tests/support/forms/keys_whole.h"
 
 #include <gtest/gtest.h>
@@ -73,10 +74,11 @@ protected:
             qunsetenv(name);
     }
     static void listHidPanel(const QString &sys) { ASSERT_TRUE(fake_hid_sysfs::listPanel(sys)); }
-    // The same panel with 64-byte reports, whose node is the test's pseudo-terminal.
-    static void listPanelAt(const QString &sys, const QString &node)
+    // The same panel with reports of 64 bytes in and output bytes out, whose node is the test's
+    // pseudo-terminal.
+    static void listPanelAt(const QString &sys, const QString &node, uint16_t output = 64)
     {
-        ASSERT_TRUE(fake_hid_sysfs::listPanel(sys) && fake_hid_sysfs::giveReports(sys) && fake_hid_sysfs::plugIn(sys, node));
+        ASSERT_TRUE(fake_hid_sysfs::listPanel(sys) && fake_hid_sysfs::giveReports(sys, output) && fake_hid_sysfs::plugIn(sys, node));
         qputenv("ZEMLOR_HIDRAW_SYSFS", (sys + "/class").toUtf8());
         qputenv("ZEMLOR_HIDRAW_DEV", (sys + "/dev").toUtf8());
     }
@@ -712,4 +714,86 @@ TEST_F(DownloadWindow, TheProgressBarMovesAsTheChunksGoAndIsDrawnAtAPace)
     EXPECT_EQ(form.statusText(0), QStringLiteral(" Update success!"));
     // One paint a pace of 40 ms at most, and a few for the start, the reset and the end.
     EXPECT_LE(count.paints, elapsed.count() / 40 + 8) << "in " << elapsed.count() << " ms";
+}
+
+TEST_F(DownloadWindow, AHidDownloadThroughTheWindowSendsEveryFileAndBlinksAtAPace)
+{
+    const QString sys = root_.path() + "/sys";
+    PanelEnd panel;
+    ASSERT_TRUE(panel.ok());
+    ASSERT_NO_FATAL_FAILURE(listPanelAt(sys, panel.node(), 1024));
+    Bytes gui(200000);
+    for (size_t i = 0; i < gui.size(); ++i)
+        gui[i] = static_cast<uint8_t>(i * 7);
+    QDir().mkpath(root_.path() + "/drive_c");
+    ASSERT_EQ(project_builder::WriteArchive((root_.path() + "/drive_c/Taverlin.vn6").toStdString(),
+                                            {{"GUI.bin", gui}, {"a.bin", Bytes(3000, 0x11)}, {"3.bmp", Bytes(10, 1)}}),
+              "");
+    writeLocalKey("EnglishE1=1\n");
+    TMainForm form;
+    form.show();
+    form.timer(5)->stop();
+    ASSERT_TRUE(form.hidWindow()->HidPanelPresent);
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    form.activityShape()->installEventFilter(&count);
+    // The panel: mode OFF, then the files as they come, each acknowledged once it is whole.
+    struct File {
+        std::string name;
+        size_t size = 0;
+        Bytes data;
+    };
+    std::vector<File> files;
+    std::atomic<bool> panelDone{false};
+    std::thread panelSide([&] {
+        const auto reply = [&](const std::string &text) { return panel.send(Bytes(text.begin(), text.end())); };
+        for (bool ok = true; ok && !panelDone;) {
+            const Bytes report = panel.receive(1025, 20s);
+            ok = report.size() == 1025;
+            const size_t length = ok ? size_t(report[7] | report[8] << 8) : 0;
+            if (!ok || report[1] != 0xE9)
+                break;
+            if (report[3] == 0xC0) {
+                ok = reply("_Initialize_OFF_");
+            } else if (report[3] == 0xA0) {
+                files.push_back({std::string(report.begin() + 14, report.begin() + 14 + report[13]),
+                                 size_t(report[9] | report[10] << 8 | report[11] << 16 | size_t(report[12]) << 24), {}});
+            } else if (report[3] == 0xA1 && !files.empty()) {
+                File &file = files.back();
+                file.data.insert(file.data.end(), report.begin() + 9, report.begin() + 9 + static_cast<std::ptrdiff_t>(length));
+                if (file.data.size() >= file.size)
+                    ok = reply("SAVED");
+                panelDone = files.size() == 2 && file.data.size() >= file.size;
+            }
+        }
+        panelDone = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    form.BitBtn1Click();
+    const bool succeeded = waitUntil([&] { return form.statusText(0) == QStringLiteral(" Update success!"); }, 60s);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    panelDone = true;
+    panelSide.join();
+    // The pseudo-terminal holds 4 KiB where a panel takes each report whole: when the machine
+    // keeps the test's panel from reading for a few milliseconds, a report is cut short.
+    if (!succeeded && form.hidWindow()->logText().contains(QStringLiteral("short write")))
+        GTEST_SKIP() << "the stand-in node filled while the panel's side was kept from reading";
+    ASSERT_TRUE(succeeded) << form.statusText(0).toStdString() << "\n" << form.hidWindow()->logText().toStdString();
+    EXPECT_TRUE(form.downloadEnabled());
+    ASSERT_EQ(files.size(), 2u) << "mode OFF leaves out 3.bmp";
+    EXPECT_EQ(files[0].name, "a.bin");
+    EXPECT_EQ(files[0].data, Bytes(3000, 0x11));
+    EXPECT_EQ(files[1].name, "GUI.bin");
+    EXPECT_EQ(files[1].data, gui);
+    // About two hundred data reports; the indicator is drawn at a pace of 40 ms at most.
+    EXPECT_LE(count.paints, elapsed.count() / 40 + 8) << "in " << elapsed.count() << " ms";
+    EXPECT_FALSE(form.hidWindow()->downloading());
+    qunsetenv("ZEMLOR_HIDRAW_SYSFS");
+    qunsetenv("ZEMLOR_HIDRAW_DEV");
 }

@@ -24,12 +24,13 @@ inline bool listPanel(const QString &sys)
     return QFile::link(sys + "/devices/usb1/hid", sys + "/class/hidraw0/device");
 }
 
-// The listed panel's reports: 64 bytes each way, without report IDs.
-inline bool giveReports(const QString &sys)
+// The listed panel's reports, without report IDs: 64 bytes of input, and output of the given
+// size (a real panel's are 1024 bytes).
+inline bool giveReports(const QString &sys, uint16_t output = 64)
 {
     const uint8_t descriptor[] = {
-        0x75, 0x08, 0x95, 0x40, 0x81, 0x02,   // 64 bytes of input
-        0x75, 0x08, 0x95, 0x40, 0x91, 0x02,   // 64 bytes of output
+        0x75, 0x08, 0x95, 0x40, 0x81, 0x02,   // 8 bits, 64 of them, input
+        0x75, 0x08, 0x96, static_cast<uint8_t>(output), static_cast<uint8_t>(output >> 8), 0x91, 0x02,   // output
     };
     QFile file(sys + "/devices/usb1/hid/report_descriptor");
     return file.open(QIODevice::WriteOnly)

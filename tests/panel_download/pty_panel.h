@@ -61,7 +61,7 @@ public:
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0)
                 continue;
-            uint8_t chunk[256];
+            uint8_t chunk[4096];
             const ssize_t n = ::read(master_, chunk, std::min(sizeof chunk, count - got.size()));
             if (n > 0)
                 got.insert(got.end(), chunk, chunk + n);
