@@ -50,6 +50,16 @@ bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds time
     return true;
 }
 
+// Counts the paints of the widget it watches.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 // A status text, and the interface language the window shows it in.
 struct StatusCase {
     const char *name;
@@ -678,14 +688,7 @@ TEST_F(DownloadWindow, TheProgressBarMovesAsTheChunksGoAndIsDrawnAtAPace)
     QProgressBar *bar = form.progressBar();
     std::atomic<int> shown{0};
     QObject::connect(bar, &QProgressBar::valueChanged, &form, [&](int value) { shown = std::max(shown.load(), value); });
-    struct PaintCount : QObject {
-        int paints = 0;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } count;
+    PaintCount count;
     bar->installEventFilter(&count);
     form.BitBtn1Click();
     std::atomic<bool> panelDone{false}, panelOk{false};
@@ -734,14 +737,7 @@ TEST_F(DownloadWindow, AHidDownloadThroughTheWindowSendsEveryFileAndBlinksAtAPac
     form.show();
     form.timer(5)->stop();
     ASSERT_TRUE(form.hidWindow()->HidPanelPresent);
-    struct PaintCount : QObject {
-        int paints = 0;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } count;
+    PaintCount count;
     form.activityShape()->installEventFilter(&count);
     // The panel: mode OFF, then the files as they come, each acknowledged once it is whole.
     struct File {
