@@ -8,12 +8,10 @@
 #include "platform/network_adapters.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
-#include <QThread>
 #include <QTimer>
 
 namespace morvane {
@@ -36,7 +34,28 @@ std::optional<QString> readOutput()
 
 } // namespace
 
-AdapterSearch::AdapterSearch(TMainForm *main) : QObject(main), main_(main) {}
+AdapterSearch::AdapterSearch(TMainForm *main) : QObject(main), main_(main)
+{
+    setUpTick_.setParent(this);
+    setUpTick_.setObjectName(QStringLiteral("SetUpTick"));
+    setUpTick_.setInterval(100);
+    connect(&setUpTick_, &QTimer::timeout, this, [this] { setUpTick(); });
+    connect(&addressProcess_, &QProcess::finished, this, [this] { setUpEnded(); });
+    connect(&addressProcess_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            setUpEnded();
+    });
+}
+
+AdapterSearch::~AdapterSearch()
+{
+    // The program ends: a tool still waiting (for a password, say) goes with it, untold.
+    addressProcess_.disconnect(this);
+    if (addressProcess_.state() != QProcess::NotRunning) {
+        addressProcess_.kill();
+        addressProcess_.waitForFinished(1000);
+    }
+}
 
 QString AdapterSearch::outputFile() { return platform::windowsPath(QStringLiteral("C:\\ip.tmp")); }
 
@@ -64,6 +83,9 @@ void AdapterSearch::separator()
 void AdapterSearch::Timer5Timer()
 {
     main_->timer(5)->stop();
+    // The set-up that runs starts the search again when it ends.
+    if (settingUp())
+        return;
     if (main_->hidWindow()->HidPanelPresent) {
         report(QStringLiteral("HMI连接OK，等待下载命令!"), QStringLiteral("HMI OK, Waiting download command!"));
         if (main_->state().RUN_Updating == QStringLiteral("YES"))
@@ -176,10 +198,6 @@ void AdapterSearch::startAddressCommand(const QString &interfaceName, int adapte
     // shell ever reads it.
     const platform::AddressCommand command =
         platform::setAddressCommand(interfaceName, adapterAddress(adapterNumber), QLatin1String(kPanelMask));
-    if (addressProcess_.state() != QProcess::NotRunning) {
-        addressProcess_.kill();
-        addressProcess_.waitForFinished(1000);
-    }
     // The output file's folder is the tool's to have; without it the tool would not start.
     QDir().mkpath(QFileInfo(outputFile()).path());
     addressProcess_.setProcessChannelMode(QProcess::MergedChannels);
@@ -190,26 +208,41 @@ void AdapterSearch::startAddressCommand(const QString &interfaceName, int adapte
 void AdapterSearch::Timer4Timer()
 {
     main_->timer(4)->stop();
+    // One set-up at a time: a second would kill the running tool and tell its failure twice.
+    if (settingUp())
+        return;
     QFile::remove(outputFile());
-    QThread::msleep(100);
     interfaceInSetUp_ = main_->timer(4)->property("interface").toString();
     numberInSetUp_ = main_->timer(4)->property("tag").toInt();
+    setUpRounds_ = 0;
+    inSetUp_ = true;
+    setUpTick_.start();
     startAddressCommand(interfaceInSetUp_, numberInSetUp_);
     separator();
     report(QStringLiteral("自动设置IP中，请稍候......"), settingUpText(), QStringLiteral("Auto set IP, please wait..."),
            settingUpText());
-    QProgressBar *bar = main_->progressBar();
-    bar->setMaximum(500);
-    int round = 0;
-    for (; round < kAddressRounds - 1 && addressProcess_.state() != QProcess::NotRunning; ++round) {
-        addressProcess_.waitForFinished(100);
-        bar->setValue(round % 500);
-        QCoreApplication::processEvents();
-    }
-    if (addressProcess_.state() != QProcess::NotRunning) {
+    main_->progressBar()->setMaximum(500);
+}
+
+void AdapterSearch::setUpTick()
+{
+    ++setUpRounds_;
+    main_->progressBar()->setValue(setUpRounds_ % 500);
+    if (setUpRounds_ < kAddressRounds - 1)
+        return;
+    // Its end is the set-up's end, told as a failure.
+    if (addressProcess_.state() != QProcess::NotRunning)
         addressProcess_.kill();
-        addressProcess_.waitForFinished(1000);
-    }
+    else
+        setUpEnded();
+}
+
+void AdapterSearch::setUpEnded()
+{
+    if (!inSetUp_)
+        return;   // a tool that failed to start may also say it has finished
+    inSetUp_ = false;
+    setUpTick_.stop();
     // Only the command's exit status says whether the address was set: "ip" prints why it
     // refused, so output alone is no success.
     const std::optional<QString> failure = addressFailure();
@@ -222,7 +255,7 @@ void AdapterSearch::Timer4Timer()
     }
     tried_ = SetUpTried{interfaceInSetUp_, main_->timer(4)->property("ifindex").toInt(), numberInSetUp_, failure.has_value(),
                         failure.has_value()};
-    bar->setValue(0);
+    main_->progressBar()->setValue(0);
     if (!main_->state().TcpLinkMade)
         main_->timer(5)->start();
 }

@@ -1,5 +1,6 @@
 // Looking for the panel's USB network adapter and giving the PC's side of it an address: the main
-// window's Timer5 and Timer4. Both run on the main thread and wait by polling.
+// window's Timer5 and Timer4. Both run on the main thread; the address tool is waited for
+// through its signals, so the window stays its own while it runs.
 #pragma once
 
 #include "panel_download/adapter_setup/adapter_report.h"
@@ -7,6 +8,7 @@
 
 #include <QObject>
 #include <QProcess>
+#include <QTimer>
 #include <QString>
 
 #include <functional>
@@ -20,6 +22,7 @@ class AdapterSearch : public QObject {
     Q_OBJECT
 public:
     explicit AdapterSearch(TMainForm *main);
+    ~AdapterSearch() override;
 
     void Timer5Timer();
     void Timer4Timer();
@@ -27,8 +30,8 @@ public:
     // A new request of the user's (Download, the set-up menu item): the set-up that failed may
     // be tried once more.
     void forgetSetUp() { tried_.reset(); }
-    // While the address tool runs, its loop takes the window's events: what a press meets then.
-    bool settingUp() const { return addressProcess_.state() != QProcess::NotRunning; }
+    // While the address tool runs: what a press of Download or of the set-up item meets then.
+    bool settingUp() const { return inSetUp_; }
     QString settingUpText() const;
 
     // Where the address tool's output goes; its first line is the reason of a refusal.
@@ -46,6 +49,8 @@ private:
     QString afterConnectOutcome(const QString &status) const;
     void analyse(const adapter_setup::AdapterFinding &finding);
     void startAddressCommand(const QString &interfaceName, int adapterNumber);
+    void setUpTick();
+    void setUpEnded();
     // Why the set-up command failed, when it did.
     std::optional<QString> addressFailure() const;
     // The user's way out after a set-up that did not give the adapter its address.
@@ -63,9 +68,12 @@ private:
     std::optional<SetUpTried> tried_;
     QString interfaceInSetUp_;
     int numberInSetUp_ = 0;
+    int setUpRounds_ = 0;
+    bool inSetUp_ = false;   // from the tool's start to the telling of its outcome
 
     TMainForm *main_;
     QProcess addressProcess_;
+    QTimer setUpTick_;   // the bar's step and the 100 s bound while the tool runs
     AdapterSource source_;
 };
 

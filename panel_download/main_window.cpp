@@ -9,6 +9,7 @@
 #include "platform/network_adapters.h"
 #include "platform/programs.h"
 #include "platform/qt_translations.h"
+#include "platform/text_line.h"
 
 #include <QAction>
 #include <QApplication>
@@ -155,13 +156,17 @@ void TMainForm::buildControls()
     for (int panel = 0; panel < 2; ++panel) {
         statusPanels_[panel] = new QLabel(bar);
         statusPanels_[panel]->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
-        bar->addWidget(statusPanels_[panel], panel == 0 ? 1 : 0);
     }
     // The clock panel holds the longest date and time in this font; the status panel breaks a
-    // long text into lines, and the window grows to show them, rather than cut either.
+    // long text into lines, and the window grows to show them, rather than cut either. Sized
+    // before they join the bar, so that the bar's least width, which the window takes, holds both.
     statusPanels_[0]->setMinimumWidth(268);
     statusPanels_[0]->setWordWrap(true);
+    // One line of either language keeps the window at one height.
+    statusPanels_[0]->setMinimumHeight(platform::lineHeight(statusPanels_[0]->font(), platform::kBothScriptsLine));
     statusPanels_[1]->setMinimumWidth(statusPanels_[1]->fontMetrics().horizontalAdvance(widestClockText()) + 8);
+    for (int panel = 0; panel < 2; ++panel)
+        bar->addWidget(statusPanels_[panel], panel == 0 ? 1 : 0);
     setStatusBar(bar);
 
     for (QLineEdit *port : {TCPPort0, TCPPort1})
@@ -204,10 +209,15 @@ void TMainForm::buildMenu()
         TCP_set->show();
     });
     connect(IP1, &QAction::triggered, this, [this] {
-        adapterSearch_->forgetSetUp();
-        Timer5->start();
         placeUnder(TCP_set);
         TCP_set->show();
+        // A second set-up would kill the running tool and tell its failure twice.
+        if (adapterSearch_->settingUp()) {
+            showStatus(adapterSearch_->settingUpText());
+            return;
+        }
+        adapterSearch_->forgetSetUp();
+        Timer5->start();
     });
     connect(N5, &QAction::triggered, this, [this] { N5Click(); });
     connect(WIN101, &QAction::triggered, this, [this] { Win10DrHELP->exec(); });
@@ -222,6 +232,13 @@ void TMainForm::buildTimers()
     Timer3 = makeTimer(this, "Timer3", 500, false);
     Timer4 = makeTimer(this, "Timer4", 100, false);
     Timer5 = makeTimer(this, "Timer5", 500, true);
+    progressPace_ = named(new QTimer(this), "ProgressPace");
+    progressPace_->setSingleShot(true);
+    progressPace_->setInterval(40);   // 25 a second
+    connect(progressPace_, &QTimer::timeout, this, [this] {
+        if (ProgressBar1->value() != pacedPosition_)
+            paceProgress(pacedPosition_);
+    });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
     connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
@@ -229,15 +246,19 @@ void TMainForm::buildTimers()
 
 void TMainForm::FormCreate()
 {
-    setFixedSize(sizeHint().expandedTo(QSize(400, 0)));
+    // Wide enough for the status text's least width beside the whole clock, or the clock would
+    // run past the window's edge and over the text's end.
+    setFixedSize(sizeHint().expandedTo(statusBar()->minimumSizeHint()).expandedTo(QSize(400, 0)));
     fixedHeight_ = height();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move((screen->geometry().width() - width()) / 2, 150);
     setWindowTitle(QStringLiteral("Morvane V") + QString::asprintf("%d.%.2d", 5, 75));
     const SettingsAtStart settings = readSettings();
     if (settings.key == KeyState::CreateFailed) {
-        platform::messageBox(this, QStringLiteral("Registry"), QStringLiteral("CreateKey Fail!"), platform::MsgIcon::Warning,
-                             {platform::MsgButton::Ok}, platform::MsgButton::Ok);
+        // Which file and why, or a read-only or full root could not be told from any other fault.
+        platform::messageBox(this, QStringLiteral("Registry"),
+                             QStringLiteral("CreateKey Fail!\n") + platform::writeFailureText(*settings.createFailure, chinese()),
+                             platform::MsgIcon::Warning, {platform::MsgButton::Ok}, platform::MsgButton::Ok);
         return;
     }
     if (settings.key == KeyState::Read)
@@ -410,7 +431,7 @@ void TMainForm::fitStatus()
     // leaves beside the clock.
     const int width = label->isVisible() ? label->width()
                                          : std::max(label->minimumWidth(), this->width() - statusPanels_[1]->minimumWidth() - 40);
-    const int oneLine = label->fontMetrics().lineSpacing();
+    const int oneLine = label->minimumHeight();
     const int lines = std::max(oneLine, label->heightForWidth(width));
     setFixedHeight(fixedHeight_ + lines - oneLine);
 }

@@ -117,6 +117,10 @@ private:
     bool hidPanelPresent() const;
     void startHidDownload();
     void apply(const tcp_download::WindowChange &change);
+    // A chunk's position: drawn at once, then at most once a pace with the newest, as a panel
+    // asks for thousands of chunks a second.
+    void paceProgress(int position);
+    void setProgressNow(int maximum, int position);
 
     DownloadState state_;
     QString connectOutcome_;
@@ -148,6 +152,8 @@ private:
     QTimer *Timer3 = nullptr;
     QTimer *Timer4 = nullptr;
     QTimer *Timer5 = nullptr;
+    QTimer *progressPace_ = nullptr;
+    int pacedPosition_ = 0;
     QMenu *PopupMenu1 = nullptr;
     QAction *N1 = nullptr;
     QAction *N3 = nullptr;

@@ -53,17 +53,18 @@ void TMainForm::startHidDownload() { USB_HIDFrm->HMI_N329xx_Updating(); }
 
 void TMainForm::BitBtn1Click()
 {
-    // The address tool's wait takes the window's events; a press then is told what it waits for
-    // instead of starting a connection inside that wait.
+    // While the address tool runs, a press is told what it waits for instead of starting a
+    // connection beside it.
     if (adapterSearch_->settingUp()) {
         showStatus(adapterSearch_->settingUpText());
         return;
     }
+    // The HID download waits in the window's loop: a press then (the watchdog has enabled the
+    // button again) must leave it and its watchdog alone.
+    if (USB_HIDFrm->downloading())
+        return;
     adapterSearch_->forgetSetUp();
-    // A panel that could not be opened is tried again: the rule may have been installed or the
-    // cable plugged in again since.
-    if (USB_HIDFrm->HidOpenFailure)
-        USB_HIDFrm->HidCtlDeviceChange();
+    USB_HIDFrm->openAgainIfStale();
     if (hidPanelPresent()) {
         BitBtn1->setEnabled(false);
         state_.WatchdogSeconds = 10;
@@ -77,8 +78,7 @@ void TMainForm::BitBtn1Click()
     auto archive = loadArchive();
     if (!archive)
         return;
-    ProgressBar1->setRange(0, static_cast<int>(archive->size()));
-    ProgressBar1->setValue(0);
+    setProgressNow(static_cast<int>(archive->size()), 0);
     const auto port = downloadPort(LinkMode->currentIndex() == 1 ? LinkMode::Remote : LinkMode::Local,
                                    TCPPort0->text(), TCPPort1->text());
     if (!port) {
@@ -213,10 +213,9 @@ void TMainForm::apply(const tcp_download::WindowChange &change)
         }
         void operator()(const tcp_download::ProgressRange &r) const
         {
-            form->ProgressBar1->setRange(0, static_cast<int>(r.maximum));
-            form->ProgressBar1->setValue(static_cast<int>(r.position));
+            form->setProgressNow(static_cast<int>(r.maximum), static_cast<int>(r.position));
         }
-        void operator()(const tcp_download::ProgressPosition &p) const { form->ProgressBar1->setValue(static_cast<int>(p.position)); }
+        void operator()(const tcp_download::ProgressPosition &p) const { form->paceProgress(static_cast<int>(p.position)); }
         void operator()(const tcp_download::EnableDownload &) const { form->BitBtn1->setEnabled(true); }
         void operator()(const tcp_download::WarningBox &box) const
         {
@@ -225,6 +224,23 @@ void TMainForm::apply(const tcp_download::WindowChange &change)
         void operator()(const tcp_download::StartCloseTimer &) const { form->Timer3->start(); }
     };
     std::visit(Apply{this}, change);
+}
+
+void TMainForm::paceProgress(int position)
+{
+    pacedPosition_ = position;
+    if (progressPace_->isActive())
+        return;
+    ProgressBar1->setValue(position);
+    progressPace_->start();
+}
+
+void TMainForm::setProgressNow(int maximum, int position)
+{
+    // A position still to come would undo this one.
+    progressPace_->stop();
+    ProgressBar1->setRange(0, maximum);
+    ProgressBar1->setValue(position);
 }
 
 void TMainForm::Timer1Timer()
@@ -243,7 +259,7 @@ void TMainForm::watchdogExpired()
     BitBtn1->setEnabled(true);
     if (state_.TcpLinkMade && IdTCPClient1)
         IdTCPClient1->shutdown();
-    ProgressBar1->setValue(0);
+    setProgressNow(ProgressBar1->maximum(), 0);
     state_.DownloadAborted = true;
     showStatus(say(QStringLiteral("上载失败，请稍后重试 ！"), QStringLiteral("Upload failed, Try later!")));
 }

@@ -12,7 +12,6 @@
 #include <QProgressDialog>
 #include <QSocketNotifier>
 #include <QStatusBar>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <cerrno>
@@ -23,6 +22,13 @@ namespace {
 
 // Attached and removed devices are noticed by looking at the list this often.
 constexpr int kDeviceWatchInterval = 1000;
+// A step of the download's waits lasts at least the first, and the second without a reply:
+// eight steps a second, so that a file's acknowledgement wait of 8 x its watchdog seconds lasts
+// about its watchdog seconds, and the mode wait outlasts the watchdog's 100 s.
+constexpr auto kStepAtLeast = std::chrono::milliseconds(10);
+constexpr auto kStepWithoutReply = std::chrono::milliseconds(125);
+// Indicators drawn while a download goes are drawn at most this often: 25 times a second.
+constexpr auto kPaintPace = std::chrono::milliseconds(40);
 
 QStringList deviceKeys(const std::vector<platform::HidDeviceInfo> &devices)
 {
@@ -53,10 +59,20 @@ TUSB_HIDFrm::TUSB_HIDFrm(TMainForm *main) : QWidget(main, Qt::Window), main_(mai
     deviceWatch_.setInterval(kDeviceWatchInterval);
     connect(&deviceWatch_, &QTimer::timeout, this, [this] { watchDevices(); });
     deviceWatch_.start();
+    resume_.setSingleShot(true);
+    resume_.setTimerType(Qt::PreciseTimer);
+    connect(&resume_, &QTimer::timeout, this, [this] { resumeDownload(); });
     HidCtlDeviceChange();
 }
 
-TUSB_HIDFrm::~TUSB_HIDFrm() = default;
+TUSB_HIDFrm::~TUSB_HIDFrm()
+{
+    // The program ends in the middle of a download: it ends where it waits, and nothing of the
+    // project stays in the staging folder.
+    if (download_ && !download_->done())
+        updater_->clearStaging();
+    download_.reset();
+}
 
 void TUSB_HIDFrm::FormCreate()
 {
@@ -86,9 +102,18 @@ std::optional<QString> TUSB_HIDFrm::openFailureText() const
 void TUSB_HIDFrm::watchDevices()
 {
     // The device list is not rebuilt under a running download; the next look catches up.
-    if (downloading_)
+    if (download_)
         return;
-    if (deviceKeys(platform::enumerateHidDevices()) != lastDevices_)
+    // A panel unplugged and plugged in again between two looks lists as before, but its node is
+    // a new one: the handle held is dead.
+    if (deviceKeys(platform::enumerateHidDevices()) != lastDevices_ || (HidPanelDevice && HidPanelDevice->nodeReplaced()))
+        HidCtlDeviceChange();
+}
+
+void TUSB_HIDFrm::openAgainIfStale()
+{
+    // The rule may have been installed, or the cable plugged in again, since the last look.
+    if (HidOpenFailure || (HidPanelDevice && HidPanelDevice->nodeReplaced()))
         HidCtlDeviceChange();
 }
 
@@ -145,6 +170,11 @@ void TUSB_HIDFrm::HidDeviceData()
             return;
         shared_.HidReplyReceived = true;
         shared_.HidReplyText = hid_download::replyText(**report);
+        // The step waiting for it ends, from the timer: never inside this handler.
+        if (stepWaitsForReply_) {
+            stepWaitsForReply_ = false;
+            resume_.start(std::max(std::chrono::milliseconds(0), kStepAtLeast - std::chrono::milliseconds(stepBegan_.elapsed())));
+        }
         addLogLine(QStringLiteral("OK →") + QString::fromLatin1(shared_.HidReplyText.data(), static_cast<qsizetype>(shared_.HidReplyText.size())));
     }
 }
@@ -160,9 +190,9 @@ void TUSB_HIDFrm::HidCtlDeviceDataError(const platform::HidError &error)
 
 void TUSB_HIDFrm::HMI_N329xx_Updating()
 {
-    // The download handles window events while it waits; once the watchdog has enabled the
-    // button again, a second press must not start a download inside the running one.
-    if (downloading_)
+    // Once the watchdog has enabled the button again, a second press must not start a download
+    // beside the running one.
+    if (download_ || !HidPanelPresent)
         return;
     hid_download::HidDownloadSetup setup;
     setup.timeSync = main_->timeSyncWanted() ? hid_download::TimeSync::Yes : hid_download::TimeSync::No;
@@ -172,10 +202,35 @@ void TUSB_HIDFrm::HMI_N329xx_Updating()
     setup.stagingFolder = platform::systemFolder() + QStringLiteral("/Zemlor/Run10");
     setup.machineRoot = platform::machineRoot();
     setup.clock = localTimeNow;
-    downloading_ = true;
-    hid_download::HidUpdater updater(*this, *this, shared_, std::move(setup));
-    updater.HMI_N329xx_Updating();
-    downloading_ = false;
+    hid_download::HidLink &link = *this;   // private bases: converted here, where they are reachable
+    hid_download::HidWindow &window = *this;
+    updater_ = std::make_unique<hid_download::HidUpdater>(link, window, shared_, std::move(setup));
+    download_.emplace(updater_->HMI_N329xx_Updating());
+    download_->start();
+    if (download_->done())
+        download_.reset();
+}
+
+bool TUSB_HIDFrm::wait(hid_download::Wait kind, std::chrono::milliseconds duration, std::coroutine_handle<> download)
+{
+    waiting_ = download;
+    stepWaitsForReply_ = kind == hid_download::Wait::Step;
+    if (stepWaitsForReply_) {
+        stepBegan_.start();
+        duration = kStepWithoutReply;
+    }
+    resume_.start(kind == hid_download::Wait::Event ? std::chrono::milliseconds(0) : duration);
+    return false;
+}
+
+void TUSB_HIDFrm::resumeDownload()
+{
+    resume_.stop();
+    stepWaitsForReply_ = false;
+    if (const std::coroutine_handle<> download = std::exchange(waiting_, {}))
+        download.resume();
+    if (download_ && download_->done())
+        download_.reset();
 }
 
 QString TUSB_HIDFrm::logText() const { return Memo1->toPlainText(); }
@@ -184,7 +239,6 @@ void TUSB_HIDFrm::status(const QString &text)
 {
     main_->showStatus(text);
     main_->statusBar()->repaint();
-    handleEvent();
 }
 
 void TUSB_HIDFrm::setProgress(int maximum, int position)
@@ -201,24 +255,17 @@ void TUSB_HIDFrm::appendToLog(const QString &text) { Memo1->setPlainText(Memo1->
 
 void TUSB_HIDFrm::clearLog() { Memo1->clear(); }
 
-void TUSB_HIDFrm::waitStep()
-{
-    QThread::msleep(10);
-    // The watchdog's one-second timer keeps this wait short when nothing else happens.
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-void TUSB_HIDFrm::handleEvent() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
-void TUSB_HIDFrm::sleep(std::chrono::milliseconds duration) { QThread::msleep(static_cast<unsigned long>(duration.count())); }
-
 void TUSB_HIDFrm::toggleActivity()
 {
+    // A data report goes out every millisecond or so; the indicator blinks at a pace an eye
+    // follows and costs no paint per report.
+    if (activityPace_.isValid() && activityPace_.elapsed() < kPaintPace.count())
+        return;
+    activityPace_.start();
     activityOn_ = !activityOn_;
     QPalette palette = main_->activityShape()->palette();
     palette.setColor(QPalette::Window, activityOn_ ? palette.color(QPalette::ToolTipBase) : palette.color(QPalette::Button));
     main_->activityShape()->setPalette(palette);
-    main_->activityShape()->repaint();
 }
 
 void TUSB_HIDFrm::resetActivity()
@@ -256,7 +303,13 @@ bool TUSB_HIDFrm::unpackProgress(uint64_t total, uint64_t done)
         unpacking_ = nullptr;
         return true;
     }
-    unpacking_->setValue(static_cast<int>(done * 1000 / total));
+    // Called for every block unpacked: the dialog is drawn when what it shows changes, at most
+    // once a pace.
+    const int permille = static_cast<int>(done * 1000 / total);
+    if (permille == unpacking_->value() || (unpackPace_.isValid() && unpackPace_.elapsed() < kPaintPace.count()))
+        return true;
+    unpackPace_.start();
+    unpacking_->setValue(permille);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return true;
 }

@@ -1,12 +1,17 @@
 // The HID window: finds a USB HID panel, keeps its log and runs the HID download for the main window.
 #pragma once
 
+// The coroutine headers are past moc's parser; it needs no more than the class's names.
+#ifndef Q_MOC_RUN
 #include "panel_download/hid_download/hid_updater.h"
+#endif
 #include "platform/hid_devices.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QListWidget;
@@ -26,7 +31,12 @@ public:
 
     // Runs at start and whenever the attached devices change.
     void HidCtlDeviceChange();
+    // Before a download: a panel that could not be opened, or whose node is a new one since it
+    // was opened, is looked at and opened again.
+    void openAgainIfStale();
     void HMI_N329xx_Updating();
+    // From the press to the end of the download, which waits in the window's own loop.
+    bool downloading() const { return download_.has_value(); }
 
     bool HidPanelPresent = false;
     // Set while a panel is attached whose device node could not be opened. Kept as its facts and
@@ -47,6 +57,7 @@ private:
     void HidDeviceData();
     void HidCtlDeviceDataError(const platform::HidError &error);
     void watchDevices();
+    void resumeDownload();
 
     // HidWindow
     void status(const QString &text) override;
@@ -55,9 +66,7 @@ private:
     void addLogLine(const QString &line) override;
     void appendToLog(const QString &text) override;
     void clearLog() override;
-    void waitStep() override;
-    void handleEvent() override;
-    void sleep(std::chrono::milliseconds duration) override;
+    bool wait(hid_download::Wait kind, std::chrono::milliseconds duration, std::coroutine_handle<> download) override;
     void toggleActivity() override;
     void resetActivity() override;
     void enableDownload() override;
@@ -76,8 +85,16 @@ private:
     hid_download::HidShared shared_;
     QTimer deviceWatch_;
     QStringList lastDevices_;
-    bool downloading_ = false;
+    // The download under way, suspended at its wait until resume_ or a reply goes on with it.
+    std::unique_ptr<hid_download::HidUpdater> updater_;
+    std::optional<hid_download::Task<bool>> download_;
+    std::coroutine_handle<> waiting_;
+    QTimer resume_;
+    bool stepWaitsForReply_ = false;
+    QElapsedTimer stepBegan_;
     bool activityOn_ = false;
+    QElapsedTimer activityPace_;
+    QElapsedTimer unpackPace_;
     QProgressDialog *unpacking_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -86,6 +87,15 @@ std::expected<HidDevice, HidError> HidDevice::open(const HidDeviceInfo &info)
     if (fd < 0)
         return std::unexpected(HidError{QString::fromLocal8Bit(std::strerror(errno)), errno});
     return HidDevice(fd, info);
+}
+
+bool HidDevice::nodeReplaced() const
+{
+    struct stat held {};
+    struct stat now {};
+    if (::fstat(fd_, &held) != 0 || ::stat(QFile::encodeName(info_.path).constData(), &now) != 0)
+        return true;
+    return held.st_dev != now.st_dev || held.st_ino != now.st_ino || held.st_rdev != now.st_rdev;
 }
 
 HidDevice::~HidDevice()

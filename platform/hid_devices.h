@@ -43,6 +43,9 @@ public:
     // The next input report with its report ID byte first (0 for devices that use none), or
     // nothing when none is waiting; the error when the device failed or went away.
     std::expected<std::optional<std::vector<uint8_t>>, HidError> readReport();
+    // The node at the device's path is gone or is another one than was opened: the panel was
+    // unplugged, and maybe plugged in again under the same name. Its handle then only fails.
+    bool nodeReplaced() const;
     int descriptor() const { return fd_; }
     const HidDeviceInfo &info() const { return info_; }
 

@@ -7,6 +7,12 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -56,16 +62,39 @@ bool RegistryKey::exists(Hive hive, const QString &keyPath)
 
 std::optional<RegistryKey> RegistryKey::open(Hive hive, const QString &keyPath, Create create)
 {
+    if (create == Create::IfMissing) {
+        auto made = RegistryKey::create(hive, keyPath);
+        return made ? std::optional(std::move(*made)) : std::nullopt;
+    }
     const QString file = registryKeyFile(hive, keyPath);
     if (QFileInfo(file).isFile())
         return RegistryKey(file);
-    if (create == Create::No)
-        return std::nullopt;
-    if (!QDir().mkpath(QFileInfo(file).path()))
-        return std::nullopt;
-    IniFile ini(file);
-    if (!ini.save())
-        return std::nullopt;
+    return std::nullopt;
+}
+
+std::expected<RegistryKey, WriteFailure> RegistryKey::create(Hive hive, const QString &keyPath)
+{
+    const QString file = registryKeyFile(hive, keyPath);
+    if (QFileInfo(file).isFile())
+        return RegistryKey(file);
+    // Folder by folder, so that the one that cannot be made is the one said, with its errno.
+    const QStringList parts = QFileInfo(file).path().split(QLatin1Char('/'));
+    QString folder;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        folder = i == 0 ? parts[0] : folder + QLatin1Char('/') + parts[i];
+        if (folder.isEmpty() || QFileInfo(folder).isDir())
+            continue;
+        if (::mkdir(QFile::encodeName(folder).constData(), 0755) != 0 && errno != EEXIST)
+            return std::unexpected(WriteFailure{folder, errno});
+    }
+    // An empty key: no values yet. A planted link is not followed.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST)
+        return std::unexpected(WriteFailure{file, errno});
+    if (fd >= 0 && ::close(fd) != 0)
+        return std::unexpected(WriteFailure{file, errno});
+    if (!QFileInfo(file).isFile())
+        return std::unexpected(WriteFailure{file, EEXIST});
     return RegistryKey(file);
 }
 

@@ -1,7 +1,10 @@
 // The registry of the Windows programs: one file per key under <root>/registry/<HIVE>/.
 #pragma once
 
+#include "platform/write_failure.h"
+
 #include <QString>
+#include <expected>
 #include <optional>
 
 namespace platform {
@@ -15,6 +18,9 @@ public:
     // Opens an existing key; with Create::IfMissing makes it first. Empty when that fails.
     enum class Create { No, IfMissing };
     static std::optional<RegistryKey> open(Hive hive, const QString &keyPath, Create create);
+    // Opens the key, making it first when it is missing; else the file or folder that could not
+    // be written and why.
+    static std::expected<RegistryKey, WriteFailure> create(Hive hive, const QString &keyPath);
     static bool exists(Hive hive, const QString &keyPath);
 
     bool valueExists(const QString &name) const;

@@ -34,13 +34,6 @@ int openMarkFile(const QString &windowClass, const QString &caption)
 
 } // namespace
 
-QString markFailureText(const MarkFailure &failure, bool chinese)
-{
-    const QString reason = QString::fromLocal8Bit(std::strerror(failure.error));
-    return chinese ? QStringLiteral("无法写入 %1：%2").arg(failure.path, reason)
-                   : QStringLiteral("cannot write %1: %2").arg(failure.path, reason);
-}
-
 std::unique_ptr<WindowMark> WindowMark::acquire(const QString &windowClass, const QString &caption,
                                                 std::optional<MarkFailure> *failure)
 {

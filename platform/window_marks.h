@@ -1,6 +1,8 @@
 // Finding another program's window by class and caption: a lock file held for the life of the process.
 #pragma once
 
+#include "platform/write_failure.h"
+
 #include <QString>
 #include <memory>
 #include <optional>
@@ -9,13 +11,10 @@ namespace platform {
 
 // A mark that could not even be opened or locked: a read-only or foreign machine root, a planted
 // link. Not the same as a mark another copy holds, which is no fault at all.
-struct MarkFailure {
-    QString path;
-    int error = 0; // errno
-};
+using MarkFailure = WriteFailure;
 
 // "cannot write <path>: <reason>" in the interface language.
-QString markFailureText(const MarkFailure &failure, bool chinese);
+inline QString markFailureText(const MarkFailure &failure, bool chinese) { return writeFailureText(failure, chinese); }
 
 // While a WindowMark lives, its class and caption count as a window that exists. The kernel lock
 // goes with the process, so a mark left by a crashed process does not count.

@@ -178,7 +178,9 @@ void TMainFrm::FormCreate()
         viewer_.titles() = loaded.settings.titles;
     }
     if (loaded.key == SettingsKey::CreateFailed) {
-        platform::showMessage(this, QStringLiteral("Registry"), QStringLiteral("CreateKey Fail！"),
+        // Which file and why, or a read-only or full root could not be told from any other fault.
+        platform::showMessage(this, QStringLiteral("Registry"),
+                              QStringLiteral("CreateKey Fail！\n") + platform::writeFailureText(*loaded.createFailure, chinese()),
                               platform::MsgIcon::Warning);
         return;
     }

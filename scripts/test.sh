@@ -7,7 +7,8 @@
 # with windows without it (Qt and the libraries under it keep memory until exit that they never
 # free). CI runs it so.
 # BUILD_DIR names another build folder; TEST_JOBS sets how many tests run at once (default: the
-# number of processors).
+# number of processors); ZEMLOR_TEST_LABEL=windows runs only the tests with windows (CI runs them
+# again so under another Chinese font, through FONTCONFIG_FILE).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/phase.sh
@@ -25,19 +26,28 @@ case "$sanitize" in
         exit 2 ;;
 esac
 jobs=${TEST_JOBS:-$(nproc)}
+only=${ZEMLOR_TEST_LABEL:-}
+case "$only" in
+    ""|windows) ;;
+    *)
+        echo "ZEMLOR_TEST_LABEL must be empty or windows" >&2
+        exit 2 ;;
+esac
 phase "configure $build" cmake -S . -B "$build" -G Ninja -DZEMLOR_WERROR=ON "${settings[@]}"
 phase "build $build" cmake --build "$build" -j"$(nproc)"
 root=$PWD
 cd "$build"
 export QT_QPA_PLATFORM=offscreen
 if [ -z "$sanitize" ]; then
-    phase "tests" ctest -j"$jobs" --output-on-failure --timeout 600
+    phase "tests${only:+ with windows}" ctest -j"$jobs" ${only:+-L "$only"} --output-on-failure --timeout 600
 else
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/support/leak_suppressions.txt}
     status=0
-    ASAN_OPTIONS=detect_leaks=1 phase "tests without windows" \
-        ctest -j"$jobs" -LE windows --output-on-failure --timeout 600 || status=$?
+    if [ -z "$only" ]; then
+        ASAN_OPTIONS=detect_leaks=1 phase "tests without windows" \
+            ctest -j"$jobs" -LE windows --output-on-failure --timeout 600 || status=$?
+    fi
     ASAN_OPTIONS=detect_leaks=0 phase "tests with windows" \
         ctest -j"$jobs" -L windows --output-on-failure --timeout 600 || status=$?
     exit "$status"

@@ -42,10 +42,11 @@ StoredSettings readValues(const RegistryKey &key)
 SettingsAtStart readSettings()
 {
     if (const auto key = RegistryKey::open(Hive::LocalMachine, keyPath(), RegistryKey::Create::No))
-        return {KeyState::Read, readValues(*key)};
-    if (RegistryKey::open(Hive::LocalMachine, keyPath(), RegistryKey::Create::IfMissing))
-        return {KeyState::Created, {}};
-    return {KeyState::CreateFailed, {}};
+        return {KeyState::Read, readValues(*key), std::nullopt};
+    const auto created = RegistryKey::create(Hive::LocalMachine, keyPath());
+    if (created)
+        return {KeyState::Created, {}, std::nullopt};
+    return {KeyState::CreateFailed, {}, created.error()};
 }
 
 bool writeSettings(const SettingsToSave &s)

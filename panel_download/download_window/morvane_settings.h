@@ -1,6 +1,8 @@
 // Morvane's settings in the registry key Software\Morvane: read once at start, written at close.
 #pragma once
 
+#include "platform/write_failure.h"
+
 #include <QString>
 #include <optional>
 
@@ -25,6 +27,7 @@ enum class KeyState { Read, Created, CreateFailed };
 struct SettingsAtStart {
     KeyState key = KeyState::CreateFailed;
     StoredSettings values;
+    std::optional<platform::WriteFailure> createFailure;   // with CreateFailed: what could not be written
 };
 
 // Reads the key, or creates it when it is missing.

@@ -69,9 +69,12 @@ void HidUpdater::writeReport(const std::optional<std::vector<uint8_t>> &report)
     *shared_.downloadAborted = true;
 }
 
-bool HidUpdater::HMI_N329xx_Updating()
+void HidUpdater::clearStaging() { shell::ClearFolder(setup_.stagingFolder.toStdString(), 1, setup_.machineRoot.toStdString()); }
+
+Task<bool> HidUpdater::HMI_N329xx_Updating()
 {
     window_.status(platform::zhEn(setup_.chinese, QStringLiteral(" 开始命令 。。。"), QStringLiteral(" Start command ...")));
+    co_await pause(Wait::Event);
     // Each download starts afresh: an abort of the last one (a timed-out panel, a failed write)
     // must not stop this one before its first file.
     *shared_.downloadAborted = false;
@@ -79,28 +82,28 @@ bool HidUpdater::HMI_N329xx_Updating()
     shared_.watchdogSeconds->store(100);
     window_.clearLog();
     shared_.HidReplyReceived = false;
-    const PanelMode mode = waitForMode();
+    const PanelMode mode = co_await waitForMode();
     if (mode == PanelMode::None)
-        return false;   // the watchdog reports it
+        co_return false;   // the watchdog reports it
     window_.addLogLine(QString());
     QDir().mkpath(setup_.stagingFolder);
-    shell::ClearFolder(setup_.stagingFolder.toStdString(), 1, setup_.machineRoot.toStdString());
-    const bool staged = stageProject(mode);
+    clearStaging();
+    const bool staged = co_await stageProject(mode);
     bool sent = false;
     if (staged) {
         QStringList files = QDir(setup_.stagingFolder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
         sortForPanel(files);
-        window_.sleep(500ms);
+        co_await pause(Wait::Sleep, 500ms);
         window_.setProgress(100, 0);
-        sent = sendFiles(files);
+        sent = co_await sendFiles(std::move(files));
     }
     window_.resetActivity();
     // Also after a missing archive or a failed extraction: nothing of the project stays behind.
-    shell::ClearFolder(setup_.stagingFolder.toStdString(), 1, setup_.machineRoot.toStdString());
-    return sent;
+    clearStaging();
+    co_return sent;
 }
 
-PanelMode HidUpdater::waitForMode()
+Task<PanelMode> HidUpdater::waitForMode()
 {
     PanelMode mode = PanelMode::None;
     int steps = 0;
@@ -110,17 +113,17 @@ PanelMode HidUpdater::waitForMode()
         // The watchdog's expiry (it sets the abort) ends the wait: nothing can come of it.
         if (mode != PanelMode::None || *shared_.downloadAborted)
             break;
-        window_.waitStep();
+        co_await pause(Wait::Step);
     }
     window_.appendToLog(QStringLiteral(">> %1 : %2").arg(steps).arg(static_cast<int>(mode)));
-    return mode;
+    co_return mode;
 }
 
-bool HidUpdater::stageProject(PanelMode mode)
+Task<bool> HidUpdater::stageProject(PanelMode mode)
 {
     if (!QFile::exists(setup_.archive)) {
         window_.warning(QStringLiteral("Update"), QStringLiteral("找不到文件 ！"));
-        return false;
+        co_return false;
     }
     shell::SevenZipOwner owner;
     owner.progress = [this](uint64_t total, uint64_t done) { return window_.unpackProgress(total, done); };
@@ -129,7 +132,7 @@ bool HidUpdater::stageProject(PanelMode mode)
     window_.unpackProgress(1, 1);
     if (unpacked != 0) {
         window_.warning(QStringLiteral("Update"), QStringLiteral("打开文件失败 ！"));
-        return false;
+        co_return false;
     }
     const QDir staging(setup_.stagingFolder);
     if (mode == PanelMode::On) {
@@ -137,55 +140,56 @@ bool HidUpdater::stageProject(PanelMode mode)
             // A picture missing from the staging folder would leave the panel's widgets blank.
             if (!writeFile(staging.filePath(QString::fromStdString(widgetPictureName(i))), widgetPicture(i))) {
                 window_.warning(QStringLiteral("Update"), QStringLiteral("写入文件失败 ！"));
-                return false;
+                co_return false;
             }
         }
-        return true;
+        co_return true;
     }
     for (const QString &name : staging.entryList(QDir::Files | QDir::NoDotAndDotDot))
         if (leftOutInModeOff(name))
             QFile::remove(staging.filePath(name));
-    window_.sleep(500ms);
-    return true;
+    co_await pause(Wait::Sleep, 500ms);
+    co_return true;
 }
 
-bool HidUpdater::sendFiles(const QStringList &files)
+Task<bool> HidUpdater::sendFiles(QStringList files)
 {
     const int n = static_cast<int>(files.size());
     for (int k = 1; k <= n; ++k) {
         const FileProgress progress = progressFor(k, n);
         window_.setPosition(progress.position);
         window_.status(QString::fromStdString(progress.status()));
+        co_await pause(Wait::Event);
         shared_.HidReplyReceived = false;
         if (*shared_.downloadAborted)
-            return false;
-        const QString &name = files[k - 1];
+            co_return false;
+        const QString name = files[k - 1];
         // One byte each, as the panel counts them.
-        Write_File(setup_.stagingFolder, name, static_cast<uint8_t>(k), static_cast<uint8_t>(n));
+        co_await Write_File(setup_.stagingFolder, name, static_cast<uint8_t>(k), static_cast<uint8_t>(n));
         window_.addLogLine(QStringLiteral("WR.: %1 >> %2").arg(k).arg(name));
         window_.addLogLine(QStringLiteral("TXD: -%1").arg(shared_.watchdogSeconds->load()));
         int waited = 0;
         for (; waited <= AckWaitTicks && !shared_.HidReplyReceived; ++waited) {
             shared_.watchdogSeconds->store(10);
-            window_.waitStep();
+            co_await pause(Wait::Step);
         }
         window_.appendToLog(QStringLiteral("SAV: +%1").arg(waited));
         window_.addLogLine(QString());
     }
     // A failed write of the last file ends the loop as its end would: the watchdog reports it.
     if (*shared_.downloadAborted)
-        return false;
+        co_return false;
     window_.status(platform::zhEn(setup_.chinese, QStringLiteral(" 更新成功 ！"), QStringLiteral(" Update success!")));
     window_.enableDownload();
     window_.setProgress(100, 0);
     if (setup_.autoDownload) {
-        window_.sleep(500ms);
+        co_await pause(Wait::Sleep, 500ms);
         window_.startCloseTimer();
     }
-    return true;
+    co_return true;
 }
 
-void HidUpdater::Write_File(const QString &folder, const QString &name, uint8_t index, uint8_t count)
+Task<bool> HidUpdater::Write_File(QString folder, QString name, uint8_t index, uint8_t count)
 {
     QFile file(QDir(folder).filePath(name));
     SendStream.clear();
@@ -194,7 +198,7 @@ void HidUpdater::Write_File(const QString &folder, const QString &name, uint8_t 
     if (!file.open(QIODevice::ReadOnly) || static_cast<uint64_t>(file.size()) > link_frames::kMaxAnnouncedFileSize) {
         window_.addLogLine(QStringLiteral("READ ERROR: %1 (%2)").arg(file.errorString()).arg(static_cast<int>(file.error()), 0, 16));
         *shared_.downloadAborted = true;
-        return;
+        co_return false;
     }
     const QByteArray bytes = file.readAll();
     SendStream.assign(bytes.begin(), bytes.end());
@@ -205,16 +209,17 @@ void HidUpdater::Write_File(const QString &folder, const QString &name, uint8_t 
     window_.addLogLine(QStringLiteral("TXD: %1 / SAV: %2").arg(pacing.watchdogSeconds).arg(AckWaitTicks));
     const std::string wireName = platform::toCodePage(name);
     writeReport(hidFileHeader(link_.outputReportLength(), index, count, static_cast<uint32_t>(SendStream.size()), wireName));
-    window_.sleep(2ms);
+    co_await pause(Wait::Sleep, 2ms);
     do {
         const size_t n = std::min(kMaxDataPayload, SendStream.size() - BytesSent);
         const auto report = hidFileData(link_.outputReportLength(), std::span(SendStream).subspan(BytesSent, n));
-        window_.sleep(1ms);
+        co_await pause(Wait::Sleep, 1ms);
         writeReport(report);
         BytesSent += n;
         window_.toggleActivity();
-        window_.handleEvent();
+        co_await pause(Wait::Event);
     } while (BytesSent < SendStream.size() && !*shared_.downloadAborted);
+    co_return true;
 }
 
 } // namespace hid_download

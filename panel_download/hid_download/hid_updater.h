@@ -1,8 +1,10 @@
 // The whole download to a USB HID panel: ask its mode, unpack the project into the staging
 // folder, adjust the files for the mode and send each file as a header and data reports. It runs
-// on the main thread; every wait lets the window handle its events, which is how replies arrive.
+// on the main thread; at every wait it is suspended and the window's own loop handles its events,
+// which is how replies arrive, and resumes it.
 #pragma once
 
+#include "panel_download/hid_download/download_task.h"
 #include "panel_download/hid_download/hid_reports.h"
 #include "platform/hid_devices.h"
 
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <coroutine>
 #include <functional>
 
 namespace hid_download {
@@ -22,21 +25,27 @@ public:
     virtual std::optional<platform::HidError> write(std::span<const uint8_t> report) = 0;
 };
 
+// The download's waits.
+enum class Wait {
+    Step,    // 10 ms, then until the next reply, or an eighth of a second without one
+    Event,   // one window event
+    Sleep,   // the duration
+};
+
 // The windows' side: the main window's status, bar, indicator and timers, the HID log and the
 // event loop.
 class HidWindow {
 public:
     virtual ~HidWindow() = default;
-    virtual void status(const QString &text) = 0;            // repainted, one event handled
+    virtual void status(const QString &text) = 0;            // repainted
     virtual void setProgress(int maximum, int position) = 0;
     virtual void setPosition(int position) = 0;
     virtual void addLogLine(const QString &line) = 0;
     virtual void appendToLog(const QString &text) = 0;       // to the end of the log's text
     virtual void clearLog() = 0;
-    // Sleeps 10 ms, then handles one event, waiting for one when none is pending.
-    virtual void waitStep() = 0;
-    virtual void handleEvent() = 0;
-    virtual void sleep(std::chrono::milliseconds duration) = 0;
+    // True when the window has waited on the spot; else it resumes the download from its event
+    // loop once the wait is over, and never while another wait of it is pending.
+    virtual bool wait(Wait kind, std::chrono::milliseconds duration, std::coroutine_handle<> download) = 0;
     virtual void toggleActivity() = 0;
     virtual void resetActivity() = 0;
     virtual void enableDownload() = 0;
@@ -87,16 +96,28 @@ public:
     HidUpdater(HidLink &link, HidWindow &window, HidShared &shared, HidDownloadSetup setup);
 
     // The download; true when every file went out.
-    bool HMI_N329xx_Updating();
-    // One file of the staging folder as its header and data reports.
-    void Write_File(const QString &folder, const QString &name, uint8_t index, uint8_t count);
+    Task<bool> HMI_N329xx_Updating();
+    // One file of the staging folder as its header and data reports; true when it was read.
+    Task<bool> Write_File(QString folder, QString name, uint8_t index, uint8_t count);
+    // A download given up on half-way (the program ends): nothing of the project stays behind.
+    void clearStaging();
 
     int AckWaitTicks = 0;
 
 private:
-    PanelMode waitForMode();
-    bool stageProject(PanelMode mode);
-    bool sendFiles(const QStringList &files);
+    struct Pause {
+        HidWindow &window;
+        Wait kind;
+        std::chrono::milliseconds duration;
+        bool await_ready() const noexcept { return false; }
+        bool await_suspend(std::coroutine_handle<> download) { return !window.wait(kind, duration, download); }
+        void await_resume() const noexcept {}
+    };
+    Pause pause(Wait kind, std::chrono::milliseconds duration = std::chrono::milliseconds(0)) { return {window_, kind, duration}; }
+
+    Task<PanelMode> waitForMode();
+    Task<bool> stageProject(PanelMode mode);
+    Task<bool> sendFiles(QStringList files);
     void writeReport(const std::optional<std::vector<uint8_t>> &report);
 
     HidLink &link_;

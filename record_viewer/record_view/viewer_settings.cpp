@@ -43,8 +43,10 @@ LoadedSettings loadViewerSettings()
         readValues(*key, loaded.settings);
         return loaded;
     }
-    const auto created = RegistryKey::open(platform::Hive::LocalMachine, kSettingsKey, RegistryKey::Create::IfMissing);
+    const auto created = RegistryKey::create(platform::Hive::LocalMachine, kSettingsKey);
     loaded.key = created ? SettingsKey::Created : SettingsKey::CreateFailed;
+    if (!created)
+        loaded.createFailure = created.error();
     return loaded;
 }
 

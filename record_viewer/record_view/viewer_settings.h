@@ -2,9 +2,11 @@
 // column titles.
 #pragma once
 
+#include "platform/write_failure.h"
 #include "record_viewer/record_view/record_grid.h"
 
 #include <QString>
+#include <optional>
 
 namespace dabrin {
 
@@ -21,6 +23,7 @@ enum class SettingsKey { Existed, Created, CreateFailed };
 struct LoadedSettings {
     ViewerSettings settings;
     SettingsKey key = SettingsKey::Existed;
+    std::optional<platform::WriteFailure> createFailure;   // with CreateFailed: what could not be written
 };
 
 // An existing key is read in the order N2, N7, the titles; the first value that cannot be read

@@ -1,5 +1,7 @@
 #include "screen_runtime/key_pad_form/simulate_ker_frm.h"
 
+#include "platform/text_line.h"
+
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -71,7 +73,8 @@ void TSimulateKerFrm::fitKeys(QFrame *panel, QSize size, int columns,
     const QFontMetrics metrics(font());
     for (const QPushButton *key : keys) {
         w = std::max(w, metrics.horizontalAdvance(key->text()) + 14);
-        h = std::max(h, metrics.height() + 10);
+        // A Chinese caption's line, in its fallback font, is taller than the font's own.
+        h = std::max(h, platform::lineHeight(font(), key->text()) + 10);
     }
     panel->setFixedSize(std::max(size.width(), w * columns), std::max(size.height(), h * rows));
     for (int code = 1; code <= key_pad::kKeyCount; ++code)

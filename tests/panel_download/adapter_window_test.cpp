@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -55,6 +56,12 @@ protected:
     static void give(TMainForm &form, const QList<platform::NetworkAdapter> &adapters)
     {
         form.adapterSearch()->setAdapterSource([adapters] { return adapters; });
+    }
+    // The address set-up, to its end: the tool is waited for by the window's own loop.
+    static void runSetUp(TMainForm &form)
+    {
+        form.adapterSearch()->Timer4Timer();
+        EXPECT_TRUE(waitUntil([&] { return !form.adapterSearch()->settingUp(); }));
     }
     // What the address tool ("echo") was asked, once its output has come.
     static QString addressToolSaid()
@@ -113,7 +120,7 @@ TEST_F(AdapterWindow, PanelWithoutAddressGetsOneAndTheSearchRunsAgain)
     ASSERT_TRUE(form.timer(4)->isActive());
     EXPECT_EQ(form.timer(4)->property("tag").toInt(), 3);
 
-    form.adapterSearch()->Timer4Timer();
+    runSetUp(form);
     EXPECT_FALSE(form.timer(4)->isActive());
     EXPECT_TRUE(form.networkCardWindow()->logText().contains(QStringLiteral("设置IP完毕！")));
     EXPECT_EQ(form.statusText(0), QStringLiteral("设置IP完毕！"));
@@ -136,7 +143,7 @@ TEST_F(AdapterWindow, ThePanelPastConnection9GetsItsAddressOnItsInterface)
     const QString log = form.networkCardWindow()->logText();
     EXPECT_TRUE(log.contains(QStringLiteral("分配在: 以太网 12"))) << log.toStdString();
     ASSERT_TRUE(form.timer(4)->isActive());
-    form.adapterSearch()->Timer4Timer();
+    runSetUp(form);
     EXPECT_EQ(form.statusText(0), QStringLiteral("设置IP完毕！"));
     EXPECT_EQ(addressToolSaid(), QStringLiteral("addr replace 222.222.222.12/24 dev usb0"));
 }
@@ -173,7 +180,7 @@ TEST_F(AdapterWindow, AFailingSetUpIsReportedWithItsReason)
     give(form, panelOn3());
     form.adapterSearch()->Timer5Timer();
     ASSERT_TRUE(form.timer(4)->isActive());
-    form.adapterSearch()->Timer4Timer();
+    runSetUp(form);
     const QString status = form.statusText(0);
     EXPECT_TRUE(status.startsWith(QStringLiteral("设置IP失败！"))) << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("Operation not permitted"))) << status.toStdString();
@@ -209,7 +216,7 @@ TEST_F(AdapterWindow, ARefusingToolRunsOnceUntilSomethingChanges)
         give(form, panelOn3());
         form.adapterSearch()->Timer5Timer();
         ASSERT_TRUE(form.timer(4)->isActive());
-        form.adapterSearch()->Timer4Timer();
+        runSetUp(form);
         const QString refusal = form.statusText(0);
         EXPECT_TRUE(refusal.startsWith(QStringLiteral("设置IP失败！"))) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QStringLiteral("没有修改网卡地址的权限"))) << refusal.toStdString();
@@ -229,7 +236,7 @@ TEST_F(AdapterWindow, ARefusingToolRunsOnceUntilSomethingChanges)
         form.timer(5)->stop();
         form.adapterSearch()->Timer5Timer();
         ASSERT_TRUE(form.timer(4)->isActive()) << "something changed: one more try";
-        form.adapterSearch()->Timer4Timer();
+        runSetUp(form);
         EXPECT_EQ(toolRuns(), c.runsAfter);
     }
 }
@@ -257,7 +264,7 @@ TEST_F(AdapterWindow, ASetUpWithoutEffectIsSaidOnceInTheWindowsLanguage)
             form.findChild<QAction *>("EnglishE1")->trigger();
         give(form, panelOn3());
         form.adapterSearch()->Timer5Timer();
-        form.adapterSearch()->Timer4Timer();
+        runSetUp(form);
         for (int round = 0; round < 5; ++round) {
             form.timer(5)->stop();
             form.adapterSearch()->Timer5Timer();
@@ -274,32 +281,70 @@ TEST_F(AdapterWindow, ASetUpWithoutEffectIsSaidOnceInTheWindowsLanguage)
     }
 }
 
-TEST_F(AdapterWindow, APressOfDownloadDuringTheSetUpSaysWhatItWaitsFor)
+TEST_F(AdapterWindow, WhileTheSetUpRunsThePressesAreToldWhatItWaitsForAndItsEndIsToldOnce)
 {
-    // A tool that answers once the test has pressed Download (as a password prompt holds it).
+    // A tool that answers once the test lets it (as a password prompt holds it).
     const QString flag = root_.path() + "/answered";
     qputenv("ZEMLOR_ADDRESS_COMMAND",
-            countingTool("i=0; while [ ! -e '" + flag.toUtf8() + "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done").toUtf8());
+            countingTool("i=0; while [ ! -e '" + flag.toUtf8() + "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done; "
+                         "echo 'Error: Not authorized to control networking.' >&2; exit 1").toUtf8());
     TMainForm form;
     form.timer(5)->stop();
     give(form, panelOn3());
     form.adapterSearch()->Timer5Timer();
-    QString saidAtPress;
-    bool downloadEnabledAtPress = false;
-    QTimer::singleShot(0, &form, [&] {
-        // Inside the set-up's wait, which takes the window's events.
-        EXPECT_TRUE(form.adapterSearch()->settingUp());
-        form.BitBtn1Click();
-        saidAtPress = form.statusText(0);
-        downloadEnabledAtPress = form.downloadEnabled();
-        QFile(flag).open(QIODevice::WriteOnly);
-    });
     form.adapterSearch()->Timer4Timer();
-    EXPECT_EQ(saidAtPress, QStringLiteral(" 自动设置IP中，请稍候...... usb0 222.222.222.3"));
-    EXPECT_TRUE(downloadEnabledAtPress) << "no connection was started inside the wait";
+    // The set-up returns at once and the window goes on with its own loop while the tool runs.
+    ASSERT_TRUE(form.adapterSearch()->settingUp());
+    ASSERT_TRUE(waitUntil([&] { return toolRuns() == 1; }));
+    const QString waiting = QStringLiteral(" 自动设置IP中，请稍候...... usb0 222.222.222.3");
+    struct Press {
+        const char *name;
+        std::function<void()> press;
+    } presses[] = {
+        {"Download", [&] { form.BitBtn1Click(); }},
+        {"the set-up menu item", [&] { form.findChild<QAction *>("IP1")->trigger(); }},
+        {"the search's own timer", [&] { form.adapterSearch()->Timer5Timer(); }},
+        {"the set-up's timer", [&] { form.adapterSearch()->Timer4Timer(); }},
+    };
+    for (const Press &p : presses) {
+        SCOPED_TRACE(p.name);
+        p.press();
+        EXPECT_TRUE(form.adapterSearch()->settingUp()) << "the running tool is left to end";
+        EXPECT_EQ(form.statusText(0), waiting);
+        EXPECT_TRUE(form.downloadEnabled()) << "no connection was started beside the set-up";
+        EXPECT_FALSE(form.timer(4)->isActive());
+        // What a second of the window's own loop brings with it.
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     EXPECT_FALSE(form.state().TcpLinkMade);
-    EXPECT_EQ(toolRuns(), 1);
-    EXPECT_EQ(form.statusText(0), QStringLiteral("设置IP完毕！"));
+    QFile(flag).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(waitUntil([&] { return !form.adapterSearch()->settingUp(); }));
+    EXPECT_EQ(toolRuns(), 1) << "one tool, never killed for a second";
+    const QString log = form.networkCardWindow()->logText();
+    EXPECT_EQ(log.count(QStringLiteral("设置IP失败！")), 1) << log.toStdString();
+    EXPECT_TRUE(form.statusText(0).startsWith(QStringLiteral("设置IP失败！"))) << form.statusText(0).toStdString();
+    EXPECT_TRUE(form.timer(5)->isActive()) << "the search runs again after the set-up";
+}
+
+TEST_F(AdapterWindow, ATimedOutToolIsEndedAndTheFailureSaid)
+{
+    // A tool that never answers: the set-up gives it up after its 1000 rounds, and the window
+    // takes its events all along.
+    qputenv("ZEMLOR_ADDRESS_COMMAND", countingTool("exec sleep 600").toUtf8());
+    TMainForm form;
+    form.timer(5)->stop();
+    give(form, panelOn3());
+    form.adapterSearch()->Timer5Timer();
+    form.adapterSearch()->Timer4Timer();
+    ASSERT_TRUE(waitUntil([&] { return toolRuns() == 1; }));
+    auto *tick = form.adapterSearch()->findChild<QTimer *>(QStringLiteral("SetUpTick"));
+    ASSERT_NE(tick, nullptr);
+    // The rounds at the pace of the test, not of the clock.
+    tick->setInterval(1);
+    ASSERT_TRUE(waitUntil([&] { return !form.adapterSearch()->settingUp(); }, 30s));
+    EXPECT_TRUE(form.statusText(0).startsWith(QStringLiteral("设置IP失败！"))) << form.statusText(0).toStdString();
+    EXPECT_EQ(form.networkCardWindow()->logText().count(QStringLiteral("设置IP失败！")), 1);
+    EXPECT_EQ(form.progressBar()->value(), 0);
 }
 
 TEST_F(AdapterWindow, ReadyAdapterPointsTheDownloadAtThePanel)

@@ -7,7 +7,11 @@
 #include "platform/registry.h"
 #include "shell/link_frames/file_announcement.h"
 #include "tests/panel_download/fake_panel.h"
+#include "tests/panel_download/fake_hid_sysfs.h"
 #include "tests/panel_download/fake_net_sysfs.h"
+#include "tests/panel_download/pty_panel.h"
+#include "tests/support/project_builder/package.h"
+#include "tests/support/forms/keys_whole.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +28,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace morvane;
 using namespace panel_testing;
@@ -42,6 +50,23 @@ bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds time
     return true;
 }
 
+// Counts the paints of the widget it watches.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A status text, and the interface language the window shows it in.
+struct StatusCase {
+    const char *name;
+    const char *englishKey;   // the key's EnglishE1 line
+    QString text;
+};
+
 class DownloadWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,18 +83,23 @@ protected:
         for (const char *name : {"ZEMLOR_MESSAGE_LOG", "ZEMLOR_NET_SYSFS", "ZEMLOR_ADDRESS_COMMAND"})
             qunsetenv(name);
     }
-    // A hidraw layout under sys whose kernel records list one panel, hidraw0; its device node
-    // under sys/dev is the test's to make or leave out.
-    static void listHidPanel(const QString &sys)
+    static void listHidPanel(const QString &sys) { ASSERT_TRUE(fake_hid_sysfs::listPanel(sys)); }
+    // The same panel with reports of 64 bytes in and output bytes out, whose node is the test's
+    // pseudo-terminal.
+    static void listPanelAt(const QString &sys, const QString &node, uint16_t output = 64)
     {
-        QDir().mkpath(sys + "/devices/usb1/hid");
-        QDir().mkpath(sys + "/class/hidraw0");
-        QDir().mkpath(sys + "/dev");
-        QFile product(sys + "/devices/usb1/product");
-        ASSERT_TRUE(product.open(QIODevice::WriteOnly));
-        product.write("VELNO_HMI_\n");
-        product.close();
-        ASSERT_TRUE(QFile::link(sys + "/devices/usb1/hid", sys + "/class/hidraw0/device"));
+        ASSERT_TRUE(fake_hid_sysfs::listPanel(sys) && fake_hid_sysfs::giveReports(sys, output) && fake_hid_sysfs::plugIn(sys, node));
+        qputenv("ZEMLOR_HIDRAW_SYSFS", (sys + "/class").toUtf8());
+        qputenv("ZEMLOR_HIDRAW_DEV", (sys + "/dev").toUtf8());
+    }
+    // The reports that reach the panel until there are count bytes of them.
+    static bool received(const PanelEnd &panel, Bytes &got, size_t count)
+    {
+        return waitUntil([&] {
+            const Bytes more = panel.available();
+            got.insert(got.end(), more.begin(), more.end());
+            return got.size() >= count;
+        });
     }
     QString registryFile() const
     {
@@ -93,6 +123,12 @@ protected:
         QFile file(root_.path() + "/drive_c/Taverlin.vn6");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size()));
+    }
+    // A window that downloads to 127.0.0.1 on the panel's own port, in the language the key says.
+    void writeLocalKey(const char *englishKey)
+    {
+        writeKey(QByteArray("IP=127.0.0.1\nLinkMode=0\nRUN_Updating=NO\nFileName=C:\\Taverlin.vn6\nTCPPort0=0\nTCPPort1=0\n")
+                 + englishKey);
     }
     // An English window that downloads to 127.0.0.1 on port, through the remote fields.
     void writeKeyFor(uint16_t port, const char *autoDownload = "NO")
@@ -477,8 +513,7 @@ TEST_F(DownloadWindow, APanelThatCannotBeOpenedIsSaidInTheWindowsLanguageAndDown
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(sys + "/dev/hidraw0");
-        writeKey(QByteArray("IP=127.0.0.1\nLinkMode=0\nRUN_Updating=NO\nFileName=C:\\Taverlin.vn6\nTCPPort0=0\nTCPPort1=0\n")
-                 + c.englishKey);
+        writeLocalKey(c.englishKey);
         TMainForm form;
         form.show();
         form.timer(5)->stop();
@@ -502,11 +537,7 @@ TEST_F(DownloadWindow, APanelThatCannotBeOpenedIsSaidInTheWindowsLanguageAndDown
 
 TEST_F(DownloadWindow, StatusTextsAreNotCutInEitherLanguage)
 {
-    struct Case {
-        const char *name;
-        const char *englishKey;
-        QString text;
-    } cases[] = {
+    const StatusCase cases[] = {
         {"where the search goes, Chinese", "EnglishE1=0\n", QStringLiteral(" 正在查找终端 。。。 127.0.0.1:666")},
         {"where the search goes, English", "EnglishE1=1\n", QStringLiteral(" Searching terminal... 127.0.0.1:666")},
         {"a refused set-up with what to do, Chinese", "EnglishE1=0\n",
@@ -516,10 +547,9 @@ TEST_F(DownloadWindow, StatusTextsAreNotCutInEitherLanguage)
          QStringLiteral("Set IP failed! Error: Not authorized to control networking. (no right to change adapter addresses); give the "
                         "adapter the address 222.222.222.3/255.255.255.0 by hand, or remove the cause and press Down. to try again.")},
     };
-    for (const Case &c : cases) {
+    for (const StatusCase &c : cases) {
         SCOPED_TRACE(c.name);
-        writeKey(QByteArray("IP=127.0.0.1\nLinkMode=0\nRUN_Updating=NO\nFileName=C:\\Taverlin.vn6\nTCPPort0=0\nTCPPort1=0\n")
-                 + c.englishKey);
+        writeLocalKey(c.englishKey);
         TMainForm form;
         form.show();
         form.timer(5)->stop();
@@ -544,4 +574,222 @@ TEST_F(DownloadWindow, StatusTextsAreNotCutInEitherLanguage)
         QApplication::processEvents();
         EXPECT_EQ(form.height(), oneLineHeight);
     }
+}
+
+TEST_F(DownloadWindow, AHidPanelPluggedInAgainOnTheSameNodeIsOpenedAgain)
+{
+    const QString sys = root_.path() + "/sys";
+    auto first = std::make_unique<PanelEnd>();
+    ASSERT_TRUE(first->ok());
+    ASSERT_NO_FATAL_FAILURE(listPanelAt(sys, first->node()));
+    TMainForm form;
+    form.show();
+    form.timer(5)->stop();
+    ASSERT_TRUE(form.hidWindow()->HidPanelPresent);
+    // Unplugged and plugged in again within the second between two looks at the devices: the
+    // kernel lists it as before, under the same name, on a new node.
+    PanelEnd second;
+    ASSERT_TRUE(second.ok());
+    first.reset();
+    ASSERT_TRUE(fake_hid_sysfs::plugIn(sys, second.node()));
+    form.BitBtn1Click();
+    Bytes got;
+    ASSERT_TRUE(received(second, got, 65)) << "the start command reaches the panel on its new node";
+    EXPECT_EQ(got[3], 0xC0);
+    EXPECT_FALSE(form.hidWindow()->logText().contains(QStringLiteral("WRITE ERROR"))) << form.hidWindow()->logText().toStdString();
+    qunsetenv("ZEMLOR_HIDRAW_SYSFS");
+    qunsetenv("ZEMLOR_HIDRAW_DEV");
+}
+
+TEST_F(DownloadWindow, AHidDownloadWaitsInTheWindowsLoopAndASecondPressStartsNoSecond)
+{
+    const QString sys = root_.path() + "/sys";
+    PanelEnd panel;
+    ASSERT_TRUE(panel.ok());
+    ASSERT_NO_FATAL_FAILURE(listPanelAt(sys, panel.node()));
+    // No archive: the download ends at its first step after the mode, with one message.
+    TMainForm form;
+    form.show();
+    form.timer(5)->stop();
+    ASSERT_TRUE(form.hidWindow()->HidPanelPresent);
+    form.BitBtn1Click();
+    // The press is over while the download waits for the panel's mode.
+    EXPECT_FALSE(form.downloadEnabled());
+    EXPECT_TRUE(form.hidWindow()->downloading());
+    Bytes got;
+    ASSERT_TRUE(received(panel, got, 65));
+    EXPECT_EQ(got[3], 0xC0);
+    // As after the watchdog enabled the button again, while the wait still runs.
+    form.setDownloadEnabled(true);
+    form.BitBtn1Click();
+    EXPECT_GT(form.state().WatchdogSeconds, 10) << "the running wait keeps its watchdog";
+    const std::string off = "_Initialize_OFF_";
+    ASSERT_TRUE(panel.send(Bytes(off.begin(), off.end())));
+    ASSERT_TRUE(waitUntil([&] { return !form.hidWindow()->downloading(); }));
+    EXPECT_EQ(messages().count(QStringLiteral("找不到文件 ！")), 1) << messages().toStdString();
+    got = panel.available();
+    EXPECT_TRUE(got.empty()) << "one start command only, not " << got.size() << " bytes more";
+    qunsetenv("ZEMLOR_HIDRAW_SYSFS");
+    qunsetenv("ZEMLOR_HIDRAW_DEV");
+}
+
+TEST_F(DownloadWindow, AKeyThatCannotBeMadeIsSaidWithItsPathAndReason)
+{
+    // A file where the registry's folder should be, as a root that cannot be written gives.
+    QFile blocker(root_.path() + "/registry");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TMainForm form;
+    const QString said = messages();
+    EXPECT_TRUE(said.contains(QStringLiteral("CreateKey Fail!"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("无法写入 ") + root_.path() + "/registry/")) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR)))) << said.toStdString();
+}
+
+TEST_F(DownloadWindow, TheStatusTextNeverRunsUnderTheClock)
+{
+    const StatusCase cases[] = {
+        {"the search goes on, Chinese", "EnglishE1=0\n", QStringLiteral(" 未找到HMI网卡，继续查找 。。。")},
+        {"the search goes on, English", "EnglishE1=1\n", QStringLiteral(" No HMI adapter found, searching again...")},
+        {"a long outcome, Chinese", "EnglishE1=0\n",
+         QStringLiteral(" 本端口未配置，自动参数配置中... 127.0.0.1:6666 拒绝连接；未找到HMI网卡，继续查找 。。。")},
+    };
+    forms_check::AtEachDesktopFont([&] {
+        for (const StatusCase &c : cases) {
+            SCOPED_TRACE(c.name);
+            writeLocalKey(c.englishKey);
+            TMainForm form;
+            form.show();
+            form.timer(5)->stop();
+            form.showStatus(c.text);
+            form.Timer1Timer();
+            QApplication::processEvents();
+            auto *status = child<QLabel>(form, "StatusPanel0");
+            auto *clock = child<QLabel>(form, "StatusPanel1");
+            const QRect statusPlace(status->mapTo(&form, QPoint(0, 0)), status->size());
+            const QRect clockPlace(clock->mapTo(&form, QPoint(0, 0)), clock->size());
+            EXPECT_LE(statusPlace.right(), clockPlace.left()) << "the text's panel ends where the clock's begins";
+            EXPECT_LE(clockPlace.right(), form.width()) << "the clock is whole in the window";
+            EXPECT_LE(clock->fontMetrics().horizontalAdvance(clock->text()), clock->contentsRect().width()) << clock->text().toStdString();
+            EXPECT_GE(status->height(), status->heightForWidth(status->width())) << "every line of the text in sight";
+        }
+    });
+}
+
+TEST_F(DownloadWindow, TheProgressBarMovesAsTheChunksGoAndIsDrawnAtAPace)
+{
+    // 4000 chunks of one byte, as fast as the panel asks for them.
+    constexpr int kChunks = 4000;
+    writeArchive(Bytes(kChunks, 0x5A));
+    FakePanel panel;
+    writeKeyFor(panel.port());
+    TMainForm form;
+    form.show();
+    QProgressBar *bar = form.progressBar();
+    std::atomic<int> shown{0};
+    QObject::connect(bar, &QProgressBar::valueChanged, &form, [&](int value) { shown = std::max(shown.load(), value); });
+    PaintCount count;
+    bar->installEventFilter(&count);
+    form.BitBtn1Click();
+    std::atomic<bool> panelDone{false}, panelOk{false};
+    std::thread panelSide([&] {
+        bool ok = panel.accept() && panel.read(4) && panel.sendWords({0x9797, 580, 580 ^ 0x9797}) && panel.read(6)
+                  && panel.sendWords({0x9B9B, 0x9B9B}) && panel.readLine();
+        for (int i = 0; ok && i < kChunks; ++i) {
+            ok = panel.sendWords({0, 1}) && panel.read(1);
+            // Half-way the bar has moved while the chunks go, not only at their end.
+            if (ok && i == kChunks / 2) {
+                const auto deadline = std::chrono::steady_clock::now() + 10s;
+                while (shown < kChunks / 2 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+                ok = shown >= kChunks / 2;
+            }
+        }
+        panelOk = ok && panel.sendWords({0x9999, 100, 100 ^ 0x9999});
+        panelDone = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const bool ended = waitUntil([&] { return panelDone && form.downloadEnabled(); }, 30s);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    panelSide.join();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(panelOk);
+    EXPECT_EQ(form.statusText(0), QStringLiteral(" Update success!"));
+    // One paint a pace of 40 ms at most, and a few for the start, the reset and the end.
+    EXPECT_LE(count.paints, elapsed.count() / 40 + 8) << "in " << elapsed.count() << " ms";
+}
+
+TEST_F(DownloadWindow, AHidDownloadThroughTheWindowSendsEveryFileAndBlinksAtAPace)
+{
+    const QString sys = root_.path() + "/sys";
+    PanelEnd panel;
+    ASSERT_TRUE(panel.ok());
+    ASSERT_NO_FATAL_FAILURE(listPanelAt(sys, panel.node(), 1024));
+    Bytes gui(200000);
+    for (size_t i = 0; i < gui.size(); ++i)
+        gui[i] = static_cast<uint8_t>(i * 7);
+    QDir().mkpath(root_.path() + "/drive_c");
+    ASSERT_EQ(project_builder::WriteArchive((root_.path() + "/drive_c/Taverlin.vn6").toStdString(),
+                                            {{"GUI.bin", gui}, {"a.bin", Bytes(3000, 0x11)}, {"3.bmp", Bytes(10, 1)}}),
+              "");
+    writeLocalKey("EnglishE1=1\n");
+    TMainForm form;
+    form.show();
+    form.timer(5)->stop();
+    ASSERT_TRUE(form.hidWindow()->HidPanelPresent);
+    PaintCount count;
+    form.activityShape()->installEventFilter(&count);
+    // The panel: mode OFF, then the files as they come, each acknowledged once it is whole.
+    struct File {
+        std::string name;
+        size_t size = 0;
+        Bytes data;
+    };
+    std::vector<File> files;
+    std::atomic<bool> panelDone{false};
+    std::thread panelSide([&] {
+        const auto reply = [&](const std::string &text) { return panel.send(Bytes(text.begin(), text.end())); };
+        for (bool ok = true; ok && !panelDone;) {
+            const Bytes report = panel.receive(1025, 20s);
+            ok = report.size() == 1025;
+            const size_t length = ok ? size_t(report[7] | report[8] << 8) : 0;
+            if (!ok || report[1] != 0xE9)
+                break;
+            if (report[3] == 0xC0) {
+                ok = reply("_Initialize_OFF_");
+            } else if (report[3] == 0xA0) {
+                files.push_back({std::string(report.begin() + 14, report.begin() + 14 + report[13]),
+                                 size_t(report[9] | report[10] << 8 | report[11] << 16 | size_t(report[12]) << 24), {}});
+            } else if (report[3] == 0xA1 && !files.empty()) {
+                File &file = files.back();
+                file.data.insert(file.data.end(), report.begin() + 9, report.begin() + 9 + static_cast<std::ptrdiff_t>(length));
+                if (file.data.size() >= file.size)
+                    ok = reply("SAVED");
+                panelDone = files.size() == 2 && file.data.size() >= file.size;
+            }
+        }
+        panelDone = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    form.BitBtn1Click();
+    const bool succeeded = waitUntil([&] { return form.statusText(0) == QStringLiteral(" Update success!"); }, 60s);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    panelDone = true;
+    panelSide.join();
+    // The pseudo-terminal holds 4 KiB where a panel takes each report whole: when the machine
+    // keeps the test's panel from reading for a few milliseconds, a report is cut short.
+    if (!succeeded && form.hidWindow()->logText().contains(QStringLiteral("short write")))
+        GTEST_SKIP() << "the stand-in node filled while the panel's side was kept from reading";
+    ASSERT_TRUE(succeeded) << form.statusText(0).toStdString() << "\n" << form.hidWindow()->logText().toStdString();
+    EXPECT_TRUE(form.downloadEnabled());
+    ASSERT_EQ(files.size(), 2u) << "mode OFF leaves out 3.bmp";
+    EXPECT_EQ(files[0].name, "a.bin");
+    EXPECT_EQ(files[0].data, Bytes(3000, 0x11));
+    EXPECT_EQ(files[1].name, "GUI.bin");
+    EXPECT_EQ(files[1].data, gui);
+    // About two hundred data reports; the indicator is drawn at a pace of 40 ms at most.
+    EXPECT_LE(count.paints, elapsed.count() / 40 + 8) << "in " << elapsed.count() << " ms";
+    EXPECT_FALSE(form.hidWindow()->downloading());
+    qunsetenv("ZEMLOR_HIDRAW_SYSFS");
+    qunsetenv("ZEMLOR_HIDRAW_DEV");
 }

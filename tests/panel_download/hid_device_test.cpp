@@ -1,6 +1,7 @@
 // HidDevice's reads and writes over a pseudo-terminal standing in for a hidraw node: the test
 // holds the panel's end, the device the node's.
 #include "platform/hid_devices.h"
+#include "tests/panel_download/pty_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -17,52 +18,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-class PanelEnd {
-public:
-    PanelEnd()
-    {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
-            return;
-        node_ = QString::fromLocal8Bit(::ptsname(master_));
-        // Raw, so that the line discipline passes every byte as it is: no echo, no CR mapping.
-        termios raw{};
-        ::tcgetattr(master_, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(master_, TCSANOW, &raw);
-    }
-    ~PanelEnd() { close(); }
-    void close()
-    {
-        if (master_ >= 0)
-            ::close(master_);
-        master_ = -1;
-    }
-    bool ok() const { return master_ >= 0 && !node_.isEmpty(); }
-    QString node() const { return node_; }
-    bool send(const Bytes &bytes) const { return ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()); }
-    // What arrived within the time, up to count bytes.
-    Bytes receive(size_t count, std::chrono::milliseconds within = std::chrono::seconds(10)) const
-    {
-        Bytes got;
-        const auto deadline = std::chrono::steady_clock::now() + within;
-        while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            uint8_t chunk[256];
-            const ssize_t n = ::read(master_, chunk, std::min(sizeof chunk, count - got.size()));
-            if (n > 0)
-                got.insert(got.end(), chunk, chunk + n);
-        }
-        return got;
-    }
-
-private:
-    int master_ = -1;
-    QString node_;
-};
+using panel_testing::PanelEnd;
 
 // The device's next input report, waited for with a bound.
 std::expected<std::optional<Bytes>, platform::HidError> nextReport(platform::HidDevice &device)

@@ -41,6 +41,7 @@ public:
         const auto payload = report.subspan(9, payloadLength);
         if (command == 0xC0) {
             startPayload.assign(payload.begin(), payload.end());
+            replies.insert(replies.end(), beforeMode.begin(), beforeMode.end());
             if (!mode.empty())
                 replies.push_back(mode);
         } else if (command == 0xA0) {
@@ -63,6 +64,7 @@ public:
 
     size_t length = 1025;
     std::string mode = "_Initialize__ON_";
+    std::vector<std::string> beforeMode;   // other replies to the start command, ahead of the mode
     bool acknowledge = true;
     int failAtWrite = 0;
     int writes = 0;
@@ -81,14 +83,19 @@ public:
     void addLogLine(const QString &line) override { log += (log.isEmpty() ? "" : "\n") + line; }
     void appendToLog(const QString &text) override { log += text; }
     void clearLog() override { log.clear(); }
-    void waitStep() override
+    // Every wait is over on the spot.
+    bool wait(Wait kind, std::chrono::milliseconds, std::coroutine_handle<>) override
     {
-        ++waitSteps;
-        if (expireWatchdogAtStep == waitSteps && aborted)
-            *aborted = true;
-        handleEvent();
+        if (kind == Wait::Step) {
+            ++waitSteps;
+            if (expireWatchdogAtStep == waitSteps && aborted)
+                *aborted = true;
+        }
+        if (kind != Wait::Sleep)
+            handleEvent();
+        return true;
     }
-    void handleEvent() override
+    void handleEvent()
     {
         if (panel_.replies.empty())
             return;
@@ -96,7 +103,6 @@ public:
         shared_.HidReplyText = panel_.replies.front();
         panel_.replies.pop_front();
     }
-    void sleep(std::chrono::milliseconds) override {}
     void toggleActivity() override { ++toggles; }
     void resetActivity() override { activityReset = true; }
     void enableDownload() override { enabled = true; }
@@ -150,7 +156,10 @@ protected:
     bool run()
     {
         HidUpdater updater(panel_, window_, shared_, setup_);
-        return updater.HMI_N329xx_Updating();
+        Task<bool> download = updater.HMI_N329xx_Updating();
+        download.start();
+        EXPECT_TRUE(download.done()) << "a window that waits on the spot never suspends it";
+        return download.result();
     }
     std::vector<std::string> sentNames() const
     {
@@ -246,8 +255,8 @@ TEST_F(HidDownload, NoModeReplyEndsSilently)
 TEST_F(HidDownload, OtherRepliesDoNotEndTheModeWait)
 {
     writeArchive({{"GUI.bin", {1}}});
-    panel_.mode = "";
-    panel_.replies = {"HELLO", "_Initialize_OFF_"};
+    panel_.mode = "_Initialize_OFF_";
+    panel_.beforeMode = {"HELLO"};
     ASSERT_TRUE(run());
     EXPECT_TRUE(window_.log.startsWith(QStringLiteral(">> 2 : 22")));
 }

@@ -2,7 +2,13 @@
 #include "platform/machine_root.h"
 #include "platform/registry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -21,6 +27,52 @@ TEST_F(RegistryTest, KeyIsAFileAndOpeningWithoutCreateFails)
     ASSERT_TRUE(key);
     EXPECT_EQ(key->filePath(), root() + "/registry/HKEY_LOCAL_MACHINE/Software/Zemlor.ini");
     EXPECT_TRUE(RegistryKey::exists(Hive::LocalMachine, "software\\ZEMLOR")) << "key names ignore case";
+}
+
+TEST_F(RegistryTest, AKeyThatCannotBeMadeSaysWhichPathAndWhy)
+{
+    const QString hive = root() + "/registry/HKEY_LOCAL_MACHINE";
+    struct Case {
+        const char *name;
+        std::function<void()> spoil;
+        QString path;
+        int error;
+    } cases[] = {
+        {"a file where a folder of the key should be",
+         [&] {
+             QDir().mkpath(hive);
+             QFile(hive + "/Software").open(QIODevice::WriteOnly);
+         },
+         hive + "/Software/Morvane.ini", ENOTDIR},
+        {"a link planted where the key's file should be, pointing nowhere",
+         [&] {
+             QDir().mkpath(hive + "/Software");
+             QFile::link(root() + "/elsewhere/Morvane.ini", hive + "/Software/Morvane.ini");
+         },
+         hive + "/Software/Morvane.ini", EEXIST},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root() + "/registry").removeRecursively();
+        c.spoil();
+        const auto key = RegistryKey::create(Hive::LocalMachine, "Software\\Morvane");
+        ASSERT_FALSE(key);
+        EXPECT_TRUE(c.path.startsWith(key.error().path)) << key.error().path.toStdString();
+        EXPECT_EQ(key.error().error, c.error);
+        EXPECT_FALSE(QFileInfo::exists(root() + "/elsewhere")) << "nothing is made through the link";
+        const QString said = platform::writeFailureText(key.error(), false);
+        EXPECT_EQ(said, "cannot write " + key.error().path + ": " + QString::fromLocal8Bit(std::strerror(c.error)));
+    }
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into a read-only folder";
+    QDir(root() + "/registry").removeRecursively();
+    QDir().mkpath(hive);
+    ASSERT_TRUE(QFile::setPermissions(hive, QFile::ReadOwner | QFile::ExeOwner));
+    const auto key = RegistryKey::create(Hive::LocalMachine, "Software\\Morvane");
+    QFile::setPermissions(hive, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_FALSE(key);
+    EXPECT_EQ(key.error().path, hive + "/Software");
+    EXPECT_EQ(key.error().error, EACCES);
 }
 
 TEST_F(RegistryTest, TypedReadsFailOnMissingValues)

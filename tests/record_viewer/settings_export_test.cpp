@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <tuple>
 
 namespace dabrin {
@@ -70,7 +72,11 @@ TEST_F(ViewerSettingsTest, NoSavingWithoutTheKeyAndAKeyThatCannotBeMade)
     QFile blocker(registry);   // a file where the registry folder should be
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_EQ(loadViewerSettings().key, SettingsKey::CreateFailed);
+    const LoadedSettings loaded = loadViewerSettings();
+    EXPECT_EQ(loaded.key, SettingsKey::CreateFailed);
+    ASSERT_TRUE(loaded.createFailure) << "which path could not be written, and why";
+    EXPECT_TRUE(loaded.createFailure->path.startsWith(registry)) << loaded.createFailure->path.toStdString();
+    EXPECT_EQ(loaded.createFailure->error, ENOTDIR);
 }
 
 // Records every call as one line; fails the call named in failAt.

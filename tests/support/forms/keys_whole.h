@@ -6,11 +6,23 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace forms_check {
+
+inline int captionLineHeight(const QFont &font, const QString &caption)
+{
+    QTextLayout layout(caption.isEmpty() ? QStringLiteral(" ") : caption, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return static_cast<int>(std::ceil(line.height()));
+}
 
 inline void ExpectKeysWhole(const QWidget &form)
 {
@@ -24,7 +36,9 @@ inline void ExpectKeysWhole(const QWidget &form)
         const QFontMetrics metrics(key->font());
         const QString caption = QString(key->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
         EXPECT_GE(key->width(), metrics.horizontalAdvance(caption) + 8) << "the caption is cut across";
-        EXPECT_GE(key->height(), metrics.height() + 4) << "the caption is cut at its foot";
+        // A Chinese caption is drawn in a fallback font whose line is taller than the key font's
+        // own: the line as laid out, in whatever fonts draw it.
+        EXPECT_GE(key->height(), captionLineHeight(key->font(), caption) + 4) << "the caption is cut at its foot";
         for (const QPushButton *other : keys) {
             if (other == key || !other->isVisibleTo(&form) || other->parentWidget() != key->parentWidget())
                 continue;
