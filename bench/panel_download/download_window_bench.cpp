@@ -150,14 +150,3 @@ void BM_DownloadThroughTheWindowAgainstNoWindow(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_DownloadThroughTheWindowAgainstNoWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
