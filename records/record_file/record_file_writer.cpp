@@ -121,15 +121,39 @@ std::expected<void, RecordFileError> replaceFile(const std::filesystem::path &pa
     return {};
 }
 
+std::unexpected<RecordFileError> noRegularFile(const std::filesystem::path &path)
+{
+    return std::unexpected(RecordFileError{RecordFileError::Code::Unwritable, 0,
+                                           path.string() + " is no regular file (a link, FIFO or device)",
+                                           path.string() + " 不是普通文件 (链接、管道或设备)"});
+}
+
+// What lies at the name itself: a link planted there would have the records written into its
+// target, and a FIFO would hold the writer at its opening.
 std::expected<uint64_t, RecordFileError> fileSize(const std::filesystem::path &path)
 {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    if (::lstat(path.c_str(), &info) != 0)
         return failure(RecordFileError::Code::Missing, 0, "没有文件 " + path.string(), "no file " + path.string());
     if (!S_ISREG(info.st_mode))
-        return std::unexpected(
-            RecordFileError{RecordFileError::Code::Unwritable, 0, path.string() + " is no file", path.string() + " 不是文件"});
+        return noRegularFile(path);
     return static_cast<uint64_t>(info.st_size);
+}
+
+// The record file opened for writing without following a link or blocking on a FIFO, and only
+// when it is a regular file: something else may have taken its name since it was looked at.
+std::expected<Fd, RecordFileError> openRecordFile(const std::filesystem::path &path)
+{
+    Fd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
+        return errno == ELOOP ? noRegularFile(path)
+                              : failure(RecordFileError::Code::Unwritable, 0, "无法打开 " + path.string(), "cannot open " + path.string());
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return failure(RecordFileError::Code::Unreadable, 0, "无法取得大小 " + path.string(), "cannot size " + path.string());
+    if (!S_ISREG(info.st_mode))
+        return noRegularFile(path);
+    return fd;
 }
 
 // Each record's sequence is the count of records before it; a kept record moves up by `drop`
@@ -426,6 +450,12 @@ std::expected<uint64_t, RecordFileError> ensureRecordFileHeld(const std::filesys
         return recordCountForSize(*bytes, size);
     if (!bytes && bytes.error().code != RecordFileError::Code::Missing)
         return std::unexpected(bytes.error());
+    // A data folder made a link (RunDat pointing elsewhere) would have the records made in its target.
+    if (struct stat folder {}; path.has_parent_path() && ::lstat(path.parent_path().c_str(), &folder) == 0 &&
+                               S_ISLNK(folder.st_mode))
+        return std::unexpected(RecordFileError{RecordFileError::Code::Unwritable, 0,
+                                               "the data folder " + path.parent_path().string() + " is a link",
+                                               "数据目录 " + path.parent_path().string() + " 是链接"});
     // A data folder nobody made (a fresh simulation, a removed RunDat) would lose every record.
     if (path.has_parent_path()) {
         std::error_code made;
@@ -453,9 +483,10 @@ std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem:
     if (!existing)
         return std::unexpected(existing.error());
     const size_t size = recordSize(kind);
-    Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-    if (!fd.valid())
-        return failure(RecordFileError::Code::Unwritable, 0, "无法打开 " + path.string(), "cannot open " + path.string());
+    auto opened = openRecordFile(path);
+    if (!opened)
+        return std::unexpected(opened.error());
+    Fd fd = std::move(*opened);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         return failure(RecordFileError::Code::Unreadable, 0, "无法取得大小 " + path.string(), "cannot size " + path.string());
