@@ -277,6 +277,41 @@ TEST(CupsTransport, AServerThatNeverAnswersFailsTheLabelAtItsDeadlineWithThatRea
     EXPECT_EQ(printed.error(), QStringLiteral("the print server did not answer"));
 }
 
+// Through the print server CUPS_SERVER names, libcups opens connections of its own that our
+// deadline does not govern: a label took 127 s against a server that accepts and never answers.
+// The label is left to its thread at its deadline, and the next label is no slower.
+TEST(CupsTransport, ASilentServerNamedByCupsServerFailsTheLabelNearItsDeadline)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 16), 0);   // connections complete in the backlog; nobody reads them
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const QByteArray before = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", QByteArray("127.0.0.1:") + QByteArray::number(ntohs(address.sin_port)));
+    for (int label = 0; label < 2; ++label) {
+        SCOPED_TRACE(label == 0 ? "the first label" : "the next one");
+        // The server and port as CUPS is set up with them: the CUPS_SERVER path.
+        auto cups = tsclib::libCups({}, 0, 5000, 1000);
+        const auto start = std::chrono::steady_clock::now();
+        const auto printed = cups->printRaw(QStringLiteral("TSC_TTP-244_Plus"), QStringLiteral("t"), QByteArray("CLS\r\n"));
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_FALSE(printed);
+        EXPECT_EQ(printed.error(), QStringLiteral("the print server did not answer"));
+        // The deadline and its grace, with room for a loaded machine; libcups alone waits minutes.
+        EXPECT_LT(took, 8s);
+    }
+    if (before.isNull())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", before);
+    ::close(fd);
+}
+
 class FakeCups final : public tsclib::CupsApi {
 public:
     QString queue;
