@@ -266,14 +266,18 @@ public:
             thread_ = std::thread([this] { work(); });
         wake_.notify_all();
     }
-    // Renames the file's new copy into place when the worker has made it.
-    void completeIfReady(const std::string &path)
+    // Renames the file's new copy into place when the worker has made it; true when no drop of
+    // the file is pending any longer.
+    bool completeIfReady(const std::string &path)
     {
         const auto found = jobs_.find(path);
-        if (found == jobs_.end() || found->second->state != RollOverJob::State::Ready)
-            return;
+        if (found == jobs_.end())
+            return true;
+        if (found->second->state != RollOverJob::State::Ready)
+            return false;
         complete(*found->second);
         jobs_.erase(found);
+        return true;
     }
     // A file removed or replaced while its copy is made stays as it was left: the copy of its old
     // records never takes its place.
@@ -626,6 +630,13 @@ std::vector<std::filesystem::path> removeLeftoverSideFiles(const std::filesystem
             removed.push_back(it->path());
     }
     return removed;
+}
+
+bool completeRollOver(const std::filesystem::path &path)
+{
+    RollOverWorker &worker = RollOverWorker::instance();
+    std::lock_guard hold(worker.lock);
+    return worker.completeIfReady(path.string());
 }
 
 void finishRollOvers()

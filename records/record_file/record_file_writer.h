@@ -73,6 +73,11 @@ bool rollOverPending(const std::filesystem::path &path);
 // among them (never their targets); the paths removed. Only at start, before any append.
 std::vector<std::filesystem::path> removeLeftoverSideFiles(const std::filesystem::path &folder);
 
+// Renames the copy of a full file's kept records into place once the worker has made it, which
+// the next append would do otherwise; true when no drop of the file is pending any longer. Never
+// waits for the copy.
+bool completeRollOver(const std::filesystem::path &path);
+
 // Waits for the worker's copies of full files and renames them into place, which otherwise
 // the next append to each file does.
 void finishRollOvers();
