@@ -103,6 +103,45 @@ void BM_AlarmBurstBelowTheLimit(benchmark::State &state)
 }
 BENCHMARK(BM_AlarmBurstBelowTheLimit)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// One alarm into a fresh history, as the operator meets it at the limit: the first alarm there,
+// which starts the drop of the oldest thousand, against one alarm well below the limit.
+void oneAlarmInto(benchmark::State &state, uint32_t eventsBefore)
+{
+    Folder folder;
+    const fs::path source = folder.path / "source.db";
+    writeHistory(source, eventsBefore);
+    auto words = std::make_unique<registers::WordImage>();
+    AlarmSite site;
+    site.dataFolder = folder.path.string() + "/";
+    site.now = {2024, 1, 31, 8, 5, 9};
+    site.alarmTextCount = 10;
+    site.text = [](uint32_t) { return std::optional<std::u16string>(u"pressure high"); };
+    site.tableShown = true;
+    const fs::path history = folder.path / "Alarm.db";
+    for (auto _ : state) {
+        state.PauseTiming();
+        finishRollOvers();
+        fs::copy_file(source, history, fs::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        if (!Alarm_Append(1, site, *words).appended)
+            state.SkipWithError("the alarm was not appended");
+    }
+    finishRollOvers();
+}
+
+void BM_FirstAlarmAtTheLimit(benchmark::State &state)
+{
+    oneAlarmInto(state, kAlarmHistoryLimit);
+}
+// Each alarm at the limit leaves a copy and a flush to wait for before the next fresh history.
+BENCHMARK(BM_FirstAlarmAtTheLimit)->UseRealTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+void BM_OneAlarmBelowTheLimit(benchmark::State &state)
+{
+    oneAlarmInto(state, kAlarmHistoryLimit / 2);
+}
+BENCHMARK(BM_OneAlarmBelowTheLimit)->UseRealTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

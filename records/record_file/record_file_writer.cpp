@@ -4,6 +4,8 @@
 #include "shell/helpers/fd_io.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace records {
@@ -264,8 +267,12 @@ public:
         queue_.push_back(std::move(job));
         if (!thread_.joinable())
             thread_ = std::thread([this] { work(); });
-        wake_.notify_all();
+        // Woken once the lock is let go (AppendHold): woken now, it would only wait for the lock.
+        wakeOnRelease_ = true;
     }
+    // With the lock held: whether a job started under it waits for the worker to be woken.
+    bool takeWake() { return std::exchange(wakeOnRelease_, false); }
+    void wake() { wake_.notify_all(); }
     // Renames the file's new copy into place when the worker has made it; true when no drop of
     // the file is pending any longer.
     bool completeIfReady(const std::string &path)
@@ -308,6 +315,9 @@ public:
             return std::ranges::all_of(jobs_, [](const auto &j) { return j.second->state == RollOverJob::State::Ready; });
         });
         completeAll();
+        // The replaced files are closed too: freeing their megabytes would otherwise go on beside
+        // whatever comes next.
+        done_.wait(held, [&] { return !thread_.joinable() || (closing_.empty() && !closingNow_); });
     }
 
     std::mutex lock;
@@ -334,15 +344,23 @@ private:
 
     void work()
     {
+        // A batch thread: woken by the alarm or sample that starts a drop, it waits its turn rather
+        // than taking that thread's processor before its append has returned, which made the first
+        // alarm at the history's limit cost ten alarms below it.
+        const sched_param batch{};
+        ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &batch);
         std::unique_lock held(lock);
         for (;;) {
             wake_.wait(held, [&] { return stopping_ || !queue_.empty() || !closing_.empty(); });
             if (!closing_.empty()) {
                 std::vector<Fd> closing = std::move(closing_);
                 closing_.clear();
+                closingNow_ = true;
                 held.unlock();
                 closing.clear();
                 held.lock();
+                closingNow_ = false;
+                done_.notify_all();
                 continue;
             }
             if (queue_.empty())
@@ -372,6 +390,8 @@ private:
     std::deque<std::shared_ptr<RollOverJob>> queue_;
     std::map<std::string, std::shared_ptr<RollOverJob>> jobs_;
     std::vector<Fd> closing_;
+    bool closingNow_ = false;
+    bool wakeOnRelease_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };
@@ -475,13 +495,33 @@ std::expected<uint64_t, RecordFileError> ensureRecordFileHeld(const std::filesys
     return 0;
 }
 
+// The worker's lock as an append holds it: a drop the append starts wakes the worker as the lock
+// is let go, so that the worker never wakes only to wait for it.
+class AppendHold {
+public:
+    explicit AppendHold(RollOverWorker &worker) : worker_(worker), held_(worker.lock) {}
+    ~AppendHold()
+    {
+        const bool wake = worker_.takeWake();
+        held_.unlock();
+        if (wake)
+            worker_.wake();
+    }
+    AppendHold(const AppendHold &) = delete;
+    AppendHold &operator=(const AppendHold &) = delete;
+
+private:
+    RollOverWorker &worker_;
+    std::unique_lock<std::mutex> held_;
+};
+
 using RecordBuilder = std::function<std::vector<uint8_t>(uint32_t sequence)>;
 
 std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem::path &path, RecordKind kind,
                                                           Capacity capacity, const RecordBuilder &build)
 {
     RollOverWorker &worker = RollOverWorker::instance();
-    std::lock_guard hold(worker.lock);
+    const AppendHold hold(worker);
     worker.completeIfReady(path.string());
     const auto existing = ensureRecordFileHeld(path, kind);
     if (!existing)

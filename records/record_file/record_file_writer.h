@@ -79,7 +79,7 @@ std::vector<std::filesystem::path> removeLeftoverSideFiles(const std::filesystem
 bool completeRollOver(const std::filesystem::path &path);
 
 // Waits for the worker's copies of full files and renames them into place, which otherwise
-// the next append to each file does.
+// the next append to each file does, and for the files they replaced to be closed.
 void finishRollOvers();
 
 } // namespace records
