@@ -64,11 +64,13 @@ AlarmAppendOutcome Alarm_Append(uint16_t value, const AlarmSite &site, registers
             return out;
         }
         out.appended = true;
+        out.dropPending = appended->dropPending;
         *count = appended->count;
+    } else {
+        out.dropPending = rollOverPending(path);
     }
     if (!site.tableShown)
         return out;
-    out.dropPending = rollOverPending(path);
     out.count = publish(site, words, *count);
     return out;
 }

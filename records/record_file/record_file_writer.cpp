@@ -567,7 +567,7 @@ std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem:
     // capacity.
     if (background && count >= capacity.records && !rewriting && !worker.running(path.string()))
         worker.start(path.string(), size, std::min(count, count - capacity.records + step));
-    return AppendResult{count, true};
+    return AppendResult{count, true, background && worker.running(path.string())};
 }
 
 } // namespace

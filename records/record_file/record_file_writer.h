@@ -35,6 +35,7 @@ struct AppendResult {
     // the count of the old file, which a burst of appends may take past the capacity.
     uint64_t count = 0;
     bool appended = false;  // false: a full file that refuses further records
+    bool dropPending = false;  // its oldest records are being dropped on the worker thread
 };
 
 // Creates the file holding its header alone when it is missing, or shorter than its header (no

@@ -11,7 +11,23 @@
 
 namespace {
 
-class OrvexStartup : public OrvexProcessTest {};
+class OrvexStartup : public OrvexProcessTest {
+protected:
+    // A copy whose recent events go to a log of the test's own.
+    QProcess *startWithEventLog()
+    {
+        qputenv("ZEMLOR_EVENT_LOG", eventLog().toUtf8());
+        QProcess *orvex = start();
+        qunsetenv("ZEMLOR_EVENT_LOG");
+        return orvex;
+    }
+    QString eventLog() const { return root_ + "/events.log"; }
+    QString eventsText() const
+    {
+        QFile log(eventLog());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+};
 
 TEST_F(OrvexStartup, NinthCopyWarnsAndEndsAndAFreedNumberIsTakenAgain)
 {
@@ -132,15 +148,8 @@ TEST_F(OrvexStartup, ARunFolderThatIsALinkIsNeitherEmptiedNorChanged)
     const QString zemlor = root_ + "/drive_c/Windows/System32/Zemlor";
     ASSERT_TRUE(QDir().mkpath(zemlor));
     ASSERT_TRUE(QFile::link(other, zemlor + "/Run1"));
-    const QString events = root_ + "/events.log";
-    qputenv("ZEMLOR_EVENT_LOG", events.toUtf8());
-    QProcess *orvex = start();
-    qunsetenv("ZEMLOR_EVENT_LOG");
+    QProcess *orvex = startWithEventLog();
     ASSERT_TRUE(waitForInstance(1));
-    const auto eventsText = [&] {
-        QFile log(events);
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    };
     QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired() && !eventsText().contains("Run folder is a link or could not be made"))
         QThread::msleep(20);
@@ -162,15 +171,8 @@ TEST_F(OrvexStartup, AFifoSettingsFileAndALinkedDataFolderAreRefusedWithEvents)
     const QString elsewhere = root_ + "/elsewhere";
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     ASSERT_TRUE(QFile::link(elsewhere, program + "/RunDat"));
-    const QString events = root_ + "/events.log";
-    qputenv("ZEMLOR_EVENT_LOG", events.toUtf8());
-    QProcess *orvex = start();
-    qunsetenv("ZEMLOR_EVENT_LOG");
+    QProcess *orvex = startWithEventLog();
     ASSERT_TRUE(waitForInstance(1)) << "the window comes";
-    const auto eventsText = [&] {
-        QFile log(events);
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    };
     const QString expected[] = {
         "The settings file is no regular file (a link, FIFO or device); it is neither read nor written: " + program + "/Orvex.ini",
         "Data folder is a link or no folder; no records or databases are written to it: " + program + "/RunDat/",
