@@ -468,18 +468,19 @@ void RollOverWorker::complete(RollOverJob &job)
 // With the worker's lock held: appends and the rename of a dropped file's copy may not run meanwhile.
 std::expected<uint64_t, RecordFileError> ensureRecordFileHeld(const std::filesystem::path &path, RecordKind kind)
 {
+    // A data folder made a link (RunDat pointing elsewhere) would have the records written into
+    // the folder it points to, whether they are there yet or not.
+    if (struct stat folder {}; path.has_parent_path() && ::lstat(path.parent_path().c_str(), &folder) == 0 &&
+                               S_ISLNK(folder.st_mode))
+        return std::unexpected(RecordFileError{RecordFileError::Code::Unwritable, 0,
+                                               "the data folder " + path.parent_path().string() + " is a link",
+                                               "数据目录 " + path.parent_path().string() + " 是链接"});
     const size_t size = recordSize(kind);
     const auto bytes = fileSize(path);
     if (bytes && *bytes >= size)
         return recordCountForSize(*bytes, size);
     if (!bytes && bytes.error().code != RecordFileError::Code::Missing)
         return std::unexpected(bytes.error());
-    // A data folder made a link (RunDat pointing elsewhere) would have the records made in its target.
-    if (struct stat folder {}; path.has_parent_path() && ::lstat(path.parent_path().c_str(), &folder) == 0 &&
-                               S_ISLNK(folder.st_mode))
-        return std::unexpected(RecordFileError{RecordFileError::Code::Unwritable, 0,
-                                               "the data folder " + path.parent_path().string() + " is a link",
-                                               "数据目录 " + path.parent_path().string() + " 是链接"});
     // A data folder nobody made (a fresh simulation, a removed RunDat) would lose every record.
     if (path.has_parent_path()) {
         std::error_code made;

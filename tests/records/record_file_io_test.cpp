@@ -469,6 +469,14 @@ TEST_F(RecordFileWriting, ALinkOrFifoAtARecordFileOrItsFolderIsRefused)
         EXPECT_EQ(bytesOf(target), precious);
         EXPECT_TRUE(fs::is_empty(elsewhere));
     }
+    // A history already in the folder a linked data folder points to is not written either.
+    const auto other = path("other");
+    fs::create_directory(other);
+    const auto header = headerRecord(RecordKind::Alarm);
+    writeBytes(other / "Alarm.db", header);
+    fs::create_directory_symlink(other, path("LinkedRunDat"));
+    EXPECT_FALSE(appendAlarmRecord(path("LinkedRunDat") / "Alarm.db", time_, 1, u"a"));
+    EXPECT_EQ(bytesOf(other / "Alarm.db"), header);
 }
 
 TEST_F(RecordFileWriting, EachDayFileStartsWithItsHeader)
