@@ -177,6 +177,7 @@ TEST_F(OrvexStartup, AFifoSettingsFileAndALinkedDataFolderAreRefusedWithEvents)
         "The settings file is no regular file (a link, FIFO or device); it is neither read nor written: " + program + "/Orvex.ini",
         "Data folder is a link or no folder; no records or databases are written to it: " + program + "/RunDat/",
         "User database failed to open: cannot open " + program + "/RunDat/UseData.mdb: its folder is a link",
+        "The memo book failed to open: cannot open " + program + "/RunDat/RunMemo.mdb: its folder is a link",
     };
     QDeadlineTimer deadline(15000);
     const auto allSaid = [&] {
