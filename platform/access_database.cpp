@@ -1,5 +1,7 @@
 #include "platform/access_database.h"
 
+#include "platform/plain_file.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -92,9 +94,32 @@ std::unique_ptr<AccessDatabase> AccessDatabase::open(const QString &path, const 
     return open(path, schema, Language::English, &unused);
 }
 
+namespace {
+
+// A link planted at the database's name, or at the folder it lies in (RunDat made a link), would
+// have the database written into its target; a FIFO there would hold the opening for ever. Both
+// are refused, with the name.
+QString plainnessFailure(const QString &path, Language language)
+{
+    const QString folder = QFileInfo(path).path();
+    if (QFileInfo(folder).isSymLink())
+        return zhEn(language, "无法打开 %1: 所在的目录是链接", "cannot open %1: its folder is a link").arg(path);
+    if (plainFileAt(path) == PlainFile::NotRegular)
+        return zhEn(language, "无法打开 %1: 不是普通文件 (链接、管道或设备)",
+                    "cannot open %1: no regular file (a link, FIFO or device)").arg(path);
+    return {};
+}
+
+} // namespace
+
 bool AccessDatabase::makeMissing(const QString &path, const DatabaseSchema &schema, Language language, QString *error)
 {
-    if (QFileInfo(path).isFile())
+    if (const QString refused = plainnessFailure(path, language); !refused.isEmpty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
+    if (plainFileAt(path) == PlainFile::Regular)
         return true;
     QString failure;
     QDir().mkpath(QFileInfo(path).path());

@@ -1,10 +1,13 @@
 #include "platform/ini_file.h"
 
 #include "platform/code_page.h"
+#include "platform/plain_file.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QStringConverter>
+
+#include <unistd.h>
 
 namespace platform {
 
@@ -50,9 +53,17 @@ bool parseWindowsInteger(const QString &text, int &value)
 
 IniFile::IniFile(QString path) : path_(std::move(path))
 {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    if (path_.isEmpty())
         return;
+    PlainFile state = PlainFile::Missing;
+    const int fd = openPlainFileForReading(path_, &state);
+    refused_ = state == PlainFile::NotRegular;
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
     existed_ = true;
     parse(decodeSettingsText(file.readAll()));
 }
@@ -104,7 +115,7 @@ void IniFile::parse(const QString &text)
 
 bool IniFile::fileExists() const
 {
-    return existed_ || (!path_.isEmpty() && QFile::exists(path_));
+    return existed_ || (!refused_ && !path_.isEmpty() && plainFileAt(path_) == PlainFile::Regular);
 }
 
 const IniFile::Line *IniFile::find(const QString &section, const QString &key) const
@@ -231,7 +242,8 @@ void IniFile::deleteKey(const QString &section, const QString &key)
 
 bool IniFile::save() const
 {
-    if (path_.isEmpty())
+    // A link at the name would have its target replaced, a FIFO or device the save's rename.
+    if (path_.isEmpty() || plainFileAt(path_) == PlainFile::NotRegular)
         return false;
     QString text;
     auto writeLine = [&text](const Line &l) {

@@ -15,7 +15,9 @@ class IniFile {
 public:
     explicit IniFile(QString path);
 
+    // A link, FIFO, device or folder at the path is refused: never read, never written, and no file.
     bool fileExists() const;
+    bool refused() const { return refused_; }
     const QString &path() const { return path_; }
 
     bool sectionExists(const QString &section) const;
@@ -54,6 +56,7 @@ private:
 
     QString path_;
     bool existed_ = false;
+    bool refused_ = false;
     std::vector<Line> head_;          // lines before the first section
     std::vector<Section> sections_;
 };

@@ -50,32 +50,46 @@ void writeHistory(const fs::path &file, uint32_t events)
     }
 }
 
+// A history of eventsBefore events copied into place afresh for each iteration, and the site of
+// a shown alarm table.
+struct Fresh {
+    explicit Fresh(uint32_t eventsBefore)
+    {
+        writeHistory(source, eventsBefore);
+        site.dataFolder = folder.path.string() + "/";
+        site.now = {2024, 1, 31, 8, 5, 9};
+        site.alarmTextCount = 10;
+        site.text = [](uint32_t) { return std::optional<std::u16string>(u"pressure high"); };
+        site.tableShown = true;
+    }
+    // The last iteration's drop may still be pending on the writer's worker: it ends first, so
+    // that it cannot rename its copy over the fresh history.
+    void place() const
+    {
+        finishRollOvers();
+        fs::copy_file(source, folder.path / "Alarm.db", fs::copy_options::overwrite_existing);
+    }
+    AlarmAppendOutcome append(uint16_t value) { return Alarm_Append(value, site, *words); }
+
+    Folder folder;
+    fs::path source = folder.path / "source.db";
+    AlarmSite site;
+    std::unique_ptr<registers::WordImage> words = std::make_unique<registers::WordImage>();
+};
+
 void burstInto(benchmark::State &state, uint32_t eventsBefore)
 {
-    Folder folder;
-    const fs::path source = folder.path / "source.db";
-    writeHistory(source, eventsBefore);
-    auto words = std::make_unique<registers::WordImage>();
-    AlarmSite site;
-    site.dataFolder = folder.path.string() + "/";
-    site.now = {2024, 1, 31, 8, 5, 9};
-    site.alarmTextCount = 10;
-    site.text = [](uint32_t) { return std::optional<std::u16string>(u"pressure high"); };
-    site.tableShown = true;
-    const fs::path history = folder.path / "Alarm.db";
+    Fresh fresh(eventsBefore);
     using Clock = std::chrono::steady_clock;
     double firstMs = 0;
     double longestMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // The last burst's drop may still be pending on the writer's worker: it ends first, so
-        // that it cannot rename its copy over the fresh history.
-        finishRollOvers();
-        fs::copy_file(source, history, fs::copy_options::overwrite_existing);
+        fresh.place();
         state.ResumeTiming();
         for (int i = 0; i < kBurst; ++i) {
             const auto start = Clock::now();
-            const auto outcome = Alarm_Append(static_cast<uint16_t>(1 + i % 10), site, *words);
+            const auto outcome = fresh.append(static_cast<uint16_t>(1 + i % 10));
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             if (i == 0)
                 firstMs = std::max(firstMs, ms);
@@ -102,6 +116,34 @@ void BM_AlarmBurstBelowTheLimit(benchmark::State &state)
     burstInto(state, kAlarmHistoryLimit / 2);
 }
 BENCHMARK(BM_AlarmBurstBelowTheLimit)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One alarm into a fresh history, as the operator meets it at the limit: the first alarm there,
+// which starts the drop of the oldest thousand, against one alarm well below the limit.
+void oneAlarmInto(benchmark::State &state, uint32_t eventsBefore)
+{
+    Fresh fresh(eventsBefore);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh.place();
+        state.ResumeTiming();
+        if (!fresh.append(1).appended)
+            state.SkipWithError("the alarm was not appended");
+    }
+    finishRollOvers();
+}
+
+void BM_FirstAlarmAtTheLimit(benchmark::State &state)
+{
+    oneAlarmInto(state, kAlarmHistoryLimit);
+}
+// Each alarm at the limit leaves a copy and a flush to wait for before the next fresh history.
+BENCHMARK(BM_FirstAlarmAtTheLimit)->UseRealTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+void BM_OneAlarmBelowTheLimit(benchmark::State &state)
+{
+    oneAlarmInto(state, kAlarmHistoryLimit / 2);
+}
+BENCHMARK(BM_OneAlarmBelowTheLimit)->UseRealTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

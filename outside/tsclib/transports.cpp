@@ -10,6 +10,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include <sys/socket.h>
 
@@ -69,19 +74,72 @@ public:
     {
     }
 
+    // libcups opens connections of its own besides ours (looking the queue up, for one), and each
+    // of them waits its own minute whatever our deadline says: against a server that accepts and
+    // never answers a label took two minutes. So the label runs on a thread of its own, and is
+    // left to it when the deadline has passed; the thread ends when libcups gives up, and reports
+    // to nobody. A few such threads at most wait at once: past them a label fails at once.
     std::expected<int, QString> printRaw(const QString &queue, const QString &title, const QByteArray &job) override
     {
-        // A connection of our own, so that connecting and every answer wait at most the time-out:
-        // a server that does not answer costs a bounded wait per label, not minutes.
+        // Never destroyed: a thread left behind may still report to it while the program exits.
+        static Abandoned &abandoned = *new Abandoned;
+        const auto outcome = std::make_shared<Outcome>();
+        {
+            const std::scoped_lock hold(abandoned.lock);
+            if (abandoned.waiting >= kMostAbandoned)
+                return std::unexpected(notAnswered());
+        }
+        std::thread([outcome, server = server_, port = port_, timeoutMs = timeoutMs_, deadlineMs = jobDeadlineMs_, queue,
+                     title, job] {
+            auto result = printNow(server, port, timeoutMs, deadlineMs, queue, title, job);
+            const std::scoped_lock hold(abandoned.lock);
+            if (outcome->left) {
+                --abandoned.waiting;
+                return;
+            }
+            outcome->result = std::move(result);
+            abandoned.done.notify_all();
+        }).detach();
+        std::unique_lock hold(abandoned.lock);
+        // The label's own deadline ends its waits inside libcups where it can; the grace lets the
+        // reason it gives arrive.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(jobDeadlineMs_) + kGrace;
+        if (!abandoned.done.wait_until(hold, until, [&] { return outcome->result.has_value(); })) {
+            outcome->left = true;
+            ++abandoned.waiting;
+            return std::unexpected(notAnswered());
+        }
+        return std::move(*outcome->result);
+    }
+
+private:
+    // What one label's thread hands back, unless the label has left it.
+    struct Outcome {
+        std::optional<std::expected<int, QString>> result;
+        bool left = false;
+    };
+    // The threads of labels that passed their deadline, still waiting inside libcups.
+    struct Abandoned {
+        std::mutex lock;
+        std::condition_variable done;
+        int waiting = 0;
+    };
+    static constexpr int kMostAbandoned = 4;
+    static constexpr std::chrono::milliseconds kGrace{500};
+
+    static std::expected<int, QString> printNow(const QString &server, int serverPort, int timeoutMs, int jobDeadlineMs,
+                                                const QString &queue, const QString &title, const QByteArray &job)
+    {
+        // A connection of our own, so that connecting and every answer wait at most the time-out.
         const auto loaded = cups();
         if (!loaded)
             return std::unexpected(QStringLiteral("the CUPS library cannot be opened: ") + loaded.error());
         const CupsCalls &c = **loaded;
-        const QByteArray host = server_.isEmpty() ? QByteArray(c.server()) : server_.toUtf8();
-        const int port = port_ > 0 ? port_ : c.port();
+        const QByteArray host = server.isEmpty() ? QByteArray(c.server()) : server.toUtf8();
+        const int port = serverPort > 0 ? serverPort : c.port();
         // One deadline for the whole label: each of its four requests waiting its own time-out
         // made a server that never answers cost minutes.
-        Deadline deadline{std::chrono::steady_clock::now() + std::chrono::milliseconds(jobDeadlineMs_), timeoutMs_, {}};
+        Deadline deadline{std::chrono::steady_clock::now() + std::chrono::milliseconds(jobDeadlineMs), timeoutMs, {}};
         int cancel = 0;
         http_t *http = c.connect(host.constData(), port, nullptr, AF_UNSPEC, c.encryption(), 1, deadline.waitMs(), &cancel);
         if (http == nullptr)
@@ -93,7 +151,6 @@ public:
         return result;
     }
 
-private:
     struct Deadline {
         std::chrono::steady_clock::time_point at;
         int stepMs;

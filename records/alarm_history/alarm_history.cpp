@@ -26,6 +26,13 @@ std::expected<AppendResult, RecordFileError> appendEvent(const std::string &path
                              capacity);
 }
 
+// The table's count register takes the low 16 bits; the count itself goes to WM_ALARMCOUNT.
+uint64_t publish(const AlarmSite &site, registers::WordImage &words, uint64_t count)
+{
+    words.write(registers::kInternalArea, site.countAddress, static_cast<uint16_t>(count));
+    return count;
+}
+
 } // namespace
 
 AlarmAppendOutcome Alarm_Append(uint16_t value, const AlarmSite &site, registers::WordImage &words)
@@ -57,13 +64,26 @@ AlarmAppendOutcome Alarm_Append(uint16_t value, const AlarmSite &site, registers
             return out;
         }
         out.appended = true;
+        out.dropPending = appended->dropPending;
         *count = appended->count;
+    } else {
+        out.dropPending = rollOverPending(path);
     }
     if (!site.tableShown)
         return out;
-    words.write(registers::kInternalArea, site.countAddress, static_cast<uint16_t>(*count));
-    out.count = *count;
+    out.count = publish(site, words, *count);
     return out;
+}
+
+std::optional<uint64_t> Alarm_PublishDrop(const AlarmSite &site, registers::WordImage &words)
+{
+    const std::string path = alarmFileName(site.dataFolder);
+    if (!completeRollOver(path) || !site.tableShown)
+        return std::nullopt;
+    const auto count = ensureRecordFile(path, RecordKind::Alarm);
+    if (!count)
+        return std::nullopt;
+    return publish(site, words, *count);
 }
 
 std::optional<AlarmDisplay> Alarm_GetDispInfo(const std::filesystem::path &path, uint16_t index)

@@ -44,12 +44,21 @@ struct AlarmAppendOutcome {
     std::optional<uint64_t> count;   // the count published to the table; nullopt: nothing published
     bool appended = false;
     std::optional<RecordFileError> error;
+    // The drop of the oldest events is being copied beside the alarms: Alarm_PublishDrop publishes
+    // the count again once it is done.
+    bool dropPending = false;
 };
 
 // 0x8000 deletes the history, 0 only publishes the count, any other value appends the event of
 // alarm value mod (alarm text count + 1). With a table shown the count goes to its register
 // (low 16 bits) and is returned for WM_ALARMCOUNT.
 AlarmAppendOutcome Alarm_Append(uint16_t value, const AlarmSite &site, registers::WordImage &words);
+
+// Puts the drop of the oldest events in place once its copy is made, and then publishes the count
+// the history holds, as Alarm_Append does: without it the table listed 20,001 rows over a history
+// of 19,001 until the next alarm. nullopt while the copy is still being made, and with no table
+// shown (the drop is put in place all the same).
+std::optional<uint64_t> Alarm_PublishDrop(const AlarmSite &site, registers::WordImage &words);
 
 // What the alarm history table reads for a row.
 struct AlarmDisplay {

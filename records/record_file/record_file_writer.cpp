@@ -4,6 +4,8 @@
 #include "shell/helpers/fd_io.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace records {
@@ -121,15 +124,39 @@ std::expected<void, RecordFileError> replaceFile(const std::filesystem::path &pa
     return {};
 }
 
+std::unexpected<RecordFileError> noRegularFile(const std::filesystem::path &path)
+{
+    return std::unexpected(RecordFileError{RecordFileError::Code::Unwritable, 0,
+                                           path.string() + " is no regular file (a link, FIFO or device)",
+                                           path.string() + " 不是普通文件 (链接、管道或设备)"});
+}
+
+// What lies at the name itself: a link planted there would have the records written into its
+// target, and a FIFO would hold the writer at its opening.
 std::expected<uint64_t, RecordFileError> fileSize(const std::filesystem::path &path)
 {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    if (::lstat(path.c_str(), &info) != 0)
         return failure(RecordFileError::Code::Missing, 0, "没有文件 " + path.string(), "no file " + path.string());
     if (!S_ISREG(info.st_mode))
-        return std::unexpected(
-            RecordFileError{RecordFileError::Code::Unwritable, 0, path.string() + " is no file", path.string() + " 不是文件"});
+        return noRegularFile(path);
     return static_cast<uint64_t>(info.st_size);
+}
+
+// The record file opened for writing without following a link or blocking on a FIFO, and only
+// when it is a regular file: something else may have taken its name since it was looked at.
+std::expected<Fd, RecordFileError> openRecordFile(const std::filesystem::path &path)
+{
+    Fd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
+        return errno == ELOOP ? noRegularFile(path)
+                              : failure(RecordFileError::Code::Unwritable, 0, "无法打开 " + path.string(), "cannot open " + path.string());
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return failure(RecordFileError::Code::Unreadable, 0, "无法取得大小 " + path.string(), "cannot size " + path.string());
+    if (!S_ISREG(info.st_mode))
+        return noRegularFile(path);
+    return fd;
 }
 
 // Each record's sequence is the count of records before it; a kept record moves up by `drop`
@@ -240,16 +267,24 @@ public:
         queue_.push_back(std::move(job));
         if (!thread_.joinable())
             thread_ = std::thread([this] { work(); });
-        wake_.notify_all();
+        // Woken once the lock is let go (AppendHold): woken now, it would only wait for the lock.
+        wakeOnRelease_ = true;
     }
-    // Renames the file's new copy into place when the worker has made it.
-    void completeIfReady(const std::string &path)
+    // With the lock held: whether a job started under it waits for the worker to be woken.
+    bool takeWake() { return std::exchange(wakeOnRelease_, false); }
+    void wake() { wake_.notify_all(); }
+    // Renames the file's new copy into place when the worker has made it; true when no drop of
+    // the file is pending any longer.
+    bool completeIfReady(const std::string &path)
     {
         const auto found = jobs_.find(path);
-        if (found == jobs_.end() || found->second->state != RollOverJob::State::Ready)
-            return;
+        if (found == jobs_.end())
+            return true;
+        if (found->second->state != RollOverJob::State::Ready)
+            return false;
         complete(*found->second);
         jobs_.erase(found);
+        return true;
     }
     // A file removed or replaced while its copy is made stays as it was left: the copy of its old
     // records never takes its place.
@@ -280,6 +315,9 @@ public:
             return std::ranges::all_of(jobs_, [](const auto &j) { return j.second->state == RollOverJob::State::Ready; });
         });
         completeAll();
+        // The replaced files are closed too: freeing their megabytes would otherwise go on beside
+        // whatever comes next.
+        done_.wait(held, [&] { return !thread_.joinable() || (closing_.empty() && !closingNow_); });
     }
 
     std::mutex lock;
@@ -306,15 +344,23 @@ private:
 
     void work()
     {
+        // A batch thread: woken by the alarm or sample that starts a drop, it waits its turn rather
+        // than taking that thread's processor before its append has returned, which made the first
+        // alarm at the history's limit cost ten alarms below it.
+        const sched_param batch{};
+        ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &batch);
         std::unique_lock held(lock);
         for (;;) {
             wake_.wait(held, [&] { return stopping_ || !queue_.empty() || !closing_.empty(); });
             if (!closing_.empty()) {
                 std::vector<Fd> closing = std::move(closing_);
                 closing_.clear();
+                closingNow_ = true;
                 held.unlock();
                 closing.clear();
                 held.lock();
+                closingNow_ = false;
+                done_.notify_all();
                 continue;
             }
             if (queue_.empty())
@@ -344,6 +390,8 @@ private:
     std::deque<std::shared_ptr<RollOverJob>> queue_;
     std::map<std::string, std::shared_ptr<RollOverJob>> jobs_;
     std::vector<Fd> closing_;
+    bool closingNow_ = false;
+    bool wakeOnRelease_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };
@@ -420,6 +468,13 @@ void RollOverWorker::complete(RollOverJob &job)
 // With the worker's lock held: appends and the rename of a dropped file's copy may not run meanwhile.
 std::expected<uint64_t, RecordFileError> ensureRecordFileHeld(const std::filesystem::path &path, RecordKind kind)
 {
+    // A data folder made a link (RunDat pointing elsewhere) would have the records written into
+    // the folder it points to, whether they are there yet or not.
+    if (struct stat folder {}; path.has_parent_path() && ::lstat(path.parent_path().c_str(), &folder) == 0 &&
+                               S_ISLNK(folder.st_mode))
+        return std::unexpected(RecordFileError{RecordFileError::Code::Unwritable, 0,
+                                               "the data folder " + path.parent_path().string() + " is a link",
+                                               "数据目录 " + path.parent_path().string() + " 是链接"});
     const size_t size = recordSize(kind);
     const auto bytes = fileSize(path);
     if (bytes && *bytes >= size)
@@ -441,21 +496,42 @@ std::expected<uint64_t, RecordFileError> ensureRecordFileHeld(const std::filesys
     return 0;
 }
 
+// The worker's lock as an append holds it: a drop the append starts wakes the worker as the lock
+// is let go, so that the worker never wakes only to wait for it.
+class AppendHold {
+public:
+    explicit AppendHold(RollOverWorker &worker) : worker_(worker), held_(worker.lock) {}
+    ~AppendHold()
+    {
+        const bool wake = worker_.takeWake();
+        held_.unlock();
+        if (wake)
+            worker_.wake();
+    }
+    AppendHold(const AppendHold &) = delete;
+    AppendHold &operator=(const AppendHold &) = delete;
+
+private:
+    RollOverWorker &worker_;
+    std::unique_lock<std::mutex> held_;
+};
+
 using RecordBuilder = std::function<std::vector<uint8_t>(uint32_t sequence)>;
 
 std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem::path &path, RecordKind kind,
                                                           Capacity capacity, const RecordBuilder &build)
 {
     RollOverWorker &worker = RollOverWorker::instance();
-    std::lock_guard hold(worker.lock);
+    const AppendHold hold(worker);
     worker.completeIfReady(path.string());
     const auto existing = ensureRecordFileHeld(path, kind);
     if (!existing)
         return std::unexpected(existing.error());
     const size_t size = recordSize(kind);
-    Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-    if (!fd.valid())
-        return failure(RecordFileError::Code::Unwritable, 0, "无法打开 " + path.string(), "cannot open " + path.string());
+    auto opened = openRecordFile(path);
+    if (!opened)
+        return std::unexpected(opened.error());
+    Fd fd = std::move(*opened);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         return failure(RecordFileError::Code::Unreadable, 0, "无法取得大小 " + path.string(), "cannot size " + path.string());
@@ -492,7 +568,7 @@ std::expected<AppendResult, RecordFileError> appendRecord(const std::filesystem:
     // capacity.
     if (background && count >= capacity.records && !rewriting && !worker.running(path.string()))
         worker.start(path.string(), size, std::min(count, count - capacity.records + step));
-    return AppendResult{count, true};
+    return AppendResult{count, true, background && worker.running(path.string())};
 }
 
 } // namespace
@@ -595,6 +671,13 @@ std::vector<std::filesystem::path> removeLeftoverSideFiles(const std::filesystem
             removed.push_back(it->path());
     }
     return removed;
+}
+
+bool completeRollOver(const std::filesystem::path &path)
+{
+    RollOverWorker &worker = RollOverWorker::instance();
+    std::lock_guard hold(worker.lock);
+    return worker.completeIfReady(path.string());
 }
 
 void finishRollOvers()

@@ -35,6 +35,7 @@ struct AppendResult {
     // the count of the old file, which a burst of appends may take past the capacity.
     uint64_t count = 0;
     bool appended = false;  // false: a full file that refuses further records
+    bool dropPending = false;  // its oldest records are being dropped on the worker thread
 };
 
 // Creates the file holding its header alone when it is missing, or shorter than its header (no
@@ -73,8 +74,13 @@ bool rollOverPending(const std::filesystem::path &path);
 // among them (never their targets); the paths removed. Only at start, before any append.
 std::vector<std::filesystem::path> removeLeftoverSideFiles(const std::filesystem::path &folder);
 
+// Renames the copy of a full file's kept records into place once the worker has made it, which
+// the next append would do otherwise; true when no drop of the file is pending any longer. Never
+// waits for the copy.
+bool completeRollOver(const std::filesystem::path &path);
+
 // Waits for the worker's copies of full files and renames them into place, which otherwise
-// the next append to each file does.
+// the next append to each file does, and for the files they replaced to be closed.
 void finishRollOvers();
 
 } // namespace records

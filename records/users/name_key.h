@@ -12,7 +12,8 @@ namespace users {
 // of blanks.
 QString visibleUserName(const QString &name);
 
-// The visible name, case folded, as Unicode's confusable skeleton (UTS #39, through ICU).
+// The visible name, case folded, without combining marks, small capitals read as their letters, as
+// Unicode's confusable skeleton (UTS #39, through ICU).
 QString userNameKey(const QString &name);
 
 } // namespace users

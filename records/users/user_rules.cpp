@@ -86,8 +86,15 @@ public:
         : table_(table), throttle_(throttle), id_(id), now_(now), wallNowMs_(wallNowMs)
     {
         // A table that cannot give its wait leaves the one of this run; the checks report it.
-        if (const auto kept = table.readLoginWait(id); kept)
-            throttle.adopt(*kept, now, wallNowMs);
+        const auto kept = table.readLoginWait(id);
+        if (!kept)
+            return;
+        throttle.adopt(*kept, now, wallNowMs);
+        // A wall clock set back leaves the kept moment far ahead of it. Kept again as at most a
+        // minute ahead, it counts down from here, where read as it stood it would begin a fresh
+        // minute at every attempt (and every start) until the clock caught up.
+        if (kept->allowedFromMs - wallNowMs > std::chrono::milliseconds(LoginThrottle::kLongestWait).count())
+            keep();
     }
     int secondsToWait() const { return throttle_.secondsToWait(now_); }
     void failed()
@@ -111,6 +118,18 @@ private:
     qint64 wallNowMs_;
 };
 
+// Only names the table lacks meet the wait over all of them: a spray of made-up names slows the
+// sprayer and keeps no user of the table out.
+StepResult refuseMadeUpName(const UserTable &table, LoginThrottle &madeUpNames, LoginThrottle::Clock::time_point now,
+                            qint64 wallNowMs)
+{
+    KeptWait madeUp(table, madeUpNames, kLoginWaitOverAll, now, wallNowMs);
+    if (const int wait = madeUp.secondsToWait(); wait > 0)
+        return refused(tooManyFailures(wait));
+    madeUp.failed();
+    return refused(warn("错误的用户名!", "Wrong username!", Field::UserName, true, Caption::WarningChineseOnly));
+}
+
 } // namespace
 
 LoginResult checkLogin(const UserTable &table, const QString &typedName, const QString &password,
@@ -127,17 +146,13 @@ LoginResult checkLogin(const UserTable &table, const QString &typedName, const Q
         result.step = refused(warn("用户密码不能为空!", "The password is empty!", Field::Password, false, box));
         return result;
     }
-    KeptWait overAll(table, throttles.overAll(), kLoginWaitOverAll, now, wallNowMs);
-    if (const int wait = overAll.secondsToWait(); wait > 0) {
-        result.step = refused(tooManyFailures(wait));
+    const auto known = table.CheckUserName(name);
+    if (!known) {
+        result.step = failedRead(known.error());
         return result;
     }
-    const auto known = table.CheckUserName(name);
-    if (!known || !*known) {
-        if (known)
-            overAll.failed();
-        result.step = known ? refused(warn("错误的用户名!", "Wrong username!", Field::UserName, true, box))
-                            : failedRead(known.error());
+    if (!*known) {
+        result.step = refuseMadeUpName(table, throttles.madeUpNames(), now, wallNowMs);
         return result;
     }
     const QString key = userNameKey(name);
@@ -149,10 +164,8 @@ LoginResult checkLogin(const UserTable &table, const QString &typedName, const Q
     // Blanks are characters of a password like any other: "1111 " is not "1111".
     const auto matches = table.CheckUserPassword(name, password);
     if (!matches || !*matches) {
-        if (matches) {
+        if (matches)
             own.failed();
-            overAll.failed();
-        }
         result.step = matches ? refused(warn("密码错误!", "Password error!", Field::Password, true, box))
                               : failedRead(matches.error());
         return result;
@@ -163,7 +176,8 @@ LoginResult checkLogin(const UserTable &table, const QString &typedName, const Q
         return result;
     }
     own.succeeded();
-    overAll.succeeded();
+    // A user who gets in ends the count of made-up names as well, as a good login always has.
+    KeptWait(table, throttles.madeUpNames(), kLoginWaitOverAll, now, wallNowMs).succeeded();
     // A row that could not be rehashed still holds the password it held; the login stands.
     table.RehashClearPassword(name, password);
     result.step.done = true;

@@ -98,24 +98,26 @@ private:
 };
 
 // The login's waits: one per user, so that guesses at one name make only that name wait, and a
-// looser one over every name, so that guesses spread over many names are bounded all the same.
-// Only names the table holds get a wait of their own: a spray of made-up names adds none.
+// looser one over the names the table lacks, so that guessing at names is bounded all the same.
+// Only names the table holds get a wait of their own, and only made-up names meet the one over
+// them: a spray of made-up names adds no wait and keeps no user out.
 class LoginThrottles {
 public:
-    static constexpr int kFreeFailuresOverAll = 10;
+    static constexpr int kFreeMadeUpNames = 10;
 
     LoginThrottle &forName(const QString &nameKey) { return byName_.try_emplace(nameKey).first->second; }
-    LoginThrottle &overAll() { return overAll_; }
+    LoginThrottle &madeUpNames() { return madeUpNames_; }
 
 private:
     std::map<QString, LoginThrottle> byName_;
-    LoginThrottle overAll_{kFreeFailuresOverAll};
+    LoginThrottle madeUpNames_{kFreeMadeUpNames};
 };
 
 // Every check works on the trimmed name, the password exactly as typed; a good login hashes a
 // password an earlier installation stored in the clear. A wrong password counts towards its
-// name's wait and the wait over all names, a wrong name towards the latter alone; both are kept
-// with the user table, so a restart of the program neither ends nor shortens them.
+// name's wait, a wrong name towards the wait over made-up names; both are kept with the user
+// table, so a restart of the program neither ends nor shortens them, and neither is kept more than
+// a minute ahead of the wall clock, so a clock set back makes none longer than a minute.
 LoginResult checkLogin(const UserTable &table, const QString &typedName, const QString &password,
                        LoginThrottles &throttles, LoginThrottle::Clock::time_point now,
                        qint64 wallNowMs = QDateTime::currentMSecsSinceEpoch());

@@ -26,7 +26,7 @@ struct StoredLoginWait {
     bool operator==(const StoredLoginWait &) const = default;
 };
 
-// Row 1 of table LoginWait is the wait over every name; a user's own wait has the row loginWaitIdOf
+// Row 1 of table LoginWait is the wait over names the table lacks; a user's own wait has the row loginWaitIdOf
 // gives its name key, so that a table an earlier build kept still reads its row 1 as before.
 inline constexpr qint64 kLoginWaitOverAll = 1;
 qint64 loginWaitIdOf(const QString &nameKey);

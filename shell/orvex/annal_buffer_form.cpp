@@ -4,6 +4,7 @@
 #include "platform/window_messages.h"
 #include "records/export_request/export_request.h"
 #include "records/record_file/record_file_names.h"
+#include "records/record_file/record_file_writer.h"
 #include "screen_model/screen_model.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
 #include "shell/archive/member_lookup.h"
@@ -162,6 +163,9 @@ TAnnalBufferFrm::TAnnalBufferFrm(QWidget *parent) : QDialog(parent)
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &TAnnalBufferFrm::Timer1Timer);
+    AlarmDropWatch.setObjectName(QStringLiteral("AlarmDropWatch"));
+    AlarmDropWatch.setInterval(20);
+    connect(&AlarmDropWatch, &QTimer::timeout, this, &TAnnalBufferFrm::AlarmDropWatchTimer);
     T_ListViewRefresh.setObjectName(QStringLiteral("T_ListViewRefresh"));
     T_ListViewRefresh.setInterval(10);
     connect(&T_ListViewRefresh, &QTimer::timeout, this, [this] {
@@ -337,12 +341,12 @@ void TAnnalBufferFrm::LoadTrendFromBuffer(int32_t slot, uint8_t buffer, uint8_t 
     records::LoadTrendFromBuffer(trends_, request, QFile::encodeName(bufferFile(buffer + 1)).toStdString());
 }
 
-void TAnnalBufferFrm::Alarm_Append(uint16_t value)
+records::AlarmSite TAnnalBufferFrm::alarmSite() const
 {
     const LoadedProject &project = loadedProject();
     const int offset = forms().MainForm != nullptr ? forms().MainForm->screenChange().AlarmTextOffset : 0;
     const auto table = alarmTableCountAddress();
-    records::AlarmSite alarms{QFile::encodeName(globals().dataFolder).toStdString(), localNow(),
+    return records::AlarmSite{QFile::encodeName(globals().dataFolder).toStdString(), localNow(),
                               static_cast<uint16_t>(std::clamp(project.AlarmTextCount, 0, 65535)),
                               [&project, offset](uint32_t number) -> std::optional<std::u16string> {
                                   const qsizetype line = static_cast<qsizetype>(number) + offset;
@@ -351,11 +355,34 @@ void TAnnalBufferFrm::Alarm_Append(uint16_t value)
                                   return project.AlarmString[line].toStdU16String();
                               },
                               table.has_value(), table.value_or(0)};
+}
+
+void TAnnalBufferFrm::publishAlarmCount(uint64_t count)
+{
+    if (forms().MainForm != nullptr)
+        platform::postWindowMessage(forms().MainForm, WM_ALARMCOUNT, static_cast<std::intptr_t>(count),
+                                    records::kAlarmHistoryKind);
+}
+
+void TAnnalBufferFrm::Alarm_Append(uint16_t value)
+{
+    const records::AlarmSite alarms = alarmSite();
     const auto out = records::Alarm_Append(value, alarms, wordImage());
     watchWrite(records::alarmFileName(alarms.dataFolder), out.error);
-    if (out.count && forms().MainForm != nullptr)
-        platform::postWindowMessage(forms().MainForm, WM_ALARMCOUNT, static_cast<std::intptr_t>(*out.count),
-                                    records::kAlarmHistoryKind);
+    if (out.count)
+        publishAlarmCount(*out.count);
+    if (out.dropPending && !AlarmDropWatch.isActive())
+        AlarmDropWatch.start();
+}
+
+void TAnnalBufferFrm::AlarmDropWatchTimer()
+{
+    const records::AlarmSite alarms = alarmSite();
+    if (const auto count = records::Alarm_PublishDrop(alarms, wordImage()))
+        publishAlarmCount(*count);
+    // Put in place now or by an alarm meanwhile (which published), or no table to tell.
+    if (!records::rollOverPending(records::alarmFileName(alarms.dataFolder)))
+        AlarmDropWatch.stop();
 }
 
 void TAnnalBufferFrm::Alarm_GetDispInfo(uint16_t index)

@@ -72,6 +72,9 @@ public:
 
     QTimer Timer1;
     QTimer T_ListViewRefresh;
+    // While the alarm history's oldest events are dropped beside the alarms: publishes its count
+    // again once the drop is in place.
+    QTimer AlarmDropWatch;
     QFrame *Shape1 = nullptr;
     QComboBox *ComboBox1 = nullptr;   // the buffer shown
     QComboBox *ComboBox2 = nullptr;   // forward or reverse
@@ -95,6 +98,9 @@ private:
     void setLamp(bool on);
     int chosenBuffer() const;
     records::BufferSite site() const;
+    records::AlarmSite alarmSite() const;
+    void publishAlarmCount(uint64_t count);
+    void AlarmDropWatchTimer();
 
     records::RecordBufferTable table_{};
     records::RecordBufferSampler sampler_;

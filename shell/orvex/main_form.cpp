@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
@@ -54,6 +55,14 @@ const QString kRunKey = QStringLiteral("Orvex");
 bool makePrivateFolder(const QString &path)
 {
     return shell::MakePrivateFolder(QFile::encodeName(path).toStdString(), QFile::encodeName(platform::machineRoot()).toStdString());
+}
+
+// RunDat beside the program: a link planted in its place would have the databases and records
+// written into its target. A missing one is made by the first record.
+bool plainFolderOrMissing(const QString &path)
+{
+    const QFileInfo info(path.endsWith(QLatin1Char('/')) ? path.chopped(1) : path);
+    return (!info.exists() && !info.isSymLink()) || (info.isDir() && !info.isSymLink());
 }
 
 } // namespace
@@ -230,6 +239,10 @@ void TMainForm::FormShow()
     if (g.mode() == StartMode::Client && !makePrivateFolder(g.dataFolder))
         addRecentEvent(uiText(QStringLiteral("数据目录是链接或无法创建: ") + g.dataFolder,
                               QStringLiteral("Data folder is a link or could not be made: ") + g.dataFolder));
+    else if (g.mode() != StartMode::Client && !plainFolderOrMissing(g.dataFolder))
+        addRecentEvent(uiText(QStringLiteral("数据目录是链接或不是目录, 不写入记录和数据库: ") + g.dataFolder,
+                              QStringLiteral("Data folder is a link or no folder; no records or databases are written to it: ") +
+                                  g.dataFolder));
     // A backup or restore cut short by a kill left its copy behind; at 3 MB a record file such
     // copies would pile up on the disk.
     for (const auto &left : records::removeLeftoverCopies(QFile::encodeName(g.dataFolder).toStdString()))
@@ -238,6 +251,10 @@ void TMainForm::FormShow()
 
     collectSettings();
     const platform::IniFile ini(orvexIniPath());
+    if (ini.refused())
+        addRecentEvent(uiText(QStringLiteral("设置文件不是普通文件 (链接、管道或设备), 未读取也不写入: "),
+                              QStringLiteral("The settings file is no regular file (a link, FIFO or device); it is neither read nor written: ")) +
+                       ini.path());
     if (ini.fileExists())
         readOrvexIni(ini, settings_);
     else

@@ -9,9 +9,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 namespace records {
 namespace {
@@ -230,6 +232,58 @@ TEST_F(AlarmHistory, EmptyAndOverlongTextsRoundTrip)
     EXPECT_EQ(records[0].text, (std::array<char16_t, kAlarmTextUnits>{}));
     EXPECT_EQ(Alarm_GetDispInfo(alarmFile(), 0)->text, u"");
     EXPECT_EQ(Alarm_GetDispInfo(alarmFile(), 1)->text, std::u16string(50, u'报'));
+}
+
+} // namespace
+} // namespace records
+
+namespace records {
+namespace {
+
+// At the limit the drop of the oldest thousand is copied on the writer's worker: the count an
+// alarm published stood until the next alarm, also after the drop had taken the file's place, so
+// the table listed 20,001 rows over a history of 19,001. Each count published is the one the file
+// holds, after each alarm and again once the drop is done.
+TEST_F(AlarmHistory, EveryCountPublishedAtTheLimitIsTheOneTheFileHolds)
+{
+    constexpr uint32_t kStep = kAlarmHistoryLimit / 20;
+    site_.countAddress = 7;
+    site_.tableShown = true;
+    const struct {
+        const char *name;
+        uint32_t before;
+        int alarms;   // before the drop is done
+    } cases[] = {
+        {"the 20,000th event", kAlarmHistoryLimit - 1, 1},
+        {"two events at the limit", kAlarmHistoryLimit, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(alarmFile());
+        writeHistory(alarmFile(), c.before);
+        for (int i = 0; i < c.alarms; ++i) {
+            const auto out = append(uint16_t(1 + i));
+            ASSERT_TRUE(out.count);
+            EXPECT_EQ(*out.count, readBack().size()) << "alarm " << i;
+            EXPECT_EQ(words_->read(1, 7), *out.count);
+        }
+        std::optional<uint64_t> published;
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             !published && std::chrono::steady_clock::now() < until;)
+            if (!(published = Alarm_PublishDrop(site_, *words_)))
+                std::this_thread::yield();
+        ASSERT_TRUE(published) << "the drop was done";
+        const uint64_t expected = c.before + c.alarms - kStep;
+        EXPECT_EQ(*published, expected);
+        EXPECT_EQ(readBack().size(), expected);
+        EXPECT_EQ(words_->read(1, 7), expected);
+        EXPECT_FALSE(rollOverPending(alarmFile()));
+        const auto next = append(3);
+        EXPECT_EQ(next.count, expected + 1);
+        EXPECT_EQ(readBack().size(), expected + 1);
+        EXPECT_FALSE(next.dropPending);
+        expectNumberedInOrder(readBack());
+    }
 }
 
 } // namespace

@@ -231,24 +231,37 @@ TEST_F(LabelLibrary, AStuckPrinterDoesNotHoldTheExit)
     EXPECT_EQ(reports_.outcomes.size(), 1u) << "nothing is reported after the spooler went";
 }
 
+// A print server on loopback that takes connections and never answers: they complete in the
+// backlog, and nobody reads them.
+struct SilentServer {
+    SilentServer()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(fd, 16) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(fd); }
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+};
+
 // A print server that takes the connection and never answers: libcups gives up after the
 // time-out set for it instead of waiting on.
 TEST(CupsTransport, AServerThatNeverAnswersIsAnErrorAfterTheTimeOut)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);   // connections complete in the backlog; nobody reads them
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length), 0);
-    auto cups = tsclib::libCups(QStringLiteral("127.0.0.1"), ntohs(address.sin_port), 300);
+    const SilentServer server;
+    ASSERT_GT(server.port, 0);
+    auto cups = tsclib::libCups(QStringLiteral("127.0.0.1"), server.port, 300);
     const auto start = std::chrono::steady_clock::now();
     const auto printed = cups->printRaw(QStringLiteral("TSC_TTP-244_Plus"), QStringLiteral("t"), QByteArray("CLS\r\n"));
     const auto took = std::chrono::steady_clock::now() - start;
-    ::close(fd);
     ASSERT_FALSE(printed);
     // libcups is opened at the first label: it was there, and it asked the server.
     EXPECT_FALSE(printed.error().contains(QStringLiteral("cannot be opened"))) << printed.error().toStdString();
@@ -260,21 +273,40 @@ TEST(CupsTransport, AServerThatNeverAnswersIsAnErrorAfterTheTimeOut)
 // label as a whole has a deadline, and failing at it says that the server did not answer.
 TEST(CupsTransport, AServerThatNeverAnswersFailsTheLabelAtItsDeadlineWithThatReason)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const SilentServer server;
+    ASSERT_GT(server.port, 0);
     // Each request alone could wait a minute; the label's deadline is what ends it.
-    auto cups = tsclib::libCups(QStringLiteral("127.0.0.1"), ntohs(address.sin_port), 60000, 400);
+    auto cups = tsclib::libCups(QStringLiteral("127.0.0.1"), server.port, 60000, 400);
     const auto printed = cups->printRaw(QStringLiteral("TSC_TTP-244_Plus"), QStringLiteral("t"), QByteArray("CLS\r\n"));
-    ::close(fd);
     ASSERT_FALSE(printed);
     EXPECT_EQ(printed.error(), QStringLiteral("the print server did not answer"));
+}
+
+// Through the print server CUPS_SERVER names, libcups opens connections of its own that our
+// deadline does not govern: a label took 127 s against a server that accepts and never answers.
+// The label is left to its thread at its deadline, and the next label is no slower.
+TEST(CupsTransport, ASilentServerNamedByCupsServerFailsTheLabelNearItsDeadline)
+{
+    const SilentServer server;
+    ASSERT_GT(server.port, 0);
+    const QByteArray before = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", QByteArray("127.0.0.1:") + QByteArray::number(server.port));
+    for (int label = 0; label < 2; ++label) {
+        SCOPED_TRACE(label == 0 ? "the first label" : "the next one");
+        // The server and port as CUPS is set up with them: the CUPS_SERVER path.
+        auto cups = tsclib::libCups({}, 0, 5000, 1000);
+        const auto start = std::chrono::steady_clock::now();
+        const auto printed = cups->printRaw(QStringLiteral("TSC_TTP-244_Plus"), QStringLiteral("t"), QByteArray("CLS\r\n"));
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_FALSE(printed);
+        EXPECT_EQ(printed.error(), QStringLiteral("the print server did not answer"));
+        // The deadline and its grace, with room for a loaded machine; libcups alone waits minutes.
+        EXPECT_LT(took, 8s);
+    }
+    if (before.isNull())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", before);
 }
 
 class FakeCups final : public tsclib::CupsApi {

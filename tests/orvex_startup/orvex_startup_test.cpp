@@ -5,9 +5,29 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+
+#include <sys/stat.h>
+
 namespace {
 
-class OrvexStartup : public OrvexProcessTest {};
+class OrvexStartup : public OrvexProcessTest {
+protected:
+    // A copy whose recent events go to a log of the test's own.
+    QProcess *startWithEventLog()
+    {
+        qputenv("ZEMLOR_EVENT_LOG", eventLog().toUtf8());
+        QProcess *orvex = start();
+        qunsetenv("ZEMLOR_EVENT_LOG");
+        return orvex;
+    }
+    QString eventLog() const { return root_ + "/events.log"; }
+    QString eventsText() const
+    {
+        QFile log(eventLog());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+};
 
 TEST_F(OrvexStartup, NinthCopyWarnsAndEndsAndAFreedNumberIsTakenAgain)
 {
@@ -128,15 +148,8 @@ TEST_F(OrvexStartup, ARunFolderThatIsALinkIsNeitherEmptiedNorChanged)
     const QString zemlor = root_ + "/drive_c/Windows/System32/Zemlor";
     ASSERT_TRUE(QDir().mkpath(zemlor));
     ASSERT_TRUE(QFile::link(other, zemlor + "/Run1"));
-    const QString events = root_ + "/events.log";
-    qputenv("ZEMLOR_EVENT_LOG", events.toUtf8());
-    QProcess *orvex = start();
-    qunsetenv("ZEMLOR_EVENT_LOG");
+    QProcess *orvex = startWithEventLog();
     ASSERT_TRUE(waitForInstance(1));
-    const auto eventsText = [&] {
-        QFile log(events);
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    };
     QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired() && !eventsText().contains("Run folder is a link or could not be made"))
         QThread::msleep(20);
@@ -145,6 +158,39 @@ TEST_F(OrvexStartup, ARunFolderThatIsALinkIsNeitherEmptiedNorChanged)
     EXPECT_EQ(QFileInfo(other).permissions() & QFileDevice::ReadGroup, QFileDevice::ReadGroup) << "nor given the run folder's mode";
     ASSERT_TRUE(closeAndWait(orvex));
     EXPECT_TRUE(QFileInfo::exists(other + "/UseData.mdb")) << "nor emptied at exit";
+}
+
+// A FIFO planted as Orvex.ini held Orvex before its window, deaf to SIGTERM, and RunDat made a
+// link had the databases and record files made in the folder it points to, without a word. The
+// window comes, each refusal is a recent event naming the file, and nothing is made there.
+TEST_F(OrvexStartup, AFifoSettingsFileAndALinkedDataFolderAreRefusedWithEvents)
+{
+    const QString program = root_ + "/program";
+    ASSERT_TRUE(QDir().mkpath(program));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(program + "/Orvex.ini").constData(), 0600), 0);
+    const QString elsewhere = root_ + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, program + "/RunDat"));
+    QProcess *orvex = startWithEventLog();
+    ASSERT_TRUE(waitForInstance(1)) << "the window comes";
+    const QString expected[] = {
+        "The settings file is no regular file (a link, FIFO or device); it is neither read nor written: " + program + "/Orvex.ini",
+        "Data folder is a link or no folder; no records or databases are written to it: " + program + "/RunDat/",
+        "User database failed to open: cannot open " + program + "/RunDat/UseData.mdb: its folder is a link",
+        "The memo book failed to open: cannot open " + program + "/RunDat/RunMemo.mdb: its folder is a link",
+    };
+    QDeadlineTimer deadline(15000);
+    const auto allSaid = [&] {
+        const QString text = eventsText();
+        return std::ranges::all_of(expected, [&](const QString &e) { return text.contains(e); });
+    };
+    while (!deadline.hasExpired() && !allSaid())
+        QThread::msleep(20);
+    for (const QString &e : expected)
+        EXPECT_TRUE(eventsText().contains(e)) << e.toStdString() << "\n" << eventsText().toStdString();
+    ASSERT_TRUE(closeAndWait(orvex));
+    EXPECT_TRUE(QDir(elsewhere).isEmpty()) << QDir(elsewhere).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo(program + "/Orvex.ini").isFile()) << "the FIFO is not replaced by a saved file";
 }
 
 } // namespace

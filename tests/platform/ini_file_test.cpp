@@ -1,7 +1,18 @@
 #include "machine_root_fixture.h"
 #include "platform/ini_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +88,46 @@ TEST_F(IniFileTest, MissingFileReadsDefaults)
     const IniFile ini(root() + "/none.ini");
     EXPECT_FALSE(ini.fileExists());
     EXPECT_EQ(ini.readString("A", "B", "d"), "d");
+}
+
+// A FIFO planted as Orvex.ini held the program before its window, deaf to SIGTERM; a link had the
+// save written into its target. Neither is read or written now, and neither counts as the file.
+TEST_F(IniFileTest, ALinkFifoOrFolderAtTheNameIsRefused)
+{
+    const QString target = writeFile(root() + "/target.ini", "[Configure]\nVolume=3\n");
+    const struct {
+        const char *name;
+        QString path;
+        std::function<bool(const QString &)> plant;
+    } cases[] = {
+        {"a link to a settings file", root() + "/link.ini", [&](const QString &p) { return QFile::link(target, p); }},
+        {"a FIFO", root() + "/fifo.ini", [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        {"a folder", root() + "/folder.ini", [](const QString &p) { return QDir().mkpath(p); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.plant(c.path));
+        // Read on a thread of its own: a reader that blocks on the FIFO is let go by a writer.
+        auto reading = std::async(std::launch::async, [&] { return std::make_unique<IniFile>(c.path); });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ::close(::open(QFile::encodeName(c.path).constData(), O_WRONLY | O_NONBLOCK));
+            reading.wait();
+            FAIL() << "the opening blocked";
+        }
+        auto ini = reading.get();
+        EXPECT_TRUE(ini->refused());
+        EXPECT_FALSE(ini->fileExists());
+        EXPECT_EQ(ini->readInteger("Configure", "Volume", 7), 7) << "nothing is read through it";
+        ini->writeInteger("Configure", "Volume", 9);
+        EXPECT_FALSE(ini->save());
+    }
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "[Configure]\nVolume=3\n") << "the link's target is left as it was";
+    EXPECT_TRUE(QFileInfo(root() + "/link.ini").isSymLink());
+    const IniFile plain(target);
+    EXPECT_FALSE(plain.refused());
+    EXPECT_EQ(plain.readInteger("Configure", "Volume", 7), 3);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/machine_root.h"
 #include "records/export_request/export_request_parse.h"
 #include "records/record_file/record_file_reader.h"
+#include "records/record_file/record_format.h"
 #include "screen_model/screen_model.h"
 #include "screen_runtime/screen_window/runtime_globals.h"
 #include "shell/orvex/annal_buffer_form.h"
@@ -13,6 +14,8 @@
 #include "shell/orvex/orvex_images.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -231,6 +234,40 @@ TEST_F(AnnalBufferForm, AlarmEventsTakeTheProjectTextAndCountOnTheShownTable)
     EXPECT_EQ(wordImage().read(1, 40), 0);
     runtimeGlobals().AlarmListIndex = -1;
     project = LoadedProject{};
+}
+
+// The alarm that fills the shown history starts the drop of its oldest thousand beside the alarms:
+// its count stood on the table until the next alarm. The form puts the drop in place once it is
+// copied and gives the table the count the history then holds.
+TEST_F(AnnalBufferForm, TheTableGetsTheCountAgainOnceTheHistorysDropIsDone)
+{
+    screen_model::OrvexScreenModel().ElementTable.Address[screen_model::kFirstListSlot + 3] = 40;
+    runtimeGlobals().AlarmListIndex = 3;
+    const QString history = globals().dataFolder + "Alarm.db";
+    {
+        std::vector<uint8_t> bytes = records::headerRecord(records::RecordKind::Alarm);
+        for (uint32_t i = 0; i + 1 < records::kAlarmHistoryLimit; ++i) {
+            const auto record = records::encodeAlarmRecord(records::AlarmRecord{i, {2024, 1, 31, 8, 5, 9}, 1, {}});
+            bytes.insert(bytes.end(), record.begin(), record.end());
+        }
+        QFile file(history);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size())),
+                  static_cast<qint64>(bytes.size()));
+    }
+    TAnnalBufferFrm form;
+    form.Alarm_Append(1);
+    EXPECT_EQ(wordImage().read(1, 40), records::kAlarmHistoryLimit);
+    const uint32_t kept = records::kAlarmHistoryLimit - records::kAlarmHistoryLimit / 20;
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired() && wordImage().read(1, 40) != kept)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(wordImage().read(1, 40), kept) << "the count once the drop is in place";
+    auto reader = records::RecordFileReader::open(history.toStdString(), records::RecordKind::Alarm, records::TagCheck::Required);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->count(), kept);
+    EXPECT_FALSE(form.AlarmDropWatch.isActive());
+    runtimeGlobals().AlarmListIndex = -1;
 }
 
 // The lost records' event reads in the interface language whole, the record file's reason with it:

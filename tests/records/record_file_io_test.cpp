@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -426,6 +427,58 @@ TEST_F(RecordFileWriting, APlantedSideFileLinkIsNeverFollowed)
     }
 }
 
+// A record file or data folder that is not what its name says: a link at Alarm.db had the events
+// written into its target, and RunDat made a link had every buffer made in the folder it points
+// to. Each is refused with its name, and what it points to is left as it was.
+TEST_F(RecordFileWriting, ALinkOrFifoAtARecordFileOrItsFolderIsRefused)
+{
+    const std::vector<uint8_t> precious{'k', 'e', 'e', 'p'};
+    const auto target = path("precious.txt");
+    const auto elsewhere = path("elsewhere");
+    fs::create_directory(elsewhere);
+    const struct {
+        const char *name;
+        fs::path file;
+        std::function<void(const fs::path &)> plant;
+        const char *says;
+    } cases[] = {
+        {"a link at the alarm history", path("Alarm.db"), [&](const fs::path &f) { fs::create_symlink(target, f); },
+         "no regular file"},
+        {"a link at a buffer file", path("Buffer1.db"), [&](const fs::path &f) { fs::create_symlink(target, f); },
+         "no regular file"},
+        {"a FIFO at the alarm history", path("fifo") / "Alarm.db",
+         [](const fs::path &f) {
+             fs::create_directory(f.parent_path());
+             ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
+         },
+         "no regular file"},
+        {"the data folder a link", path("RunDat") / "Buffer2.db",
+         [&](const fs::path &f) { fs::create_directory_symlink(elsewhere, f.parent_path()); }, "is a link"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(target, precious);
+        c.plant(c.file);
+        const auto alarm = appendAlarmRecord(c.file, time_, 1, u"a");
+        ASSERT_FALSE(alarm);
+        EXPECT_EQ(alarm.error().code, Code::Unwritable);
+        EXPECT_NE(alarm.error().text.find(c.says), std::string::npos) << alarm.error().text;
+        EXPECT_NE(alarm.error().text.find(c.file.parent_path().string()), std::string::npos) << "the name is given";
+        EXPECT_FALSE(appendBufferRecord(c.file, time_, {1}));
+        EXPECT_FALSE(ensureRecordFile(c.file, RecordKind::Buffer));
+        EXPECT_EQ(bytesOf(target), precious);
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+    }
+    // A history already in the folder a linked data folder points to is not written either.
+    const auto other = path("other");
+    fs::create_directory(other);
+    const auto header = headerRecord(RecordKind::Alarm);
+    writeBytes(other / "Alarm.db", header);
+    fs::create_directory_symlink(other, path("LinkedRunDat"));
+    EXPECT_FALSE(appendAlarmRecord(path("LinkedRunDat") / "Alarm.db", time_, 1, u"a"));
+    EXPECT_EQ(bytesOf(other / "Alarm.db"), header);
+}
+
 TEST_F(RecordFileWriting, EachDayFileStartsWithItsHeader)
 {
     const auto before = path("Buffer5_20240131.db");
@@ -494,7 +547,7 @@ TEST_F(RecordFileWriting, FailuresSayTheSameInBothLanguages)
          [&] { return appendBufferRecord(path("blocked") / "RunDat" / "Buffer1.db", time_, {1}).error(); }, "无法创建 ",
          "cannot create "},
         {"a folder where the file should be", [&] { return appendBufferRecord(path("Buffer8.db"), time_, {1}).error(); },
-         " 不是文件", " is no file"},
+         " 不是普通文件", " is no regular file"},
         {"no file to read", [&] { return reading(path("Buffer9.db")); }, "没有记录文件 ", "no record file "},
         {"a file without the tag", [&] { return reading(path("Plain.db")); }, "第 12..31 字节不是标记",
          "bytes 12..31 are not the tag"},

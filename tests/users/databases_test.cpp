@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -218,6 +219,15 @@ TEST(UnopenedDatabase, IsReportedInTheLanguageGivenByEveryLayer)
     writeFile(longExisting, {});
     const QString folderInPlace = dir.path() + "/Folder.mdb";
     ASSERT_TRUE(QDir().mkpath(folderInPlace));
+    // Planted where a database goes: a FIFO held the opening, a link or a linked RunDat had the
+    // database written into what it points to.
+    const QString fifo = dir.path() + "/Fifo.mdb";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString elsewhere = dir.path() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString link = dir.path() + "/Link.mdb";
+    ASSERT_TRUE(QFile::link(elsewhere + "/Target.mdb", link));
+    ASSERT_TRUE(QFile::link(elsewhere, dir.path() + "/RunDat"));
 
     using platform::Language;
     const struct {
@@ -228,7 +238,10 @@ TEST(UnopenedDatabase, IsReportedInTheLanguageGivenByEveryLayer)
     } cases[] = {
         {"a file whose path SQLite cannot take", longExisting, "无法打开 ", "cannot open "},
         {"a new file whose path SQLite cannot take", deep + "/New.mdb", "无法创建 ", "cannot make "},
-        {"a folder where the file should be", folderInPlace, "无法重命名 ", "cannot rename "},
+        {"a folder where the file should be", folderInPlace, "无法打开 ", "cannot open "},
+        {"a FIFO where the file should be", fifo, "无法打开 ", "cannot open "},
+        {"a link where the file should be", link, "无法打开 ", "cannot open "},
+        {"the folder a link", dir.path() + "/RunDat/UseData.mdb", "无法打开 ", "cannot open "},
     };
     const std::function<QString(const QString &, Language)> layers[] = {
         [](const QString &path, Language language) {
@@ -262,4 +275,6 @@ TEST(UnopenedDatabase, IsReportedInTheLanguageGivenByEveryLayer)
         }
     }
     EXPECT_TRUE(QFileInfo(folderInPlace).isDir()) << "the folder is left as it was";
+    EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "nothing is made where a link points";
+    EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile()) << "the FIFO is left as it was";
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <span>
+#include <vector>
 
 namespace users {
 namespace {
@@ -58,6 +59,8 @@ protected:
         QString user;
         QString password;
         QString message;   // "" for a login
+        std::chrono::milliseconds wallBehind{0};   // how far the wall clock has been set back
+        bool startedAgain = false;                 // the program started again before this attempt
     };
     void expectLogins(std::span<const LoginStep> steps, LoginThrottles &throttle, LoginThrottle::Clock::time_point start,
                       qint64 wallStart) const;
@@ -76,7 +79,10 @@ void UserRules::expectLogins(std::span<const LoginStep> steps, LoginThrottles &t
                              qint64 wallStart) const
 {
     for (const LoginStep &s : steps) {
-        const LoginResult r = checkLogin(table(), s.user, s.password, throttle, start + s.at, wallStart + s.at.count());
+        if (s.startedAgain)
+            throttle = LoginThrottles();
+        const qint64 wall = wallStart + s.at.count() - s.wallBehind.count();
+        const LoginResult r = checkLogin(table(), s.user, s.password, throttle, start + s.at, wall);
         EXPECT_EQ(said(r.step), s.message) << s.name;
         EXPECT_EQ(r.step.done, s.message.isEmpty()) << s.name;
     }
@@ -265,8 +271,9 @@ TEST_F(UserRules, RepeatedFailuresMakeTheNextAttemptWait)
 }
 
 // Guesses at one name made every user wait up to a minute: each name now waits for its own
-// failures, and guesses spread over names meet the looser wait over all of them.
-TEST_F(UserRules, EachNameWaitsForItsOwnFailuresWithinABoundOverAllNames)
+// failures, and guesses at names the table lacks meet the looser wait over all of them, which no
+// name of the table meets.
+TEST_F(UserRules, EachNameWaitsForItsOwnFailuresAndMadeUpNamesForTheirs)
 {
     using namespace std::chrono_literals;
     LoginThrottles throttle;
@@ -282,14 +289,18 @@ TEST_F(UserRules, EachNameWaitsForItsOwnFailuresWithinABoundOverAllNames)
         {"sys, second failure", 11ms, "sys", "b", "Password error!"},
         {"mgr, first failure", 12ms, "mgr", "a", "Password error!"},
         {"mgr, second failure", 13ms, "mgr", "b", "Password error!"},
-        {"an unknown name", 14ms, "ghost1", "a", "Wrong username!"},
-        {"another unknown name", 15ms, "ghost2", "a", "Wrong username!"},
-        {"a third", 16ms, "ghost3", "a", "Wrong username!"},
-        {"a fourth", 17ms, "ghost4", "a", "Wrong username!"},
-        {"a fifth", 17ms, "ghost5", "a", "Wrong username!"},
-        {"the tenth failure since the last good login makes everybody wait", 18ms, "ghost6", "a", "Wrong username!"},
-        {"a user with no failures of its own waits too", 19ms, "sys", "two", "Too many failed logins, please try again in 1 s!"},
-        {"after the wait over all, a good login", 1100ms, "sys", "two", ""},
+        {"a made-up name", 14ms, "ghost1", "a", "Wrong username!"},
+        {"a second", 15ms, "ghost2", "a", "Wrong username!"},
+        {"a third", 15ms, "ghost3", "a", "Wrong username!"},
+        {"a fourth", 15ms, "ghost4", "a", "Wrong username!"},
+        {"a fifth", 16ms, "ghost5", "a", "Wrong username!"},
+        {"a sixth", 16ms, "ghost6", "a", "Wrong username!"},
+        {"a seventh", 16ms, "ghost7", "a", "Wrong username!"},
+        {"an eighth", 17ms, "ghost8", "a", "Wrong username!"},
+        {"a ninth", 17ms, "ghost9", "a", "Wrong username!"},
+        {"the tenth makes the made-up names wait", 17ms, "ghost10", "a", "Wrong username!"},
+        {"a made-up name waits", 18ms, "ghost11", "a", "Too many failed logins, please try again in 1 s!"},
+        {"a name of the table does not", 19ms, "sys", "two", ""},
         {"mgr still has its own two failures", 1200ms, "mgr", "c", "Password error!"},
         {"and now waits alone", 1300ms, "mgr", "one", "Too many failed logins, please try again in 1 s!"},
         {"super's wait is long over", 1400ms, "super", "root", ""},
@@ -378,10 +389,85 @@ TEST_F(UserRules, TheWaitHoldsAcrossARestart)
         EXPECT_EQ(said(r.step), s.message) << s.name;
     }
 
-    ASSERT_TRUE(table().writeLoginWait({9, wallStart + 24 * 3600 * 1000}));
+    ASSERT_TRUE(table().writeLoginWait({9, wallStart + 24 * 3600 * 1000}, loginWaitIdOf(userNameKey("super"))));
     LoginThrottles setBack;
     const LoginResult r = checkLogin(table(), "super", "root", setBack, start, wallStart);
     EXPECT_EQ(said(r.step), "Too many failed logins, please try again in 60 s!");
+}
+
+// A wait kept while the wall clock was set back an hour was read as a fresh minute at every
+// attempt and every start, so the right password was refused for the hour. Read once, it is kept
+// as a minute from then, and counts down from there.
+TEST_F(UserRules, AClockSetBackEndsTheWaitAMinuteLater)
+{
+    using namespace std::chrono_literals;
+    const auto start = LoginThrottle::Clock::now();
+    const qint64 wallStart = QDateTime::currentMSecsSinceEpoch();
+    const struct {
+        const char *name;
+        std::vector<LoginStep> steps;
+    } sequences[] = {
+        {"an attempt inside the wait, then a restart", {
+             {"first failure", 0ms, "super", "a", "Password error!"},
+             {"second failure", 10ms, "super", "b", "Password error!"},
+             {"third failure", 20ms, "super", "c", "Password error!"},
+             {"the clock set back an hour", 500ms, "super", "root", "Too many failed logins, please try again in 60 s!", 1h},
+             {"half a minute later it counts down", 30500ms, "super", "root",
+              "Too many failed logins, please try again in 30 s!", 1h},
+             {"started again, the same wait", 45500ms, "super", "root",
+              "Too many failed logins, please try again in 15 s!", 1h, true},
+             {"a minute after the step back, the right password", 60600ms, "super", "root", "", 1h},
+         }},
+        {"started again with the clock set back", {
+             {"first failure", 0ms, "mid", "a", "Password error!"},
+             {"second failure", 10ms, "mid", "b", "Password error!"},
+             {"third failure", 20ms, "mid", "c", "Password error!"},
+             {"started with the clock an hour back", 2s, "mid", "three", "Too many failed logins, please try again in 60 s!",
+              1h, true},
+             {"started again a minute later, the right password", 62s, "mid", "three", "", 1h, true},
+         }},
+        {"made-up names", {
+             {"ten made-up names", 0ms, "ghost", "a", "Wrong username!"},
+             {"the clock set back a day", 1s, "ghost", "a", "Too many failed logins, please try again in 60 s!", 24h},
+             {"a minute later a made-up name is taken", 61s, "ghost", "a", "Wrong username!", 24h, true},
+         }},
+    };
+    for (const auto &sequence : sequences) {
+        ASSERT_TRUE(table().writeLoginWait({9, 0})) << "nine made-up names before";
+        LoginThrottles throttle;
+        SCOPED_TRACE(sequence.name);
+        expectLogins(sequence.steps, throttle, start, wallStart);
+    }
+}
+
+// One made-up name a second kept the super user's right password out at every attempt for as long
+// as it went on: now only the made-up names wait.
+TEST_F(UserRules, ASprayOfMadeUpNamesKeepsNoUserOut)
+{
+    using namespace std::chrono_literals;
+    const auto start = LoginThrottle::Clock::now();
+    const qint64 wallStart = QDateTime::currentMSecsSinceEpoch();
+    LoginThrottles throttle;
+    const UserTable checks = table().keptOpen();
+    int madeUpTaken = 0;
+    for (int second = 0; second < 600; ++second) {
+        const auto at = std::chrono::seconds(second);
+        const auto attempt = [&](const QString &user, const QString &password) {
+            return said(checkLogin(checks, user, password, throttle, start + at, wallStart + at.count() * 1000).step);
+        };
+        const QString madeUp = attempt(QStringLiteral("ghost%1").arg(second), "guess");
+        if (madeUp == "Wrong username!") {
+            ++madeUpTaken;
+        } else {
+            ASSERT_TRUE(madeUp.startsWith("Too many failed logins")) << madeUp.toStdString() << " at " << second << " s";
+        }
+        if (second % 60 == 30) {
+            ASSERT_EQ(attempt("super", "root"), "") << "at " << second << " s";
+        }
+    }
+    // Ten free a minute, and one each time a doubling wait has passed.
+    EXPECT_LE(madeUpTaken, 200) << "the made-up names still wait: without it 600 were taken";
+    EXPECT_GE(madeUpTaken, 10 * 10);
 }
 
 TEST_F(UserRules, ANameThatLooksLikeATakenOneIsTaken)
@@ -402,6 +488,12 @@ TEST_F(UserRules, ANameThatLooksLikeATakenOneIsTaken)
         {"a ligature", QString::fromUtf8("\xEF\xAC\x81ve"), true},  // "ﬁve" is "five", which nobody has
         {"a name of its own", "operator", true},
         {"the ligature's plain spelling, taken by it", "five", false},
+        {"a combining accent", QString::fromUtf8("su\xCC\x81per"), false},                 // U+0301
+        {"an accented letter", QString::fromUtf8("s\xC3\xBCper"), false},                  // U+00FC
+        {"a small capital", QString::fromUtf8("\xEA\x9C\xB1uper"), false},                // U+A731
+        {"a small capital P", QString::fromUtf8("su\xE1\xB4\x98" "er"), false},           // U+1D18
+        {"a capital small capital I", QString::fromUtf8("m\xEA\x9E\xAE" "d"), false},     // U+A7AE
+        {"a Chinese name of its own", QString::fromUtf8("\xE6\x93\x8D\xE4\xBD\x9C"), true},  // 操作
     };
     for (const auto &c : cases) {
         const StepResult step = addUser(table(), {"super", 5}, {c.typed, "p", "p", 0});
@@ -423,7 +515,7 @@ TEST(UserRulesUnopened, ChecksEndWithTheDataError)
     EXPECT_FALSE(login.step.done);
     EXPECT_FALSE(login.step.notice);
     EXPECT_TRUE(login.step.dataError);
-    EXPECT_EQ(throttle.overAll().secondsToWait(LoginThrottle::Clock::now()), 0) << "a database fault is no guess";
+    EXPECT_EQ(throttle.madeUpNames().secondsToWait(LoginThrottle::Clock::now()), 0) << "a database fault is no guess";
     EXPECT_TRUE(addUser(table, {"a", 5}, {"n", "p", "p", 0}).dataError);
     EXPECT_EQ(said(deleteUser(table, "n")), "Delete failed!");
     EXPECT_TRUE(changePassword(table, {"a", 5}, {"o", "n", "n"}).dataError);
