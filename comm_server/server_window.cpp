@@ -138,7 +138,7 @@ void TZem_OPC_Server::FormCreate()
         for (const QString &line : network_.server().takeLogLines())
             Memo1->addLine(line);
     });
-    connect(&network_.server(), &LinkServer::lastConnectionGone, &DelayTerminate, qOverload<>(&QTimer::start));
+    connect(&network_.server(), &LinkServer::lastClientGone, &DelayTerminate, qOverload<>(&QTimer::start));
 }
 
 void TZem_OPC_Server::installLinkPollers()

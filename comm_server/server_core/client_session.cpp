@@ -220,8 +220,10 @@ void ClientSession::handle(const link_frames::MsgStartTransfer &)
 // the next broadcast reaches it.
 void ClientSession::replyToDownload(const QByteArray &bytes)
 {
-    if (download_.takeFinished())
+    if (download_.takeFinished()) {
         context_.clients.endPause(peer_.id);
+        ++downloadsFinished_;
+    }
     send_(bytes);
 }
 

@@ -39,6 +39,8 @@ public:
     bool downloading() const { return download_.active(); }
     // The chunk requests of its own downloads it has sent so far.
     qint64 chunkRequests() const { return chunkRequests_; }
+    // Its downloads that ended with the transfer's end.
+    qint64 downloadsFinished() const { return downloadsFinished_; }
     // The messages this client's frames posted to the main window that it has not handled yet.
     int windowMessagesWaiting() const { return windowMessagesWaiting_->load(); }
 
@@ -72,6 +74,7 @@ private:
     RetainedSaver *saver_ = nullptr;
     qint64 unregisteredFrames_ = 0;
     qint64 chunkRequests_ = 0;
+    qint64 downloadsFinished_ = 0;
     // Shared with the messages on their way: one may outlive the session.
     std::shared_ptr<std::atomic<int>> windowMessagesWaiting_ = std::make_shared<std::atomic<int>>(0);
 };
