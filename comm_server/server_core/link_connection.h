@@ -20,6 +20,8 @@ struct LinkServer::Connection {
     std::unique_ptr<ClientChannel> channel;
     std::unique_ptr<ClientSession> session;   // sends through channel, so goes first
     ConnectionState state;
+    // Whose connections it counts among (addressKey).
+    QString address;
     // Bytes read but not yet handled, from unhandledAt on: held while the client's replies wait
     // to be read, or until its next turn.
     QByteArray unhandled;
@@ -33,5 +35,8 @@ struct LinkServer::Connection {
         return {session->downloading(), session->chunkRequests(), session->downloadsFinished()};
     }
 };
+
+// The address a connection counts for: every loopback address is the one machine.
+QString addressKey(const QHostAddress &peer);
 
 } // namespace merlo

@@ -68,6 +68,7 @@ bool LinkServer::listen()
         connect(registerCheck_, &QTimer::timeout, this, [this] {
             dropUnregistered();
             dropStalled();
+            dropSilentDownloads();
         });
         logSummary_ = new QTimer(this);
         connect(logSummary_, &QTimer::timeout, this, [this] {
@@ -92,9 +93,15 @@ void LinkServer::setStalledTime(std::chrono::milliseconds time)
     restartChecks();
 }
 
+void LinkServer::setDownloadSilence(std::chrono::milliseconds time)
+{
+    downloadSilence_ = time;
+    restartChecks();
+}
+
 void LinkServer::restartChecks()
 {
-    const auto shortest = std::min(registerTime_, stalledTime_);
+    const auto shortest = std::min({registerTime_, stalledTime_, downloadSilence_});
     if (registerCheck_ != nullptr)
         registerCheck_->start(std::max<std::chrono::milliseconds>(shortest / 4, std::chrono::milliseconds(20)));
 }
@@ -108,6 +115,7 @@ void LinkServer::stop()
     server_.close();
     auto connections = std::move(connections_);
     connections_.clear();
+    perAddress_.clear();
     connectionCount_ = 0;
     // Each connection closes as it goes, telling nobody.
 }
@@ -134,7 +142,8 @@ void LinkServer::accept(qintptr descriptor)
         refuse(*channel);
         return;
     }
-    if (!makeRoom()) {
+    const QString address = addressKey(channel->peerAddress());
+    if (!makeRoom(address)) {
         refuse(*channel);
         return;
     }
@@ -144,6 +153,8 @@ void LinkServer::accept(qintptr descriptor)
     auto connection = std::make_unique<Connection>(std::chrono::steady_clock::now());
     const ClientSession::Peer peer{id, peerAddressText(channel->peerAddress()), channel->peerPort()};
     connection->channel = std::move(channel);
+    connection->address = address;
+    ++perAddress_[address];
     connection->session = std::make_unique<ClientSession>(
         context_, peer, [sending](const QByteArray &bytes) { sending->write(bytes); },
         [this](const QString &line) { log(line); });
@@ -400,6 +411,8 @@ void LinkServer::ended(ConnectionId id)
     if (it->second->session->downloading())
         context_.clients.abandonPause(id);
     noteFetching(id, false);
+    if (const auto counted = perAddress_.find(it->second->address); counted != perAddress_.end() && --counted->second <= 0)
+        perAddress_.erase(counted);
     connections_.erase(it);
     connectionCount_ = static_cast<int>(connections_.size());
     const auto removed = context_.clients.remove(id);

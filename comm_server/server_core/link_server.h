@@ -95,6 +95,15 @@ public:
     // At the connection limit with no unregistered connection to close, the registered client
     // that has sent nothing for longest, and for at least this long, makes room for a new one.
     static constexpr std::chrono::seconds kIdleTime{60};
+    // A download that asks for no chunk this long is closed: its client holds a connection and
+    // reads nothing. Orvex asks for the next chunk as soon as one has come.
+    static constexpr std::chrono::seconds kDownloadSilence{10};
+    // A download that has asked for nothing this long is the first to make room at a limit,
+    // before any client that reads.
+    static constexpr std::chrono::seconds kAskedNothing{1};
+    // The connections one address may hold (all loopback addresses are one): past it a newcomer
+    // from there makes room among them, or is refused, and the other addresses keep their room.
+    static constexpr int kConnectionsPerAddress = 1024;
     // The strangers go with the last client, but one that connected this recently may be a client
     // on its way, its start code not yet read: it has until the server ends, a second later.
     static constexpr std::chrono::seconds kStrangerGrace{1};
@@ -136,6 +145,9 @@ public:
     void setStalledTime(std::chrono::milliseconds time);
     void setIdleTime(std::chrono::milliseconds time) { idleTime_ = time; }
     void setStrangerGrace(std::chrono::milliseconds time) { strangerGrace_ = time; }
+    void setDownloadSilence(std::chrono::milliseconds time);
+    void setAddressLimit(int limit) { addressLimit_ = limit; }
+    void setAskedNothing(std::chrono::milliseconds time) { askedNothing_ = time; }
     // In the server's thread: the bytes all clients have left unread.
     qint64 backlogTotal() const { return backlogTotal_; }
 
@@ -202,7 +214,9 @@ private:
     void writeToClients(const QByteArray &frames);
     void dropUnregistered();
     void dropStalled();
-    bool makeRoom();
+    void dropSilentDownloads();
+    bool makeRoom(const QString &address);
+    bool makeRoomAmong(const QString *address);
     void restartChecks();
 
     ServerContext &context_;
@@ -228,6 +242,11 @@ private:
     std::chrono::milliseconds stalledTime_ = kStalledTime;
     std::chrono::milliseconds idleTime_ = kIdleTime;
     std::chrono::milliseconds strangerGrace_ = kStrangerGrace;
+    std::chrono::milliseconds downloadSilence_ = kDownloadSilence;
+    std::chrono::milliseconds askedNothing_ = kAskedNothing;
+    int addressLimit_ = kConnectionsPerAddress;
+    // The connections of each address, by its key.
+    std::map<QString, int> perAddress_;
     int connectionLimit_ = 0;   // 0: from the descriptor limit at listen
     QTimer *registerCheck_ = nullptr;
     QTimer *logSummary_ = nullptr;
