@@ -517,6 +517,8 @@ void TZem_OPC_Server::metersClose()
 
 void TZem_OPC_Server::reloadDat()
 {
+    // A reload asked for from here on reads the files after this one.
+    context_.reloadPending = false;
     for (const QString &line : loadBothRegisterDat(context_))
         Memo1->addLine(line);
 }

@@ -26,6 +26,8 @@ struct LinkServer::Connection {
     // to be read, or until its next turn.
     QByteArray unhandled;
     qsizetype unhandledAt = 0;
+    // The session's window posts when its turn began.
+    qint64 postsAtTurnStart = 0;
     // Whether asking this client again for its next chunk request pays, by how the last waits
     // ended.
     platform::SpinGate requestWait{QThread::idealThreadCount(), LinkServer::kRequestWaitProbe};

@@ -211,6 +211,8 @@ LinkServer::HandledBytes LinkServer::handle(Connection &connection, std::span<co
             return {Handled::HeldForBacklog, at};
         if (windowBehind(*connection.session))
             return {Handled::HeldForWindow, at};
+        if (connection.session->windowPosts() - connection.postsAtTurnStart >= kWindowPostsPerTurn)
+            return {Handled::HeldForTurn, at};
         if (++slices % kSlicesBetweenClockReadings == 0 && std::chrono::steady_clock::now() >= until)
             return {Handled::HeldForTurn, at};
         const std::size_t n = std::min<std::size_t>(kHandledSlice, bytes.size() - at);
@@ -256,6 +258,7 @@ void LinkServer::received(ConnectionId id)
     if (!connection.state.beginTurn())
         return;
     const qint64 requestsBefore = connection.session->chunkRequests();
+    connection.postsAtTurnStart = connection.session->windowPosts();
     Turn turn{std::chrono::steady_clock::now() + kHandlingTurn};
     handleHeld(connection, turn);
     if (turn.handled == Handled::All)

@@ -74,6 +74,11 @@ public:
     // them, the client's frames wait in the system, and the server looks again after
     // kWindowWait. The second bound holds for clients that connect again and again.
     static constexpr int kWindowMessagesPerClient = 100;
+    // What one client's turn may post to the window at the most: each message costs the window's
+    // thread, where the polls run, far more than the frame cost the server, so a client writing
+    // without pause gets its share of the window a round, and the others' writes are not queued
+    // behind a turn's worth of its own.
+    static constexpr int kWindowPostsPerTurn = 16;
     static constexpr int kWindowMessagesInAll = 1000;
     static constexpr std::chrono::milliseconds kWindowWait{5};
     // Orvex sends its start code as soon as it has connected; a connection that has sent more
