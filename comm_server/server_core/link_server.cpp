@@ -443,15 +443,15 @@ void LinkServer::runLastClientSteps()
     emit lastClientGone();
 }
 
-void LinkServer::sendToClients(const QByteArray &frame)
+void LinkServer::sendToClients(std::span<const char> frame)
 {
     bool first = false;
     {
         std::lock_guard lock(pendingMutex_);
-        if (pending_.size() + frame.size() > kPendingBroadcastLimit)
+        if (pending_.size() + static_cast<qsizetype>(frame.size()) > kPendingBroadcastLimit)
             return;
         first = pending_.isEmpty();
-        pending_ += frame;
+        pending_.append(frame.data(), static_cast<qsizetype>(frame.size()));
         broadcastsPending_.store(true, std::memory_order_relaxed);
     }
     // One flush for all that gathers until the server's thread gets to it: a send per client per
@@ -474,16 +474,14 @@ void LinkServer::flushBroadcasts()
 
 void LinkServer::writeToClients(const QByteArray &frames)
 {
-    for (const ConnectionId id : context_.clients.connections()) {
+    // A client in its own download pause is passed over, a failing client, one that leaves too
+    // much unread, and one in the middle of its own download (past its pause's drop limit); the
+    // others still get the frames.
+    for (const ConnectionId id : context_.clients.passBroadcast()) {
         const auto it = connections_.find(id);
         if (it == connections_.end())
             continue;
         ClientChannel &channel = *it->second->channel;
-        // A client in its own download pause is skipped, a failing client, one that leaves too
-        // much unread, and one in the middle of its own download (past its pause's drop limit);
-        // the others still get the frames.
-        if (context_.clients.passBroadcast(id) == BroadcastGate::Drop)
-            continue;
         if (mayBroadcastTo(channel) && !it->second->session->downloading())
             channel.write(frames);
     }

@@ -169,7 +169,7 @@ public:
     int connectionCount() const { return connectionCount_.load(); }
 
     // From any thread: sends the frame to every registered client, in the server's thread.
-    void sendToClients(const QByteArray &frame);
+    void sendToClients(std::span<const char> frame);
     // From any thread: the link-log lines so far, once logLinesReady said there are some.
     QStringList takeLogLines();
 
