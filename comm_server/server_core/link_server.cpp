@@ -202,6 +202,22 @@ bool LinkServer::mayBroadcastTo(const ClientChannel &channel) const
 // lasts; says how far it got and why it stopped there.
 LinkServer::HandledBytes LinkServer::handle(Connection &connection, std::span<const char> bytes, std::chrono::steady_clock::time_point until)
 {
+    // The replies to what one read brought go out together, in one system call. The replies
+    // gathered count as a backlog while they wait: once the system took them, the handling goes
+    // on, since nothing would bring the connection back for a backlog that is gone.
+    HandledBytes done;
+    for (;;) {
+        connection.channel->gather();
+        const HandledBytes part = handleGathered(connection, bytes.subspan(done.bytes), until);
+        connection.channel->send();
+        done = {part.outcome, done.bytes + part.bytes};
+        if (part.outcome != Handled::HeldForBacklog || part.bytes == 0 || !mayHear(*connection.channel))
+            return done;
+    }
+}
+
+LinkServer::HandledBytes LinkServer::handleGathered(Connection &connection, std::span<const char> bytes, std::chrono::steady_clock::time_point until)
+{
     // The clock is read every few slices: reading it for each would cost more than most frames.
     constexpr int kSlicesBetweenClockReadings = 16;
     std::size_t at = 0;

@@ -193,6 +193,7 @@ private:
         std::size_t bytes = 0;
     };
     HandledBytes handle(Connection &connection, std::span<const char> bytes, std::chrono::steady_clock::time_point until);
+    HandledBytes handleGathered(Connection &connection, std::span<const char> bytes, std::chrono::steady_clock::time_point until);
     // How one connection's turn went.
     struct Turn {
         std::chrono::steady_clock::time_point handlingEnds;
