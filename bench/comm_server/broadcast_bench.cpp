@@ -29,6 +29,17 @@ constexpr int kClients = 8;
 constexpr int kBlockWords = 30;
 constexpr std::size_t kFrameBytes = 2 * kBlockWords + 10;
 
+// Every client reads the bytes whole.
+bool eachReceives(const std::array<int, kClients> &clients, std::size_t bytes)
+{
+    std::vector<char> into(bytes);
+    for (int fd : clients) {
+        if (!bench_support::readExactly(fd, into.data(), bytes))
+            return false;
+    }
+    return true;
+}
+
 // The reference: a listening socket, eight blocking C clients, a sending thread. Blocks are
 // encoded as a C program would, a frame into the gathered buffer, and the sender takes what
 // gathered and writes it to each client in turn.
@@ -36,16 +47,10 @@ class CReference {
 public:
     CReference()
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof at;
-        ::bind(listener_, reinterpret_cast<sockaddr *>(&at), sizeof at);
-        ::listen(listener_, kClients);
-        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&at), &length);
+        uint16_t port = 0;
+        listener_ = bench_support::listenOnLoopback(kClients, &port);
         for (int i = 0; i < kClients; ++i) {
-            clients_[static_cast<std::size_t>(i)] = bench_support::connectTo(ntohs(at.sin_port));
+            clients_[static_cast<std::size_t>(i)] = bench_support::connectTo(port);
             served_[static_cast<std::size_t>(i)] = ::accept(listener_, nullptr, nullptr);
             const int on = 1;
             ::setsockopt(served_[static_cast<std::size_t>(i)], IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -90,15 +95,7 @@ public:
         if (first)
             wake_.notify_one();
     }
-    bool allReceive(std::size_t bytes)
-    {
-        std::vector<char> into(bytes);
-        for (int fd : clients_) {
-            if (!bench_support::readExactly(fd, into.data(), bytes))
-                return false;
-        }
-        return true;
-    }
+    bool allReceive(std::size_t bytes) { return eachReceives(clients_, bytes); }
 
 private:
     void send()
@@ -152,15 +149,7 @@ struct Rig {
         for (int fd : clients)
             ::close(fd);
     }
-    bool allReceive(std::size_t bytes)
-    {
-        std::vector<char> into(bytes);
-        for (int fd : clients) {
-            if (!bench_support::readExactly(fd, into.data(), bytes))
-                return false;
-        }
-        return true;
-    }
+    bool allReceive(std::size_t bytes) { return eachReceives(clients, bytes); }
 
     QTemporaryDir root;
     merlo::ServerContext context;
@@ -175,8 +164,10 @@ std::unique_ptr<Rig> theRig;
 
 Rig &rig()
 {
-    if (!theRig)
+    if (!theRig) {
         theRig = std::make_unique<Rig>();
+        qAddPostRoutine([] { theRig.reset(); });
+    }
     return *theRig;
 }
 
@@ -234,14 +225,3 @@ void BM_PlcReplyToLastClient(benchmark::State &state)
 BENCHMARK(BM_PlcReplyToLastClient)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    merlo::chooseServerEventLoop();   // as Merlo_Server runs
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theRig.reset();
-    return 0;
-}

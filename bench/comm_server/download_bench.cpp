@@ -264,13 +264,3 @@ void BM_ServerToReceiverAgainstPlainPairAskingFirst(benchmark::State &state)
 BENCHMARK(BM_ServerToReceiverAgainstPlainPairAskingFirst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(16);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    merlo::chooseServerEventLoop();   // as Merlo_Server runs
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
