@@ -90,6 +90,9 @@ void ClientSession::dropped(const QString &what) const
 // window handles a client's messages in order, so one of them waiting means the last one does.
 void ClientSession::post(int message, std::intptr_t wParam, std::intptr_t lParam)
 {
+    // With no window (a server run on its own) nothing waits, and nothing counts to its share.
+    if (!context_.mainWindow)
+        return;
     const std::uint64_t latest = context_.windowPosts.load();
     if (lastPost_ && lastPost_->message == message && lastPost_->wParam == wParam && lastPost_->lParam == lParam
         && lastPost_->sequence == latest && windowMessagesWaiting() > 0) {
