@@ -208,10 +208,10 @@ LinkServer::HandledBytes LinkServer::handle(Connection &connection, std::span<co
     HandledBytes done;
     for (;;) {
         connection.channel->gather();
-        const HandledBytes part = handleGathered(connection, bytes.subspan(done.bytes), until);
+        const HandledBytes piece = handleGathered(connection, bytes.subspan(done.bytes), until);
         connection.channel->send();
-        done = {part.outcome, done.bytes + part.bytes};
-        if (part.outcome != Handled::HeldForBacklog || part.bytes == 0 || !mayHear(*connection.channel))
+        done = {piece.outcome, done.bytes + piece.bytes};
+        if (piece.outcome != Handled::HeldForBacklog || piece.bytes == 0 || !mayHear(*connection.channel))
             return done;
     }
 }
