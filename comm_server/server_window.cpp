@@ -138,7 +138,7 @@ void TZem_OPC_Server::FormCreate()
         for (const QString &line : network_.server().takeLogLines())
             Memo1->addLine(line);
     });
-    connect(&network_.server(), &LinkServer::lastConnectionGone, &DelayTerminate, qOverload<>(&QTimer::start));
+    connect(&network_.server(), &LinkServer::lastClientGone, &DelayTerminate, qOverload<>(&QTimer::start));
 }
 
 void TZem_OPC_Server::installLinkPollers()
@@ -517,6 +517,8 @@ void TZem_OPC_Server::metersClose()
 
 void TZem_OPC_Server::reloadDat()
 {
+    // A reload asked for from here on reads the files after this one.
+    context_.reloadPending = false;
     for (const QString &line : loadBothRegisterDat(context_))
         Memo1->addLine(line);
 }

@@ -1,5 +1,6 @@
 // Merlo_Server, the communication server: one copy per machine, in the notification area.
 #include "comm_server/server_core/server_context.h"
+#include "comm_server/server_core/server_thread.h"
 #include "comm_server/server_window.h"
 #include "platform/close_signals.h"
 #include "platform/message_box.h"
@@ -26,6 +27,7 @@ quint16 portArgument(const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     platform::catchTerminationSignals();
+    merlo::chooseServerEventLoop();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Merlo_Server"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -37,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // A project of the size panels are given, and enough of every kind of harm for about 200
-// connections (the crowd has 22 kinds).
+// connections (the crowd has 24 kinds).
 constexpr int kProjectBytes = 4 * 1024 * 1024;
 constexpr int kEachKind = 9;
 // A block is 30 words, the most a poller reads at once; a batch holds many poll cycles' blocks,
@@ -395,6 +395,7 @@ void registerAll()
 
 int main(int argc, char **argv)
 {
+    merlo::chooseServerEventLoop();   // as Merlo_Server runs
     // The servers' retained saves and anything Qt keeps for the user land in folders of this run.
     const test_support::OwnHome home;
     QTemporaryDir machineRoot;

@@ -68,6 +68,17 @@ Bytes repeated(std::initializer_list<Bytes> frames)
     return bytes;
 }
 
+// One write to each register of word area 0 in turn, so that no two writes in a row are alike.
+Bytes everyRegister()
+{
+    Bytes bytes;
+    for (uint16_t address = 0; bytes.size() < kFloodBytes; ++address) {
+        const Bytes frame = built(lf::encode(lf::MsgRegisterBlock{0, address, {address}}));
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    return bytes;
+}
+
 // A header that would open link 1 on a PLC, had a client sent it.
 Bytes linkOpeningHeader()
 {
@@ -114,6 +125,10 @@ const std::vector<HostileCrowd::Kind> &kinds()
         K{"client flooding memo texts and screen reports", Joins::AsClient, Acts::FloodsAndReads,
           repeated({built(lf::encode(lf::MsgMemoText{4, std::string(300, 'q')})), lf::encode(lf::MsgScreenReport{8})})},
         K{"client sending start codes", Joins::AsClient, Acts::FloodsAndReads, repeated({lf::encode(lf::MsgStartTransfer{})})},
+        K{"client writing every register", Joins::AsClient, Acts::FloodsAndReads, everyRegister()},
+        K{"client sending message ids", Joins::AsClient, Acts::FloodsAndReads,
+          repeated({lf::encode(lf::MsgSendMessageID{3, 0xFFFD}), lf::encode(lf::MsgSendMessageID{3, 0xFFFC}),
+                    lf::encode(lf::MsgSendMessageID{3, 12})})},
     };
     return table;
 }

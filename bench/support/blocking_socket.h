@@ -37,6 +37,26 @@ inline bool writeAll(int fd, const char *from, std::size_t n)
     return true;
 }
 
+// A socket listening on 127.0.0.1 at a port of the system's choosing, or -1; the port goes to
+// *port.
+inline int listenOnLoopback(int backlog, uint16_t *port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(fd, backlog) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    *port = ntohs(address.sin_port);
+    return fd;
+}
+
 // A connection to 127.0.0.1:port with low delay, or -1. A receive buffer given is set before the
 // handshake, so that the window the server sees is already that small.
 inline int connectTo(uint16_t port, int receiveBuffer = 0)

@@ -4,16 +4,13 @@
 #include "comm_server/server_core/server_context.h"
 #include "shell/link_frames/frame_builder.h"
 
-#include <vector>
+#include <algorithm>
+#include <array>
+#include <span>
 
 namespace merlo {
 
 namespace {
-
-QByteArray asBytes(const link_frames::Bytes &bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
 
 bool inside(int area, int address, int count, int perArea)
 {
@@ -22,19 +19,18 @@ bool inside(int area, int address, int count, int perArea)
 
 } // namespace
 
+// Each block is built on the stack, straight from the image into its frame: a poller broadcasts
+// every block it reads, and the frame is all that goes on to the clients.
 bool Broadcaster::Single_W_Register(int areaAndCount, int address)
 {
     const int area = areaAndCount & 0xFF;
     const int count = (areaAndCount >> 8) & 0xFF;
     if (!inside(area, address, count, registers::kWordsPerArea))
         return false;
-    link_frames::MsgRegisterBlock block{static_cast<uint16_t>(area), static_cast<uint16_t>(address),
-                                        std::vector<uint16_t>(static_cast<std::size_t>(count))};
-    context_.words.readBlock(area, address, block.values);
-    const auto frame = link_frames::encode(block);
-    if (!frame)
-        return false;
-    server_.sendToClients(asBytes(*frame));
+    std::array<uint16_t, kMaxBroadcastCount> values;
+    const std::span<uint16_t> block(values.data(), static_cast<std::size_t>(count));
+    context_.words.readBlock(area, address, block);
+    send(link_frames::code::RegisterBlock, area, address, block);
     return true;
 }
 
@@ -44,20 +40,26 @@ bool Broadcaster::Single_B_Register(int areaAndCount, int address)
     const int count = (areaAndCount >> 8) & 0xFF;
     if (!inside(area, address, count, registers::kServerBitsPerArea))
         return false;
-    std::vector<uint8_t> bits(static_cast<std::size_t>(count));
-    context_.bits.readBlock(area, address, bits);
-    link_frames::MsgBitBlock block{static_cast<uint16_t>(area), static_cast<uint16_t>(address),
-                                   std::vector<uint16_t>(bits.begin(), bits.end())};
-    const auto frame = link_frames::encode(block);
-    if (!frame)
-        return false;
-    server_.sendToClients(asBytes(*frame));
+    std::array<uint8_t, kMaxBroadcastCount> bits;
+    context_.bits.readBlock(area, address, std::span<uint8_t>(bits.data(), static_cast<std::size_t>(count)));
+    std::array<uint16_t, kMaxBroadcastCount> values;
+    std::copy_n(bits.begin(), count, values.begin());
+    send(link_frames::code::BitBlock, area, address, std::span<const uint16_t>(values.data(), static_cast<std::size_t>(count)));
     return true;
+}
+
+void Broadcaster::send(uint16_t code, int area, int address, std::span<const uint16_t> values)
+{
+    std::array<uint8_t, link_frames::blockFrameBytes(kMaxBroadcastCount)> frame;
+    const std::size_t bytes = link_frames::blockFrameBytes(values.size());
+    link_frames::writeBlockFrame(code, static_cast<uint16_t>(area), static_cast<uint16_t>(address), values, frame);
+    server_.sendToClients(std::span<const char>(reinterpret_cast<const char *>(frame.data()), bytes));
 }
 
 void Broadcaster::sendPortOpenFailed(int port)
 {
-    server_.sendToClients(asBytes(link_frames::encode(link_frames::MsgPortOpenFailed{static_cast<uint16_t>(port)})));
+    const link_frames::Bytes frame = link_frames::encode(link_frames::MsgPortOpenFailed{static_cast<uint16_t>(port)});
+    server_.sendToClients(std::span<const char>(reinterpret_cast<const char *>(frame.data()), frame.size()));
 }
 
 } // namespace merlo

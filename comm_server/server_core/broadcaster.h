@@ -2,6 +2,9 @@
 // Called by the pollers and the instrument statistics in the main thread.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 namespace merlo {
 
 class LinkServer;
@@ -23,6 +26,8 @@ public:
     void sendPortOpenFailed(int port);
 
 private:
+    void send(uint16_t code, int area, int address, std::span<const uint16_t> values);
+
     ServerContext &context_;
     LinkServer &server_;
 };

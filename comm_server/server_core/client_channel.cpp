@@ -2,12 +2,15 @@
 
 #include <QSocketNotifier>
 
+#include <array>
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace merlo {
@@ -138,6 +141,12 @@ void ClientChannel::write(const QByteArray &bytes)
 {
     if (!isOpen() || bytes.isEmpty())
         return;
+    if (gathering_) {
+        gathered_.push_back(bytes);
+        gatheredBytes_ += bytes.size();
+        counted(bytes.size());
+        return;
+    }
     qsizetype sent = 0;
     // Behind a backlog the bytes only queue, or they would overtake what waits.
     if (bytesToWrite() == 0 && sendFrom(fd_, bytes.constData(), bytes.size(), sent) == Sent::Failed) {
@@ -148,6 +157,81 @@ void ClientChannel::write(const QByteArray &bytes)
         return;
     backlog_.append(bytes.constData() + sent, bytes.size() - sent);
     counted(bytes.size() - sent);
+    if (writeNotifier_)
+        writeNotifier_->setEnabled(true);
+}
+
+namespace {
+
+// Sends the pieces in as few writev calls as the system allows; the bytes it took.
+Sent sendPieces(int fd, const std::vector<QByteArray> &pieces, qint64 &took)
+{
+    constexpr std::size_t kPiecesAtOnce = 64;   // well inside IOV_MAX
+    std::size_t next = 0;
+    qsizetype into = 0;   // bytes of pieces[next] already sent
+    while (next < pieces.size()) {
+        std::array<iovec, kPiecesAtOnce> parts;
+        std::size_t count = 0;
+        for (std::size_t i = next; i < pieces.size() && count < kPiecesAtOnce; ++i, ++count) {
+            const qsizetype skip = i == next ? into : 0;
+            parts[count] = iovec{const_cast<char *>(pieces[i].constData() + skip), static_cast<std::size_t>(pieces[i].size() - skip)};
+        }
+        msghdr message{};
+        message.msg_iov = parts.data();
+        message.msg_iovlen = count;
+        const ssize_t put = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return put < 0 && wouldBlock(errno) ? Sent::Blocked : Sent::Failed;
+        took += put;
+        for (qsizetype left = put; left > 0 && next < pieces.size();) {
+            const qsizetype rest = pieces[next].size() - into;
+            if (left < rest) {
+                into += left;
+                break;
+            }
+            left -= rest;
+            ++next;
+            into = 0;
+        }
+    }
+    return Sent::All;
+}
+
+} // namespace
+
+void ClientChannel::send()
+{
+    gathering_ = false;
+    if (gathered_.empty())
+        return;
+    const std::vector<QByteArray> pieces = std::exchange(gathered_, {});
+    const qint64 bytes = std::exchange(gatheredBytes_, 0);
+    if (!isOpen()) {
+        counted(-bytes);
+        return;
+    }
+    qint64 took = 0;
+    // Behind a backlog the pieces only queue, or they would overtake what waits.
+    const Sent outcome = backlog_.size() > backlogSent_ ? Sent::Blocked : sendPieces(fd_, pieces, took);
+    counted(-took);
+    if (outcome == Sent::Failed) {
+        counted(took - bytes);
+        fail();
+        return;
+    }
+    if (took == bytes)
+        return;
+    // What the system did not take waits in the backlog, in order; it is counted already.
+    for (const QByteArray &piece : pieces) {
+        if (took >= piece.size()) {
+            took -= piece.size();
+            continue;
+        }
+        backlog_.append(piece.constData() + took, piece.size() - took);
+        took = 0;
+    }
     if (writeNotifier_)
         writeNotifier_->setEnabled(true);
 }

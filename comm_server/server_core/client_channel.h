@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace merlo {
 
@@ -56,7 +57,11 @@ public:
     // Sends at once what the system takes, keeps the rest in order behind what waits already.
     // After a failure nothing more is sent; failed runs from the event loop, once.
     void write(const QByteArray &bytes);
-    qint64 bytesToWrite() const { return backlog_.size() - backlogSent_; }
+    // Writes from gather() to send() are held and go to the system in one writev, behind what
+    // waits: a turn that answers a dozen chunk requests costs one system call, not a dozen.
+    void gather() { gathering_ = true; }
+    void send();
+    qint64 bytesToWrite() const { return backlog_.size() - backlogSent_ + gatheredBytes_; }
     // Where the backlogs of all of a server's channels are summed, so that clients that read
     // nothing are bounded together and not only each on its own. Set once, before any write.
     void countBacklogIn(qint64 *total) { total_ = total; }
@@ -81,6 +86,9 @@ private:
     quint16 peerPort_ = 0;
     QByteArray backlog_;
     qsizetype backlogSent_ = 0;
+    bool gathering_ = false;
+    std::vector<QByteArray> gathered_;   // shallow copies: the replies share their bytes
+    qint64 gatheredBytes_ = 0;
     qint64 *total_ = nullptr;
     QObject *context_ = nullptr;
     // Children of context: gone with it, should it go first.

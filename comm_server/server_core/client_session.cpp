@@ -85,8 +85,27 @@ void ClientSession::dropped(const QString &what) const
     log(QStringLiteral("Drop from ") + peer_.ip + QStringLiteral(": ") + what);
 }
 
-void ClientSession::post(int message, std::intptr_t wParam, std::intptr_t lParam) const
+// A message the same as the one this client posted last, while that one still waits and no client
+// has posted since, would only do again what the window is about to do: it is merged into it. The
+// window handles a client's messages in order, so one of them waiting means the last one does.
+void ClientSession::post(int message, std::intptr_t wParam, std::intptr_t lParam)
 {
+    // With no window (a server run on its own) nothing waits, and nothing counts to its share.
+    if (!context_.mainWindow)
+        return;
+    const std::uint64_t latest = context_.windowPosts.load();
+    if (lastPost_ && lastPost_->message == message && lastPost_->wParam == wParam && lastPost_->lParam == lParam
+        && lastPost_->sequence == latest && windowMessagesWaiting() > 0) {
+        ++mergedPosts_;
+        return;
+    }
+    // The reload reads both files whole: one waiting does what any number would.
+    if (message == WM_RELOADDAT && context_.reloadPending.exchange(true)) {
+        ++mergedPosts_;
+        return;
+    }
+    lastPost_ = Posted{message, wParam, lParam, ++context_.windowPosts};
+    ++windowPosts_;
     platform::postCountedWindowMessage(context_.mainWindow, {windowMessagesWaiting_, context_.windowMessagesWaiting}, message,
                                        wParam, lParam);
 }
@@ -220,8 +239,10 @@ void ClientSession::handle(const link_frames::MsgStartTransfer &)
 // the next broadcast reaches it.
 void ClientSession::replyToDownload(const QByteArray &bytes)
 {
-    if (download_.takeFinished())
+    if (download_.takeFinished()) {
         context_.clients.endPause(peer_.id);
+        ++downloadsFinished_;
+    }
     send_(bytes);
 }
 

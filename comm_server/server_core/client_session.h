@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace merlo {
@@ -39,8 +40,14 @@ public:
     bool downloading() const { return download_.active(); }
     // The chunk requests of its own downloads it has sent so far.
     qint64 chunkRequests() const { return chunkRequests_; }
+    // Its downloads that ended with the transfer's end.
+    qint64 downloadsFinished() const { return downloadsFinished_; }
     // The messages this client's frames posted to the main window that it has not handled yet.
     int windowMessagesWaiting() const { return windowMessagesWaiting_->load(); }
+    // The messages its frames posted to the main window so far, and those merged into the one
+    // before them instead.
+    qint64 windowPosts() const { return windowPosts_; }
+    qint64 mergedPosts() const { return mergedPosts_; }
 
 private:
     void handle(const link_frames::MsgScreenReport &frame);
@@ -59,7 +66,7 @@ private:
     void notRegistered();
     void log(const QString &line) const { log_(line); }
     void dropped(const QString &what) const;
-    void post(int message, std::intptr_t wParam = 0, std::intptr_t lParam = 0) const;
+    void post(int message, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
     std::shared_future<void> saveRetained();
     void replyToDownload(const QByteArray &bytes);
 
@@ -72,6 +79,16 @@ private:
     RetainedSaver *saver_ = nullptr;
     qint64 unregisteredFrames_ = 0;
     qint64 chunkRequests_ = 0;
+    qint64 downloadsFinished_ = 0;
+    struct Posted {
+        int message = 0;
+        std::intptr_t wParam = 0;
+        std::intptr_t lParam = 0;
+        std::uint64_t sequence = 0;   // of all clients' posts
+    };
+    std::optional<Posted> lastPost_;
+    qint64 windowPosts_ = 0;
+    qint64 mergedPosts_ = 0;
     // Shared with the messages on their way: one may outlive the session.
     std::shared_ptr<std::atomic<int>> windowMessagesWaiting_ = std::make_shared<std::atomic<int>>(0);
 };

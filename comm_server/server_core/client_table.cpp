@@ -111,18 +111,36 @@ void ClientTable::abandonPause(ConnectionId connection)
     });
 }
 
+BroadcastGate ClientTable::pass(Pause &pause)
+{
+    if (!pause.on)
+        return BroadcastGate::Send;
+    if (pause.dropped <= kDropLimit)
+        ++pause.dropped;
+    if (pause.dropped > kDropLimit)
+        pause.on = false;
+    return BroadcastGate::Drop;
+}
+
 BroadcastGate ClientTable::passBroadcast(ConnectionId connection)
 {
     return state_.with([&](State &s) {
         const auto it = s.pauses.find(connection);
-        if (it == s.pauses.end() || !it->second.on)
-            return BroadcastGate::Send;
-        Pause &pause = it->second;
-        if (pause.dropped <= kDropLimit)
-            ++pause.dropped;
-        if (pause.dropped > kDropLimit)
-            pause.on = false;
-        return BroadcastGate::Drop;
+        return it == s.pauses.end() ? BroadcastGate::Send : pass(it->second);
+    });
+}
+
+std::vector<ConnectionId> ClientTable::passBroadcast()
+{
+    return state_.with([](State &s) {
+        std::vector<ConnectionId> to;
+        to.reserve(s.entries.size());
+        for (const ClientEntry &e : s.entries) {
+            const auto it = s.pauses.find(e.connection);
+            if (it == s.pauses.end() || pass(it->second) == BroadcastGate::Send)
+                to.push_back(e.connection);
+        }
+        return to;
     });
 }
 

@@ -58,6 +58,9 @@ public:
     // Counts a broadcast that arrives for the client during its pause; the one that passes the
     // drop limit ends the pause and is dropped too.
     BroadcastGate passBroadcast(ConnectionId connection);
+    // The same for every client at once, under one lock: the clients a broadcast goes to, in the
+    // table's order.
+    std::vector<ConnectionId> passBroadcast();
     // Whether some client's download pause is on, or this client's.
     bool paused() const;
     bool paused(ConnectionId connection) const;
@@ -69,6 +72,7 @@ private:
         bool on = false;
         std::uint16_t dropped = 0;
     };
+    static BroadcastGate pass(Pause &pause);
     struct State {
         std::vector<ClientEntry> entries;
         std::deque<ClientEntry> announcements;

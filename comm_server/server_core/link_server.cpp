@@ -1,15 +1,11 @@
 #include "comm_server/server_core/link_server.h"
 
-#include "comm_server/server_core/client_channel.h"
-#include "comm_server/server_core/client_session.h"
+#include "comm_server/server_core/link_connection.h"
 #include "comm_server/server_core/peer_policy.h"
 #include "comm_server/server_core/server_context.h"
 #include "comm_server/server_core/server_messages.h"
 #include "comm_server/server_core/server_settings.h"
-#include "platform/spin_gate.h"
 #include "platform/window_messages.h"
-
-#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -21,34 +17,6 @@
 #include <sys/resource.h>
 
 namespace merlo {
-
-struct LinkServer::Connection {
-    std::unique_ptr<ClientChannel> channel;
-    std::unique_ptr<ClientSession> session;   // sends through channel, so goes first
-    // A backlog sent while frames are handled must not start reading again inside that handling:
-    // the frames read then would be handled before the rest of the ones read before them.
-    bool reading = false;
-    // The connection ended while its frames were being handled: the session is removed once its
-    // handling has returned.
-    bool endedWhileReading = false;
-    // Bytes read but not yet handled, from unhandledAt on: held while the client's replies wait
-    // to be read, or until its next turn.
-    QByteArray unhandled;
-    qsizetype unhandledAt = 0;
-    // A turn of its own is on its way, after the others' or after the window has caught up: one
-    // at a time, or each drained backlog meanwhile would add a turn a round for good.
-    bool resumeDue = false;
-    bool windowRetryDue = false;
-    // Bytes read while the connection had not registered.
-    qint64 unregisteredBytes = 0;
-    std::chrono::steady_clock::time_point accepted = std::chrono::steady_clock::now();
-    // When the client last sent bytes, and since when its backlog has stayed full.
-    std::chrono::steady_clock::time_point heard = accepted;
-    std::optional<std::chrono::steady_clock::time_point> stalledSince;
-    // Whether asking this client again for its next chunk request pays, by how the last waits
-    // ended.
-    platform::SpinGate requestWait{QThread::idealThreadCount(), LinkServer::kRequestWaitProbe};
-};
 
 LinkServer::LinkServer(ServerContext &context, quint16 port, QObject *parent)
     : QObject(parent), context_(context), requestedPort_(port),
@@ -100,6 +68,7 @@ bool LinkServer::listen()
         connect(registerCheck_, &QTimer::timeout, this, [this] {
             dropUnregistered();
             dropStalled();
+            dropSilentDownloads();
         });
         logSummary_ = new QTimer(this);
         connect(logSummary_, &QTimer::timeout, this, [this] {
@@ -124,9 +93,15 @@ void LinkServer::setStalledTime(std::chrono::milliseconds time)
     restartChecks();
 }
 
+void LinkServer::setDownloadSilence(std::chrono::milliseconds time)
+{
+    downloadSilence_ = time;
+    restartChecks();
+}
+
 void LinkServer::restartChecks()
 {
-    const auto shortest = std::min(registerTime_, stalledTime_);
+    const auto shortest = std::min({registerTime_, stalledTime_, downloadSilence_});
     if (registerCheck_ != nullptr)
         registerCheck_->start(std::max<std::chrono::milliseconds>(shortest / 4, std::chrono::milliseconds(20)));
 }
@@ -140,15 +115,17 @@ void LinkServer::stop()
     server_.close();
     auto connections = std::move(connections_);
     connections_.clear();
+    perAddress_.clear();
     connectionCount_ = 0;
     // Each connection closes as it goes, telling nobody.
 }
 
 bool LinkServer::closeIfIdle()
 {
-    if (!connections_.empty())
+    if (context_.clients.size() > 0)
         return false;
     server_.close();
+    closeStrangers();
     return true;
 }
 
@@ -165,107 +142,25 @@ void LinkServer::accept(qintptr descriptor)
         refuse(*channel);
         return;
     }
-    if (!makeRoom()) {
+    const QString address = addressKey(channel->peerAddress());
+    if (!makeRoom(address)) {
         refuse(*channel);
         return;
     }
     channel->countBacklogIn(&backlogTotal_);
     ++nextId_;
     ClientChannel *sending = channel.get();
-    auto connection = std::make_unique<Connection>();
+    auto connection = std::make_unique<Connection>(std::chrono::steady_clock::now());
     const ClientSession::Peer peer{id, peerAddressText(channel->peerAddress()), channel->peerPort()};
     connection->channel = std::move(channel);
+    connection->address = address;
+    ++perAddress_[address];
     connection->session = std::make_unique<ClientSession>(
         context_, peer, [sending](const QByteArray &bytes) { sending->write(bytes); },
         [this](const QString &line) { log(line); });
     connection->session->setRetainedSaver(&saver_);
     connections_.emplace(id, std::move(connection));
     connectionCount_ = static_cast<int>(connections_.size());
-}
-
-// At the connection limit the unregistered connection that has waited longest goes, so that a
-// client can always come in; false when every connection is a registered client's.
-bool LinkServer::makeRoom()
-{
-    if (static_cast<int>(connections_.size()) < connectionLimit_)
-        return true;
-    auto oldest = connections_.end();
-    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
-        if (!it->second->reading && !context_.clients.contains(it->first)
-            && (oldest == connections_.end() || it->second->accepted < oldest->second->accepted))
-            oldest = it;
-    }
-    if (oldest != connections_.end()) {
-        log(QStringLiteral("Drop from ") + peerAddressText(oldest->second->channel->peerAddress())
-            + QStringLiteral(": unregistered connection closed to make room for a new one"));
-        oldest->second->channel->close();
-        ended(oldest->first);
-        return true;
-    }
-    // Registered clients that send nothing would otherwise lock every new client out for good.
-    // The last connection is not closed for the new one: its end would shut the server down.
-    const auto before = std::chrono::steady_clock::now() - idleTime_;
-    for (auto it = connections_.begin(); connections_.size() > 1 && it != connections_.end(); ++it) {
-        const Connection &c = *it->second;
-        if (!c.reading && !c.session->downloading() && c.heard < before
-            && (oldest == connections_.end() || c.heard < oldest->second->heard))
-            oldest = it;
-    }
-    if (oldest == connections_.end())
-        return false;
-    log(QStringLiteral("Drop from ") + peerAddressText(oldest->second->channel->peerAddress())
-        + QStringLiteral(": client silent for %1 s closed to make room for a new one")
-              .arg(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - oldest->second->heard).count()));
-    oldest->second->channel->close();
-    ended(oldest->first);
-    return true;
-}
-
-void LinkServer::dropUnregistered()
-{
-    const auto before = std::chrono::steady_clock::now() - registerTime_;
-    std::vector<ConnectionId> idle;
-    for (const auto &[id, connection] : connections_) {
-        if (connection->accepted < before && !connection->reading && !context_.clients.contains(id))
-            idle.push_back(id);
-    }
-    for (const ConnectionId id : idle) {
-        const auto it = connections_.find(id);
-        if (it == connections_.end())
-            continue;
-        log(QStringLiteral("Drop from ") + peerAddressText(it->second->channel->peerAddress())
-                     + QStringLiteral(": no start code within %1 s").arg(std::chrono::duration<double>(registerTime_).count()));
-        it->second->channel->close();
-        ended(id);
-    }
-}
-
-void LinkServer::dropStalled()
-{
-    const auto now = std::chrono::steady_clock::now();
-    std::vector<ConnectionId> stalled;
-    for (const auto &[id, connection] : connections_) {
-        if (connection->reading)
-            continue;
-        if (mayHear(*connection->channel)) {
-            connection->stalledSince.reset();
-            continue;
-        }
-        if (!connection->stalledSince)
-            connection->stalledSince = now;
-        else if (now - *connection->stalledSince >= stalledTime_)
-            stalled.push_back(id);
-    }
-    for (const ConnectionId id : stalled) {
-        const auto it = connections_.find(id);
-        if (it == connections_.end())
-            continue;
-        log(QStringLiteral("Drop from ") + peerAddressText(it->second->channel->peerAddress())
-            + QStringLiteral(": reads nothing of what waits for it for %1 s, connection closed")
-                  .arg(std::chrono::duration<double>(stalledTime_).count()));
-        it->second->channel->close();
-        ended(id);
-    }
 }
 
 void LinkServer::log(const QString &line)
@@ -307,6 +202,22 @@ bool LinkServer::mayBroadcastTo(const ClientChannel &channel) const
 // lasts; says how far it got and why it stopped there.
 LinkServer::HandledBytes LinkServer::handle(Connection &connection, std::span<const char> bytes, std::chrono::steady_clock::time_point until)
 {
+    // The replies to what one read brought go out together, in one system call. The replies
+    // gathered count as a backlog while they wait: once the system took them, the handling goes
+    // on, since nothing would bring the connection back for a backlog that is gone.
+    HandledBytes done;
+    for (;;) {
+        connection.channel->gather();
+        const HandledBytes piece = handleGathered(connection, bytes.subspan(done.bytes), until);
+        connection.channel->send();
+        done = {piece.outcome, done.bytes + piece.bytes};
+        if (piece.outcome != Handled::HeldForBacklog || piece.bytes == 0 || !mayHear(*connection.channel))
+            return done;
+    }
+}
+
+LinkServer::HandledBytes LinkServer::handleGathered(Connection &connection, std::span<const char> bytes, std::chrono::steady_clock::time_point until)
+{
     // The clock is read every few slices: reading it for each would cost more than most frames.
     constexpr int kSlicesBetweenClockReadings = 16;
     std::size_t at = 0;
@@ -316,12 +227,14 @@ LinkServer::HandledBytes LinkServer::handle(Connection &connection, std::span<co
             return {Handled::HeldForBacklog, at};
         if (windowBehind(*connection.session))
             return {Handled::HeldForWindow, at};
+        if (connection.session->windowPosts() - connection.postsAtTurnStart >= kWindowPostsPerTurn)
+            return {Handled::HeldForTurn, at};
         if (++slices % kSlicesBetweenClockReadings == 0 && std::chrono::steady_clock::now() >= until)
             return {Handled::HeldForTurn, at};
         const std::size_t n = std::min<std::size_t>(kHandledSlice, bytes.size() - at);
         connection.session->received(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(bytes.data() + at), n));
         at += n;
-        if (connection.endedWhileReading)
+        if (connection.state.endedInTurn())
             return {Handled::Ended, at};
     }
     return {Handled::All, at};
@@ -332,98 +245,121 @@ LinkServer::HandledBytes LinkServer::handle(Connection &connection, std::span<co
 // the others' turns, or a timer once the window may have caught up.
 void LinkServer::resumeLater(Connection &connection, ConnectionId id, Handled why)
 {
-    bool &due = why == Handled::HeldForWindow ? connection.windowRetryDue : connection.resumeDue;
-    if (due)
+    const auto kind = why == Handled::HeldForWindow ? ConnectionState::Resume::AfterWindow : ConnectionState::Resume::AfterOthers;
+    if (!connection.state.resumeDue(kind))
         return;
-    due = true;
-    const auto resume = [this, id, why] {
+    const auto resume = [this, id, kind] {
         const auto it = connections_.find(id);
         if (it == connections_.end())
             return;
-        (why == Handled::HeldForWindow ? it->second->windowRetryDue : it->second->resumeDue) = false;
+        it->second->state.resumed(kind);
         received(id);
     };
-    if (why == Handled::HeldForWindow)
+    if (kind == ConnectionState::Resume::AfterWindow)
         QTimer::singleShot(kWindowWait, this, resume);
     else
         QMetaObject::invokeMethod(this, resume, Qt::QueuedConnection);
 }
 
+// One turn of a connection: what it left from its last turn, then what it sent since, until the
+// turn is over, it must wait, or it has ended.
 void LinkServer::received(ConnectionId id)
 {
     const auto it = connections_.find(id);
     if (it == connections_.end())
         return;
     Connection &connection = *it->second;
-    if (connection.reading)
+    // A backlog sent while frames are handled must not start a turn inside that handling: the
+    // frames read then would be handled before the rest of the ones read before them.
+    if (!connection.state.beginTurn())
         return;
-    connection.reading = true;
-    ClientChannel &channel = *connection.channel;
-    ClientSession &session = *connection.session;
-    // A client that does not read what it asked for is not heard until it does: each request it
-    // sends would only add to what waits for it.
-    bool closed = false;
-    auto handlingEnds = std::chrono::steady_clock::now() + kHandlingTurn;
-    const qint64 requestsBefore = session.chunkRequests();
-    qint64 bytesHandled = 0;
-    Handled handled = Handled::All;
-    if (!connection.unhandled.isEmpty()) {
-        // Handled where it is held: a flood left over from turn to turn is not copied for each.
-        const QByteArray held = connection.unhandled;
-        const auto done = handle(connection, std::span<const char>(held).subspan(static_cast<std::size_t>(connection.unhandledAt)), handlingEnds);
-        handled = done.outcome;
-        bytesHandled += static_cast<qint64>(done.bytes);
-        connection.unhandledAt += static_cast<qsizetype>(done.bytes);
-        if (connection.unhandledAt == connection.unhandled.size()) {
-            connection.unhandled.clear();
-            connection.unhandledAt = 0;
-        }
+    const qint64 requestsBefore = connection.session->chunkRequests();
+    connection.postsAtTurnStart = connection.session->windowPosts();
+    Turn turn{std::chrono::steady_clock::now() + kHandlingTurn};
+    handleHeld(connection, turn);
+    if (turn.handled == Handled::All)
+        readAndHandle(connection, id, turn);
+    connection.channel->watchReading(connection.unhandled.isEmpty() && mayHear(*connection.channel));
+    const bool endedInTurn = connection.state.endTurn();
+    followTurn(connection, id, turn, requestsBefore);
+    if (turn.closed || endedInTurn)
+        ended(id);
+    else if (turn.handled == Handled::HeldForTurn || turn.handled == Handled::HeldForWindow)
+        resumeLater(connection, id, turn.handled);
+    // Broadcasts gathered during the turn go out before the next connection's turn.
+    if (broadcastsPending_.load(std::memory_order_relaxed))
+        flushBroadcasts();
+    serveFetching(id);
+}
+
+// Handled where it is held: a flood left over from turn to turn is not copied for each.
+void LinkServer::handleHeld(Connection &connection, Turn &turn)
+{
+    if (connection.unhandled.isEmpty())
+        return;
+    const QByteArray held = connection.unhandled;
+    const auto done = handle(connection, std::span<const char>(held).subspan(static_cast<std::size_t>(connection.unhandledAt)), turn.handlingEnds);
+    turn.handled = done.outcome;
+    turn.bytesHandled += static_cast<qint64>(done.bytes);
+    connection.unhandledAt += static_cast<qsizetype>(done.bytes);
+    if (connection.unhandledAt == connection.unhandled.size()) {
+        connection.unhandled.clear();
+        connection.unhandledAt = 0;
     }
+}
+
+// A client that does not read what it asked for is not heard until it does: each request it
+// sends would only add to what waits for it.
+void LinkServer::readAndHandle(Connection &connection, ConnectionId id, Turn &turn)
+{
+    ClientChannel &channel = *connection.channel;
     std::array<char, kReadBufferBytes> buffer;
     bool askAgain = false;
     const auto turnEnds = std::chrono::steady_clock::now() + kDownloadTurn;
     qint64 turnBytes = 0;
-    while (handled == Handled::All && !connection.endedWhileReading && mayHear(channel)) {
+    while (!connection.state.endedInTurn() && mayHear(channel)) {
         // Before its start code a connection is read no further than it may send: one byte past
         // that closes it, and what it sent past that is never parsed.
         std::span<char> into(buffer);
-        if (!context_.clients.contains(id))
-            into = into.first(static_cast<std::size_t>(std::clamp<qint64>(kUnregisteredBytes + 1 - connection.unregisteredBytes, 1, kReadBufferBytes)));
+        const bool stranger = !connection.state.isClient();
+        if (stranger)
+            into = into.first(static_cast<std::size_t>(std::clamp<qint64>(kUnregisteredBytes + 1 - connection.state.strangerBytes(), 1, kReadBufferBytes)));
         const auto got = askAgain ? channel.readWithin(into, chunkRequestWait_) : channel.read(into);
         if (askAgain)
             connection.requestWait.ended(got.outcome == ClientChannel::Read::Got);
-        closed = got.outcome == ClientChannel::Read::Closed;
+        turn.closed = got.outcome == ClientChannel::Read::Closed;
         if (got.outcome != ClientChannel::Read::Got)
-            break;
-        connection.heard = std::chrono::steady_clock::now();
+            return;
+        const auto heard = std::chrono::steady_clock::now();
+        connection.state.heard(heard);
         // A downloading client's next request, waited for, is its turn's work: it is handled in
         // full however long the wait took.
         if (askAgain)
-            handlingEnds = std::max(handlingEnds, connection.heard + kHandlingTurn);
-        const bool registered = context_.clients.contains(id);
-        const auto done = handle(connection, std::span<const char>(buffer.data(), got.bytes), handlingEnds);
-        handled = done.outcome;
-        bytesHandled += static_cast<qint64>(done.bytes);
-        if (handled == Handled::HeldForBacklog || handled == Handled::HeldForTurn || handled == Handled::HeldForWindow)
+            turn.handlingEnds = std::max(turn.handlingEnds, heard + kHandlingTurn);
+        const auto done = handle(connection, std::span<const char>(buffer.data(), got.bytes), turn.handlingEnds);
+        turn.handled = done.outcome;
+        turn.bytesHandled += static_cast<qint64>(done.bytes);
+        if (done.outcome == Handled::HeldForBacklog || done.outcome == Handled::HeldForTurn || done.outcome == Handled::HeldForWindow)
             connection.unhandled = QByteArray(buffer.data() + done.bytes, static_cast<qsizetype>(got.bytes - done.bytes));
-        if (!registered && !context_.clients.contains(id)) {
-            connection.unregisteredBytes += static_cast<qint64>(got.bytes);
-            if (connection.unregisteredBytes > kUnregisteredBytes) {
+        noteRegistration(connection, id);
+        if (stranger && !connection.state.isClient()) {
+            connection.state.strangerRead(static_cast<qint64>(got.bytes));
+            if (connection.state.strangerBytes() > kUnregisteredBytes) {
                 log(QStringLiteral("Drop from ") + peerAddressText(channel.peerAddress())
-                    + QStringLiteral(": %1 KiB without a start code, connection closed").arg(connection.unregisteredBytes / 1024));
+                    + QStringLiteral(": %1 KiB without a start code, connection closed").arg(connection.state.strangerBytes() / 1024));
                 channel.close();
-                closed = true;
-                break;
+                turn.closed = true;
+                return;
             }
         }
-        if (handled != Handled::All)
-            break;
+        if (turn.handled != Handled::All)
+            return;
         turnBytes += static_cast<qint64>(got.bytes);
         if (got.bytes == buffer.size()) {
-            // The rest waits in the system; the read notifier, armed again below, brings the
-            // connection back in the event loop's next round.
+            // The rest waits in the system; the read notifier, armed again after the turn, brings
+            // the connection back in the event loop's next round.
             if (turnBytes >= kTurnBytes)
-                break;
+                return;
             askAgain = false;
             continue;
         }
@@ -434,27 +370,29 @@ void LinkServer::received(ConnectionId id)
         // client's processor is taken, by this wait or by other programs, the wait runs out and
         // the gate closes: the server then sleeps until the request comes.
         const auto now = std::chrono::steady_clock::now();
-        askAgain = session.downloading() && channel.bytesToWrite() == 0 && now < turnEnds && connection.requestWait.open(now);
+        askAgain = connection.session->downloading() && channel.bytesToWrite() == 0 && now < turnEnds && connection.requestWait.open(now);
         if (!askAgain)
-            break;
+            return;
     }
-    channel.watchReading(connection.unhandled.isEmpty() && mayHear(channel));
-    connection.reading = false;
-    // A turn that found nothing yet keeps a fetching client on; one whose frames asked for no
-    // chunk takes it off, as does a backlog it leaves unread: it is read again once it has
-    // taken that, and fetches on from there.
-    if (!session.downloading() || !mayHear(channel) || (bytesHandled > 0 && session.chunkRequests() == requestsBefore))
+}
+
+void LinkServer::noteRegistration(Connection &connection, ConnectionId id)
+{
+    if (!connection.state.isClient() && context_.clients.contains(id) && connection.state.registered(std::chrono::steady_clock::now()))
+        life_.clientRegistered();
+}
+
+// A turn that found nothing yet keeps a fetching client on; one whose frames asked for no chunk
+// takes it off, as does a backlog it leaves unread: it is read again once it has taken that, and
+// fetches on from there.
+void LinkServer::followTurn(Connection &connection, ConnectionId id, const Turn &turn, qint64 requestsBefore)
+{
+    const ClientSession &session = *connection.session;
+    connection.state.followDownloads(connection.downloads(), std::chrono::steady_clock::now());
+    if (!session.downloading() || !mayHear(*connection.channel) || (turn.bytesHandled > 0 && session.chunkRequests() == requestsBefore))
         noteFetching(id, false);
     else if (session.chunkRequests() > requestsBefore)
         noteFetching(id, true);
-    if (closed || connection.endedWhileReading)
-        ended(id);
-    else if (handled == Handled::HeldForTurn || handled == Handled::HeldForWindow)
-        resumeLater(connection, id, handled);
-    // Broadcasts gathered during the turn go out before the next connection's turn.
-    if (broadcastsPending_.load(std::memory_order_relaxed))
-        flushBroadcasts();
-    serveFetching(id);
 }
 
 void LinkServer::noteFetching(ConnectionId id, bool fetching)
@@ -487,26 +425,29 @@ void LinkServer::ended(ConnectionId id)
     const auto it = connections_.find(id);
     if (it == connections_.end())
         return;
-    if (it->second->reading) {
-        it->second->endedWhileReading = true;
+    if (!it->second->state.end())
         return;
-    }
     if (it->second->session->downloading())
         context_.clients.abandonPause(id);
     noteFetching(id, false);
+    if (const auto counted = perAddress_.find(it->second->address); counted != perAddress_.end() && --counted->second <= 0)
+        perAddress_.erase(counted);
     connections_.erase(it);
     connectionCount_ = static_cast<int>(connections_.size());
-    if (const auto removed = context_.clients.remove(id)) {
+    const auto removed = context_.clients.remove(id);
+    if (removed) {
         log(QString());
         log(QStringLiteral("< Disconnection a Client >"));
         log(QStringLiteral("User: ") + removed->name);
     }
-    // Only the end of the last connection, registered or not, shuts the server down.
-    if (connections_.empty())
-        lastClientGone();
+    const auto was = removed ? ConnectionState::Standing::Client : ConnectionState::Standing::Stranger;
+    if (life_.connectionEnded(was, context_.clients.size(), connections_.size()))
+        runLastClientSteps();
 }
 
-void LinkServer::lastClientGone()
+// The strangers are closed with the last client: a connection that never registered is no
+// client, and would otherwise keep the links and instruments open until it was dropped.
+void LinkServer::runLastClientSteps()
 {
     if (context_.link1Open.exchange(false))
         platform::postWindowMessage(context_.mainWindow, WM_LINK1CLOSE);
@@ -514,18 +455,19 @@ void LinkServer::lastClientGone()
         platform::postWindowMessage(context_.mainWindow, WM_LINK2CLOSE);
     if (context_.header.with([](const ServerHeader &h) { return h.instrumentsInUse(); }))
         platform::postWindowMessage(context_.mainWindow, WM_METERSCLOSE);
-    emit lastConnectionGone();
+    closeStrangers(std::chrono::steady_clock::now() - strangerGrace_);
+    emit lastClientGone();
 }
 
-void LinkServer::sendToClients(const QByteArray &frame)
+void LinkServer::sendToClients(std::span<const char> frame)
 {
     bool first = false;
     {
         std::lock_guard lock(pendingMutex_);
-        if (pending_.size() + frame.size() > kPendingBroadcastLimit)
+        if (pending_.size() + static_cast<qsizetype>(frame.size()) > kPendingBroadcastLimit)
             return;
         first = pending_.isEmpty();
-        pending_ += frame;
+        pending_.append(frame.data(), static_cast<qsizetype>(frame.size()));
         broadcastsPending_.store(true, std::memory_order_relaxed);
     }
     // One flush for all that gathers until the server's thread gets to it: a send per client per
@@ -548,16 +490,14 @@ void LinkServer::flushBroadcasts()
 
 void LinkServer::writeToClients(const QByteArray &frames)
 {
-    for (const ConnectionId id : context_.clients.connections()) {
+    // A client in its own download pause is passed over, a failing client, one that leaves too
+    // much unread, and one in the middle of its own download (past its pause's drop limit); the
+    // others still get the frames.
+    for (const ConnectionId id : context_.clients.passBroadcast()) {
         const auto it = connections_.find(id);
         if (it == connections_.end())
             continue;
         ClientChannel &channel = *it->second->channel;
-        // A client in its own download pause is skipped, a failing client, one that leaves too
-        // much unread, and one in the middle of its own download (past its pause's drop limit);
-        // the others still get the frames.
-        if (context_.clients.passBroadcast(id) == BroadcastGate::Drop)
-            continue;
         if (mayBroadcastTo(channel) && !it->second->session->downloading())
             channel.write(frames);
     }

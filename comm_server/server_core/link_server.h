@@ -4,6 +4,7 @@
 #pragma once
 
 #include "comm_server/server_core/client_table.h"
+#include "comm_server/server_core/connection_state.h"
 #include "comm_server/server_core/log_funnel.h"
 #include "comm_server/server_core/peer_policy.h"
 #include "comm_server/server_core/retained_saver.h"
@@ -20,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -72,6 +74,11 @@ public:
     // them, the client's frames wait in the system, and the server looks again after
     // kWindowWait. The second bound holds for clients that connect again and again.
     static constexpr int kWindowMessagesPerClient = 100;
+    // What one client's turn may post to the window at the most: each message costs the window's
+    // thread, where the polls run, far more than the frame cost the server, so a client writing
+    // without pause gets its share of the window a round, and the others' writes are not queued
+    // behind a turn's worth of its own.
+    static constexpr int kWindowPostsPerTurn = 16;
     static constexpr int kWindowMessagesInAll = 1000;
     static constexpr std::chrono::milliseconds kWindowWait{5};
     // Orvex sends its start code as soon as it has connected; a connection that has sent more
@@ -93,6 +100,18 @@ public:
     // At the connection limit with no unregistered connection to close, the registered client
     // that has sent nothing for longest, and for at least this long, makes room for a new one.
     static constexpr std::chrono::seconds kIdleTime{60};
+    // A download that asks for no chunk this long is closed: its client holds a connection and
+    // reads nothing. Orvex asks for the next chunk as soon as one has come.
+    static constexpr std::chrono::seconds kDownloadSilence{10};
+    // A download that has asked for nothing this long is the first to make room at a limit,
+    // before any client that reads.
+    static constexpr std::chrono::seconds kAskedNothing{1};
+    // The connections one address may hold (all loopback addresses are one): past it a newcomer
+    // from there makes room among them, or is refused, and the other addresses keep their room.
+    static constexpr int kConnectionsPerAddress = 1024;
+    // The strangers go with the last client, but one that connected this recently may be a client
+    // on its way, its start code not yet read: it has until the server ends, a second later.
+    static constexpr std::chrono::seconds kStrangerGrace{1};
     // Connections the system completes while the server's thread is in a round of turns. Past
     // them it drops a new client's handshake, and the client, connected as far as it knows,
     // waits for the system's resend, a second and more; the sockets' default of 50 is taken
@@ -130,6 +149,10 @@ public:
     void setConnectionLimit(int limit) { connectionLimit_ = limit; }
     void setStalledTime(std::chrono::milliseconds time);
     void setIdleTime(std::chrono::milliseconds time) { idleTime_ = time; }
+    void setStrangerGrace(std::chrono::milliseconds time) { strangerGrace_ = time; }
+    void setDownloadSilence(std::chrono::milliseconds time);
+    void setAddressLimit(int limit) { addressLimit_ = limit; }
+    void setAskedNothing(std::chrono::milliseconds time) { askedNothing_ = time; }
     // In the server's thread: the bytes all clients have left unread.
     qint64 backlogTotal() const { return backlogTotal_; }
 
@@ -138,23 +161,24 @@ public:
     // Why the last listen() failed, as the socket layer says it.
     QString listenError() const { return server_.errorString(); }
     void stop();
-    // Stops listening when no connection is left, in one step with the check, so that no client
-    // slips in between; false when a connection is there.
+    // Stops listening and closes the strangers when no client is left, in one step with the
+    // check, so that no client slips in between; false when a client is there.
     bool closeIfIdle();
 
     quint16 serverPort() const { return port_.load(); }
     int connectionCount() const { return connectionCount_.load(); }
 
     // From any thread: sends the frame to every registered client, in the server's thread.
-    void sendToClients(const QByteArray &frame);
+    void sendToClients(std::span<const char> frame);
     // From any thread: the link-log lines so far, once logLinesReady said there are some.
     QStringList takeLogLines();
 
 signals:
     // Said once until the lines are taken, so that a flood of lines is no flood of events.
     void logLinesReady();
-    // The last connection has ended and the shut-down steps have been posted.
-    void lastConnectionGone();
+    // The last client has gone (or, before any client came, the last connection), the shut-down
+    // steps have been posted and the strangers closed; said once until a client registers again.
+    void lastClientGone();
 
 private:
     struct Connection;
@@ -169,6 +193,18 @@ private:
         std::size_t bytes = 0;
     };
     HandledBytes handle(Connection &connection, std::span<const char> bytes, std::chrono::steady_clock::time_point until);
+    HandledBytes handleGathered(Connection &connection, std::span<const char> bytes, std::chrono::steady_clock::time_point until);
+    // How one connection's turn went.
+    struct Turn {
+        std::chrono::steady_clock::time_point handlingEnds;
+        Handled handled = Handled::All;
+        qint64 bytesHandled = 0;
+        bool closed = false;
+    };
+    void handleHeld(Connection &connection, Turn &turn);
+    void readAndHandle(Connection &connection, ConnectionId id, Turn &turn);
+    void noteRegistration(Connection &connection, ConnectionId id);
+    void followTurn(Connection &connection, ConnectionId id, const Turn &turn, qint64 requestsBefore);
     void resumeLater(Connection &connection, ConnectionId id, Handled why);
     void noteFetching(ConnectionId id, bool fetching);
     void serveFetching(ConnectionId after);
@@ -176,12 +212,17 @@ private:
     bool windowBehind(const ClientSession &session) const;
     bool mayBroadcastTo(const ClientChannel &channel) const;
     void ended(ConnectionId id);
-    void lastClientGone();
+    void runLastClientSteps();
+    // Those accepted before the time, or all.
+    void closeStrangers(std::optional<SteadyTime> acceptedBefore = std::nullopt);
+    void drop(ConnectionId id, const QString &why);
     void flushBroadcasts();
     void writeToClients(const QByteArray &frames);
     void dropUnregistered();
     void dropStalled();
-    bool makeRoom();
+    void dropSilentDownloads();
+    bool makeRoom(const QString &address);
+    bool makeRoomAmong(const QString *address);
     void restartChecks();
 
     ServerContext &context_;
@@ -192,6 +233,8 @@ private:
     RetainedSaver saver_;
     DescriptorServer server_;
     std::map<ConnectionId, std::unique_ptr<Connection>> connections_;
+    // Whether the clients among the connections keep the server: their end ends it.
+    ServerLife life_;
     // Clients fetching their download, asked after every other connection's turn: each batch
     // of their requests is a round trip, and with many connections a round of everyone's turns
     // is far longer than one. A client is on it while its turns bring chunk requests.
@@ -204,6 +247,12 @@ private:
     std::chrono::milliseconds registerTime_ = kRegisterTime;
     std::chrono::milliseconds stalledTime_ = kStalledTime;
     std::chrono::milliseconds idleTime_ = kIdleTime;
+    std::chrono::milliseconds strangerGrace_ = kStrangerGrace;
+    std::chrono::milliseconds downloadSilence_ = kDownloadSilence;
+    std::chrono::milliseconds askedNothing_ = kAskedNothing;
+    int addressLimit_ = kConnectionsPerAddress;
+    // The connections of each address, by its key.
+    std::map<QString, int> perAddress_;
     int connectionLimit_ = 0;   // 0: from the descriptor limit at listen
     QTimer *registerCheck_ = nullptr;
     QTimer *logSummary_ = nullptr;

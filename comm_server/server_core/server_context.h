@@ -19,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace merlo {
@@ -51,6 +52,11 @@ struct ServerContext {
     // The messages all clients' frames posted there that it has not handled yet; shared with
     // the messages on their way, which may outlive the context at the program's end.
     std::shared_ptr<std::atomic<int>> windowMessagesWaiting = std::make_shared<std::atomic<int>>(0);
+    // The messages all clients have posted there, so that a client knows whether another posted
+    // after it; and whether a reload of the retained registers waits there, cleared by the window
+    // as it begins the reload.
+    std::atomic<std::uint64_t> windowPosts{0};
+    std::atomic<bool> reloadPending{false};
     // The instrument settings that register writes also go to.
     MeterSettingSink *meterSettings = nullptr;
 };

@@ -1,6 +1,13 @@
 #include "comm_server/server_core/server_thread.h"
 
+#include <QtGlobal>
+
 namespace merlo {
+
+void chooseServerEventLoop()
+{
+    qputenv("QT_NO_GLIB", "1");
+}
 
 ServerThread::ServerThread(ServerContext &context, quint16 port) : server_(std::make_unique<LinkServer>(context, port))
 {

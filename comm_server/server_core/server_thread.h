@@ -10,6 +10,12 @@
 
 namespace merlo {
 
+// Called before the application object is made: the program's threads run Qt's own event loop,
+// not GLib's. Each broadcast and each chunk request wakes the server's thread, and GLib's loop
+// costs that wake-up more than a block costs to send (eight clients, batches of 100 blocks: 1.3
+// to 1.6 times a plain C sender's time with it, 0.9 without). Nothing in the server needs GLib.
+void chooseServerEventLoop();
+
 class ServerThread {
 public:
     ServerThread(ServerContext &context, quint16 port);

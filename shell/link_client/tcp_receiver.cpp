@@ -78,6 +78,7 @@ void TTCPthread::Execute()
         auto items = parser_.feed(std::span(buffer).first(*got));
         for (auto &item : items)
             handle(item);
+        sendRequests();
     }
     // The connection is over: a file still open ends here, with what had arrived, and its writer
     // thread with it.
@@ -144,9 +145,9 @@ void TTCPthread::ReceiveFileData(const link_frames::FileData &data)
 {
     if (!writer_.isOpen())
         return;
-    // The next chunk is asked for first, so that the server sends it while this one is handed to
-    // the writer. A write that failed ends the link all the same, and what the server sends
-    // meanwhile goes nowhere.
+    // The next chunks are asked for before this one is handed to the writer: the requests go out
+    // together once the read's frames are handled, while the writer thread stores them. A write
+    // that failed ends the link all the same, and what the server sends meanwhile goes nowhere.
     const uint64_t arrived = fileReceived_ + data.bytes.size();
     // The last requests of a file went out chunks ago: each chunk that comes shows the transfer alive.
     setup_.state->transferWatchdogTicks = kWatchdogTransfer;
@@ -217,7 +218,18 @@ void TTCPthread::requestChunk(uint64_t from)
     setup_.state->transferWatchdogTicks = kWatchdogTransfer;
     const uint16_t length = link_frames::nextChunkLength(fileSize_, from);
     requestedUpTo_ = from + length;
-    client_->write(link_frames::encode(link_frames::MsgChunkRequest{length}));
+    const link_frames::Bytes request = link_frames::encode(link_frames::MsgChunkRequest{length});
+    requests_.insert(requests_.end(), request.begin(), request.end());
+}
+
+// One write for all the requests a read's chunks made room for: each send costs the server a
+// wake-up, and on a loaded machine each wake-up a wait for a processor.
+void TTCPthread::sendRequests()
+{
+    if (requests_.empty())
+        return;
+    client_->write(requests_);
+    requests_.clear();
 }
 
 // The screen draws what a block changed as soon as it is told, not on its next pass.

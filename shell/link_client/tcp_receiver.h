@@ -20,6 +20,7 @@
 #include <set>
 #include <utility>
 #include <thread>
+#include <vector>
 
 class QObject;
 
@@ -86,6 +87,7 @@ private:
     void refused(const link_frames::RefusedFile &refusal);
     void requestChunks(uint64_t arrived);
     void requestChunk(uint64_t from);
+    void sendRequests();
     void endTransfer(const QString &event);
     void post(int message, std::intptr_t wParam = 0) const;
     QString text(const QString &chinese, const QString &english) const;
@@ -100,6 +102,8 @@ private:
     uint64_t fileSize_ = 0;
     uint64_t fileReceived_ = 0;
     uint64_t requestedUpTo_ = 0;
+    // The chunk requests the frames of one read added, sent together once they are handled.
+    std::vector<uint8_t> requests_;
     platform::SpinGate replyWait_;
     std::chrono::steady_clock::time_point lastProgressNotice_{};
     bool progressToldForFile_ = false;

@@ -1,6 +1,7 @@
 #include "shell/link_frames/frame_builder.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 #include "shell/link_frames/frame_words.h"
@@ -19,15 +20,9 @@ std::expected<Bytes, BuildError> encodeBlock(uint16_t code, uint16_t area, uint1
 {
     if (values.size() > kMaxCount)
         return std::unexpected(BuildError::TooManyValues);
-    WordWriter out(10 + 2 * values.size());
-    out.word(code);
-    out.word(area);
-    out.word(static_cast<uint16_t>(values.size()));
-    out.word(first);
-    for (uint16_t value : values)
-        out.word(value);
-    out.check();
-    return out.take();
+    Bytes bytes(blockFrameBytes(values.size()));
+    writeBlockFrame(code, area, first, values, bytes);
+    return bytes;
 }
 
 // Two-word frames whose second word repeats the code.
@@ -60,6 +55,19 @@ void writeEntries(WordWriter &out, const std::vector<SchemeEntry> &entries)
 }
 
 } // namespace
+
+void writeBlockFrame(uint16_t code, uint16_t area, uint16_t first, std::span<const uint16_t> values, std::span<uint8_t> into)
+{
+    assert(values.size() <= kMaxCount && into.size() >= blockFrameBytes(values.size()));
+    const auto count = static_cast<uint16_t>(values.size());
+    const uint16_t head[] = {code, area, count, first};
+    uint16_t check = code ^ area ^ count ^ first;
+    for (const uint16_t value : values)
+        check ^= value;
+    uint8_t *at = detail::putWords(into.data(), head);
+    at = detail::putWords(at, values);
+    detail::putWords(at, std::span<const uint16_t>(&check, 1));
+}
 
 std::expected<Bytes, BuildError> encode(const MsgRegisterBlock &frame)
 {

@@ -24,6 +24,13 @@ enum class BuildError : uint8_t {
 std::expected<Bytes, BuildError> encode(const MsgRegisterBlock &frame);
 std::expected<Bytes, BuildError> encode(const MsgBitBlock &frame);
 
+// The bytes of a register or bit block frame of n values: 10 + 2n.
+constexpr std::size_t blockFrameBytes(std::size_t values) { return 10 + 2 * values; }
+// Writes the register (code 3) or bit (code 4) block frame {code, area, n, first, values, check}
+// into `into`, which holds blockFrameBytes(values.size()) bytes at least, with no allocation:
+// the broadcasts build one per block read. The values go as they are, 0 or 1 for bits.
+void writeBlockFrame(uint16_t code, uint16_t area, uint16_t first, std::span<const uint16_t> values, std::span<uint8_t> into);
+
 // Orvex to the link server.
 Bytes encode(const MsgScreenReport &frame);
 Bytes encode(const MsgSendMessageID &frame);

@@ -2,8 +2,10 @@
 // that every check word is made of.
 #pragma once
 
+#include <bit>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,22 @@
 #include "shell/link_frames/byte_reader.h"
 
 namespace link_frames::detail {
+
+// Stores the words little-endian from `at` on and gives the byte after them: on a little-endian
+// machine one copy, not a byte at a time.
+inline uint8_t *putWords(uint8_t *at, std::span<const uint16_t> words)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!words.empty())
+            std::memcpy(at, words.data(), words.size_bytes());
+        return at + words.size_bytes();
+    }
+    for (const uint16_t word : words) {
+        *at++ = static_cast<uint8_t>(word & 0xFF);
+        *at++ = static_cast<uint8_t>(word >> 8);
+    }
+    return at;
+}
 
 class WordWriter {
 public:

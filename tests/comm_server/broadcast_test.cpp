@@ -132,6 +132,12 @@ TEST_F(BroadcastTest, NoBroadcastLandsInsideAClientsOwnDownload)
     ASSERT_TRUE(broadcaster_.Single_W_Register(0 + 256 * 2, 10));
     EXPECT_EQ(readBlock(*quick).address, 10);
     EXPECT_TRUE(slow->silent()) << "the client still downloading gets nothing between its chunks";
+    // Nor past the pause's drop limit: a block between two chunks would land inside the file.
+    for (int i = 0; i <= ClientTable::kDropLimit + 1; ++i) {
+        ASSERT_TRUE(broadcaster_.Single_W_Register(0 + 256 * 2, 10));
+        ASSERT_EQ(readBlock(*quick).address, 10);   // one at a time, each a send of its own
+    }
+    EXPECT_TRUE(slow->silent()) << "past the drop limit too";
 
     // The rest of its file arrives whole.
     slow->send(bytesOf(lf::encode(lf::MsgChunkRequest{2048})));

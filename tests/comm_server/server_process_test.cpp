@@ -159,9 +159,11 @@ TEST_F(ServerProcessTest, ClientInTheLastSecondKeepsItsServer)
     ASSERT_NE(port, 0);
     auto first = std::make_unique<TestClient>(port);
     ASSERT_TRUE(first->connected());
+    ASSERT_TRUE(downloadProject(*first).done);
     first->close();
     TestClient late(port);
     ASSERT_TRUE(late.connected());
+    ASSERT_TRUE(downloadProject(late).done);
     EXPECT_FALSE(server->waitForFinished(2500)) << "the client that came within the second is served";
     EXPECT_FALSE(late.closedByServer(100));
     late.close();

@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <future>
+
 #include <memory>
 
 namespace server_test {
@@ -35,6 +37,42 @@ struct NotedMeterSettings : merlo::MeterSettingSink {
     }
     mutable std::mutex mutex;
     std::vector<Write> writes;
+};
+
+// Keeps the server's thread busy until released, as a long round of turns would, so that what
+// peers send or connect meanwhile waits in the system.
+class HeldServer {
+public:
+    explicit HeldServer(merlo::LinkServer &server)
+    {
+        // Shared with the hold: one that begins after the wait ran out, or after this object went,
+        // still finds its promise.
+        auto holding = std::make_shared<std::promise<void>>();
+        auto isHeld = holding->get_future();
+        QMetaObject::invokeMethod(
+            &server, [holding, released = released_] {
+                holding->set_value();
+                released.wait();
+            },
+            Qt::QueuedConnection);
+        held_ = isHeld.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    }
+    ~HeldServer() { release(); }
+    HeldServer(const HeldServer &) = delete;
+    HeldServer &operator=(const HeldServer &) = delete;
+    bool held() const { return held_; }
+    void release()
+    {
+        if (!releasedYet_)
+            release_.set_value();
+        releasedYet_ = true;
+    }
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    bool held_ = false;
+    bool releasedYet_ = false;
 };
 
 class SessionTest : public MachineRootTest {
