@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "platform/window_marks.h"
+#include "platform/window_order.h"
 
 #include <QApplication>
 
@@ -43,6 +44,8 @@ int main(int argc, char *argv[])
     if (!mark)
         return 0;
 
+    // Its window and boxes stay above the full-screen Orvex that started it.
+    platform::keepWindowsAbove(platform::starterWindow());
     merlo::ServerContext context;
     merlo::TZem_OPC_Server window(context, portArgument(QCoreApplication::arguments()));
     window.setStarterShowsListenFailure(QCoreApplication::arguments().contains(QStringLiteral("--from-orvex")));

@@ -8,7 +8,8 @@ build=(build-essential cmake ninja-build pkg-config g++ lld qt6-base-dev qt6-ser
        qt6-speech-dev qt6-declarative-dev qt6-speech-flite-plugin qt6-speech-speechd-plugin speech-dispatcher
        libpinyin15-dev libpinyin-data libicu-dev libfontconfig-dev)
 test=(7zip p7zip-full libarchive-tools zbar-tools python3-qrcode sqlite3 xauth python3-pymodbus python3-serial
-      python3-serial-asyncio socat python3-openpyxl python3-xlwt poppler-utils dbus-daemon python3-dbus python3-gi)
+      python3-serial-asyncio socat python3-openpyxl python3-xlwt poppler-utils dbus-daemon python3-dbus python3-gi
+      xvfb x11-utils xdotool openbox xfwm4)
 demo=(xvfb xauth imagemagick fonts-wqy-microhei trayer x11-utils)
 ci=(clang-16 libclang-rt-16-dev)
 

@@ -12,8 +12,9 @@
 
 class OrvexProcessTest : public ProgramProcessTest {
 protected:
-    // programs: where Orvex finds the programs it starts.
-    QProcess *start(const QString &answers = QString(), const QString &programs = QString())
+    // programs: where Orvex finds the programs it starts; extra: variables set last.
+    QProcess *start(const QString &answers = QString(), const QString &programs = QString(),
+                    const QProcessEnvironment &extra = QProcessEnvironment())
     {
         QProcessEnvironment env = programEnvironment();
         // Orvex connects at start in panel mode: to a link server of the test that never answers,
@@ -28,6 +29,8 @@ protected:
             env.insert("ZEMLOR_MESSAGE_ANSWERS", answers);
         else
             env.remove("ZEMLOR_MESSAGE_ANSWERS");
+        for (const QString &name : extra.keys())
+            env.insert(name, extra.value(name));
         return launch(QStringLiteral("Orvex"), {}, env);
     }
 
