@@ -209,6 +209,20 @@ std::string describe(const std::vector<Client> &stack)
     return lines.join('\n').toStdString();
 }
 
+// The topmost managed window that matches, once one does; 0 when none does within the bound.
+qulonglong waitForClient(const VirtualDesktop &desktop, const std::function<bool(const Client &)> &matches, int ms)
+{
+    qulonglong found = 0;
+    VirtualDesktop::waitFor(
+        [&] {
+            for (const Client &c : desktop.stacking())
+                found = matches(c) ? c.id : found;
+            return found != 0;
+        },
+        ms);
+    return found;
+}
+
 // The window it stays with, and so on, ends at Orvex's.
 bool leadsTo(const std::vector<Client> &stack, const Client &c, qulonglong owner)
 {
@@ -320,27 +334,13 @@ TEST_P(WindowStacking, FolivosDialogAndPreviewStayAboveAFullScreenOrvexAndEndWit
         scheme = std::holds_alternative<link_frames::MsgReadScheme>(*frame);
     }
 
-    qulonglong main = 0;
-    ASSERT_TRUE(VirtualDesktop::waitFor(
-        [&] {
-            for (const Client &c : desktop.stacking())
-                main = isOrvexMain(c) ? c.id : main;
-            return main != 0;
-        },
-        20000))
-        << "no full-screen Orvex:\n" << describe(desktop.stacking());
+    const qulonglong main = waitForClient(desktop, isOrvexMain, 20000);
+    ASSERT_NE(main, 0u) << "no full-screen Orvex:\n" << describe(desktop.stacking());
 
     // F10 prints the screen through Folivo, whose dialog comes up with the focus.
     ASSERT_TRUE(desktop.run("xdotool", {"key", "--window", QString::number(main), "F10"}));
-    qulonglong dialog = 0;
-    ASSERT_TRUE(VirtualDesktop::waitFor(
-        [&] {
-            for (const Client &c : desktop.stacking())
-                dialog = isFolivo(c) ? c.id : dialog;
-            return dialog != 0;
-        },
-        30000))
-        << "Folivo's dialog did not come up";
+    const qulonglong dialog = waitForClient(desktop, isFolivo, 30000);
+    ASSERT_NE(dialog, 0u) << "Folivo's dialog did not come up";
     ASSERT_TRUE(VirtualDesktop::waitFor([&] { return desktop.activeWindow() == dialog; }, 15000));
     clickOrvex(desktop, main, std::nullopt);
     expectAbove(desktop, main, "the dialog after a click on Orvex");
@@ -348,15 +348,9 @@ TEST_P(WindowStacking, FolivosDialogAndPreviewStayAboveAFullScreenOrvexAndEndWit
     // Its OK opens the screen print's preview, modal over the dialog.
     desktop.run("xdotool", {"windowactivate", "--sync", QString::number(dialog)});
     ASSERT_TRUE(desktop.run("xdotool", {"key", "--window", QString::number(dialog), "Return"}));
-    qulonglong preview = 0;
-    ASSERT_TRUE(VirtualDesktop::waitFor(
-        [&] {
-            for (const Client &c : desktop.stacking())
-                preview = isFolivo(c) && c.id != dialog && c.state.contains("MODAL") ? c.id : preview;
-            return preview != 0;
-        },
-        30000))
-        << "the preview did not come up:\n" << describe(desktop.stacking());
+    const qulonglong preview = waitForClient(
+        desktop, [&](const Client &c) { return isFolivo(c) && c.id != dialog && c.state.contains("MODAL"); }, 30000);
+    ASSERT_NE(preview, 0u) << "the preview did not come up:\n" << describe(desktop.stacking());
     clickOrvex(desktop, main, preview);
     expectAbove(desktop, main, "the preview after a click on Orvex");
 
