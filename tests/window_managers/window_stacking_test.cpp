@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 struct Manager {
     const char *name;
     QStringList command;
-    bool sessionBus;   // started under a session bus of its own
+    bool sessionBus;   // needs a session bus, of its own
 };
 
 // What the window manager keeps of a client window.
@@ -43,7 +43,7 @@ public:
     explicit VirtualDesktop(QString root) : root_(std::move(root)) {}
     ~VirtualDesktop()
     {
-        for (QProcess *p : {&manager_, &server_}) {
+        for (QProcess *p : {&manager_, &bus_, &server_}) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
                 if (!p->waitForFinished(5000)) {
@@ -81,10 +81,18 @@ public:
         manager_.setProcessEnvironment(env);
         manager_.setProcessChannelMode(QProcess::MergedChannels);
         manager_.setStandardOutputFile(root_ + "/window-manager.log");
-        QStringList command = m.command;
-        if (m.sessionBus)
-            command = QStringList{"dbus-run-session", "--"} + command;
-        manager_.start(command.first(), command.mid(1));
+        // Its own session bus, ended with the desktop: what the bus starts for the manager
+        // (its settings daemon) ends with the bus. No accessibility bus is asked for.
+        env.insert("NO_AT_BRIDGE", "1");
+        env.insert("GTK_A11Y", "none");
+        if (m.sessionBus) {
+            const auto address = startBus(env);
+            if (!address)
+                return false;
+            env.insert("DBUS_SESSION_BUS_ADDRESS", *address);
+            manager_.setProcessEnvironment(env);
+        }
+        manager_.start(m.command.first(), m.command.mid(1));
         if (!manager_.waitForStarted(10000))
             return false;
         // The manager names its check window on the root as it starts, and states the work area
@@ -98,6 +106,21 @@ public:
     }
 
     QString display() const { return display_; }
+
+    std::optional<QString> startBus(const QProcessEnvironment &env)
+    {
+        bus_.setProcessEnvironment(env);
+        bus_.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address"});
+        if (!bus_.waitForStarted(10000))
+            return std::nullopt;
+        QDeadlineTimer deadline(20000);
+        while (!bus_.canReadLine() && !deadline.hasExpired() && bus_.state() == QProcess::Running)
+            bus_.waitForReadyRead(100);
+        const QString address = QString::fromLatin1(bus_.readLine()).trimmed();
+        if (address.isEmpty())
+            return std::nullopt;
+        return address;
+    }
 
     QProcessEnvironment environment() const
     {
@@ -181,6 +204,7 @@ private:
     QString root_;
     QString display_;
     QProcess server_;
+    QProcess bus_;
     QProcess manager_;
 };
 
@@ -291,8 +315,8 @@ TEST_P(WindowStacking, FolivosDialogAndPreviewStayAboveAFullScreenOrvexAndEndWit
         if (QStandardPaths::findExecutable(program).isEmpty())
             GTEST_SKIP() << program.toStdString() << " is not installed";
     }
-    if (m.sessionBus && QStandardPaths::findExecutable("dbus-run-session").isEmpty())
-        GTEST_SKIP() << "dbus-run-session is not installed";
+    if (m.sessionBus && QStandardPaths::findExecutable("dbus-daemon").isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
 
     VirtualDesktop desktop(root_);
     ASSERT_TRUE(desktop.startServer()) << "Xvfb did not come up";
