@@ -25,6 +25,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDateTime>
+#include <QDebug>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -303,11 +304,15 @@ void TZem_OPC_Server::FormShow()
     const QStringList loaded = loadBothRegisterDat(context_);
     listening_ = network_.start();
     if (!listening_) {
-        platform::noteListenFailure(QStringLiteral("TCP%1: %2").arg(port_).arg(network_.server().listenError()));
+        const QString reason = QStringLiteral("TCP%1: %2").arg(port_).arg(network_.server().listenError());
+        const bool told = platform::noteListenFailure(reason);
         emit listenFailed();
-        platform::showMessage(this, QStringLiteral("OpenPortError"),
-                              QStringLiteral("TCP%1 PortAlreadyEngross, OrTaboo, AffirmAfterTry 。").arg(port_),
-                              platform::MsgIcon::Information);
+        if (told && starterShowsListenFailure_)
+            qWarning().noquote() << "Merlo_Server cannot listen:" << reason;
+        else
+            platform::showMessage(this, QStringLiteral("OpenPortError"),
+                                  QStringLiteral("TCP%1 PortAlreadyEngross, OrTaboo, AffirmAfterTry 。").arg(port_),
+                                  platform::MsgIcon::Information);
         // The window is not kept: the program ends, and with it its mark for the next start.
         HideOnClose = false;
         emit ended();

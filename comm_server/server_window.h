@@ -52,6 +52,9 @@ public:
     // What the pollers broadcast through.
     Broadcaster &broadcaster() { return broadcaster_; }
     bool listening() const { return listening_; }
+    // Started by Orvex, which shows why the port could not be opened: the copy then ends at once,
+    // with no box of its own that would wait for an OK behind a full-screen Orvex.
+    void setStarterShowsListenFailure(bool shows) { starterShowsListenFailure_ = shows; }
 
     bool saveLinkLog(const QString &path) const;
     // SIGTERM or SIGINT: the desktop or a terminal ends the program, links open or not.
@@ -103,6 +106,7 @@ private:
     quint16 port_;
     bool shown_ = false;
     bool listening_ = false;
+    bool starterShowsListenFailure_ = false;
     bool HideOnClose = true;
     bool ending_ = false;   // the program ends: a close is no longer turned into hiding
     QTimer DelayTerminate;

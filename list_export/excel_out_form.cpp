@@ -9,6 +9,7 @@
 #include "platform/window_order.h"
 
 #include <QColorDialog>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -218,6 +219,17 @@ void TExcelOutFrm::FormShow()
     writeState(state);
     Color01Change();
     storable_ = true;
+}
+
+// Escape would only hide the dialog: Folivo would stay, unseen and holding its mark, and Orvex
+// would turn every later job away as still busy. It closes the dialog as its close box does.
+void TExcelOutFrm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TExcelOutFrm::closeEvent(QCloseEvent *event)

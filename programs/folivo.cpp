@@ -4,6 +4,7 @@
 #include "platform/close_signals.h"
 #include "platform/qt_translations.h"
 #include "platform/window_marks.h"
+#include "platform/window_order.h"
 
 #include <QApplication>
 
@@ -30,7 +31,12 @@ int main(int argc, char *argv[])
     // Qt's own print and file dialogs speak the request's caption language.
     platform::useQtTranslations(request->languageLetter() == QChar(u'1') ? platform::QtTextLanguage::English
                                                                          : platform::QtTextLanguage::Chinese);
+    // Its windows stay above the full-screen Orvex that started it.
+    platform::keepWindowsAbove(platform::starterWindow());
     folivo::TExcelOutFrm window(std::move(*request));
+    // A window kept above another is not one whose close ends the program by itself: the
+    // dialog's end ends Folivo.
+    QObject::connect(&window, &QDialog::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     platform::closeOnTerminationSignals(&window);
     window.show();
     return app.exec();

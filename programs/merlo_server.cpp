@@ -6,12 +6,14 @@
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "platform/window_marks.h"
+#include "platform/window_order.h"
 
 #include <QApplication>
 
 namespace {
 
-// "--port N" replaces the port the clients know, for tests that let the system choose (0).
+// "--port N" replaces the port the clients know, for tests that let the system choose (0);
+// "--from-orvex" marks a copy that Orvex started and that leaves its listen failure to Orvex.
 quint16 portArgument(const QStringList &arguments)
 {
     const qsizetype at = arguments.indexOf(QStringLiteral("--port"));
@@ -44,8 +46,11 @@ int main(int argc, char *argv[])
     if (!mark)
         return 0;
 
+    // Its window and boxes stay above the full-screen Orvex that started it.
+    platform::keepWindowsAbove(platform::starterWindow());
     merlo::ServerContext context;
     merlo::TZem_OPC_Server window(context, portArgument(QCoreApplication::arguments()));
+    window.setStarterShowsListenFailure(QCoreApplication::arguments().contains(QStringLiteral("--from-orvex")));
     // exit rather than quit: quit first asks the windows to close, and a window that hides on
     // close would keep the program, and its mark, alive.
     QObject::connect(

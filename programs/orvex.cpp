@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "platform/window_marks.h"
+#include "platform/window_order.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/main_form.h"
 
@@ -40,6 +41,10 @@ int main(int argc, char *argv[])
     QToolTip::setPalette(hints);
 
     orvex::TMainForm *mainForm = orvex::forms().MainForm;
+    // Its own forms and the programs it starts keep their windows above it, full screen or not.
+    platform::offerAsOwner(mainForm);
+    mainForm->winId();
+    platform::keepWindowsAbove(mainForm->windowHandle());
     platform::endOnTerminationSignals(mainForm, [mainForm] { mainForm->endWithoutAsking(); });
     mainForm->show();
     const int result = app.exec();

@@ -9,7 +9,7 @@ build=(build-essential cmake ninja-build pkg-config g++ lld qt6-base-dev qt6-ser
        libpinyin15-dev libpinyin-data libicu-dev libfontconfig-dev)
 test=(7zip p7zip-full libarchive-tools zbar-tools python3-qrcode sqlite3 xauth python3-pymodbus python3-serial
       python3-serial-asyncio socat python3-openpyxl python3-xlwt poppler-utils dbus-daemon python3-dbus python3-gi
-      fonts-wqy-microhei)
+      fonts-wqy-microhei xvfb x11-utils xdotool openbox xfwm4)
 demo=(xvfb xauth imagemagick fonts-wqy-microhei trayer x11-utils)
 # CI runs the window tests a second time with the Chinese font of a Chinese desktop.
 ci=(clang-16 libclang-rt-16-dev fonts-noto-cjk)

@@ -48,8 +48,9 @@ TextAlignment AlignmentOfStyle(uint32_t style)
 
 TextOrigin TextStart(int width, int height, int byteLength, int charWidth, int charHeight, TextAlignment alignment)
 {
-    // The wide path (the texts of project languages 3 and 4) is aligned as the code-page path
-    // is: drawn at x = 3 whatever its element says, a centred caption stood at the left.
+    // Both paths place a text by the width its bytes take in the code page: the wide path (the
+    // texts of project languages 3 and 4) keeps its element's alignment too, where it once drew
+    // every text at the left edge.
     TextOrigin origin{kMargin, (height - charHeight) / 2};
     const int64_t textWidth = static_cast<int64_t>(byteLength) * charWidth;
     if (alignment == TextAlignment::Centred)

@@ -45,9 +45,10 @@ const QString kServerProgram = QStringLiteral("Merlo_Server");
 
 QStringList serverArguments(const ConnectRequest &request)
 {
-    if (request.panelPort == ConnectRequest{}.panelPort)
-        return {};
-    return {QStringLiteral("--port"), QString::number(request.panelPort)};
+    QStringList arguments{kFromOrvexArgument};
+    if (request.panelPort != ConnectRequest{}.panelPort)
+        arguments << QStringLiteral("--port") << QString::number(request.panelPort);
+    return arguments;
 }
 
 int64_t linkPort(const ConnectRequest &request)
@@ -99,8 +100,12 @@ void LinkClient::GoToNewClick(const ConnectRequest &request)
     window_.setConnectEnabled(false);
     state_.transferWatchdogTicks = kWatchdogConnecting;
     const bool wasConnected = connected();
-    if (wasConnected && leavePreviousServer(request))
-        serverStarted = true;
+    bool emptied = true;
+    if (wasConnected) {
+        const LeftServer left = leavePreviousServer(request);
+        serverStarted = serverStarted || left.serverStarted;
+        emptied = left.emptied;
+    }
     const QString host = window_.lookUpHost(request.hostText).value_or(request.hostText);
     const auto retryFor = serverStarted ? options_.serverStartRetry : std::chrono::milliseconds(0);
     if (!connectTo(host, static_cast<uint16_t>(port), retryFor)) {
@@ -112,12 +117,21 @@ void LinkClient::GoToNewClick(const ConnectRequest &request)
     // stale sub-macro or picture would be loaded with it), yet the project still shown draws from
     // it until a new link is made: a Connect that fails keeps it whole.
     // A run folder that is a link or cannot be emptied takes no download at all.
-    if (!wasConnected && !emptyRunFolder()) {
+    if (!wasConnected)
+        emptied = emptyRunFolder();
+    if (!emptied) {
         closeWithoutEvent();
         window_.setConnectEnabled(true);
+        window_.showMessage(QStringLiteral("Orvex"),
+                            text(QStringLiteral("运行目录未能清空，未连接服务器 ！\n") + window_.runFolder(),
+                                 QStringLiteral("The run folder could not be emptied, so no connection was made!\n")
+                                     + window_.runFolder()),
+                            Notice::Warning);
         return;
     }
     state_.transferWatchdogTicks = kWatchdogTransfer;
+    port_ = static_cast<uint16_t>(port);
+    strangerWatch_ = request.mode == LinkMode::Panel && serverStarted;
     startReceiver();
     writeNow(link_frames::encode(link_frames::MsgStartTransfer{}));
     window_.setStatusText(QStringLiteral(" Start Transfer..."));
@@ -134,16 +148,19 @@ void LinkClient::portTooLarge()
 }
 
 // A press while connected starts over: the old link closes, the run folder empties, and in panel
-// mode Merlo_Server is started again. True when it was.
-bool LinkClient::leavePreviousServer(const ConnectRequest &request)
+// mode Merlo_Server is started again.
+LinkClient::LeftServer LinkClient::leavePreviousServer(const ConnectRequest &request)
 {
     const QString previous = host_;
     disconnectWithoutEvent();
     event(QStringLiteral("主机[ ") + previous + QStringLiteral(" ]断开！"), QStringLiteral("Host[ ") + previous + QStringLiteral(" ]Disconnect!"));
-    if (emptyRunFolder())
+    LeftServer left;
+    left.emptied = emptyRunFolder();
+    if (left.emptied)
         event(QStringLiteral("清理数据成功 ！"), QStringLiteral("Clean data successfully!"));
     window_.delayWithMessages(2688);
-    return request.mode == LinkMode::Panel && window_.startProgram(kServerProgram, serverArguments(request));
+    left.serverStarted = request.mode == LinkMode::Panel && window_.startProgram(kServerProgram, serverArguments(request));
+    return left;
 }
 
 bool LinkClient::emptyRunFolder(const QStringList &keep)
@@ -206,7 +223,7 @@ void LinkClient::connectFailed(const ConnectRequest &request)
     // The server's own box about it may stand behind this full-screen window: its reason is
     // said here too.
     if (const auto why = request.mode == LinkMode::Panel ? window_.serverListenFailure() : std::nullopt) {
-        const QString reason = text(QStringLiteral("Merlo_Server 无法监听: "), QStringLiteral("Merlo_Server cannot listen: ")) + *why;
+        const QString reason = listenReason(*why);
         message += QLatin1Char('\n') + reason;
         context_.recentEvent(reason);
     }
@@ -223,6 +240,41 @@ void LinkClient::connectFailed(const ConnectRequest &request)
     window_.startProgram(QStringLiteral("ZemlorServer"), {});
     window_.delayWithMessages(100);
     GoToNewClick(request);
+}
+
+QString LinkClient::listenReason(const QString &why) const
+{
+    return text(QStringLiteral("Merlo_Server 无法监听: "), QStringLiteral("Merlo_Server cannot listen: ")) + why;
+}
+
+// The Merlo_Server started for this link could not listen, so what answered on its port is some
+// other program: the link ends, and the operator learns what answered and why. Until the project
+// has come, the server's word is looked for at every tick.
+bool LinkClient::refuseStranger(std::chrono::milliseconds waitFor)
+{
+    if (!strangerWatch_)
+        return false;
+    std::optional<QString> why = window_.serverListenFailure();
+    if (!why && waitFor.count() > 0) {
+        // A link the stranger closed at once can come before the server's word.
+        strangerWatch_ = false;
+        const auto deadline = std::chrono::steady_clock::now() + waitFor;
+        while (!why && std::chrono::steady_clock::now() < deadline) {
+            window_.delayWithMessages(options_.retryPauseMs);
+            why = window_.serverListenFailure();
+        }
+    }
+    if (!why)
+        return false;
+    strangerWatch_ = false;
+    disconnect();
+    const QString stranger = text(QStringLiteral("端口 %1 上应答的程序不是 Merlo_Server ！").arg(port_),
+                                  QStringLiteral("What answers on port %1 is not Merlo_Server!").arg(port_));
+    context_.recentEvent(stranger);
+    const QString reason = listenReason(*why);
+    context_.recentEvent(reason);
+    window_.showMessage(QStringLiteral("Orvex"), stranger + QLatin1Char('\n') + reason, Notice::Warning);
+    return true;
 }
 
 void LinkClient::disconnect()
@@ -352,6 +404,8 @@ void LinkClient::tellOverwritten(std::span<const uint8_t> frame)
 
 void LinkClient::Timer500msTimer()
 {
+    if (connected() && refuseStranger(std::chrono::milliseconds(0)))
+        return;
     flushQueue();
     watchTransfer();
     watchActivity();
@@ -428,6 +482,9 @@ bool LinkClient::WndProc(const platform::WindowMessageEvent &message)
 
 void LinkClient::transferDone()
 {
+    if (refuseStranger(std::chrono::milliseconds(0)))
+        return;
+    strangerWatch_ = false;
     window_.setStatusText(QStringLiteral(" Sum Send Is Completed..."));
     // The project unpacks into a folder that holds only what this download brought.
     const QStringList received = state_.receivedFiles.take();
@@ -465,7 +522,8 @@ void LinkClient::linkClosed(std::intptr_t serial)
 {
     if (serial != serial_ || !socket_)
         return;
-    disconnect();
+    if (!refuseStranger(options_.serverStartRetry))
+        disconnect();
 }
 
 void LinkClient::event(const QString &chinese, const QString &english) { context_.recentEvent(text(chinese, english)); }

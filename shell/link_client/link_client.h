@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 class QObject;
@@ -59,8 +60,13 @@ struct LinkContext {
 // The largest frame a sender may build; a queued frame must also fit an entry of the queue.
 inline constexpr size_t kSendBufferBytes = 10004;
 
-// What Merlo_Server is started with: the port the link will connect to, when it is not its own
-// default, so that a copy in a machine root of its own never reaches another root's server.
+// Tells the Merlo_Server Orvex starts that Orvex shows why it could not listen: it ends at once
+// rather than wait behind a full-screen Orvex for an OK nobody sees.
+inline const QString kFromOrvexArgument = QStringLiteral("--from-orvex");
+
+// What Merlo_Server is started with: that mark, and the port the link will connect to when it is
+// not its own default, so that a copy in a machine root of its own never reaches another root's
+// server.
 QStringList serverArguments(const ConnectRequest &request);
 
 // The port a connect uses: the fixed port of the mode, or in remote link mode the forwarding
@@ -99,12 +105,18 @@ public:
 
 private:
     void portTooLarge();
-    bool leavePreviousServer(const ConnectRequest &request);
+    struct LeftServer {
+        bool emptied = false;         // the run folder
+        bool serverStarted = false;   // Merlo_Server again, in panel mode
+    };
+    LeftServer leavePreviousServer(const ConnectRequest &request);
     bool emptyRunFolder(const QStringList &keep = {});
     void showDisconnected();
     bool connectTo(const QString &host, uint16_t port, std::chrono::milliseconds retryFor);
     void startReceiver();
     void connectFailed(const ConnectRequest &request);
+    QString listenReason(const QString &why) const;
+    bool refuseStranger(std::chrono::milliseconds waitFor);
     void disconnect();
     void IdTCPClient1Disconnected();
     void closeWithoutEvent();
@@ -134,6 +146,9 @@ private:
     QString host_;
     int serial_ = 0;
     bool connecting_ = false;
+    uint16_t port_ = 0;
+    // The link was made just after a Merlo_Server was started for it, and no project has come.
+    bool strangerWatch_ = false;
 };
 
 } // namespace link_client

@@ -1,6 +1,7 @@
 #include "shell/orvex/export_jobs.h"
 
 #include "platform/clipboard.h"
+#include "platform/message_box.h"
 #include "platform/close_signals.h"
 #include "platform/window_marks.h"
 #include "platform/programs.h"
@@ -10,6 +11,7 @@
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/recent_events.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -25,13 +27,19 @@ bool insideDataFolder(const QString &path)
            records::recordPathInsideMachineRoot(path);
 }
 
-// A second Folivo would stand beside the first with no task bar to tell them apart: the open one
-// comes forward, and the new job is neither written nor handed over.
+// A second Folivo would stand beside the first with no task bar to tell them apart: the new job
+// is neither written nor handed over, the operator who pressed for it is told so, and the open
+// Folivo comes forward once they have read why.
 bool folivoAlreadyOpen()
 {
     const auto open = platform::WindowMark::holder(QStringLiteral("TExcelOutFrm"), QStringLiteral("Folivo"));
     if (!open)
         return false;
+    platform::showMessage(QApplication::activeWindow(), QStringLiteral("Orvex"),
+                          uiText(QStringLiteral("Folivo 仍在处理上一个任务，本次打印或导出未执行 ！\n请先完成或关闭 Folivo 的窗口，再重试。"),
+                                 QStringLiteral("Folivo is still busy with the last job: this print or export was not "
+                                                "done!\nFinish or close Folivo's window, then try again.")),
+                          platform::MsgIcon::Warning);
     platform::askToComeForward(*open);
     addRecentEvent(uiText(QStringLiteral("Folivo 仍在处理上一个任务，已将其窗口提到前面"),
                           QStringLiteral("Folivo is still busy with the last job: its window is brought forward")));

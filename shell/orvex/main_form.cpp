@@ -260,6 +260,11 @@ void TMainForm::FormShow()
     else
         applyNoFileDefaults(settings_);
     applySettings();
+    // The task bar goes with full-screen display, asked for here, before the window is first
+    // mapped, where every window manager takes it: asked for once the window is up, a manager
+    // still taking it over (mutter) may drop it. The start timer asks again, to no effect.
+    if (FullShow->isChecked() && g.mode() == StartMode::Panel)
+        setWindowState(windowState() | Qt::WindowFullScreen);
     forms().ZemDebugAboutFrm->setAppInfo(settings_.email.isEmpty() ? QStringLiteral("support@zemlor.example") : settings_.email,
                                          settings_.homePage.isEmpty() ? QStringLiteral("https://zemlor.example") : settings_.homePage,
                                          settings_.auxMark, settings_.company);

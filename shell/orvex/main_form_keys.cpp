@@ -116,6 +116,9 @@ void TMainForm::SystemFunction(const FunctionKeyCall &call)
             periodic::GoBack(screens, load.backHistory);
             g.CurrentScreen = screens.CurrentScreen;
             load.PreviousScreen = screens.PreviousScreen;
+            // A screen to go back to that the project lacks (screen 0 on the first screen after a
+            // load) leaves the shown one in place without a word; only a screen asked for is news.
+            load.refusedScreen = g.CurrentScreen;
             PageRefresh();
             return;
         }

@@ -35,7 +35,8 @@ namespace orvex {
 namespace {
 
 // The link icon: green, blinking while frames arrive; red while the server's link is open but the
-// PLC link behind it does not answer; grey once the server's link has closed.
+// PLC link behind it does not answer; grey while there is no link, before the first as after one
+// has closed.
 enum class Lamp { Up, PlcSilent, ServerGone };
 
 QPixmap linkIcon(Lamp lamp)
@@ -85,7 +86,8 @@ MainFormLink::MainFormLink(QMainWindow &window, LinkSite &site) : window_(window
 {
     LAN_i1 = new QLabel(&window_);
     LAN_i1->setObjectName(QStringLiteral("LAN_i1"));
-    setLamp(LAN_i1, Lamp::Up);
+    setLamp(LAN_i1, Lamp::ServerGone);
+    linkDownShown_ = true;
     LAN_i1->setFixedSize(16, 16);
     window_.statusBar()->addPermanentWidget(LAN_i1);
     client_ = std::make_unique<link_client::LinkClient>(*this, &window_, orvexContext());

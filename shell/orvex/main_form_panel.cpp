@@ -9,11 +9,13 @@
 #include "shell/lcd_display/lcd_display.h"
 #include "shell/orvex/forms.h"
 #include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/panel_frame.h"
 
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -30,6 +32,7 @@ namespace {
 
 const QString kProductTitle = QStringLiteral("Zemlor For NET V5.75");
 constexpr int kRoundButtonSize = 20;
+constexpr int kMarqueeHeight = 20;
 
 // The designer's image list held eight round pictures; the timer swaps each button between two.
 QIcon roundPicture(int index)
@@ -152,14 +155,16 @@ void TMainForm::ShowPanelDecorations()
         marquee_->setScrollDelay(60);
         marquee_->setColor(fromColourValue(backdrop_));
     }
-    const QRect host = Panel1->geometry();
-    const int top = std::max(0, host.top() - kRoundButtonSize - 6);
-    roundButtons_[0]->move(host.left(), top);
-    roundButtons_[1]->move(host.left() + (host.width() - roundButtons_[1]->width()) / 2, top);
-    roundButtons_[2]->move(host.left() + host.width() - kRoundButtonSize, top);
-    for (QToolButton *button : roundButtons_)
-        button->show();
-    marquee_->setGeometry(host.left(), host.bottom() + 4, host.width(), 20);
+    // Where the layout will place the screen host once it runs: its geometry now is the one it
+    // had before the window took the panel's shape.
+    const QMargins rim = centralWidget()->layout()->contentsMargins();
+    const QRect host(QPoint(rim.left(), rim.top()), Panel1->size());
+    const PanelFrame frame = planPanelFrame(size(), host, roundButtons_[0]->size(), kMarqueeHeight);
+    for (size_t i = 0; i < roundButtons_.size(); ++i) {
+        roundButtons_[i]->setGeometry(frame.buttons[i]);
+        roundButtons_[i]->show();
+    }
+    marquee_->setGeometry(frame.marquee);
     marquee_->setCaption(marqueeText());
     marquee_->show();
     simulationPanel_ = true;

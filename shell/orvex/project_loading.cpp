@@ -15,6 +15,7 @@
 #include "shell/orvex/loaded_project.h"
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
+#include "shell/orvex/panel_frame.h"
 #include "shell/orvex/project_load.h"
 #include "shell/orvex/recent_events.h"
 #include "shell/orvex/recipe_runtime.h"
@@ -30,7 +31,6 @@
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QMenuBar>
-#include <QPainterPath>
 #include <QScreen>
 
 #include <algorithm>
@@ -48,7 +48,6 @@ const QString kArchiveName = QStringLiteral("Taverlin.vn6");
 // pixels of panel rim around it on every side.
 constexpr int kHostMargin = 7;
 constexpr int kPanelRim = 30;
-constexpr int kPanelCorner = 98;
 
 LoadedProject keep(project::ProjectFiles &&files)
 {
@@ -315,9 +314,7 @@ void ProjectLoader::shapeAsPanel()
         window_.move(area.x() + (area.width() - width) / 2, top);
     }
     site_.ShowPanelDecorations();
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(0, 0, width, height), kPanelCorner / 2.0, kPanelCorner / 2.0);
-    window_.setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    window_.setMask(panelOutline(QSize(width, height)));
     window_.show();
 }
 

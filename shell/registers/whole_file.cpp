@@ -28,13 +28,14 @@ std::error_code writeAll(int fd, std::span<const uint8_t> bytes)
     return {};
 }
 
-// A replaced file keeps the permissions of the one it replaces.
+// A replaced file keeps the permissions of the one it replaces; a new one is its user's alone,
+// as everything else the programs make.
 mode_t modeFor(const std::filesystem::path &path)
 {
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
         return existing.st_mode & 07777;
-    return 0644;
+    return 0600;
 }
 
 std::error_code syncFolder(const std::filesystem::path &folder)

@@ -115,6 +115,24 @@ TEST_F(ServerProcessTest, PortInUseEndsTheCopyAfterItsMessageAndFreesItsMark)
     next->waitForFinished(10000);
 }
 
+// Orvex started it and shows its reason: the copy says nothing of its own that would wait for an
+// OK behind Orvex's full screen, and ends at once.
+TEST_F(ServerProcessTest, ACopyOrvexStartedLeavesItsPortFailureToOrvexAndEndsWithoutABox)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+    QProcessEnvironment env = programEnvironment();
+    env.insert("ZEMLOR_LINK_LOG", root_ + "/from-orvex.log");
+    QProcess *blocked = launch(QStringLiteral("Merlo_Server"), {"--from-orvex", "--port", QString::number(holder.serverPort())}, env);
+    ASSERT_TRUE(blocked->waitForFinished(15000));
+    EXPECT_NE(blocked->exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(messageLogPath())) << messageLog().toStdString();
+    const auto why = platform::listenFailure();
+    ASSERT_TRUE(why.has_value());
+    EXPECT_TRUE(why->startsWith(QStringLiteral("TCP%1: ").arg(holder.serverPort()))) << why->toStdString();
+    EXPECT_FALSE(platform::WindowMark::exists("TZem_OPC_Server", "Merlo_Server"));
+}
+
 struct EndCase {
     const char *name;
     // Ends the server, a client connected to it.

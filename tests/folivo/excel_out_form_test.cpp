@@ -87,6 +87,26 @@ TEST_F(FolivoForm, ShowsTheJobAndStoredSettingsThenStoresThemOnClose)
     EXPECT_EQ(key->readInteger("SingleModel"), 2);
 }
 
+// Escape hid the dialog and left Folivo running unseen, so that Orvex refused every later job as
+// still busy: it ends Folivo as the close box does, settings stored.
+TEST_F(FolivoForm, EscapeClosesTheDialogAsItsCloseBoxDoes)
+{
+    TExcelOutFrm form(parse("OPExport#P0\r\n报表\r\n3\r\n"));
+    form.show();
+    control<QSpinBox>(form, "SpinEdit2")->setValue(27);
+    // Where the keyboard focus is, as the operator presses it.
+    QWidget *focused = form.focusWidget() != nullptr ? form.focusWidget() : &form;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(focused, &escape);
+    EXPECT_FALSE(form.isVisible());
+    // A close, not a hide: only the close stores the settings, and only a close of its last
+    // window ends the program.
+    const auto key = platform::RegistryKey::open(platform::Hive::LocalMachine, kSettingsKey,
+                                                 platform::RegistryKey::Create::No);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->readInteger("DataFontsize"), 27);
+}
+
 TEST_F(FolivoForm, TheColourListSitsBesideItsLabelInBothLanguages)
 {
     for (const char *mode : {"E0", "E1"}) {

@@ -83,13 +83,19 @@ TEST_F(FolivoProgram, ASecondRequestBringsTheOpenFolivoForward)
 
     // Orvex asks before it writes: the open Folivo comes forward, the clipboard is not touched.
     qputenv("ZEMLOR_EVENT_LOG", (root_ + "/events.log").toUtf8());
+    qputenv("ZEMLOR_MESSAGE_LOG", messageLogPath().toUtf8());
     EXPECT_EQ(orvex::handOverExportRequest("OPExport#E0\r\nThird\r\n1\r\n/nowhere/Buffer3.db\r\n0\r\n"),
               orvex::HandOver::AlreadyOpen);
+    qunsetenv("ZEMLOR_MESSAGE_LOG");
     qunsetenv("ZEMLOR_EVENT_LOG");
     EXPECT_EQ(clipboard(), second);
     QFile events(root_ + "/events.log");
     ASSERT_TRUE(events.open(QIODevice::ReadOnly));
     EXPECT_TRUE(events.readAll().contains("Folivo is still busy with the last job"));
+    // The operator pressed for it: a box says the job was not done.
+    EXPECT_TRUE(messageLog().contains("caption=Orvex | text=Folivo is still busy with the last job: this print or export "
+                                      "was not done!"))
+        << messageLog().toStdString();
 
     // Asked forward twice, the open one is still there: the request to come forward does not end it.
     EXPECT_FALSE(first->waitForFinished(300));

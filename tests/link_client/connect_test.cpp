@@ -235,6 +235,77 @@ TEST_F(ConnectButton, APressWhileConnectedClosesEmptiesTheRunFolderAndConnectsAg
     EXPECT_EQ(client_->host(), "127.0.0.1") << "the host box named a row of table Server";
 }
 
+struct StrangerCase {
+    const char *name;
+    bool chinese;
+    LinkMode mode;
+    bool download;          // a project came before the server's word
+    bool strangerCloses;    // what answers closes the link at once; else it stays silent
+    bool word;              // the started server leaves why it could not listen
+    QString message;        // empty: no message
+};
+
+// Another program listens on the port of the Merlo_Server started for the link, which therefore
+// could not listen: Orvex names what answers as a stranger, with the server's reason, and ends
+// the link, whether the stranger stays silent or closes before the server's word is there.
+TEST_F(ConnectButton, WhatAnswersWhereTheStartedServerCouldNotListenIsNamedAndLeft)
+{
+    const QString taken = QStringLiteral("TCP%1: The bound address is already in use");
+    const QString english = QStringLiteral("What answers on port %1 is not Merlo_Server!\nMerlo_Server cannot listen: ") + taken;
+    const QString chinese = QStringLiteral("端口 %1 上应答的程序不是 Merlo_Server ！\nMerlo_Server 无法监听: ") + taken;
+    const StrangerCase cases[] = {
+        {"a silent stranger", false, LinkMode::Panel, false, false, true, english},
+        {"a stranger that closes before the server's word, in Chinese", true, LinkMode::Panel, false, true, true, chinese},
+        {"a server that closes before the project, without a word", false, LinkMode::Panel, false, true, false, ""},
+        {"a word after the project came", false, LinkMode::Panel, true, false, true, ""},
+        {"client mode starts no server of ours", false, LinkMode::Client, false, false, true, ""},
+    };
+    window_.onStartProgram = [](const QString &name) { return name == "Merlo_Server"; };
+    for (const StrangerCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestLinkServer stranger;
+        window_.chinese = c.chinese;
+        window_.listenFailure.reset();
+        window_.messages.clear();
+        window_.projectLoads = 0;
+        ConnectRequest request = c.mode == LinkMode::Panel ? panelRequest(stranger.port()) : clientRequest(stranger.port());
+        ASSERT_NO_FATAL_FAILURE(connect(stranger, request));
+        if (c.download) {
+            ASSERT_NO_FATAL_FAILURE(download(stranger));
+        }
+        const QString word = taken.arg(stranger.port());
+        // The word comes after the stranger closed; the timer ends with this case.
+        QTimer later;
+        later.setSingleShot(true);
+        QObject::connect(&later, &QTimer::timeout, [&] { window_.listenFailure = word; });
+        if (c.strangerCloses) {
+            ASSERT_FALSE(window_.connectButton);
+            stranger.closeClient();
+            if (c.word)
+                later.start(300);
+            ASSERT_TRUE(waitUntil([&] { return window_.connectButton; })) << "the link's end is handled";
+        } else {
+            if (c.word)
+                window_.listenFailure = word;
+            ticks(1);
+        }
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(window_.messages.empty()) << window_.messages[0].text.toStdString();
+            EXPECT_EQ(client_->connected(), !c.strangerCloses);
+            client_->closeLink();
+            continue;
+        }
+        ASSERT_EQ(window_.messages.size(), 1u);
+        EXPECT_EQ(window_.messages[0].caption, "Orvex");
+        EXPECT_EQ(window_.messages[0].text, c.message.arg(stranger.port()));
+        EXPECT_FALSE(client_->connected());
+        EXPECT_TRUE(c.strangerCloses || stranger.clientClosed());
+        EXPECT_TRUE(window_.connectButton) << "Connect is given back";
+        EXPECT_EQ(window_.projectLoads, 0);
+        EXPECT_TRUE(events_.contains(c.message.arg(stranger.port()).section('\n', 0, 0)));
+    }
+}
+
 // A run folder that is a link, or cannot be emptied, would have the download land where the
 // link points, or mix with what is left: no transfer is asked for and the button stays usable.
 TEST_F(ConnectButton, ARunFolderThatCannotBeEmptiedTakesNoDownload)
@@ -245,6 +316,10 @@ TEST_F(ConnectButton, ARunFolderThatCannotBeEmptiedTakesNoDownload)
     EXPECT_FALSE(client_->connected());
     EXPECT_TRUE(events_.contains(QStringLiteral("Run folder could not be emptied!")));
     EXPECT_TRUE(window_.connectButton);
+    const QString refused = "The run folder could not be emptied, so no connection was made!\n" + window_.folder;
+    ASSERT_EQ(window_.messages.size(), 1u) << "the operator pressed Connect: a box says why nothing came";
+    EXPECT_EQ(window_.messages[0].caption, "Orvex");
+    EXPECT_EQ(window_.messages[0].text, refused);
     // The folder is emptied once the link is made, so that a Connect that fails keeps it: the
     // link made is closed again before it asks for anything.
     ASSERT_TRUE(server.accept());
@@ -253,6 +328,19 @@ TEST_F(ConnectButton, ARunFolderThatCannotBeEmptiedTakesNoDownload)
     window_.clearRefused = false;
     ASSERT_NO_FATAL_FAILURE(connect(server));
     EXPECT_TRUE(client_->connected()) << "a folder set right takes the next press";
+
+    // A press while connected whose folder cannot be emptied is refused alike.
+    window_.messages.clear();
+    window_.clearRefused = true;
+    client_->GoToNewClick(clientRequest(server.port()));
+    EXPECT_FALSE(client_->connected());
+    EXPECT_FALSE(events_.contains(QStringLiteral("Clean data successfully!")));
+    ASSERT_EQ(window_.messages.size(), 1u);
+    EXPECT_EQ(window_.messages[0].text, refused);
+    EXPECT_TRUE(window_.connectButton);
+    ASSERT_TRUE(server.accept());
+    EXPECT_TRUE(server.clientClosed());
+    EXPECT_FALSE(server.nextFrame()) << "nothing is asked for over the link made";
 }
 
 } // namespace

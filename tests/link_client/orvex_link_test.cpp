@@ -68,6 +68,25 @@ TEST_F(OrvexOnTheLink, ClientModeDownloadsIntoTheRunFolderAndClosesWithTheLinkOp
     EXPECT_TRUE(linkServer_.clientClosed());
 }
 
+// Another program listens on the port, the one a silent test server holds: the Merlo_Server Orvex
+// starts cannot listen and ends with no box of its own; Orvex names what answers and why.
+TEST_F(OrvexOnTheLink, PanelModeNamesAnotherProgramOnItsPortAndTheServerItStartedEnds)
+{
+    writeRegistry("Flag=1\n");
+    start(QString(), QStringLiteral(ZEMLOR_BIN_DIR));
+    ASSERT_TRUE(linkServer_.accept(10s)) << "what listens on the port takes the link";
+    // The log writes the box's line break as \n.
+    const QString stranger = QStringLiteral("What answers on port %1 is not Merlo_Server!\\nMerlo_Server cannot listen: TCP%1: ")
+                                 .arg(linkServer_.port());
+    ASSERT_TRUE(waitForMessage(stranger, 30000)) << messageLog().toStdString();
+    EXPECT_FALSE(messageLog().contains("OpenPortError")) << "the server's own box would wait for an OK behind Orvex";
+    EXPECT_TRUE(linkServer_.clientClosed(10s)) << "Orvex leaves the other program";
+    QDeadlineTimer deadline(15000);
+    while (platform::WindowMark::exists("TZem_OPC_Server", "Merlo_Server") && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_FALSE(platform::WindowMark::exists("TZem_OPC_Server", "Merlo_Server")) << "the server that could not listen ended";
+}
+
 TEST_F(OrvexOnTheLink, PanelModeAsksForTheStartScreensRegistersAfterTheDownload)
 {
     writeRegistry("Flag=1\n");

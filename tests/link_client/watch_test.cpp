@@ -158,9 +158,9 @@ TEST(ServerArguments, MerloServerIsStartedOnThePortTheLinkWillUse)
 {
     link_client::ConnectRequest request;
     request.mode = link_client::LinkMode::Panel;
-    EXPECT_EQ(link_client::serverArguments(request), QStringList{}) << "its own default port needs no argument";
+    EXPECT_EQ(link_client::serverArguments(request), QStringList{"--from-orvex"}) << "its own default port needs no argument";
     request.panelPort = 41234;
-    EXPECT_EQ(link_client::serverArguments(request), (QStringList{"--port", "41234"}));
+    EXPECT_EQ(link_client::serverArguments(request), (QStringList{"--from-orvex", "--port", "41234"}));
 }
 
 } // namespace

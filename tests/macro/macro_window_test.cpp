@@ -10,6 +10,7 @@
 #include "shell/orvex/orvex_globals.h"
 #include "shell/orvex/orvex_images.h"
 #include "shell/orvex/project_load.h"
+#include "shell/registers/retained_file.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -90,6 +91,18 @@ TEST_F(MacroWindow, TheDemoInitialMacroSetsTheSetPoint)
     simulate(pb::DemoProject());
     EXPECT_FALSE(globals().forcedClose) << log("messages.log").toStdString();
     EXPECT_EQ(orvex::wordImage().read(0, 100), 250) << "D100 := 25.0 with one decimal";
+}
+
+TEST_F(MacroWindow, TheDemoInitialMacroKeepsASetPointTheImageAlreadyHolds)
+{
+    // What an operator set on another copy, or before a reconnect, comes back through Link1.Dat.
+    std::vector<uint8_t> link1(registers::orvexLayout().bytes(), 0);
+    link1[2 * 100] = 444 & 0xFF;       // D100 = 44.4, little-endian
+    link1[2 * 100 + 1] = 444 >> 8;
+    loading_test::writeBytes(root_ + "/program/Link1.Dat", link1);
+    simulate(pb::DemoProject());
+    EXPECT_FALSE(globals().forcedClose) << log("messages.log").toStdString();
+    EXPECT_EQ(orvex::wordImage().read(0, 100), 444) << "the load leaves a set point the PLC already holds";
 }
 
 TEST_F(MacroWindow, TheClockMacroRunsOnEveryTick)

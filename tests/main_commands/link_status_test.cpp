@@ -38,7 +38,7 @@ private:
     orvex::OrvexSettings settings_;
 };
 
-// The lamp's colours, as MainFormLink numbers them.
+// The lamp's colours, as MainFormLink numbers them; grey is no link at all.
 enum Lamp { kUp = 0, kPlcSilent = 1, kServerGone = 2 };
 
 class LinkStatus : public ::testing::Test {
@@ -81,6 +81,15 @@ struct LossCase {
     const char *plcText;
     const char *serverText;
 };
+
+// Before Orvex has ever connected there is no link to show as up; the first frames make it so.
+TEST_F(LinkStatus, TheLampIsGreyUntilTheFirstFramesCome)
+{
+    EXPECT_EQ(lamp(), kServerGone);
+    EXPECT_FALSE(lamp_->isHidden());
+    link_->toggleLinkIcon();
+    EXPECT_EQ(lamp(), kUp);
+}
 
 TEST_F(LinkStatus, TheLampAndTheBannerNameWhatWasLostAndFramesEndIt)
 {

@@ -6,6 +6,7 @@
 #include "shell/orvex/forms.h"
 #include "shell/orvex/main_form.h"
 #include "shell/orvex/orvex_globals.h"
+#include "shell/orvex/panel_frame.h"
 #include "shell/orvex/send_path.h"
 
 #include <QAction>
@@ -26,6 +27,33 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Every screen size of the table, in the window simulation mode shapes for it: 30 pixels of rim
+// around the screen host, which is the screen plus 7.
+TEST(PanelFrame, TheDecorationsKeepOffTheScreenAreaAndInsideTheRoundedCorners)
+{
+    const QSize screens[] = {{320, 240}, {480, 272}, {272, 480}, {480, 320}, {480, 800}, {800, 480}, {800, 600},
+                             {1024, 768}, {1024, 600}, {600, 1024}, {1366, 768}, {768, 1366}, {920, 600},
+                             {1152, 768}, {1266, 702}, {1426, 802}};
+    const QSize button(24, 24);
+    for (const QSize screen : screens) {
+        SCOPED_TRACE(testing::Message() << screen.width() << "x" << screen.height());
+        const QSize window = screen + QSize(67, 67);
+        const QRect host(QPoint(30, 30), screen + QSize(7, 7));
+        const QRegion outline = orvex::panelOutline(window);
+        const orvex::PanelFrame frame = orvex::planPanelFrame(window, host, button, 20);
+        std::vector<QRect> decorations(frame.buttons.begin(), frame.buttons.end());
+        decorations.push_back(frame.marquee);
+        for (const QRect &d : decorations) {
+            EXPECT_FALSE(d.intersects(host)) << "over the screen area at " << d.x() << "," << d.y();
+            EXPECT_TRUE(QRegion(d).subtracted(outline).isEmpty()) << "cut by the outline at " << d.x() << "," << d.y();
+        }
+        EXPECT_EQ(frame.marquee.height(), 20);
+        EXPECT_GT(frame.marquee.width(), host.width() - 40) << "the marquee runs nearly the screen's width";
+        EXPECT_LT(frame.buttons[0].right(), frame.buttons[1].left());
+        EXPECT_LT(frame.buttons[1].right(), frame.buttons[2].left());
+    }
+}
 
 class SimulationPanel : public ::testing::Test {
 protected:

@@ -12,12 +12,14 @@
 
 class OrvexProcessTest : public ProgramProcessTest {
 protected:
-    QProcess *start(const QString &answers = QString())
+    // programs: where Orvex finds the programs it starts; extra: variables set last.
+    QProcess *start(const QString &answers = QString(), const QString &programs = QString(),
+                    const QProcessEnvironment &extra = QProcessEnvironment())
     {
         QProcessEnvironment env = programEnvironment();
         // Orvex connects at start in panel mode: to a link server of the test that never answers,
-        // and with no Merlo_Server of the build started for it.
-        env.insert("ZEMLOR_PROGRAM_FOLDER", root_ + "/no-programs");
+        // and unless told otherwise with no Merlo_Server of the build started for it.
+        env.insert("ZEMLOR_PROGRAM_FOLDER", programs.isEmpty() ? root_ + "/no-programs" : programs);
         env.insert("ZEMLOR_LINK_PORT", QString::number(linkServer_.port()));
         env.insert("XDG_CONFIG_HOME", root_ + "/config");
         env.insert("XDG_RUNTIME_DIR", root_ + "/xdg-runtime");
@@ -27,6 +29,8 @@ protected:
             env.insert("ZEMLOR_MESSAGE_ANSWERS", answers);
         else
             env.remove("ZEMLOR_MESSAGE_ANSWERS");
+        for (const QString &name : extra.keys())
+            env.insert(name, extra.value(name));
         return launch(QStringLiteral("Orvex"), {}, env);
     }
 

@@ -185,6 +185,32 @@ TEST_F(LoadForm, SimulationModeShapesTheWindowAsAPanelAndShowsTheStartScreen)
     EXPECT_TRUE(p.SuperPassword.matches("Pass1234"));
 }
 
+// The round buttons and the marquee sit on the panel's rim as the load leaves the window: none
+// of them over the screen area, none cut by the rounded corners.
+TEST_F(LoadForm, SimulationModesDecorationsStayOnTheRimInsideTheCorners)
+{
+    writeArchive(simulationArchive(), sizedProject());
+    orvex::TMainForm &form = create(0);
+    form.show();
+    ASSERT_TRUE(waitUntil([] { return loadedProject().loaded; }));
+    QFrame *host = form.screenHost();
+    // Once the layout has placed the screen host on its rim.
+    ASSERT_TRUE(waitUntil([&] { return host->mapTo(&form, QPoint(0, 0)) == QPoint(30, 30); }))
+        << host->mapTo(&form, QPoint(0, 0)).x() << "," << host->mapTo(&form, QPoint(0, 0)).y();
+    const QRect screen(host->mapTo(&form, QPoint(0, 0)), host->size());
+    const QRegion outline = form.mask();
+    QStringList names = {"RoundButton1", "RoundButton2", "RoundButton3", "RzMarqueeStatus1"};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const auto *decoration = form.findChild<QWidget *>(name);
+        ASSERT_NE(decoration, nullptr);
+        EXPECT_TRUE(decoration->isVisibleTo(&form));
+        const QRect at(decoration->mapTo(&form, QPoint(0, 0)), decoration->size());
+        EXPECT_FALSE(at.intersects(screen)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        EXPECT_TRUE(QRegion(at).subtracted(outline).isEmpty()) << at.x() << "," << at.y();
+    }
+}
+
 struct LanguageCase {
     const char *name;
     int flag;

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -212,6 +213,24 @@ TEST_F(RetainedFileTest, SaveThatCannotFinishLeavesTheOldFileWhole)
     EXPECT_EQ(fileBytes(path("Link1.Dat")), before);
     const auto entries = std::distance(std::filesystem::directory_iterator(path("")), std::filesystem::directory_iterator());
     EXPECT_EQ(entries, 1);   // no half-written file left beside it
+}
+
+// Link1.Dat, Link2.Dat and RECIPE.bin are the user's alone like every other file the programs
+// make, whatever the umask; a file the user opened up keeps what they gave it.
+TEST_F(RetainedFileTest, ANewFileIsPrivateAndAReplacedOneKeepsItsMode)
+{
+    namespace fs = std::filesystem;
+    const auto words = filledWords();
+    const mode_t savedMask = ::umask(022);
+    const std::error_code first = registers::saveRetainedFile(path("Link1.Dat"), registers::orvexLayout(), 0, *words, nullptr);
+    ::umask(savedMask);
+    ASSERT_FALSE(first);
+    EXPECT_EQ(fs::status(path("Link1.Dat")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::permissions(path("Link1.Dat"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_FALSE(registers::saveRetainedFile(path("Link1.Dat"), registers::orvexLayout(), 0, *words, nullptr));
+    EXPECT_EQ(fs::status(path("Link1.Dat")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(RetainedFileTest, BaseThatDoesNotFitIsRefused)

@@ -73,7 +73,8 @@ protected:
             pb::Screen{.number = 2, .title = "Two;Zwei", .popUpFlag = 1,
                        .popUp = {.positionMode = 0, .width = 150, .height = 80, .titleStyle = 2},
                        .elements = {pb::RegisterElement{.address = 11}}},
-            pb::Screen{.number = 3, .elements = {pb::TextElement{}}},
+            pb::Screen{.number = 3, .elements = {pb::TextElement{}, pb::FunctionKeyElement{.head = key, .flags = 0x08,
+                                                                                           .functionNumber = 65530}}},
             pb::Screen{.number = 4, .popUpFlag = 1, .popUp = {.positionMode = 1, .width = 100, .height = 50, .left = 30, .top = 40, .titleStyle = 1},
                        .elements = {pb::TextElement{}, pb::TextElement{}}},
         };
@@ -255,6 +256,26 @@ TEST_F(MainWindowTest, MissingScreenKeepsThePreviousOne)
     const auto &events = orvex::forms().OccurrenceFrm->events();
     ASSERT_FALSE(events.empty());
     EXPECT_TRUE(events.back().text.contains(QStringLiteral("99")));
+}
+
+// After a load the screen before the first one is screen 0, which the project lacks: back leaves
+// the first screen in place and says nothing, and a screen that is missing when asked for is
+// still told.
+void pressBack(orvex::TMainForm &form);
+
+TEST_F(MainWindowTest, BackFromTheFirstScreenAfterALoadStaysWithoutAWord)
+{
+    orvex::globals().CurrentScreen = 3;
+    orvex::currentLoad().PreviousScreen = 0;
+    form->PageRefresh();
+    ASSERT_EQ(form->CurrentDisplay()->Tag(), 3);
+    const size_t before = orvex::forms().OccurrenceFrm->events().size();
+    pressBack(*form);
+    EXPECT_EQ(orvex::globals().CurrentScreen, 3);
+    EXPECT_EQ(form->CurrentDisplay()->Tag(), 3);
+    EXPECT_EQ(orvex::forms().OccurrenceFrm->events().size(), before);
+    show(99);
+    EXPECT_EQ(orvex::forms().OccurrenceFrm->events().size(), before + 1) << "a screen asked for is news";
 }
 
 // A switch register that keeps asking for a missing screen asks at every tick: the event came 84

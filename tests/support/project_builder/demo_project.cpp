@@ -165,10 +165,15 @@ ProjectPackage DemoProject()
     // One block per project language, each with the alarms in order.
     p.alarms = TextFile{.lines = {"-", "温度过高", "压力过低", "-", "Temperature high", "Pressure low", "-",
                                   "Temperatur hoch", "Druck niedrig"}};
-    // At start: $100 := 0, and the set point D100 := 250 (25.0 %), which goes to the PLC and is shown
-    // as the PLC reads it back.
+    // At start: $100 := 0, and the set point D100 := 250 (25.0 %) only while it holds none yet (0):
+    // the Initial macro runs at every load, also at a reconnect or in a second copy on the same
+    // server, whose image already holds what an operator set.
+    constexpr uint16_t kSetPointKept = 1;
     p.macros[0] = MacroFile{.instructions = {{.op = 43, .code1 = 1, .value1 = 100},
+                                             {.op = 16, .code1 = 1, .value1 = kSetPointWord, .code2 = 0, .value2 = 0,
+                                              .value3 = kSetPointKept},
                                              {.op = 11, .code1 = 1, .value1 = kSetPointWord, .code2 = 0, .value2 = 250},
+                                             {.op = 26, .value1 = kSetPointKept},
                                              {.op = 28}}};
     p.macros[1] = MacroFile{.instructions = {{.op = 28}}};
     ExtendFile extend;
