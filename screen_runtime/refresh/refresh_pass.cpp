@@ -185,7 +185,11 @@ bool RefreshPass::screenChanged(const PassInputs &in, bool wordsMoved, bool bits
 
 bool RefreshPass::controlsAsSeen(const PassInputs &in) const
 {
-    return std::ranges::all_of(stepped_.all(), [&](uint8_t slot) { return !skippable_[slot] || controlsSeen_[slot] == in.controls[slot]; });
+    for (const uint8_t slot : stepped_.all()) {
+        if (skippable_[slot] && !(controlsSeen_[slot] == in.controls[slot]))
+            return false;
+    }
+    return true;
 }
 
 bool RefreshPass::slotMoved(const PassInputs &in, size_t slot, bool wordsMoved, bool bitsMoved) const
@@ -256,11 +260,12 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
     NoticingSink sink(windowSink);
     // The slots that drew, of those that move only with their inputs: one that drew may find its
     // own drawing's traces in the next pass, which steps it again.
-    std::bitset<kSlotCount> drew;
-    int drawings = 0;
+    SlotList drew;
     bool countsInTable = false;
     PassClock clock;
+    // The slots visited that a pass may skip: what the next pass compares is theirs alone.
     SlotList visited;
+    int visits = 0;
     const auto visitSlot = [&](size_t s, bool onlyInputs) {
         const int kind = in.model.ElementTable.Kind[s];
         const KindStep step = kind <= kLastKind ? kSteps[static_cast<size_t>(kind)] : nullptr;
@@ -278,15 +283,16 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
                 result.missingControl = static_cast<int>(s);
             return;
         }
-        visited.push(s);
+        ++visits;
         const long before = sink.changes;
         SlotPass p(in, sink, *this, clock, static_cast<int>(s), true);
         step(p);
         if (noting_)
             p.keepReads();
-        if (onlyInputs && sink.changes != before) {
-            drew.set(s);
-            ++drawings;
+        if (onlyInputs) {
+            visited.push(s);
+            if (sink.changes != before)
+                drew.push(s);
         }
     };
     int slot = 0;
@@ -297,14 +303,15 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
             // Most passes find nothing the screen reads changed, no drawing to step again and
             // every control as it was: those look at no slot of their own.
             const bool eachSlot = wordsMoved || bitsMoved || again_.any() || !controlsAsSeen(in);
-            for (const uint8_t next : stepped_.all()) {
+            for (const uint8_t next : (eachSlot ? stepped_ : timeMoved_).all()) {
                 slot = next;
                 const bool onlyInputs = skippable_[next];
-                if (!onlyInputs || (eachSlot && slotMoved(in, next, wordsMoved, bitsMoved)))
+                if (!onlyInputs || slotMoved(in, next, wordsMoved, bitsMoved))
                     visitSlot(next, onlyInputs);
             }
         } else {
             stepped_.clear();
+            timeMoved_.clear();
             skippable_.reset();
             trendSlots_.clear();
             for (; slot < kSlotCount; ++slot) {
@@ -318,6 +325,8 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
                 const bool onlyInputs = movesOnlyWithItsInputs(in.model.ElementTable, s);
                 stepped_.push(s);
                 skippable_[s] = onlyInputs && !skipped[s] && (!needsControl(kind) || in.controls[s].exists);
+                if (!skippable_[s])
+                    timeMoved_.push(s);
                 if (onlyInputs && (kind == ekSSTrend || kind == ekXYTrend))
                     trendSlots_.push(s);
                 visitSlot(s, onlyInputs);
@@ -335,7 +344,8 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
     }
     TrendTick = false;
     lastSkipped_ = skip;
-    lastVisited_ = static_cast<int>(visited.count);
+    lastVisited_ = visits;
+    const auto drawings = static_cast<int>(drew.count);
     // Only a pass that noted what its slots read is followed by one that may skip. A pass that
     // drew in many slots is followed by one that visits them all, and that one keeps nothing a
     // skipping pass would need: on a screen whose values all move, the keeping would cost more
@@ -343,7 +353,9 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
     const bool wasNoting = noting_;
     settled_ = wasNoting && !result.endedAt && drawings <= kBusyDrawings;
     noting_ = drawings <= kBusyDrawings;
-    again_ = drew;
+    again_.reset();
+    for (const uint8_t s : drew.all())
+        again_.set(s);
     if (settled_) {
         remember(in, visited.all(), !skip || countsInTable || sink.changes > 0);
         if (!skip)

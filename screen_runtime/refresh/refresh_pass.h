@@ -164,8 +164,28 @@ private:
         std::string Hint;
         bool operator==(const SlotControl &c) const
         {
-            return Tag == c.Tag && exists == c.exists && visible == c.visible && enabled == c.enabled
-                   && Hint.size() == c.Hint.size() && (Hint.empty() || std::memcmp(Hint.data(), c.Hint.data(), Hint.size()) == 0);
+            return Tag == c.Tag && exists == c.exists && visible == c.visible && enabled == c.enabled && sameText(Hint, c.Hint);
+        }
+        // Hints are short: eight bytes at a time, without a call.
+        static bool sameText(const std::string &a, const std::string &b)
+        {
+            const size_t n = a.size();
+            if (n != b.size())
+                return false;
+            size_t i = 0;
+            for (; i + 8 <= n; i += 8) {
+                uint64_t x = 0;
+                uint64_t y = 0;
+                std::memcpy(&x, a.data() + i, 8);
+                std::memcpy(&y, b.data() + i, 8);
+                if (x != y)
+                    return false;
+            }
+            for (; i < n; ++i) {
+                if (a[i] != b[i])
+                    return false;
+            }
+            return true;
         }
     };
     // The element fields the steps read, as the last pass left them.
@@ -213,9 +233,11 @@ private:
     std::array<uint64_t, screen_model::kSlotCount> bitsVisited_{};
     // Slots that drew in the last pass or between passes: the next pass steps them again.
     std::bitset<screen_model::kSlotCount> again_;
-    // The slots with a step, as the last full pass found them; those of them a pass may skip; and
-    // the trends, whose texts the check of the table compares.
+    // The slots with a step, as the last full pass found them; those of them a pass may skip, and
+    // the others, which every pass visits; and the trends, whose texts the check of the table
+    // compares.
     SlotList stepped_;
+    SlotList timeMoved_;
     std::bitset<screen_model::kSlotCount> skippable_;
     SlotList trendSlots_;
     struct ParsedTrend {
