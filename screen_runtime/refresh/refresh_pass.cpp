@@ -266,16 +266,14 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
     // The slots visited that a pass may skip: what the next pass compares is theirs alone.
     SlotList visited;
     int visits = 0;
-    const auto visitSlot = [&](size_t s, bool onlyInputs) {
-        const int kind = in.model.ElementTable.Kind[s];
-        const KindStep step = kind <= kLastKind ? kSteps[static_cast<size_t>(kind)] : nullptr;
-        if (step == nullptr)
-            return;
+    // The slot's step; what the pass keeps of it only in a pass that notes for the next.
+    // Inlined where it is called: a call of its own for each slot costs the busy pass more than
+    // all the keeping it leaves out.
+    const auto visitSlot = [&](size_t s, int kind, KindStep step, bool onlyInputs) __attribute__((always_inline)) {
         if (skipped[s]) {
             reads[s].clear();
             return;
         }
-        countsInTable = countsInTable || keepsCountsInTable(kind);
         in.model.CurrentSlot = static_cast<int>(s);
         if (needsControl(kind) && !in.controls[s].exists) {
             reads[s].clear();
@@ -287,13 +285,18 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
         const long before = sink.changes;
         SlotPass p(in, sink, *this, clock, static_cast<int>(s), true);
         step(p);
-        if (noting_)
+        if (noting_) {
             p.keepReads();
-        if (onlyInputs) {
-            visited.push(s);
-            if (sink.changes != before)
-                drew.push(s);
+            countsInTable = countsInTable || keepsCountsInTable(kind);
+            if (onlyInputs)
+                visited.push(s);
         }
+        if (onlyInputs && sink.changes != before)
+            drew.push(s);
+    };
+    const auto stepOf = [&](size_t s) {
+        const int kind = in.model.ElementTable.Kind[s];
+        return kind <= kLastKind ? kSteps[static_cast<size_t>(kind)] : nullptr;
     };
     int slot = 0;
     try {
@@ -307,7 +310,15 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
                 slot = next;
                 const bool onlyInputs = skippable_[next];
                 if (!onlyInputs || slotMoved(in, next, wordsMoved, bitsMoved))
-                    visitSlot(next, onlyInputs);
+                    visitSlot(next, in.model.ElementTable.Kind[next], stepOf(next), onlyInputs);
+            }
+        } else if (!noting_) {
+            // After a busy pass: every slot, and nothing listed for a pass that skips, as the next
+            // one visits every slot again.
+            for (; slot < kSlotCount; ++slot) {
+                const auto s = static_cast<size_t>(slot);
+                if (const KindStep step = stepOf(s))
+                    visitSlot(s, in.model.ElementTable.Kind[s], step, movesOnlyWithItsInputs(in.model.ElementTable, s));
             }
         } else {
             stepped_.clear();
@@ -317,7 +328,8 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
             for (; slot < kSlotCount; ++slot) {
                 const auto s = static_cast<size_t>(slot);
                 const int kind = in.model.ElementTable.Kind[s];
-                if (kind > kLastKind || kSteps[static_cast<size_t>(kind)] == nullptr) {
+                const KindStep step = stepOf(s);
+                if (step == nullptr) {
                     reads[s].clear();
                     continue;
                 }
@@ -329,7 +341,7 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
                     timeMoved_.push(s);
                 if (onlyInputs && (kind == ekSSTrend || kind == ekXYTrend))
                     trendSlots_.push(s);
-                visitSlot(s, onlyInputs);
+                visitSlot(s, kind, step, onlyInputs);
             }
         }
     } catch (...) {
@@ -354,8 +366,10 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
     settled_ = wasNoting && !result.endedAt && drawings <= kBusyDrawings;
     noting_ = drawings <= kBusyDrawings;
     again_.reset();
-    for (const uint8_t s : drew.all())
-        again_.set(s);
+    if (settled_) {
+        for (const uint8_t s : drew.all())
+            again_.set(s);
+    }
     if (settled_) {
         remember(in, visited.all(), !skip || countsInTable || sink.changes > 0);
         if (!skip)
@@ -394,7 +408,8 @@ PassResult RefreshPass::DrawChanged(PassInputs &in, const registers::ImageChange
 SlotPass::SlotPass(PassInputs &in, RefreshSink &sinkRef, RefreshPass &passRef, PassClock &clock, int slotNumber,
                    bool countingPass)
     : e(in.model.ElementTable), ctl(in.controls[static_cast<size_t>(slotNumber)]), sink(sinkRef), pass(passRef),
-      slot(slotNumber), counting(countingPass), pending(countingPass && passRef.ReadSchemePending), in_(in),
+      slot(slotNumber), counting(countingPass), pending(countingPass && passRef.ReadSchemePending),
+      noting(countingPass && passRef.notingReads()), in_(in),
       clock_(clock)
 {
 }
@@ -404,20 +419,16 @@ int32_t SlotPass::bitIndex(int area, int32_t address, int bit) const
     return shell::BitAddress(in_.protocols, static_cast<uint8_t>(area), address, static_cast<uint8_t>(bit));
 }
 
-void SlotPass::entry(int isBit, int area, int64_t address, int64_t count)
+void SlotPass::addEntry(int isBit, int area, int64_t address, int64_t count)
 {
-    if (pending)
-        pass.scheme.ReadTabScheme(isBit, area, address, count);
-    reads(isBit, area, address, count);
+    pass.scheme.ReadTabScheme(isBit, area, address, count);
 }
 
 // A slot reads the same ranges pass after pass: they are written over in place, in the order
 // read, and the list changes length only when the slot reads more or fewer of them.
-void SlotPass::reads(int isBit, int area, int64_t address, int64_t count)
+void SlotPass::noteRead(int isBit, int area, int64_t address, int64_t count)
 {
-    // A drawing between passes reads what the pass noted, and notes nothing; nor does a pass that
-    // keeps nothing for the next.
-    if (!counting || !pass.notingReads() || area < 0 || area >= registers::kAreaCount)
+    if (area < 0 || area >= registers::kAreaCount)
         return;
     std::vector<SlotRead> &noted = pass.reads[static_cast<size_t>(slot)];
     const SlotRead read{isBit != 0, static_cast<uint8_t>(area), address, count};
