@@ -143,7 +143,7 @@ public:
         if (c.load(std::memory_order_relaxed) == Stored(value))
             return true;
         c.store(Stored(value), std::memory_order_release);
-        stampChanged(area, index, index);
+        stampOne(area, index);
         changedOnce();
         return true;
     }
@@ -154,6 +154,7 @@ public:
     // so that a bulk of writes costs no locked instruction each. For readers on one thread.
     uint64_t generation() const
     {
+        noteReader();
         if (marked_.load(std::memory_order_acquire) && marked_.exchange(false, std::memory_order_acq_rel)) {
             generation_.fetch_add(1, std::memory_order_seq_cst);
             // The reads that follow see every value whose stamp is at most the count returned.
@@ -360,14 +361,56 @@ private:
     // reader will count once it sees the mark. The fence puts the values out before
     // the count is read, so a reader whose count is past the one read here has seen them; a stamp
     // only grows, whichever of two writers comes last.
+    bool byTheReader() const
+    {
+        return reader_.load(std::memory_order_relaxed) == &threadMark && onlyReader_.load(std::memory_order_relaxed);
+    }
+    // One cell, as a single write changes it: the most frequent case, kept short.
+    void stampOne(int area, int index)
+    {
+        if (!byTheReader()) {
+            stampChanged(area, index, index);
+            return;
+        }
+        const uint64_t next = generation_.load(std::memory_order_relaxed) + 1;
+        raiseOwn(stamps_[offset(area, index)], next);
+        raiseOwn(groupStamps_[groupOffset(area, static_cast<int>(static_cast<unsigned>(index) / kCellsPerGroup))], next);
+    }
     void stampChanged(int area, int first, int last)
     {
+        if (byTheReader()) {
+            // The reader's own writes: it reads them in program order, and as it alone counts the
+            // generation, no other writer's stamp is newer than the one it gives.
+            const uint64_t next = generation_.load(std::memory_order_relaxed) + 1;
+            for (int i = first; i <= last; ++i)
+                raiseOwn(stamps_[offset(area, i)], next);
+            for (int group = first / kCellsPerGroup; group <= last / kCellsPerGroup; ++group)
+                raiseOwn(groupStamps_[groupOffset(area, group)], next);
+            return;
+        }
         std::atomic_thread_fence(std::memory_order_seq_cst);
         const uint64_t next = generation_.load(std::memory_order_seq_cst) + 1;
         for (int i = first; i <= last; ++i)
             raise(stamps_[offset(area, i)], next);
         for (int group = first / kCellsPerGroup; group <= last / kCellsPerGroup; ++group)
             raise(groupStamps_[groupOffset(area, group)], next);
+    }
+    static void raiseOwn(uint64_t &stamp, uint64_t to)
+    {
+        const std::atomic_ref<uint64_t> s(stamp);
+        if (s.load(std::memory_order_relaxed) < to)
+            s.store(to, std::memory_order_release);
+    }
+    // The one thread that counts the generation; a second one makes every writer take the way
+    // that is safe from any thread.
+    void noteReader() const
+    {
+        const void *me = &threadMark;
+        if (reader_.load(std::memory_order_relaxed) == me)
+            return;
+        const void *expected = nullptr;
+        if (!reader_.compare_exchange_strong(expected, me, std::memory_order_acq_rel) && expected != me)
+            onlyReader_.store(false, std::memory_order_relaxed);
     }
     static void raise(uint64_t &stamp, uint64_t to)
     {
@@ -408,6 +451,10 @@ private:
     mutable std::mutex blockMutex_;
     std::vector<Hold> holds_;   // under blockMutex_
     mutable std::atomic<bool> marked_{false};
+    // A thread's own byte: its address tells the threads apart at the cost of one instruction.
+    static inline thread_local char threadMark = 0;
+    mutable std::atomic<const void *> reader_{nullptr};
+    mutable std::atomic<bool> onlyReader_{true};
     mutable std::atomic<uint64_t> generation_{0};
     HoldClock::time_point (*clock_)() = &HoldClock::now;
 };
