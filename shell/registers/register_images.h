@@ -156,9 +156,9 @@ public:
     {
         noteReader();
         if (marked_.load(std::memory_order_acquire) && marked_.exchange(false, std::memory_order_acq_rel)) {
-            generation_.fetch_add(1, std::memory_order_seq_cst);
-            // The reads that follow see every value whose stamp is at most the count returned.
-            std::atomic_thread_fence(std::memory_order_seq_cst);
+            // Reads the writers' own steps on the count too: the reads that follow see every value
+            // whose stamp is at most the count returned.
+            generation_.fetch_add(1, std::memory_order_acq_rel);
         }
         return generation_.load(std::memory_order_acquire);
     }
@@ -358,8 +358,8 @@ private:
     void changedOnce() { marked_.store(true, std::memory_order_release); }
 
     // After the cells' stores, before the mark: the cells first..last take the generation a
-    // reader will count once it sees the mark. The fence puts the values out before
-    // the count is read, so a reader whose count is past the one read here has seen them; a stamp
+    // reader will count once it sees the mark. The count is read by a step on it, which orders the
+    // values before it, so a reader whose count is past the one read here has seen them; a stamp
     // only grows, whichever of two writers comes last.
     bool byTheReader() const
     {
@@ -388,8 +388,9 @@ private:
                 raiseOwn(groupStamps_[groupOffset(area, group)], next);
             return;
         }
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        const uint64_t next = generation_.load(std::memory_order_seq_cst) + 1;
+        // A step on the count that changes nothing: a reader whose own step on it comes after
+        // this one sees the values stored before it.
+        const uint64_t next = generation_.fetch_add(0, std::memory_order_acq_rel) + 1;
         for (int i = first; i <= last; ++i)
             raise(stamps_[offset(area, i)], next);
         for (int group = first / kCellsPerGroup; group <= last / kCellsPerGroup; ++group)
