@@ -65,6 +65,10 @@ private:
     std::array<char, Capacity> chars_;
 };
 
+// Empty texts fewer than this between texts are kept as texts of no length, which cost a byte
+// each but spare a run's start when put back.
+inline constexpr size_t kShortestEmptyRun = 4;
+
 // Texts kept in few bytes: runs of empty texts, each followed by a run of texts as their length
 // byte and their characters. Put back, an empty text is one store and any other one copy of a
 // fixed size.
@@ -78,8 +82,18 @@ void PackTexts(std::vector<char> &pool, std::span<const ShortString<Capacity>> t
             ++empty;
         i += empty;
         size_t full = 0;
-        while (i + full < texts.size() && full < 255 && !texts[i + full].empty())
-            ++full;
+        while (i + full < texts.size() && full < 255) {
+            if (!texts[i + full].empty()) {
+                ++full;
+                continue;
+            }
+            size_t gap = 0;
+            while (i + full + gap < texts.size() && gap < kShortestEmptyRun && texts[i + full + gap].empty())
+                ++gap;
+            if (gap == kShortestEmptyRun || i + full + gap == texts.size() || full + gap >= 255)
+                break;
+            full += gap;
+        }
         pool.push_back(static_cast<char>(empty));
         pool.push_back(static_cast<char>(full));
         for (const ShortString<Capacity> &text : texts.subspan(i, full)) {

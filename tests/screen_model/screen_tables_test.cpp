@@ -101,9 +101,26 @@ TEST(ScreenTables, ShowingAKeptScreenLeavesTheModelAsDecodingItAgainDoes)
     const pb::Screen narrow{.number = 6, .elements = {pb::TextElement{.text1 = "", .text2 = "b"},
                                                       pb::StateTextElement{.items = {{.text1 = "", .text2 = ""},
                                                                                      {.text1 = "on", .text2 = ""}}}}};
+    // Texts and empty ones in a pattern, 'x' a text and '.' an empty one: gaps of one to five
+    // empty texts between texts, in element fields and in list items, against the same slots
+    // all with texts.
+    const auto patterned = [](uint8_t number, std::string_view pattern) {
+        pb::Screen screen{.number = number};
+        pb::StateTextElement list;
+        for (size_t i = 0; i < pattern.size(); ++i) {
+            const std::string text = pattern[i] == 'x' ? "t" + std::to_string(i) : "";
+            screen.elements.push_back(pb::TextElement{.text1 = text, .text2 = text});
+            list.items.push_back({.text1 = text, .text2 = text});
+        }
+        screen.elements.push_back(std::move(list));
+        return screen;
+    };
+    const pb::Screen gaps = patterned(7, "x.x..x...x....x.....x..");
+    const pb::Screen noGaps = patterned(8, "xxxxxxxxxxxxxxxxxxxxxxx");
     const SequenceCase cases[] = {
         {"255 mixed elements, a small screen, back again", projectOf({mixedScreen(1, 255), few}), 0, {1, 2, 1, 1}},
         {"long, empty and short texts in the same slots", projectOf({wide, narrow, mixedScreen(1, 40)}), 0, {5, 6, 5, 1, 6, 5}},
+        {"gaps of empty texts between texts", projectOf({gaps, noGaps}), 0, {8, 7, 8, 7}},
         {"two extra languages", projectOf({mixedScreen(1, 120), few}, 2), 0, {2, 1, 2}},
         {"a pop-up head and a normal one after it", projectOf({mixedScreen(1, 60), popUp, few}), 0, {4, 2, 4, 1}},
         {"a screen the project lacks leaves the model alone", projectOf({mixedScreen(1, 60), few}), 0, {1, 9, 2, 9}},
