@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 #include <tuple>
 #include <utility>
 
@@ -56,6 +58,51 @@ void CopySlots(ElementTable &to, const ElementTable &from, int first, int count)
     eachField([&](auto column, auto) {
         const auto &source = from.*column;
         std::copy_n(source.begin() + at, count, (to.*column).begin() + at);
+    });
+}
+
+template <typename T>
+struct IsShortString : std::false_type {};
+template <size_t N>
+struct IsShortString<ShortString<N>> : std::true_type {};
+
+PackedSlots::PackedSlots(const ElementTable &table, std::span<const SlotRun> runs)
+{
+    eachField([&](auto column, auto) {
+        const auto &values = table.*column;
+        using Value = typename std::remove_cvref_t<decltype(values)>::value_type;
+        for (const SlotRun &run : runs) {
+            const auto these = std::span(values).subspan(static_cast<size_t>(run.first), static_cast<size_t>(run.count));
+            if constexpr (IsShortString<Value>::value) {
+                PackTexts(texts_, std::span<const Value>(these));
+            } else {
+                const auto bytes = std::as_bytes(these);
+                const auto *first = reinterpret_cast<const uint8_t *>(bytes.data());
+                numbers_.insert(numbers_.end(), first, first + bytes.size());
+            }
+        }
+    });
+    EndPackedTexts(texts_);
+    numbers_.shrink_to_fit();
+}
+
+void PackedSlots::put(ElementTable &table, std::span<const SlotRun> runs) const
+{
+    const uint8_t *number = numbers_.data();
+    const char *text = texts_.data();
+    eachField([&](auto column, auto) {
+        auto &values = table.*column;
+        using Value = typename std::remove_cvref_t<decltype(values)>::value_type;
+        if constexpr (IsShortString<Value>::value) {
+            for (const SlotRun &run : runs)
+                text = UnpackTexts(text, std::span(values).subspan(static_cast<size_t>(run.first), static_cast<size_t>(run.count)));
+        } else {
+            for (const SlotRun &run : runs) {
+                const size_t size = sizeof(Value) * static_cast<size_t>(run.count);
+                std::memcpy(values.data() + run.first, number, size);
+                number += size;
+            }
+        }
     });
 }
 

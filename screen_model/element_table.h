@@ -4,7 +4,10 @@
 #include "screen_model/short_string.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace screen_model {
 
@@ -78,5 +81,28 @@ ElementFields LoadSlot(const ElementTable &table, int slot);
 void StoreSlot(ElementTable &table, int slot, const ElementFields &element);
 // Slots first .. first + count - 1 of from into the same slots of to, every field except Hot.
 void CopySlots(ElementTable &to, const ElementTable &from, int first, int count);
+
+// Consecutive slots first .. first + count - 1.
+struct SlotRun {
+    int first = 0;
+    int count = 0;
+};
+
+// The fields of some slots of a table, every field except Hot, in as many bytes as they hold:
+// the numbers column by column, each text by its length. Put back, they leave those slots as
+// CopySlots from the table would; the other slots are not touched.
+class PackedSlots {
+public:
+    PackedSlots() = default;
+    PackedSlots(const ElementTable &table, std::span<const SlotRun> runs);
+    void put(ElementTable &table, std::span<const SlotRun> runs) const;
+    size_t bytes() const { return numbers_.capacity() + texts_.capacity(); }
+
+private:
+    std::vector<uint8_t> numbers_;
+    // Each text as its length byte and its characters, with room after the last for a copy of a
+    // whole field.
+    std::vector<char> texts_;
+};
 
 } // namespace screen_model

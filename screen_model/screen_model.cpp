@@ -215,15 +215,13 @@ struct ScreenTables::Kept {
     std::string title;
     std::optional<PopUpFields> popUp;
     std::array<uint8_t, 40> keys{};
-    ElementTable table;
-    struct Run {
-        int first = 0;
-        int count = 0;
-    };
-    std::vector<Run> runs;
+    // The slots the decode stored, in runs, and their fields: memory in proportion to the
+    // screen's elements, not a whole table for each screen.
+    std::vector<SlotRun> runs;
+    PackedSlots slots;
     std::array<uint8_t, kSlotCount> written{};     // as TextEntriesWritten counts them
     std::array<uint32_t, kSlotCount> textFrom{};   // into texts
-    std::vector<ShortString<30>> texts;
+    std::vector<char> texts;                       // packed
     int CurrentSlot = 0;
     int ListSlot = kFirstListSlot;
 };
@@ -242,7 +240,6 @@ std::shared_ptr<const ScreenTables::Kept> keep(const ScreenModel &model, const S
     kept->title = std::string(head.title);
     kept->popUp = head.popUp;
     kept->keys = head.keys;
-    kept->table = model.ElementTable;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         if (!stored.test(static_cast<size_t>(slot)))
             continue;
@@ -251,6 +248,8 @@ std::shared_ptr<const ScreenTables::Kept> keep(const ScreenModel &model, const S
         else
             kept->runs.push_back({slot, 1});
     }
+    kept->runs.shrink_to_fit();
+    kept->slots = PackedSlots(model.ElementTable, kept->runs);
     for (int slot = kFirstListSlot; slot < kSlotCount; ++slot) {
         const auto s = static_cast<size_t>(slot);
         const int n = std::min<int>(model.TextEntriesWritten[s], RegionOf(slot).size);
@@ -258,9 +257,11 @@ std::shared_ptr<const ScreenTables::Kept> keep(const ScreenModel &model, const S
         kept->textFrom[s] = static_cast<uint32_t>(kept->texts.size());
         if (n <= 0)
             continue;
-        const auto first = model.TextTable.entries.begin() + RegionOf(slot).first;
-        kept->texts.insert(kept->texts.end(), first, first + n);
+        // A list writes its first language's items at the region's start and its second
+        // language's from the middle: what lies between, mostly, is empty.
+        PackTexts(kept->texts, std::span<const ShortString<30>>(model.TextTable.entries).subspan(static_cast<size_t>(RegionOf(slot).first), static_cast<size_t>(n)));
     }
+    EndPackedTexts(kept->texts);
     kept->CurrentSlot = model.CurrentSlot;
     kept->ListSlot = model.ListSlot;
     return kept;
@@ -281,7 +282,8 @@ void copyRegions(ScreenModel &model, const ScreenTables::Kept &kept)
         const int stale = std::min<int>(before, place.size);
         for (int i = n; i < stale; ++i)
             model.TextTable[place.first + i].clear();
-        std::copy_n(kept.texts.begin() + kept.textFrom[s], n, model.TextTable.entries.begin() + place.first);
+        UnpackTexts(kept.texts.data() + kept.textFrom[s],
+                    std::span(model.TextTable.entries).subspan(static_cast<size_t>(place.first), static_cast<size_t>(n)));
         model.TextEntriesWritten[s] = after;
     }
 }
@@ -317,8 +319,7 @@ std::expected<DecodedScreen, DecodeError> ScreenTables::Show(ScreenModel &model,
     head.keys = kept.keys;
     applyHead(model, head);
     model.ElementTable.Kind.fill(ekNone);
-    for (const Kept::Run &run : kept.runs)
-        CopySlots(model.ElementTable, kept.table, run.first, run.count);
+    kept.slots.put(model.ElementTable, kept.runs);
     copyRegions(model, kept);
     model.CurrentSlot = kept.CurrentSlot;
     model.ListSlot = kept.ListSlot;
@@ -331,8 +332,8 @@ size_t ScreenTables::bytes() const
     for (const auto &kept : screens_) {
         if (!kept)
             continue;
-        total += sizeof(Kept) + kept->title.capacity() + kept->runs.capacity() * sizeof(Kept::Run)
-                 + kept->texts.capacity() * sizeof(ShortString<30>);
+        total += sizeof(Kept) + kept->title.capacity() + kept->runs.capacity() * sizeof(SlotRun) + kept->slots.bytes()
+                 + kept->texts.capacity();
     }
     return total;
 }

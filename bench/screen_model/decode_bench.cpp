@@ -111,12 +111,12 @@ void BM_ShowKeptScreen(benchmark::State &state)
 }
 BENCHMARK(BM_ShowKeptScreen)->Arg(16)->Arg(64)->Arg(255)->Unit(benchmark::kMicrosecond);
 
-// What the load pays for it: 240 screens of 255 elements each decoded and kept.
+// What the load pays for it: 240 screens of 1 or 255 elements each decoded and kept.
 void BM_KeepTablesOfFullProject(benchmark::State &state)
 {
     pb::Project project;
     for (int n = 1; n <= 240; ++n)
-        project.screens.push_back(mixedScreen(static_cast<uint8_t>(n), 255));
+        project.screens.push_back(mixedScreen(static_cast<uint8_t>(n), static_cast<size_t>(state.range(0))));
     const auto image = pb::LoadedImage(project);
     const screen_model::ScreenIndex screens(image);
     const auto settings = screen_model::SettingsFromHeader(image);
@@ -129,7 +129,7 @@ void BM_KeepTablesOfFullProject(benchmark::State &state)
     state.counters["kept_bytes"] = static_cast<double>(bytes);
     state.counters["image_bytes"] = static_cast<double>(image.size());
 }
-BENCHMARK(BM_KeepTablesOfFullProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeepTablesOfFullProject)->Arg(1)->Arg(255)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

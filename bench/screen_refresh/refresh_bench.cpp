@@ -1,6 +1,6 @@
 // One refresh pass over a screen of 16, 64 or 255 elements, as the 100 ms timer runs it: with
-// nothing changed (the usual pass), with every element changed, and the pass that also builds
-// the read scheme. The mix holds the value kinds and the kinds whose state is a text (strings,
+// nothing changed, with one register off the screen moving (the usual pass of a running plant),
+// with every element changed, and the pass that also builds the read scheme. The mix holds the value kinds and the kinds whose state is a text (strings,
 // QR codes, the clock, the seven-segment clock, the block and XY trends' sums).
 #include "platform/local_formats.h"
 #include "screen_model/element_kinds.h"
@@ -138,6 +138,22 @@ void BM_PassNothingChanged(benchmark::State &state)
     state.counters["renders"] = static_cast<double>(f.sink.renders + f.sink.codes);
 }
 BENCHMARK(BM_PassNothingChanged)->Arg(16)->Arg(64)->Arg(255)->Unit(benchmark::kMicrosecond);
+
+// A running plant: a register the link polls for another screen moves before every pass.
+void BM_PassOneRegisterOffScreenMoving(benchmark::State &state)
+{
+    RefreshFixture f(static_cast<int>(state.range(0)));
+    f.run();
+    f.sink.renders = 0;
+    f.sink.codes = 0;
+    uint16_t value = 0;
+    for (auto _ : state) {
+        f.words->write(0, 5000, ++value);
+        benchmark::DoNotOptimize(f.run());
+    }
+    state.counters["renders"] = static_cast<double>(f.sink.renders + f.sink.codes);
+}
+BENCHMARK(BM_PassOneRegisterOffScreenMoving)->Arg(16)->Arg(64)->Arg(255)->Unit(benchmark::kMicrosecond);
 
 // The register writes of each round (about a thousand words and bits) are timed with the pass.
 // The clock does not change, so its elements are the ones not drawn again.

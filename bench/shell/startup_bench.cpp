@@ -28,7 +28,7 @@ const QString kBin = QStringLiteral(ZEMLOR_BIN_DIR);
 enum class Mode { Simulation, Panel };
 
 // The machine root the demo script makes: start mode, Chinese interface, the compiled project.
-bool makeRoot(const QString &root, Mode mode)
+bool makeRoot(const QString &root, Mode mode, const QString &project = QStringLiteral("demo"))
 {
     const QString software = root + QStringLiteral("/registry/HKEY_LOCAL_MACHINE/Software");
     if (!QDir().mkpath(software) || !QDir().mkpath(root + QStringLiteral("/drive_c")))
@@ -39,7 +39,7 @@ bool makeRoot(const QString &root, Mode mode)
     flag.write(mode == Mode::Panel ? "[Values]\nFlag=1\nChinese=1\n" : "[Values]\nFlag=0\nChinese=1\n");
     flag.close();
     return QProcess::execute(kBin + QStringLiteral("/make_project"),
-                             {QStringLiteral("demo"), root + QStringLiteral("/drive_c/Taverlin.vn6")})
+                             {project, root + QStringLiteral("/drive_c/Taverlin.vn6")})
            == 0;
 }
 
@@ -134,6 +134,32 @@ double untilFirstPaint(QProcess &process, const QString &program, QByteArray &lo
     return painted ? seconds : -1;
 }
 
+// One timed start of Orvex, with timing paused on entry and left running on return, until its first
+// painted screen, and its memory then; false, with the benchmark told why, when nothing was painted.
+bool timedStart(benchmark::State &state, const QProcessEnvironment &env, double &rss, double &peak)
+{
+    QProcess orvex;
+    orvex.setProcessEnvironment(env);
+    orvex.setProcessChannelMode(QProcess::SeparateChannels);
+    QByteArray log;
+    state.ResumeTiming();
+
+    const double seconds = untilFirstPaint(orvex, kBin + QStringLiteral("/Orvex"), log);
+
+    state.PauseTiming();
+    if (seconds < 0) {
+        stop(orvex);
+        const std::string why = ("no screen was painted: " + log.right(400)).toStdString();
+        state.SkipWithError(why.c_str());
+        return false;
+    }
+    state.SetIterationTime(seconds);
+    std::tie(rss, peak) = memoryOf(orvex.processId());
+    stop(orvex);
+    state.ResumeTiming();
+    return true;
+}
+
 // range(0) the mode; range(1) 0 for the first start on a new machine, 1 for an operator's
 // everyday start: a second one in the same machine root, its databases and settings already made.
 void BM_OrvexToFirstScreen(benchmark::State &state)
@@ -186,27 +212,10 @@ void BM_OrvexToFirstScreen(benchmark::State &state)
                 env.insert(QStringLiteral("ZEMLOR_LINK_PORT"), QString::number(port));
             }
         }
-        QProcess orvex;
-        orvex.setProcessEnvironment(env);
-        orvex.setProcessChannelMode(QProcess::SeparateChannels);
-        QByteArray log;
-        state.ResumeTiming();
-
-        const double seconds = untilFirstPaint(orvex, kBin + QStringLiteral("/Orvex"), log);
-
-        state.PauseTiming();
-        if (seconds < 0) {
-            stop(orvex);
-            stop(server);
-            const std::string why = ("no screen was painted: " + log.right(400)).toStdString();
-            state.SkipWithError(why.c_str());
-            return;
-        }
-        state.SetIterationTime(seconds);
-        std::tie(rss, peak) = memoryOf(orvex.processId());
-        stop(orvex);
+        const bool painted = timedStart(state, env, rss, peak);
         stop(server);
-        state.ResumeTiming();
+        if (!painted)
+            return;
     }
     state.counters["rss_MiB"] = rss;
     state.counters["peak_MiB"] = peak;
@@ -236,6 +245,27 @@ void BM_BareWindowToFirstPaint(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BareWindowToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The memory Orvex holds once it painted its first screen of a project at a panel's size: the demo
+// with 238 more screens of 255 elements, in simulation mode.
+void BM_OrvexMemoryWithFullProject(benchmark::State &state)
+{
+    double rss = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        if (!dir.isValid() || !makeRoot(dir.path(), Mode::Simulation, QStringLiteral("full"))) {
+            state.SkipWithError("the machine root could not be made");
+            return;
+        }
+        if (!timedStart(state, environment(dir.path()), rss, peak))
+            return;
+    }
+    state.counters["rss_MiB"] = rss;
+    state.counters["peak_MiB"] = peak;
+}
+BENCHMARK(BM_OrvexMemoryWithFullProject)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK(BM_OrvexToFirstScreen)
     ->ArgNames({"panel", "again"})

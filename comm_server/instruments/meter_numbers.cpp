@@ -183,7 +183,12 @@ std::optional<std::string> formatLargePrefix(double value, int n)
     } else {
         return std::nullopt;
     }
-    return cut(pointAfter(padded(digits, 4), static_cast<std::size_t>(before)), n) + suffix;
+    // A reading of 0.01 to 0.1 has its first digit in the seventh place: the cut keeps that one, so
+    // that six places show it as a resistance and not as 0.0000K.
+    const std::string text = pointAfter(padded(digits, 4), static_cast<std::size_t>(before));
+    const auto first = text.find_first_not_of("0.");
+    const int kept = first == std::string::npos ? n : std::max(n, static_cast<int>(first) + 1);
+    return cut(text, kept) + suffix;
 }
 
 std::optional<std::string> FormatSignificant(std::string_view text, int n)

@@ -26,6 +26,20 @@ uint16_t asWord(int64_t value)
     return static_cast<uint16_t>(static_cast<uint64_t>(value) & 0xFFFF);
 }
 
+// A capability figure is the nearest integer (halves to even) of a number that may lie far outside
+// 32 bits (a mean 0.5 % off a nominal of 1e-6 against limits of 5 gives -3.3e10); what the word
+// keeps is its low 16 bits. The remainders stay exact in double for any size, so nothing is
+// clamped first, which would leave the same constant for every such reading.
+double nearestWhole(double value)
+{
+    return std::isfinite(value) ? std::nearbyint(value) : 0;
+}
+
+uint16_t lowWord(double whole)
+{
+    return asWord(static_cast<int64_t>(std::fmod(whole, 65536.0)));
+}
+
 struct Histogram {
     int base;
     int top;
@@ -73,15 +87,15 @@ std::optional<CapabilityFigures> capabilityFigures(double mean, double nominal, 
     const double width = upper - lower;
     if (width == 0 || d == 0)
         return std::nullopt;
-    const int64_t accuracy = rounded((mean - middle) * 2 / width * 100);
-    const int64_t precision = rounded(width / (6 * d) * 100);
-    int64_t capability = rounded(std::min((upper - mean) / (3 * d) * 100, (mean - lower) / (3 * d) * 100));
+    const double accuracy = nearestWhole((mean - middle) * 2 / width * 100);
+    const double precision = nearestWhole(width / (6 * d) * 100);
+    double capability = nearestWhole(std::min((upper - mean) / (3 * d) * 100, (mean - lower) / (3 * d) * 100));
     // The remainders truncate and keep the sign of the value: -30 becomes 70.
     if (capability > 260)
-        capability = capability % 60 + 200;
+        capability = std::fmod(capability, 60.0) + 200;
     else if (capability < 100)
-        capability = capability % 100 + 100;
-    return CapabilityFigures{asWord(accuracy), asWord(precision), asWord(capability)};
+        capability = std::fmod(capability, 100.0) + 100;
+    return CapabilityFigures{lowWord(accuracy), lowWord(precision), lowWord(capability)};
 }
 
 void MeterStatistics::ClearMeterStatistics()

@@ -3,6 +3,8 @@
 
 #include "screen_model/macro/macro_run.h"
 
+#include <algorithm>
+
 namespace macro {
 
 namespace {
@@ -59,6 +61,10 @@ bool MacroRun::pay(uint64_t instructions)
 {
     if (exhausted_)
         return false;
+    // A run without a loop ends by itself, after at most every instruction of its slot and of
+    // each sub-macro it calls: only what a loop repeats is bounded.
+    if (!looping_)
+        return true;
     if (instructions > budgetLeft_) {
         endRun(RunBound::Work);
         return false;
@@ -77,6 +83,10 @@ bool MacroRun::pay(uint64_t instructions)
 
 bool MacroRun::payForWords(uint64_t words)
 {
+    // The clock is looked at sooner in a loop of heavy blocks than their cost alone would: their
+    // words take longer than the instructions they are charged as.
+    if (looping_)
+        chargedSinceCheck_ += static_cast<uint32_t>(std::min<uint64_t>(words / kWordsPerClockUnit, kInstructionsPerClockCheck));
     wordsOwed_ += words;
     const uint64_t cost = wordsOwed_ / kWordsPerInstruction;
     wordsOwed_ %= kWordsPerInstruction;
@@ -97,10 +107,14 @@ LocalTime MacroRun::now()
     return c_.host.now();
 }
 
-// The first label of that number in the slot; without one the slot ends.
+// The first label of that number in the slot; without one the slot ends. A jump back to the
+// jump itself or before it makes a loop: from then on the run's work is bounded.
 void MacroRun::jumpTo(int slot, uint16_t label)
 {
-    MacroPC = static_cast<int32_t>(slots_[static_cast<size_t>(slot)].labelAt(label));
+    const auto target = static_cast<int32_t>(slots_[static_cast<size_t>(slot)].labelAt(label));
+    if (target <= MacroPC)
+        looping_ = true;
+    MacroPC = target;
 }
 
 void MacroRun::compareAndJump(const Instruction &i, int slot)

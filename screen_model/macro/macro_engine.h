@@ -44,8 +44,10 @@ struct MacroContext {
     uint32_t MacroTickCounter = 0;
 };
 
-// A macro may loop backwards without end; a run stops after this many instructions so that the
-// user-interface thread that runs it comes back. Generous: 513 instructions looped 2000 times.
+// A macro may loop backwards without end; once a run has taken a jump back, it stops after this
+// many instructions so that the user-interface thread that runs it comes back. Generous: 513
+// instructions looped 2000 times. A run that takes no jump back is not bounded: it ends after at
+// most the instructions of its slot and of the sub-macros it calls.
 // Work that an instruction does beyond its own step is charged as instructions too, so that a
 // loop of heavy instructions ends as soon as a loop of light ones does: every kWordsPerInstruction
 // words that a block operation moves, sends or compares, every frame sent to the link (a loop
@@ -59,6 +61,7 @@ inline constexpr uint32_t kInstructionsPerClockReading = 100;
 // read once for every kInstructionsPerClockCheck instructions charged.
 inline constexpr std::chrono::microseconds kDefaultRunTime{20'000};
 inline constexpr uint32_t kInstructionsPerClockCheck = 1000;
+inline constexpr uint32_t kWordsPerClockUnit = 8;   // of a block, towards the next look at the clock
 
 // Which bound ended a run that did not reach its end.
 enum class RunBound : uint8_t { None, Work, Time };

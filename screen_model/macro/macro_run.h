@@ -96,6 +96,7 @@ private:
     uint32_t chargedSinceCheck_ = 0;
     uint64_t wordsOwed_ = 0;
     bool initialRun_ = false;
+    bool looping_ = false;   // a backward jump was taken
     uint32_t executed_ = 0;
     uint32_t framesSent_ = 0;
     bool exhausted_ = false;

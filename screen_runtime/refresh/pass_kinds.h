@@ -61,6 +61,9 @@ public:
     const int slot;
     const bool counting;
     const bool pending;   // the read scheme is being rebuilt
+    // The ranges read are noted: not by a drawing between passes, which reads what the pass
+    // noted, nor by a pass that keeps nothing for the next.
+    const bool noting;
 
     // Registers outside the images read as 0.
     WordSpan span(int area, int64_t address, size_t count) const
@@ -78,9 +81,18 @@ public:
     const registers::WordImage &words() const { return in_.words; }
 
     // Appends an entry while the scheme is being rebuilt; the range is one the slot reads.
-    void entry(int isBit, int area, int64_t address, int64_t count);
+    void entry(int isBit, int area, int64_t address, int64_t count)
+    {
+        if (pending)
+            addEntry(isBit, area, address, count);
+        reads(isBit, area, address, count);
+    }
     // A range the slot reads that the scheme does not name.
-    void reads(int isBit, int area, int64_t address, int64_t count);
+    void reads(int isBit, int area, int64_t address, int64_t count)
+    {
+        if (noting)
+            noteRead(isBit, area, address, count);
+    }
     // After the step: the ranges noted in an earlier pass that this one no longer read go.
     void keepReads();
 
@@ -109,6 +121,9 @@ public:
     std::string_view timeText();
 
 private:
+    void addEntry(int isBit, int area, int64_t address, int64_t count);
+    void noteRead(int isBit, int area, int64_t address, int64_t count);
+
     PassInputs &in_;
     PassClock &clock_;
     size_t readsNoted_ = 0;

@@ -65,38 +65,24 @@ constexpr bool drawnBetweenPasses(int kind)
 // that draw only what changed: with none of these changed a second step finds nothing to do.
 // Clocks, blinking lamps, flows, the alarm line, the record trends, bars and the arc gauge (drawn
 // in every pass), the sound and the notepad move with time or outside the images.
+constexpr std::array<bool, kLastKind + 1> kOnlyInputs = [] {
+    std::array<bool, kLastKind + 1> only{};
+    for (int kind : {ekText, ekRegister, ekDText, ekFunKey, ekChText, ekBmp, ekGif, ekRectangle, ekSunkenBox, ekRaisedBox,
+                     ekGradientBox5, ekGradientBox6, ekEllipse, ekConduit, ekSSTrend, ekXYTrend, ekMonogram, ekMeter,
+                     ekBitManipulation, ekHand, ekTrackBar, ekDropDownBox, ekMultiStateSwitch, ekMultiStateView, ekQRCode,
+                     ekLamp, ekDrawLED})
+        only[static_cast<size_t>(kind)] = true;
+    return only;
+}();
+
 bool movesOnlyWithItsInputs(const ElementTable &e, size_t s)
 {
-    switch (e.Kind[s]) {
-    case ekText:
-    case ekRegister:
-    case ekDText:
-    case ekFunKey:
-    case ekChText:
-    case ekBmp:
-    case ekGif:
-    case ekRectangle:
-    case ekSunkenBox:
-    case ekRaisedBox:
-    case ekGradientBox5:
-    case ekGradientBox6:
-    case ekEllipse:
-    case ekConduit:
-    case ekSSTrend:
-    case ekXYTrend:
-    case ekMonogram:
-    case ekMeter:
-    case ekBitManipulation:
-    case ekHand:
-    case ekTrackBar:
-    case ekDropDownBox:
-    case ekMultiStateSwitch:
-    case ekMultiStateView:
-    case ekQRCode: return true;
-    case ekLamp: return e.Opt3[s] == 0;   // not blinking
-    case ekDrawLED: return e.Param5[s] != 1 && e.Param5[s] != 2;   // not the date or the time
-    default: return false;
-    }
+    const int kind = e.Kind[s];
+    if (kind == ekLamp)
+        return e.Opt3[s] == 0;   // not blinking
+    if (kind == ekDrawLED)
+        return e.Param5[s] != 1 && e.Param5[s] != 2;   // not the date or the time
+    return kOnlyInputs[static_cast<size_t>(kind)];
 }
 
 // The steps that keep counters in the element table: blinking, the flow's phase, the alarm
@@ -169,41 +155,87 @@ bool RefreshPass::stepFieldsUnchanged(const ElementTable &e) const
         same = same && std::memcmp(kept.data(), now.data(), sizeof kept) == 0;
     });
     // A trend's texts are those its parameters were parsed from when the pass last visited it.
-    for (const uint8_t slot : skippable_) {
+    for (const uint8_t slot : trendSlots_.all()) {
         const auto s = size_t{slot};
-        if (same && (e.Kind[s] == ekSSTrend || e.Kind[s] == ekXYTrend))
+        if (same)
             same = trends_[s].kind == e.Kind[s] && trends_[s].text1 == e.Text1[s] && trends_[s].text2 == e.Text2[s];
     }
     return same;
 }
 
-bool RefreshPass::unchangedSinceLastPass(const PassInputs &in) const
+bool RefreshPass::inputsUnchangedSinceLastPass(const PassInputs &in) const
 {
-    if (!settled_ || ReadSchemePending || seen_.model != &in.model || seen_.controls != &in.controls
-        || seen_.words != in.words.generation() || seen_.bits != in.bits.generation()
-        || seen_.protocols.link1 != in.protocols.link1 || seen_.protocols.link2 != in.protocols.link2
-        || seen_.newestAlarm != in.NewestAlarm || !stepFieldsUnchanged(in.model.ElementTable))
-        return false;
-    // Only the controls of the slots a pass would skip: the others it visits anyway.
-    return std::ranges::all_of(skippable_, [&](uint8_t slot) { return controlsSeen_[slot] == in.controls[slot]; });
+    return settled_ && !ReadSchemePending && seen_.model == &in.model && seen_.controls == &in.controls
+           && seen_.protocols.link1 == in.protocols.link1 && seen_.protocols.link2 == in.protocols.link2
+           && seen_.newestAlarm == in.NewestAlarm && stepFieldsUnchanged(in.model.ElementTable);
 }
 
-// Fields kept that are older than the pass only cost the next pass its skipping: the check
-// before it compares them.
-void RefreshPass::remember(const PassInputs &in, uint64_t words, uint64_t bits, bool everySlot, bool tableMoved)
+bool RefreshPass::screenChanged(const PassInputs &in, bool wordsMoved, bool bitsMoved, bool &words, bool &bits) const
 {
-    seen_ = {&in.model, &in.controls, words, bits, in.protocols, in.NewestAlarm};
-    if (everySlot || tableMoved)
+    words = false;
+    bits = false;
+    for (int area = 0; area < registers::kAreaCount; ++area) {
+        if (const auto span = screenWords_.span(area); wordsMoved && span && !words)
+            words = in.words.changedSince(area, span->first, span->last - span->first + 1, fullWords_);
+        if (const auto span = screenBits_.span(area); bitsMoved && span && !bits)
+            bits = in.bits.changedSince(area, span->first, span->last - span->first + 1, fullBits_);
+    }
+    return words || bits;
+}
+
+bool RefreshPass::controlsAsSeen(const PassInputs &in) const
+{
+    for (const uint8_t slot : stepped_.all()) {
+        if (skippable_[slot] && !(controlsSeen_[slot] == in.controls[slot]))
+            return false;
+    }
+    return true;
+}
+
+bool RefreshPass::slotMoved(const PassInputs &in, size_t slot, bool wordsMoved, bool bitsMoved) const
+{
+    if (again_[slot] || !(controlsSeen_[slot] == in.controls[slot]))
+        return true;
+    if (!wordsMoved && !bitsMoved)
+        return false;
+    for (const SlotRead &r : reads[slot]) {
+        if (r.isBit ? bitsMoved && in.bits.changedSince(r.area, r.first, r.count, bitsVisited_[slot])
+                    : wordsMoved && in.words.changedSince(r.area, r.first, r.count, wordsVisited_[slot]))
+            return true;
+    }
+    return false;
+}
+
+// The visited slots' controls and generations, and the table when the pass or a drawing may have
+// written it: what the next pass compares to find the slots it may skip.
+void RefreshPass::remember(const PassInputs &in, std::span<const uint8_t> visited, bool tableMoved)
+{
+    seen_ = {&in.model, &in.controls, seen_.words, seen_.bits, in.protocols, in.NewestAlarm};
+    if (tableMoved)
         eachStepField(stepFields_, in.model.ElementTable, [](auto &kept, const auto &now) { kept = now; });
-    // The pass changed only the controls of the slots it visited.
-    const auto keep = [&](uint8_t slot) {
+    for (const uint8_t slot : visited) {
         const SlotControl &c = in.controls[slot];
         if (!(controlsSeen_[slot] == c))
             controlsSeen_[slot] = {c.exists, c.visible, c.enabled, c.Tag, c.Hint};
-    };
-    if (everySlot)
-        std::ranges::for_each(skippable_, keep);
-    std::ranges::for_each(timeMoved_, keep);
+        wordsVisited_[slot] = seen_.words;
+        bitsVisited_[slot] = seen_.bits;
+    }
+}
+
+void RefreshPass::rememberScreen()
+{
+    screenWords_ = {};
+    screenBits_ = {};
+    for (const uint8_t slot : stepped_.all()) {
+        for (const SlotRead &r : reads[slot]) {
+            if (r.count > 0)
+                (r.isBit ? screenBits_ : screenWords_)
+                    .add(r.area, static_cast<int>(std::clamp<int64_t>(r.first, 0, INT32_MAX)),
+                         static_cast<int>(std::clamp<int64_t>(r.first + r.count - 1, 0, INT32_MAX)));
+        }
+    }
+    fullWords_ = seen_.words;
+    fullBits_ = seen_.bits;
 }
 
 PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
@@ -216,63 +248,100 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
     // Taken before any slot reads: a write while the pass runs is seen by the next one.
     const uint64_t wordsNow = in.words.generation();
     const uint64_t bitsNow = in.bits.generation();
-    const bool skip = ++passesSinceFull_ < kFullPassEvery && unchangedSinceLastPass(in);
+    const bool skip = ++passesSinceFull_ < kFullPassEvery && inputsUnchangedSinceLastPass(in);
     if (!skip)
         passesSinceFull_ = 0;
     if (ReadSchemePending)
         scheme.clear();
+    bool wordsMoved = wordsNow != seen_.words;
+    bool bitsMoved = bitsNow != seen_.bits;
+    seen_.words = wordsNow;
+    seen_.bits = bitsNow;
     NoticingSink sink(windowSink);
-    // Settled again only when no step that moves only with its inputs changed anything: one that
-    // drew may find its own drawing's traces in the next pass.
-    bool changedNothing = true;
+    // The slots that drew, of those that move only with their inputs: one that drew may find its
+    // own drawing's traces in the next pass, which steps it again.
+    SlotList drew;
     bool countsInTable = false;
     PassClock clock;
-    // A pass that skips visits the slots time moves, as the last full pass found them.
-    const auto visitSlot = [&](int slot, bool onlyInputs) {
-        const auto s = static_cast<size_t>(slot);
-        const int kind = in.model.ElementTable.Kind[s];
-        const KindStep step = kind <= kLastKind ? kSteps[static_cast<size_t>(kind)] : nullptr;
-        if (step == nullptr)
-            return;
-        if (skipped.test(s)) {
+    // The slots visited that a pass may skip: what the next pass compares is theirs alone.
+    SlotList visited;
+    int visits = 0;
+    // The slot's step; what the pass keeps of it only in a pass that notes for the next.
+    // Inlined where it is called: a call of its own for each slot costs the busy pass more than
+    // all the keeping it leaves out.
+    const auto visitSlot = [&](size_t s, int kind, KindStep step, bool onlyInputs) __attribute__((always_inline)) {
+        if (skipped[s]) {
             reads[s].clear();
             return;
         }
-        countsInTable = countsInTable || keepsCountsInTable(kind);
-        in.model.CurrentSlot = slot;
+        in.model.CurrentSlot = static_cast<int>(s);
         if (needsControl(kind) && !in.controls[s].exists) {
             reads[s].clear();
             if (!result.missingControl)
-                result.missingControl = slot;
+                result.missingControl = static_cast<int>(s);
             return;
         }
+        ++visits;
         const long before = sink.changes;
-        SlotPass p(in, sink, *this, clock, slot, true);
+        SlotPass p(in, sink, *this, clock, static_cast<int>(s), true);
         step(p);
-        p.keepReads();
+        if (noting_) {
+            p.keepReads();
+            countsInTable = countsInTable || keepsCountsInTable(kind);
+            if (onlyInputs)
+                visited.push(s);
+        }
         if (onlyInputs && sink.changes != before)
-            changedNothing = false;
+            drew.push(s);
+    };
+    const auto stepOf = [&](size_t s) {
+        const int kind = in.model.ElementTable.Kind[s];
+        return kind <= kLastKind ? kSteps[static_cast<size_t>(kind)] : nullptr;
     };
     int slot = 0;
     try {
         if (skip) {
-            for (const uint8_t timed : timeMoved_) {
-                slot = timed;
-                visitSlot(slot, false);
+            if (wordsMoved || bitsMoved)
+                screenChanged(in, wordsMoved, bitsMoved, wordsMoved, bitsMoved);
+            // Most passes find nothing the screen reads changed, no drawing to step again and
+            // every control as it was: those look at no slot of their own.
+            const bool eachSlot = wordsMoved || bitsMoved || again_.any() || !controlsAsSeen(in);
+            for (const uint8_t next : (eachSlot ? stepped_ : timeMoved_).all()) {
+                slot = next;
+                const bool onlyInputs = skippable_[next];
+                if (!onlyInputs || slotMoved(in, next, wordsMoved, bitsMoved))
+                    visitSlot(next, in.model.ElementTable.Kind[next], stepOf(next), onlyInputs);
+            }
+        } else if (!noting_) {
+            // After a busy pass: every slot, and nothing listed for a pass that skips, as the next
+            // one visits every slot again.
+            for (; slot < kSlotCount; ++slot) {
+                const auto s = static_cast<size_t>(slot);
+                if (const KindStep step = stepOf(s))
+                    visitSlot(s, in.model.ElementTable.Kind[s], step, movesOnlyWithItsInputs(in.model.ElementTable, s));
             }
         } else {
-            skippable_.clear();
+            stepped_.clear();
             timeMoved_.clear();
+            skippable_.reset();
+            trendSlots_.clear();
             for (; slot < kSlotCount; ++slot) {
                 const auto s = static_cast<size_t>(slot);
                 const int kind = in.model.ElementTable.Kind[s];
-                if (kind > kLastKind || kSteps[static_cast<size_t>(kind)] == nullptr) {
+                const KindStep step = stepOf(s);
+                if (step == nullptr) {
                     reads[s].clear();
                     continue;
                 }
+                // A slot skipped for its failures, or without its control, is named by every pass.
                 const bool onlyInputs = movesOnlyWithItsInputs(in.model.ElementTable, s);
-                (onlyInputs ? skippable_ : timeMoved_).push_back(static_cast<uint8_t>(slot));
-                visitSlot(slot, onlyInputs);
+                stepped_.push(s);
+                skippable_[s] = onlyInputs && !skipped[s] && (!needsControl(kind) || in.controls[s].exists);
+                if (!skippable_[s])
+                    timeMoved_.push(s);
+                if (onlyInputs && (kind == ekSSTrend || kind == ekXYTrend))
+                    trendSlots_.push(s);
+                visitSlot(s, kind, step, onlyInputs);
             }
         }
     } catch (...) {
@@ -287,12 +356,25 @@ PassResult RefreshPass::Timer1Timer(PassInputs &in, RefreshSink &windowSink)
     }
     TrendTick = false;
     lastSkipped_ = skip;
-    settled_ = changedNothing && !result.endedAt;
-    // Only a settled pass is followed by one that may skip; after any other the next one visits
-    // every slot, so there is nothing to keep. A renderer may write the table too (a gauge's
-    // cached text).
-    if (settled_)
-        remember(in, wordsNow, bitsNow, !skip, countsInTable || sink.changes > 0);
+    lastVisited_ = visits;
+    const auto drawings = static_cast<int>(drew.count);
+    // Only a pass that noted what its slots read is followed by one that may skip. A pass that
+    // drew in many slots is followed by one that visits them all, and that one keeps nothing a
+    // skipping pass would need: on a screen whose values all move, the keeping would cost more
+    // than the skipping saves. A renderer may write the table too (a gauge's cached text).
+    const bool wasNoting = noting_;
+    settled_ = wasNoting && !result.endedAt && drawings <= kBusyDrawings;
+    noting_ = drawings <= kBusyDrawings;
+    again_.reset();
+    if (settled_) {
+        for (const uint8_t s : drew.all())
+            again_.set(s);
+    }
+    if (settled_) {
+        remember(in, visited.all(), !skip || countsInTable || sink.changes > 0);
+        if (!skip)
+            rememberScreen();
+    }
     return result;
 }
 
@@ -301,8 +383,6 @@ PassResult RefreshPass::DrawChanged(PassInputs &in, const registers::ImageChange
     PassResult result;
     if (changed.empty())
         return result;
-    // What it draws is the next pass's to check again.
-    settled_ = false;
     PassClock clock;
     int slot = 0;
     try {
@@ -310,10 +390,12 @@ PassResult RefreshPass::DrawChanged(PassInputs &in, const registers::ImageChange
             const auto s = static_cast<size_t>(slot);
             const int kind = in.model.ElementTable.Kind[s];
             const KindStep step = kind <= kLastKind ? kSteps[static_cast<size_t>(kind)] : nullptr;
-            if (step == nullptr || !drawnBetweenPasses(kind) || !in.controls[s].exists || skipped.test(s)
+            if (step == nullptr || !drawnBetweenPasses(kind) || !in.controls[s].exists || skipped[s]
                 || !readsChanged(reads[s], changed))
                 continue;
             in.model.CurrentSlot = slot;
+            // What it draws is the next pass's to check again.
+            again_.set(s);
             SlotPass p(in, sink, *this, clock, slot, false);
             step(p);
         }
@@ -326,7 +408,8 @@ PassResult RefreshPass::DrawChanged(PassInputs &in, const registers::ImageChange
 SlotPass::SlotPass(PassInputs &in, RefreshSink &sinkRef, RefreshPass &passRef, PassClock &clock, int slotNumber,
                    bool countingPass)
     : e(in.model.ElementTable), ctl(in.controls[static_cast<size_t>(slotNumber)]), sink(sinkRef), pass(passRef),
-      slot(slotNumber), counting(countingPass), pending(countingPass && passRef.ReadSchemePending), in_(in),
+      slot(slotNumber), counting(countingPass), pending(countingPass && passRef.ReadSchemePending),
+      noting(countingPass && passRef.notingReads()), in_(in),
       clock_(clock)
 {
 }
@@ -336,19 +419,16 @@ int32_t SlotPass::bitIndex(int area, int32_t address, int bit) const
     return shell::BitAddress(in_.protocols, static_cast<uint8_t>(area), address, static_cast<uint8_t>(bit));
 }
 
-void SlotPass::entry(int isBit, int area, int64_t address, int64_t count)
+void SlotPass::addEntry(int isBit, int area, int64_t address, int64_t count)
 {
-    if (pending)
-        pass.scheme.ReadTabScheme(isBit, area, address, count);
-    reads(isBit, area, address, count);
+    pass.scheme.ReadTabScheme(isBit, area, address, count);
 }
 
 // A slot reads the same ranges pass after pass: they are written over in place, in the order
 // read, and the list changes length only when the slot reads more or fewer of them.
-void SlotPass::reads(int isBit, int area, int64_t address, int64_t count)
+void SlotPass::noteRead(int isBit, int area, int64_t address, int64_t count)
 {
-    // A drawing between passes reads what the pass noted, and notes nothing.
-    if (!counting || area < 0 || area >= registers::kAreaCount)
+    if (area < 0 || area >= registers::kAreaCount)
         return;
     std::vector<SlotRead> &noted = pass.reads[static_cast<size_t>(slot)];
     const SlotRead read{isBit != 0, static_cast<uint8_t>(area), address, count};

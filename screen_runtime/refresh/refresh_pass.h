@@ -10,9 +10,11 @@
 
 #include <array>
 #include <bitset>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,18 +92,24 @@ TrendParameters ParseTrendParameters(int kind, std::string_view text1, std::stri
 
 class RefreshPass {
 public:
-    // A pass over a screen whose images, element table and inputs have not changed since a pass
-    // that changed nothing visits only the slots that time moves (clocks, blinking, flows, the
-    // record trends, the alarm line, bars and gauges drawn every pass, the sound and the notepad):
-    // every other step would find what it found the last time. Every kFullPassEvery-th pass visits
-    // them all the same.
+    // While the element table and the pass's inputs stay as they were, a pass visits the slots
+    // that time moves (clocks, blinking, flows, the record trends, the alarm line, bars and gauges
+    // drawn every pass, the sound and the notepad) and, of the others, only those a register they
+    // read, their control, or a drawing of theirs changed since their last visit: every other step
+    // would find what it found the last time. A pass that draws in more than kBusyDrawings slots
+    // (a screen whose values all move) is followed by one that visits every slot and notes for the
+    // slots only what the drawing between passes needs. Every kFullPassEvery-th pass visits them
+    // all the same.
     PassResult Timer1Timer(PassInputs &in, RefreshSink &sink);
     static constexpr int kFullPassEvery = 10;
+    static constexpr int kBusyDrawings = 64;
     // The next pass visits every slot: for a caller that changed a control's state, which the
     // pass cannot see.
     void VisitAll() { settled_ = false; }
-    // True when the last pass visited only what time moves.
+    // True when the last pass visited only what time moves and what changed.
     bool lastPassSkipped() const { return lastSkipped_; }
+    // How many slots the last pass stepped.
+    int lastPassVisited() const { return lastVisited_; }
 
     // Draws now, between two passes, the elements that read a register the link just changed, each
     // by the step the pass runs for it, so that a value the PLC sends is not left for the next tick.
@@ -126,6 +134,10 @@ public:
     // they were parsed from: the pass runs ten times a second, the texts change with the screen.
     const TrendParameters &trendParameters(const screen_model::ElementTable &e, size_t slot);
 
+    // Whether this pass notes the ranges each slot reads: not in a pass that follows a busy one,
+    // which the next pass does not skip from.
+    bool notingReads() const { return noting_; }
+
 private:
     void noteEnd(PassResult &result);
 
@@ -141,8 +153,9 @@ private:
         shell::LinkProtocols protocols{};
         int32_t newestAlarm = 0;
     };
-    // A control's state as the last pass left it: others write it too (the stars of a disabled
-    // string, a window that reuses the control), and the next pass must see what they wrote.
+    // A control's state as the slot's last visit left it: others write it too (the stars of a
+    // disabled string, a window that reuses the control), and the next pass must see what they
+    // wrote.
     struct ControlSeen {
         bool exists = false;
         bool visible = true;
@@ -151,7 +164,28 @@ private:
         std::string Hint;
         bool operator==(const SlotControl &c) const
         {
-            return exists == c.exists && visible == c.visible && enabled == c.enabled && Tag == c.Tag && Hint == c.Hint;
+            return Tag == c.Tag && exists == c.exists && visible == c.visible && enabled == c.enabled && sameText(Hint, c.Hint);
+        }
+        // Hints are short: eight bytes at a time, without a call.
+        static bool sameText(const std::string &a, const std::string &b)
+        {
+            const size_t n = a.size();
+            if (n != b.size())
+                return false;
+            size_t i = 0;
+            for (; i + 8 <= n; i += 8) {
+                uint64_t x = 0;
+                uint64_t y = 0;
+                std::memcpy(&x, a.data() + i, 8);
+                std::memcpy(&y, b.data() + i, 8);
+                if (x != y)
+                    return false;
+            }
+            for (; i < n; ++i) {
+                if (a[i] != b[i])
+                    return false;
+            }
+            return true;
         }
     };
     // The element fields the steps read, as the last pass left them.
@@ -161,19 +195,51 @@ private:
         screen_model::PerSlot<int32_t> Param1, Param2;
     };
     bool stepFieldsUnchanged(const screen_model::ElementTable &e) const;
-    bool unchangedSinceLastPass(const PassInputs &in) const;
-    void remember(const PassInputs &in, uint64_t words, uint64_t bits, bool everySlot, bool tableMoved);
+    bool inputsUnchangedSinceLastPass(const PassInputs &in) const;
+    // A slot that the pass may skip needs a visit all the same.
+    bool slotMoved(const PassInputs &in, size_t slot, bool wordsMoved, bool bitsMoved) const;
+    void remember(const PassInputs &in, std::span<const uint8_t> visited, bool tableMoved);
+    void rememberScreen();
+    bool controlsAsSeen(const PassInputs &in) const;
+
+    // Slots in slot order, listed by the pass that visits every slot.
+    struct SlotList {
+        std::array<uint8_t, screen_model::kSlotCount> numbers{};
+        size_t count = 0;
+        void clear() { count = 0; }
+        void push(size_t slot) { numbers[count++] = static_cast<uint8_t>(slot); }
+        std::span<const uint8_t> all() const { return std::span(numbers).first(count); }
+    };
 
     bool settled_ = false;
+    bool noting_ = true;
     bool lastSkipped_ = false;
+    int lastVisited_ = 0;
     int passesSinceFull_ = 0;
     Seen seen_;
     // The pass itself moves counters in the table.
     StepFields stepFields_{};
     std::array<ControlSeen, screen_model::kSlotCount> controlsSeen_;
-    // The slots of the last full pass that a pass may skip, and those time moves.
-    std::vector<uint8_t> skippable_;
-    std::vector<uint8_t> timeMoved_;
+    // The ranges the screen's slots read, over each area from the lowest to the highest, and the
+    // images' generations when the last full pass read them all: while nothing in these ranges
+    // changed since, no slot need look at its own.
+    registers::ChangedCells screenWords_;
+    registers::ChangedCells screenBits_;
+    uint64_t fullWords_ = 0;
+    uint64_t fullBits_ = 0;
+    bool screenChanged(const PassInputs &in, bool wordsMoved, bool bitsMoved, bool &words, bool &bits) const;
+    // The images' generations before the slot's last visit read them.
+    std::array<uint64_t, screen_model::kSlotCount> wordsVisited_{};
+    std::array<uint64_t, screen_model::kSlotCount> bitsVisited_{};
+    // Slots that drew in the last pass or between passes: the next pass steps them again.
+    std::bitset<screen_model::kSlotCount> again_;
+    // The slots with a step, as the last full pass found them; those of them a pass may skip, and
+    // the others, which every pass visits; and the trends, whose texts the check of the table
+    // compares.
+    SlotList stepped_;
+    SlotList timeMoved_;
+    std::bitset<screen_model::kSlotCount> skippable_;
+    SlotList trendSlots_;
     struct ParsedTrend {
         uint8_t kind = 0;
         screen_model::ShortString<50> text1;

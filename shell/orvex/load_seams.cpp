@@ -101,7 +101,7 @@ void RunMacro(int slot)
     const QString name = project::MacroFileName(slot);
     if (slot == 1 && ++runtime.clockOverruns >= kClockOverrunsBeforeStop) {
         runtime.clockStopped = true;
-        addRecentEvent(uiText(QStringLiteral("宏 %1 连续超出运行限度 %2 次，已停止运行，直到再次加载工程"),
+        addRecentEvent(uiText(QStringLiteral("宏 %1 在本次加载后已 %2 次超出运行限度，已停止运行，直到再次加载工程"),
                               QStringLiteral("Macro %1 went past its run limits %2 times and no longer runs until the next project load"))
                            .arg(name)
                            .arg(runtime.clockOverruns));

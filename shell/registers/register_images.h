@@ -143,6 +143,7 @@ public:
         if (c.load(std::memory_order_relaxed) == Stored(value))
             return true;
         c.store(Stored(value), std::memory_order_release);
+        stampOne(area, index);
         changedOnce();
         return true;
     }
@@ -153,10 +154,38 @@ public:
     // so that a bulk of writes costs no locked instruction each. For readers on one thread.
     uint64_t generation() const
     {
-        if (marked_.load(std::memory_order_acquire) && marked_.exchange(false, std::memory_order_acq_rel))
+        noteReader();
+        if (marked_.load(std::memory_order_acquire) && marked_.exchange(false, std::memory_order_acq_rel)) {
+            // Reads the writers' own steps on the count too: the reads that follow see every value
+            // whose stamp is at most the count returned.
             generation_.fetch_add(1, std::memory_order_acq_rel);
+        }
         return generation_.load(std::memory_order_acquire);
     }
+
+    // True when a write may have changed one of the count cells from first since a reader took
+    // the generation seen, before it read them; cells outside the area never change. For the
+    // reader of generation(). Each cell has its stamp, so that a screen whose registers lie side
+    // by side finds the one that moved (their pages are made only where writes go), and each group
+    // of kCellsPerGroup cells the newest of its cells', so that a long range is passed over fast.
+    bool changedSince(int area, int64_t first, int64_t count, uint64_t seen) const
+    {
+        if (area < 0 || area >= kAreaCount || count <= 0)
+            return false;
+        const int64_t from = std::max<int64_t>(first, 0);
+        const int64_t to = std::min<int64_t>(first + count, perArea_) - 1;
+        for (int64_t group = from / kCellsPerGroup; group <= to / kCellsPerGroup; ++group) {
+            if (stampOf(groupStamps_[groupOffset(area, static_cast<int>(group))]) <= seen)
+                continue;
+            const int64_t last = std::min(to, (group + 1) * kCellsPerGroup - 1);
+            for (int64_t i = std::max(from, group * kCellsPerGroup); i <= last; ++i) {
+                if (stampOf(stamps_[offset(area, static_cast<int>(i))]) > seen)
+                    return true;
+            }
+        }
+        return false;
+    }
+    static constexpr int kCellsPerGroup = 64;
 
     // Holds the image's block lock while it lives; the receiver's copy of one block, and any step
     // that must not interleave with another block, run through it.
@@ -201,8 +230,13 @@ public:
 
         ~BlockAccess()
         {
-            if (anyChanged_)
-                image_.changedOnce();
+            if (!anyChanged_)
+                return;
+            for (int area = 0; area < kAreaCount; ++area) {
+                if (const auto span = changed_.span(area))
+                    image_.stampChanged(area, span->first, span->last);
+            }
+            image_.changedOnce();
         }
 
     private:
@@ -282,7 +316,10 @@ public:
 
 protected:
     explicit AtomicAreas(int perArea)
-        : perArea_(perArea), cells_(ZeroedCells<Value>::make(static_cast<size_t>(kAreaCount) * static_cast<size_t>(perArea)))
+        : perArea_(perArea), cells_(ZeroedCells<Value>::make(static_cast<size_t>(kAreaCount) * static_cast<size_t>(perArea))),
+          stamps_(ZeroedCells<uint64_t>::make(static_cast<size_t>(kAreaCount) * static_cast<size_t>(perArea))),
+          groupsPerArea_(static_cast<size_t>(perArea + kCellsPerGroup - 1) / kCellsPerGroup),
+          groupStamps_(ZeroedCells<uint64_t>::make(static_cast<size_t>(kAreaCount) * groupsPerArea_))
     {
     }
 
@@ -320,6 +357,72 @@ private:
     // After the cell's store: a reader that sees the mark sees the value.
     void changedOnce() { marked_.store(true, std::memory_order_release); }
 
+    // After the cells' stores, before the mark: the cells first..last take the generation a
+    // reader will count once it sees the mark. The count is read by a step on it, which orders the
+    // values before it, so a reader whose count is past the one read here has seen them; a stamp
+    // only grows, whichever of two writers comes last.
+    bool byTheReader() const
+    {
+        return reader_.load(std::memory_order_relaxed) == &threadMark && onlyReader_.load(std::memory_order_relaxed);
+    }
+    // One cell, as a single write changes it: the most frequent case, kept short.
+    void stampOne(int area, int index)
+    {
+        if (!byTheReader()) {
+            stampChanged(area, index, index);
+            return;
+        }
+        const uint64_t next = generation_.load(std::memory_order_relaxed) + 1;
+        raiseOwn(stamps_[offset(area, index)], next);
+        raiseOwn(groupStamps_[groupOffset(area, static_cast<int>(static_cast<unsigned>(index) / kCellsPerGroup))], next);
+    }
+    void stampChanged(int area, int first, int last)
+    {
+        if (byTheReader()) {
+            // The reader's own writes: it reads them in program order, and as it alone counts the
+            // generation, no other writer's stamp is newer than the one it gives.
+            const uint64_t next = generation_.load(std::memory_order_relaxed) + 1;
+            for (int i = first; i <= last; ++i)
+                raiseOwn(stamps_[offset(area, i)], next);
+            for (int group = first / kCellsPerGroup; group <= last / kCellsPerGroup; ++group)
+                raiseOwn(groupStamps_[groupOffset(area, group)], next);
+            return;
+        }
+        // A step on the count that changes nothing: a reader whose own step on it comes after
+        // this one sees the values stored before it.
+        const uint64_t next = generation_.fetch_add(0, std::memory_order_acq_rel) + 1;
+        for (int i = first; i <= last; ++i)
+            raise(stamps_[offset(area, i)], next);
+        for (int group = first / kCellsPerGroup; group <= last / kCellsPerGroup; ++group)
+            raise(groupStamps_[groupOffset(area, group)], next);
+    }
+    static void raiseOwn(uint64_t &stamp, uint64_t to)
+    {
+        const std::atomic_ref<uint64_t> s(stamp);
+        if (s.load(std::memory_order_relaxed) < to)
+            s.store(to, std::memory_order_release);
+    }
+    // The one thread that counts the generation; a second one makes every writer take the way
+    // that is safe from any thread.
+    void noteReader() const
+    {
+        const void *me = &threadMark;
+        if (reader_.load(std::memory_order_relaxed) == me)
+            return;
+        const void *expected = nullptr;
+        if (!reader_.compare_exchange_strong(expected, me, std::memory_order_acq_rel) && expected != me)
+            onlyReader_.store(false, std::memory_order_relaxed);
+    }
+    static void raise(uint64_t &stamp, uint64_t to)
+    {
+        const std::atomic_ref<uint64_t> s(stamp);
+        uint64_t old = s.load(std::memory_order_relaxed);
+        while (old < to && !s.compare_exchange_weak(old, to, std::memory_order_release, std::memory_order_relaxed)) {
+        }
+    }
+    static uint64_t stampOf(uint64_t &stamp) { return std::atomic_ref<uint64_t>(stamp).load(std::memory_order_acquire); }
+    size_t groupOffset(int area, int group) const { return static_cast<size_t>(area) * groupsPerArea_ + static_cast<size_t>(group); }
+
     bool inside(int area, int first, size_t count) const
     {
         return area >= 0 && area < kAreaCount && first >= 0 && count <= static_cast<size_t>(perArea_)
@@ -342,9 +445,17 @@ private:
     static_assert(std::atomic_ref<Value>::is_always_lock_free);
     int perArea_;
     std::unique_ptr<Value[], typename ZeroedCells<Value>::Free> cells_;
+    // Per cell, the generation that counts its last change; per group of cells, the newest of those.
+    std::unique_ptr<uint64_t[], typename ZeroedCells<uint64_t>::Free> stamps_;
+    size_t groupsPerArea_;
+    std::unique_ptr<uint64_t[], typename ZeroedCells<uint64_t>::Free> groupStamps_;
     mutable std::mutex blockMutex_;
     std::vector<Hold> holds_;   // under blockMutex_
     mutable std::atomic<bool> marked_{false};
+    // A thread's own byte: its address tells the threads apart at the cost of one instruction.
+    static inline thread_local char threadMark = 0;
+    mutable std::atomic<const void *> reader_{nullptr};
+    mutable std::atomic<bool> onlyReader_{true};
     mutable std::atomic<uint64_t> generation_{0};
     HoldClock::time_point (*clock_)() = &HoldClock::now;
 };

@@ -144,6 +144,9 @@ TEST(CapabilityFigures, RoundedSignedAndFoldedIntoTheirRange)
         {"mean below the middle, smaller side wins", 0.9, 1.1, 0.8, 1.2, CapabilityFigures{w(-50), 33, 117}},
         {"mean above the nominal: negative figures", 1.0, 0.9, 0.8, 1.2, CapabilityFigures{0, w(-67), 33}},
         {"large capability folded down", 1.0, 1.01, 0.0, 2.0, CapabilityFigures{0, 3333, 233}},
+        {"nano nominal, mean 0.5 % above: low 16 bits of -3.3e10", 1.005e-6, 1e-6, -5, 5, CapabilityFigures{0, 45739, 67}},
+        {"nano nominal, mean 0.5 % below", 0.995e-6, 1e-6, -5, 5, CapabilityFigures{0, 19797, 200}},
+        {"far past 64 bits, the remainders stay exact", 1e-20, 2e-20, -1e10, 1e10, CapabilityFigures{0, 0, 208}},
         {"equal limits have no figures", 1.0, 1.1, 0.0, 0.0, std::nullopt},
         {"a mean on the nominal has no figures", 1.0, 1.0, 0.8, 1.2, std::nullopt},
     };

@@ -311,8 +311,10 @@ TEST(MacroEngine, EndlessLoopStopsAtTheBudget)
     f.macros[0] = {one(26, kConst, 1), three(1, 0, kW1, 10, kW1, 10, kConst, 1), one(25, kConst, 1)};
     const macro::RunResult result = f.run(0, 3000);
     EXPECT_TRUE(result.budgetExhausted);
-    EXPECT_EQ(result.executed, 3000u);
-    EXPECT_EQ(f.words->read(1, 10), 1500) << "the label once, then the add and the jump back";
+    // The label, the add and the jump back run before the run knows it loops; then the budget
+    // pays for the add and the jump back.
+    EXPECT_EQ(result.executed, 3u + 3000);
+    EXPECT_EQ(f.words->read(1, 10), 1501) << "the label once, then the add and the jump back";
 
     Fixture g;
     g.macros[0] = {one(27, kConst, 1)};
@@ -332,11 +334,12 @@ TEST(MacroEngine, JumpsAcrossAFullSlotFindTheirLabelsUntilTheBudgetEnds)
     slot[macro::kSlotCapacity - 2] = one(26, kConst, 1);   // the first of the two is the one jumped to
     slot[macro::kSlotCapacity - 1] = one(25, kConst, 2);
     f.macros[1] = slot;
-    // The label once, then the add, the jump to the far end, the second label and the jump back.
-    const macro::RunResult result = f.run(1, 1 + 4 * 2500);
+    // The label once, then the add, the jump to the far end, the second label and the jump back;
+    // the budget pays from the first jump back on.
+    const macro::RunResult result = f.run(1, 4 * 2500);
     EXPECT_TRUE(result.budgetExhausted);
-    EXPECT_EQ(result.executed, 1u + 4 * 2500);
-    EXPECT_EQ(f.words->read(1, 10), 2500);
+    EXPECT_EQ(result.executed, 5u + 4 * 2500);
+    EXPECT_EQ(f.words->read(1, 10), 2501);
 
     f.macros[1] = std::vector<macro::Instruction>{one(25, kConst, 3), one(26, kConst, 4), two(11, 0, kW1, 11, kConst, 1)};
     EXPECT_FALSE(f.run(1).budgetExhausted) << "a label the slot lacks ends the slot";

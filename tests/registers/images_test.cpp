@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include <array>
 #include <climits>
 #include <memory>
@@ -177,6 +180,57 @@ TEST(ChangedCells, ARangeTouchesTheSpanOfItsAreaOnly)
     EXPECT_EQ(more.span(2), (registers::ChangedCells::Span{100, 300}));
     EXPECT_EQ(more.span(3), (registers::ChangedCells::Span{7, 7}));
     EXPECT_EQ(more.span(5), (registers::ChangedCells::Span{1, 2}));
+}
+
+// A reader that took the generation before it read a range learns from the stamps whether any
+// write changed a cell of it since: single writes, blocks and link blocks alike, a write that
+// keeps a value changes nothing, and a cell beside the range or in another area never counts.
+TEST(WordImage, ChangedSinceNamesTheRangesWritesChangedAfterAGeneration)
+{
+    auto words = std::make_unique<registers::WordImage>();
+    words->write(2, 100, 7);
+    words->write(2, 5000, 7);
+    const uint64_t seen = words->generation();
+    const struct {
+        const char *name;
+        std::function<void(registers::WordImage &)> write;
+        int area;
+        int64_t first, count;
+        bool changed;
+    } cases[] = {
+        {"nothing written", [](registers::WordImage &) {}, 2, 0, 65101, false},
+        {"a single write", [](registers::WordImage &w) { w.write(2, 100, 8); }, 2, 100, 1, true},
+        {"the value it holds", [](registers::WordImage &w) { w.write(2, 100, 7); }, 2, 100, 1, false},
+        {"beside the range", [](registers::WordImage &w) { w.write(2, 101, 1); }, 2, 90, 11, false},
+        {"the last cell of a long range", [](registers::WordImage &w) { w.write(2, 4999, 1); }, 2, 0, 5000, true},
+        {"the same cell in another area", [](registers::WordImage &w) { w.write(3, 100, 8); }, 2, 100, 1, false},
+        {"a block over the range's end",
+         [](registers::WordImage &w) {
+             const uint16_t block[] = {1, 2, 3};
+             w.writeBlock(2, 198, block);
+         },
+         2, 150, 50, true},
+        {"a link block of the values held",
+         [](registers::WordImage &w) {
+             const uint16_t block[] = {7};
+             w.lockBlocks().writeLinkBlock(2, 5000, block);
+         },
+         2, 5000, 1, false},
+        {"a range before and past the area", [](registers::WordImage &w) { w.write(2, 0, 9); }, 2, -5, 70000, true},
+        {"no cells", [](registers::WordImage &w) { w.write(2, 300, 9); }, 2, 300, 0, false},
+        {"an area past the last", [](registers::WordImage &) {}, 16, 0, 10, false},
+    };
+    for (const auto &c : cases) {
+        auto image = std::make_unique<registers::WordImage>();
+        image->write(2, 100, 7);
+        image->write(2, 5000, 7);
+        const uint64_t before = image->generation();
+        c.write(*image);
+        EXPECT_EQ(image->changedSince(c.area, c.first, c.count, before), c.changed) << c.name;
+        // A reader whose generation came after the write has seen it.
+        EXPECT_FALSE(image->changedSince(c.area, c.first, c.count, image->generation())) << c.name;
+    }
+    EXPECT_FALSE(words->changedSince(2, 0, 65101, seen));
 }
 
 } // namespace

@@ -58,4 +58,37 @@ TEST(RegisterImagesAcrossThreads, BlocksStayWholeWhileSingleRegistersChange)
     EXPECT_EQ(words->read(1, 25000), lastRound & 0xFF);
 }
 
+// The receiver writes while the main thread reads: whatever a reader read after taking a
+// generation, a cell the stamps call unchanged since still holds it once every write is done.
+TEST(RegisterImagesAcrossThreads, ACellCalledUnchangedHoldsWhatTheReaderRead)
+{
+    auto words = std::make_unique<registers::WordImage>();
+    for (int round = 0; round < 200; ++round) {
+        std::atomic<bool> go{false};
+        std::thread receiver([&] {
+            while (!go) {
+            }
+            for (int i = 0; i < 1 + round % 17; ++i) {
+                const uint16_t block[] = {static_cast<uint16_t>(round * 31 + i)};
+                if (i % 2 == 0)
+                    words->writeBlock(0, 40, block);
+                else
+                    words->write(0, 40, block[0]);
+            }
+        });
+        go = true;
+        uint64_t generation = words->generation();
+        uint16_t value = words->read(0, 40);
+        for (int i = 0; i < round % 5; ++i) {
+            generation = words->generation();
+            value = words->read(0, 40);
+        }
+        receiver.join();
+        words->generation();
+        if (!words->changedSince(0, 40, 1, generation)) {
+            EXPECT_EQ(words->read(0, 40), value) << "round " << round;
+        }
+    }
+}
+
 } // namespace

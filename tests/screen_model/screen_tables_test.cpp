@@ -90,8 +90,37 @@ TEST(ScreenTables, ShowingAKeptScreenLeavesTheModelAsDecodingItAgainDoes)
                                                                    pb::StateTextElement{.items = {{.text1 = "on"}}}}};
     const pb::Screen lastShort{.number = 3, .elements = {pb::TextElement{.text1 = "x"},
                                                          pb::StateTextElement{.address = 5, .items = {{.text1 = "cut"}}}}};
+    // The same slots with texts of other lengths, empty ones among them, and items in both
+    // languages with gaps between them: what one screen leaves must not show through the other.
+    const std::string longText(60, 'L');
+    const pb::Screen wide{.number = 5, .title = std::string(40, 'T') + ";" + std::string(40, 't'),
+                          .elements = {pb::TextElement{.text1 = longText, .text2 = longText},
+                                       pb::StateTextElement{.items = {{.text1 = longText, .text2 = "two"},
+                                                                      {.text1 = "", .text2 = longText},
+                                                                      {.text1 = "third item of seventeen", .text2 = ""}}}}};
+    const pb::Screen narrow{.number = 6, .elements = {pb::TextElement{.text1 = "", .text2 = "b"},
+                                                      pb::StateTextElement{.items = {{.text1 = "", .text2 = ""},
+                                                                                     {.text1 = "on", .text2 = ""}}}}};
+    // Texts and empty ones in a pattern, 'x' a text and '.' an empty one: gaps of one to five
+    // empty texts between texts, in element fields and in list items, against the same slots
+    // all with texts.
+    const auto patterned = [](uint8_t number, std::string_view pattern) {
+        pb::Screen screen{.number = number};
+        pb::StateTextElement list;
+        for (size_t i = 0; i < pattern.size(); ++i) {
+            const std::string text = pattern[i] == 'x' ? "t" + std::to_string(i) : "";
+            screen.elements.push_back(pb::TextElement{.text1 = text, .text2 = text});
+            list.items.push_back({.text1 = text, .text2 = text});
+        }
+        screen.elements.push_back(std::move(list));
+        return screen;
+    };
+    const pb::Screen gaps = patterned(7, "x.x..x...x....x.....x..");
+    const pb::Screen noGaps = patterned(8, "xxxxxxxxxxxxxxxxxxxxxxx");
     const SequenceCase cases[] = {
         {"255 mixed elements, a small screen, back again", projectOf({mixedScreen(1, 255), few}), 0, {1, 2, 1, 1}},
+        {"long, empty and short texts in the same slots", projectOf({wide, narrow, mixedScreen(1, 40)}), 0, {5, 6, 5, 1, 6, 5}},
+        {"gaps of empty texts between texts", projectOf({gaps, noGaps}), 0, {8, 7, 8, 7}},
         {"two extra languages", projectOf({mixedScreen(1, 120), few}, 2), 0, {2, 1, 2}},
         {"a pop-up head and a normal one after it", projectOf({mixedScreen(1, 60), popUp, few}), 0, {4, 2, 4, 1}},
         {"a screen the project lacks leaves the model alone", projectOf({mixedScreen(1, 60), few}), 0, {1, 9, 2, 9}},
@@ -151,6 +180,24 @@ TEST(ScreenTables, WithoutAProjectEveryScreenIsMissingAndNothingIsKept)
     EXPECT_EQ(result.error().fault, DecodeFault::ScreenNotFound);
     EXPECT_EQ(model->ElementTable.Kind[0], ekText);
     EXPECT_LT(none.bytes(), 8192u);
+}
+
+// What is kept grows with a screen's elements: a project of many small screens keeps little.
+TEST(ScreenTables, KeptBytesGrowWithTheElementsOfEachScreen)
+{
+    const auto keptFor = [](size_t elements) {
+        pb::Project project;
+        for (int n = 1; n <= 240; ++n)
+            project.screens.push_back(mixedScreen(static_cast<uint8_t>(n), elements));
+        const auto image = pb::LoadedImage(project);
+        const ScreenIndex screens(image);
+        return ScreenTables(image, screens, SettingsFromHeader(image)).bytes();
+    };
+    const size_t one = keptFor(1);
+    const size_t full = keptFor(255);
+    EXPECT_LT(one, 2'000'000u) << "240 screens of one element";
+    EXPECT_LT(full, 8'000'000u) << "240 screens of 255 elements";
+    EXPECT_GT(full, 5 * one) << "in proportion to the elements, not a whole table a screen";
 }
 
 } // namespace

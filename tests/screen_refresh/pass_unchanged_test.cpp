@@ -1,6 +1,6 @@
-// Passes over a screen that did not change visit only what time moves: whatever changed since,
-// in the images, the element table or a control, is still drawn by the next pass, exactly as a
-// pass that visits every slot draws it.
+// Passes over a screen that did not change visit only what time moves and the slots whose
+// registers, control or drawing changed: whatever changed since, in the images, the element table
+// or a control, is still drawn by the next pass, exactly as a pass that visits every slot draws it.
 #include "tests/screen_refresh/pass_fixture.h"
 
 #include <sstream>
@@ -123,6 +123,23 @@ const Change kChanges[] = {
          StoreSlot(s.model->ElementTable, 18, trend);
      }},
     {"a trend's parameter text written into the table", [](Screen &s) { s.model->ElementTable.Text1[19].assign("0"); }},
+    {"a register off the screen written", [](Screen &s) { s.words->write(0, 5000, static_cast<uint16_t>(s.words->read(0, 5000) + 1)); }},
+    {"a register beside a shown one written", [](Screen &s) { s.words->write(0, 63, static_cast<uint16_t>(s.words->read(0, 63) + 1)); }},
+    {"a bit off the screen written", [](Screen &s) { s.bits->write(0, 900, s.bits->read(0, 900) ^ 1); }},
+    {"a shown register drawn between passes",
+     [](Screen &s) {
+         s.words->write(0, 13, static_cast<uint16_t>(s.words->read(0, 13) + 1));
+         registers::ImageChanged changed;
+         changed.words.add(0, 13, 13);
+         screen_refresh::PassInputs in{*s.model, s.controls, *s.words, *s.bits, {}, 0};
+         s.pass.DrawChanged(in, changed, s.sink);
+     }},
+    {"a shown register and one off the screen in one block",
+     [](Screen &s) {
+         auto access = s.words->lockBlocks();
+         access.write(0, 20, static_cast<uint16_t>(access.read(0, 20) + 1));
+         access.write(0, 4000, static_cast<uint16_t>(access.read(0, 4000) + 1));
+     }},
 };
 
 // The script walks the changes in an order that repeats none too regularly, with runs of passes
@@ -173,14 +190,7 @@ TEST(UnchangedPasses, PassesThatDoNotSkip)
     } cases[] = {
         {"the read scheme is being rebuilt", [](Screen &s) { s.pass.ReadSchemePending = true; }},
         {"a caller asked for every slot", [](Screen &s) { s.pass.VisitAll(); }},
-        {"a drawing between passes ran",
-         [](Screen &s) {
-             s.words->write(0, 10, 999);
-             registers::ImageChanged changed;
-             changed.words.add(0, 10, 10);
-             screen_refresh::PassInputs in{*s.model, s.controls, *s.words, *s.bits, {}, 0};
-             s.pass.DrawChanged(in, changed, s.sink);
-         }},
+        {"an element's field changed", [](Screen &s) { s.model->ElementTable.Address[0] = 23; }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,6 +210,109 @@ TEST(UnchangedPasses, PassesThatDoNotSkip)
         full += s.pass.lastPassSkipped() ? 0 : 1;
     }
     EXPECT_GE(full, 3) << "one pass in kFullPassEvery visits every slot however still the screen";
+}
+
+// The slots time moves, in the screen of the script: the blinking lamp, the three clocks, the flow.
+constexpr int kTimeMovedSlots = 5;
+
+// A running plant: registers move every pass, off the screen, on it, or both. A pass still visits
+// only what time moves and the slots that read what moved, and draws what a pass over every slot
+// draws; a slot that drew, between passes too, is stepped again by the next pass.
+TEST(UnchangedPasses, WhileRegistersMoveOnlyTheSlotsThatReadThemAreVisited)
+{
+    const struct {
+        const char *name;
+        std::function<void(Screen &, int)> move;
+        int visited;   // besides the slots time moves
+    } cases[] = {
+        {"a word off the screen", [](Screen &s, int i) { s.words->write(0, 5000, static_cast<uint16_t>(i)); }, 0},
+        {"a bit off the screen", [](Screen &s, int i) { s.bits->write(0, 900, static_cast<uint8_t>(i & 1)); }, 0},
+        {"a block off the screen",
+         [](Screen &s, int i) {
+             const uint16_t block[] = {static_cast<uint16_t>(i), static_cast<uint16_t>(i + 1)};
+             s.words->lockBlocks().writeLinkBlock(0, 3000, block);
+         },
+         0},
+        // The register's own slot, and the slot it drew in the pass before.
+        {"the value of slot 0", [](Screen &s, int i) { s.words->write(0, 10, static_cast<uint16_t>(0x4141 + i)); }, 1},
+        {"slot 0's value off and on again",
+         [](Screen &s, int i) { s.words->write(0, 10, static_cast<uint16_t>(0x4141 + i % 2)); }, 1},
+        {"a word off the screen and the string's words",
+         [](Screen &s, int i) {
+             s.words->write(0, 6000, static_cast<uint16_t>(i));
+             s.words->write(0, 15, static_cast<uint16_t>(0x4141 + i));
+         },
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen lazy;
+        Screen every;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(lazy.run(false), every.run(true));
+        for (int i = 1; i <= 2 * screen_refresh::RefreshPass::kFullPassEvery; ++i) {
+            c.move(lazy, i);
+            c.move(every, i);
+            ASSERT_EQ(lazy.run(false), every.run(true)) << "pass " << i;
+            if (lazy.pass.lastPassSkipped()) {
+                EXPECT_EQ(lazy.pass.lastPassVisited(), kTimeMovedSlots + c.visited) << "pass " << i;
+            }
+        }
+    }
+}
+
+TEST(UnchangedPasses, ASlotDrawnBetweenPassesIsSteppedAgainByTheNext)
+{
+    Screen s;
+    for (int i = 0; i < 4; ++i)
+        s.run(false);
+    ASSERT_TRUE(s.pass.lastPassSkipped());
+    ASSERT_EQ(s.pass.lastPassVisited(), kTimeMovedSlots);
+    s.words->write(0, 13, 999);
+    registers::ImageChanged changed;
+    changed.words.add(0, 13, 13);
+    screen_refresh::PassInputs in{*s.model, s.controls, *s.words, *s.bits, {}, 0};
+    s.pass.DrawChanged(in, changed, s.sink);
+    ASSERT_EQ(s.sink.rendered, std::vector<int>{4});
+    EXPECT_EQ(s.run(false), "drawn");
+    EXPECT_TRUE(s.pass.lastPassSkipped());
+    EXPECT_EQ(s.pass.lastPassVisited(), kTimeMovedSlots + 1) << "the state text drawn between passes";
+    s.run(false);
+    EXPECT_EQ(s.pass.lastPassVisited(), kTimeMovedSlots);
+}
+
+// A screen whose values all move: each pass draws in most slots, so the next visits them all and
+// keeps nothing for skipping; once they stand still, a pass that notes every slot's reads again
+// comes before the passes skip again.
+TEST(UnchangedPasses, AfterBusyPassesTheScreenSettlesAgain)
+{
+    // Every slot of the screen drawn in every pass, as the script's screen is too small for it.
+    Screen s;
+    for (int slot = 0; slot < 100; ++slot) {
+        StoreSlot(s.model->ElementTable, slot, ElementFields{.Kind = ekRegister, .Address = static_cast<uint16_t>(100 + slot)});
+        s.controls[static_cast<size_t>(slot)].exists = true;
+    }
+    const auto moveAll = [&](int i) {
+        for (int slot = 0; slot < 100; ++slot)
+            s.words->write(0, 100 + slot, static_cast<uint16_t>(i));
+    };
+    for (int i = 1; i <= 3; ++i) {
+        moveAll(i);
+        s.run(false);
+        EXPECT_FALSE(s.pass.lastPassSkipped());
+        EXPECT_EQ(s.sink.rendered.size(), 100u);
+    }
+    EXPECT_FALSE(s.pass.notingReads()) << "a pass after a busy one keeps nothing for skipping";
+    s.run(false);
+    EXPECT_FALSE(s.pass.lastPassSkipped());
+    EXPECT_TRUE(s.pass.notingReads());
+    s.run(false);
+    EXPECT_FALSE(s.pass.lastPassSkipped()) << "the pass that noted the reads comes first";
+    s.run(false);
+    EXPECT_TRUE(s.pass.lastPassSkipped());
+    s.words->write(0, 150, 77);
+    EXPECT_EQ(s.run(false), "drawn 50");
+    EXPECT_TRUE(s.pass.lastPassSkipped());
 }
 
 // The ranges a slot read stay noted through the passes that skip it, so that the drawing between
