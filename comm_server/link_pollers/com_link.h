@@ -134,8 +134,10 @@ protected:
         uint8_t code = 0;   // the read code of the written area
         int tries = 0;
     };
-    // A PLC that leaves a read back unanswered is asked again on the next turns, this often in all.
-    static constexpr int kReadBackTries = 3;
+    // A PLC that leaves a read back unanswered is asked again on the next turns, this often in
+    // all: a device that stalls for a moment (it may be the stall that lost the write's reply)
+    // still has its value shown.
+    static constexpr int kReadBackTries = 10;
     static constexpr std::size_t kReadBackLimit = 32;
     std::deque<ReadBack> readBacks_;
     std::optional<ReadBack> readingBack_;   // the outstanding read is this read back

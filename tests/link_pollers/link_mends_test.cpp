@@ -195,18 +195,19 @@ TEST(GivenUpWrites, AreReadBackSoTheImageShowsWhatThePlcHolds)
     }
 }
 
-// A PLC that leaves the read back unanswered is asked again, three times in all; the same block
-// given up twice before its read back is read back once.
-TEST(GivenUpWrites, AnUnansweredReadBackIsAskedAgainThreeTimesInAll)
+// A PLC that leaves the read back unanswered is asked again, ten times in all, so that a device
+// stalled for a moment still has its value shown; the same block given up twice before its read
+// back is read back once.
+TEST(GivenUpWrites, AnUnansweredReadBackIsAskedAgainTenTimesInAll)
 {
     GivingUpLink f;
     f.openAndPoll({{W, 0, 900, 1}});
     f.ticks(2);
     f.plc.setResponding(false);
     f.givenUp = {{false, Link1::kStation, 500, 1, 16}, {false, Link1::kStation, 500, 1, 16}};
-    f.ticks(200);
+    f.ticks(600);
     const std::string readBack = "W station 7 address 500 count 1 code 3";
-    EXPECT_EQ(std::ranges::count(f.reads, readBack), 3);
+    EXPECT_EQ(std::ranges::count(f.reads, readBack), 10);
     EXPECT_EQ(std::ranges::count(f.out.sent, std::string("W 0 1 500")), 0) << "nothing broadcast that the PLC did not answer";
 }
 

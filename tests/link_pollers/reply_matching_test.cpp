@@ -1,6 +1,7 @@
 // A Modbus reply fills only the block of its own request: three stations on one RTU line (or one
 // TCP server), one of them misbehaving, and every block broadcast checked for values that belong
 // to another block, another station, or nobody.
+#include "comm_server/server_core/link_writes.h"
 #include "tests/link_pollers/modbus_link_fixture.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,53 @@ TEST_F(ReplyMatching, OverModbusTcpNoBlockShowsAnotherUnitsOrAnOlderTransactions
 {
     for (const Case &c : kCases)
         runCase(c, true);
+}
+
+// A write to a station whose replies go wrong, or to its healthy neighbour, runs once: a reply
+// that does not prove it ends it as of unknown outcome, never as a write to send again.
+TEST_F(ReplyMatching, OnAnRtuLineAWriteRunsOnceWhateverTheRepliesOfItsStationOrItsNeighbour)
+{
+    struct WriteCase {
+        const char *name;
+        const char *mode;
+        int ms;
+        int written;    // the station written, the link's own
+        bool unknown;   // no reply proves it
+    };
+    const WriteCase cases[] = {
+        {"its reply 150 ms late, within the wait", "late", 150, 1, false},
+        {"its reply 600 ms late", "late", 600, 1, true},
+        {"its reply with another station's number", "wrongunit", 0, 1, true},
+        {"its reply of another function", "wrongfunction", 0, 1, true},
+        {"its reply with a bad check", "badcrc", 0, 1, true},
+        {"a neighbour's replies 600 ms late", "late", 600, 2, false},
+    };
+    constexpr int kAddress = 400;
+    for (const WriteCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Hostile peer(false, QString::fromLatin1(c.mode), c.ms);
+        ASSERT_FALSE(peer.failure) << peer.failure->toStdString();
+        ModbusLink link(outside::modbus::kRtuMaster, c.written);
+        StationList stations;
+        stations.count = 3;
+        for (int i = 0; i < 3; ++i)
+            stations.entries[static_cast<std::size_t>(i)] =
+                StationEntry{static_cast<uint8_t>(i + 1), kBlock, 0, static_cast<uint16_t>(1000 * (i + 1))};
+        link.context.stations.replace(stations);
+        ASSERT_TRUE(link.open({{W, 0, kSchemeAddress, 1}}));
+        const auto turns = [&] { return std::count(link.out.sent.begin(), link.out.sent.end(), std::string("W 0 10 3000")); };
+        ASSERT_TRUE(spinUntil([&] { return turns() >= 2; }, 20s));
+        senderWRegister(link.context, 0, kAddress, std::vector<uint16_t>{7});
+        const auto executed = [&] {
+            return peer.device.ask(QStringLiteral("executed %1 %2").arg(c.written).arg(kAddress)).section(' ', 1).toInt();
+        };
+        ASSERT_TRUE(spinUntil([&] { return executed() >= 1; }, 20s));
+        const auto after = turns();
+        ASSERT_TRUE(spinUntil([&] { return turns() >= after + 6; }, 60s));
+        EXPECT_EQ(executed(), 1) << link.out.logLines.join('\n').toStdString();
+        EXPECT_EQ(link.out.logLines.filter(QStringLiteral("address %1: outcome unknown").arg(kAddress)).size(), c.unknown ? 1 : 0)
+            << link.out.logLines.join('\n').toStdString();
+    }
 }
 
 } // namespace
