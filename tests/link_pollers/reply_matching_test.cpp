@@ -98,6 +98,7 @@ struct Case {
 
 const Case kCases[] = {
     {"every reply of station 1 past its time-out", "late", 150, false},
+    {"every reply of station 1 600 ms late, past its time-out and as long again", "late", 600, false},
     {"every reply of station 1 twice", "duplicate", 0, true},
     {"an older reply of station 1 right behind each", "stale", 0, true},
     {"station 1 answers with station 2's number", "wrongunit", 0, false},

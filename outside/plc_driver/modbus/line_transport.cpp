@@ -5,6 +5,7 @@
 #include "outside/plc_driver/modbus/line_presence.h"
 #include "outside/plc_driver/modbus/modbus_replies.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <map>
@@ -442,7 +443,9 @@ private:
         sent_ = false;
         if (!line_->ready(Clock::now() + timeout_))
             return std::nullopt;
-        awaitOwedReply(station);
+        // A write's reply echoes it, which no late read reply does; only reads are preceded.
+        if (await == Await::Reply && late_.contains(station) && !probe(station, pdu))
+            return std::nullopt;
         line_->drain();
         const auto deadline = Clock::now() + timeout_;
         const auto tag = line_->send(static_cast<uint8_t>(station), pdu, deadline);
@@ -450,38 +453,79 @@ private:
             return std::nullopt;
         sent_ = true;
         const auto last = await == Await::Proof ? deadline + timeout_ : deadline;
-        while (auto frame = line_->receive(last)) {
-            const ReplyFit fit = frame->tag == *tag && frame->frame.station == station
-                ? replyFits(pdu, frame->frame.pdu)
-                : ReplyFit::Foreign;
+        if (auto reply = awaitReply(station, pdu, *tag, last))
+            return reply;
+        if (await == Await::Reply)
+            mayComeLate(station, pdu);
+        return std::nullopt;
+    }
+
+    // The reply of the request by the deadline, or nothing (then with an exception, if one came).
+    std::optional<std::vector<uint8_t>> awaitReply(int station, const std::vector<uint8_t> &pdu, uint16_t tag,
+                                                   Clock::time_point deadline)
+    {
+        while (auto frame = line_->receive(deadline)) {
+            const ReplyFit fit = frame->tag == tag && frame->frame.station == station ? replyFits(pdu, frame->frame.pdu)
+                                                                                     : ReplyFit::Foreign;
             if (fit == ReplyFit::Answer) {
-                owed_.erase(station);
+                late_.erase(station);
                 return std::move(frame->frame.pdu);
             }
             if (fit == ReplyFit::Exception) {
-                owed_.erase(station);
+                late_.erase(station);
                 exception_ = std::max<int>(frame->frame.pdu[1], 1);
                 return std::nullopt;
             }
             ++foreign_;
         }
-        if (!line_->tagsReplies() && await == Await::Reply)
-            owed_[station] = Clock::now() + timeout_;
         return std::nullopt;
     }
 
-    // A station whose last reply did not come in time may still send it; on a serial line that
-    // reply would look like the answer to the station's next request, which carries nothing of
-    // its own request. The line is left alone until then, for at most one more time-out.
-    void awaitOwedReply(int station)
+    // A read reply carries nothing of its request but its length. On a serial line the reply of a
+    // read that did not come in time, should it still come, would pass for the answer to the
+    // station's next read of that length; its length is noted so that the next read is first
+    // preceded by a probe that no late reply can answer.
+    void mayComeLate(int station, const std::vector<uint8_t> &pdu)
     {
-        const auto owed = owed_.find(station);
-        if (owed == owed_.end())
+        if (line_->tagsReplies())
             return;
-        const auto until = owed->second;
-        owed_.erase(owed);
-        while (Clock::now() < until && line_->receive(until)) {
+        std::vector<uint8_t> &lengths = late_[station];
+        if (lengths.size() == kLateLengths)
+            lengths.erase(lengths.begin());
+        lengths.push_back(pdu[0] == kReadHoldingRegisters ? replyLength(pdu) : 0);
+    }
+
+    static uint8_t replyLength(const std::vector<uint8_t> &pdu)
+    {
+        return static_cast<uint8_t>(std::min(((pdu[3] << 8) | pdu[4]) * 2, 255));
+    }
+
+    // A short read of holding registers at the request's address, of a count that none of the
+    // late replies and not the request itself asks. The station answers in order, so once it
+    // answers the probe no older reply can follow, and the request goes out. Waiting out the
+    // late reply instead cost a time-out more for each read of a silent station, and a reply
+    // later than that still passed for the next one. False when it went unanswered: the request
+    // is not sent, and the station costs one time-out, not two.
+    bool probe(int station, const std::vector<uint8_t> &request)
+    {
+        std::vector<uint8_t> &lengths = late_[station];
+        const int asked = request[0] == kReadHoldingRegisters ? (request[3] << 8) | request[4] : 0;
+        int count = 1;
+        while (count == asked || std::ranges::find(lengths, static_cast<uint8_t>(count * 2)) != lengths.end())
+            ++count;
+        const int address = std::min((request[1] << 8) | request[2], 65536 - count);
+        const auto pdu = readRequest(kReadHoldingRegisters, static_cast<uint16_t>(address), static_cast<uint16_t>(count));
+        line_->drain();
+        const auto deadline = Clock::now() + timeout_;
+        const auto tag = line_->send(static_cast<uint8_t>(station), pdu, deadline);
+        if (!tag)
+            return false;
+        if (awaitReply(station, pdu, *tag, deadline) || exception_ != 0) {
+            exception_ = 0;
+            return true;
         }
+        mayComeLate(station, pdu);
+        return false;
     }
 
     std::unique_ptr<FramedLine> line_;
@@ -489,7 +533,10 @@ private:
     int exception_ = 0;
     bool sent_ = false;
     std::size_t foreign_ = 0;
-    std::map<int, Clock::time_point> owed_;
+    // Per station whose reads went unanswered, the reply lengths (in bytes) of the last few of
+    // them that were reads of holding registers (0 for other reads).
+    static constexpr std::size_t kLateLengths = 8;
+    std::map<int, std::vector<uint8_t>> late_;
 };
 
 } // namespace
