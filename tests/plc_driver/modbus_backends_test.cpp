@@ -21,8 +21,10 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -391,6 +393,61 @@ TEST(SerialLine, ALineWhoseDeviceComesBackIsOpenedAgainAndAnswers)
     EXPECT_TRUE(news[0].back);
     EXPECT_EQ(news[0].line, "COM1: device is back");
     ::close(device2);
+}
+
+// A read reply on a serial line carries nothing of its request but its length: a reply that
+// comes after its read's time-out, and after as long again, must not be taken for the answer to
+// the station's next read of the same length. Here the device answers the first read 250 ms late
+// under a 100 ms time-out, then everything at once.
+TEST(SerialLine, ALateReplyIsNeverTakenForTheNextReadOfTheSameLength)
+{
+    const auto [device, line] = rawPty();
+    ASSERT_GE(line, 0);
+    std::unique_ptr<ModbusTransport> transport = rtuTransport(line);
+    transport->setTimeout(100ms);
+    std::atomic<bool> stop{false};
+    // Register a of the device holds 1000 + a, so a block shows where its values came from.
+    std::thread answers([device = device, &stop] {
+        std::vector<uint8_t> pending;
+        bool first = true;
+        while (!stop) {
+            pollfd p{device, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            std::array<uint8_t, 256> chunk{};
+            const ssize_t n = ::read(device, chunk.data(), chunk.size());
+            if (n <= 0)
+                return;
+            pending.insert(pending.end(), chunk.begin(), chunk.begin() + n);
+            while (pending.size() >= 8) {
+                const int address = (pending[2] << 8) | pending[3];
+                const int count = (pending[4] << 8) | pending[5];
+                pending.erase(pending.begin(), pending.begin() + 8);
+                if (std::exchange(first, false))
+                    std::this_thread::sleep_for(250ms);
+                std::vector<uint8_t> pdu{kReadHoldingRegisters, static_cast<uint8_t>(count * 2)};
+                for (int i = 0; i < count; ++i) {
+                    const int value = 1000 + address + i;
+                    pdu.push_back(static_cast<uint8_t>(value >> 8));
+                    pdu.push_back(static_cast<uint8_t>(value & 0xFF));
+                }
+                const auto reply = rtuFrame(1, pdu);
+                [[maybe_unused]] const auto written = ::write(device, reply.data(), reply.size());
+            }
+        }
+    });
+    EXPECT_FALSE(transport->readRegisters(1, kReadHoldingRegisters, 0, 2).has_value()) << "250 ms late";
+    std::optional<std::vector<uint16_t>> values;
+    for (int i = 0; i < 5 && !values; ++i) {
+        values = transport->readRegisters(1, kReadHoldingRegisters, 20, 2);
+        if (values) {
+            EXPECT_EQ(*values, (std::vector<uint16_t>{1020, 1021})) << "read " << i + 1 << " of registers 20..21";
+        }
+    }
+    EXPECT_TRUE(values) << "the station answers again";
+    stop = true;
+    answers.join();
+    ::close(device);
 }
 
 } // namespace
