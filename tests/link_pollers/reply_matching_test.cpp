@@ -14,6 +14,7 @@ constexpr int kLinkStation = 2;   // the scheme's block is read from station 2
 constexpr int kSchemeAddress = 500;
 constexpr int kBlock = 10;
 constexpr int kTurns = 12;
+constexpr int kLateAsks = 10;
 
 struct Block {
     int station;
@@ -127,7 +128,10 @@ void runCase(const Case &c, bool tcp)
     const auto shown = [&](int destination) {
         return std::count(link.out.sent.begin(), link.out.sent.end(), "W 0 10 " + std::to_string(destination));
     };
-    ASSERT_TRUE(spinUntil([&] { return shown(3000) >= kTurns; }, 60s))
+    // A late station rests after a few turns: it is asked on until it has had a few reads after
+    // its time-outs, each of which a late reply of the read before could be taken for.
+    const bool late = !tcp && std::string(c.mode) == "late";
+    ASSERT_TRUE(spinUntil([&] { return shown(3000) >= kTurns && (!late || peer.asked(1) >= kLateAsks); }, 60s))
         << name << ": station 3 shown " << shown(3000) << " times\n" << link.out.logLines.join('\n').toStdString();
     link.poller.comLinkClose();
 
@@ -167,6 +171,43 @@ TEST_F(ReplyMatching, OverModbusTcpNoBlockShowsAnotherUnitsOrAnOlderTransactions
 {
     for (const Case &c : kCases)
         runCase(c, true);
+}
+
+// A station whose replies go wrong rests after a few turns: it is asked only once every few turns
+// of the station list until it answers again, so that its time-outs do not take its neighbours'
+// turns. Counted at the device, which sees every request, the probes before a read included.
+TEST_F(ReplyMatching, OnAnRtuLineAStationWhoseRepliesGoWrongIsAskedOnlyNowAndThen)
+{
+    const Case cases[] = {
+        {"every reply 600 ms late", "late", 600, false},
+        {"replies with another station's number", "wrongunit", 0, false},
+        {"replies of another function", "wrongfunction", 0, false},
+        {"replies a register short", "short", 0, false},
+        {"replies with a bad check", "badcrc", 0, false},
+    };
+    constexpr int kTurnsSeen = 60;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Hostile peer(false, QString::fromLatin1(c.mode), c.ms);
+        ASSERT_FALSE(peer.failure) << peer.failure->toStdString();
+        ModbusLink link(outside::modbus::kRtuMaster, kLinkStation);
+        StationList stations;
+        stations.count = static_cast<int>(std::size(kBlocks));
+        for (std::size_t i = 0; i < std::size(kBlocks); ++i)
+            stations.entries[i] = StationEntry{static_cast<uint8_t>(kBlocks[i].station), kBlock,
+                                               static_cast<uint16_t>(kBlocks[i].source),
+                                               static_cast<uint16_t>(kBlocks[i].destination)};
+        link.context.stations.replace(stations);
+        ASSERT_TRUE(link.open({{W, 0, kSchemeAddress, 1}}));
+        const auto shown = [&] { return std::count(link.out.sent.begin(), link.out.sent.end(), std::string("W 0 10 3000")); };
+        ASSERT_TRUE(spinUntil([&] { return shown() >= kTurnsSeen; }, 60s)) << shown();
+        link.poller.comLinkClose();
+        // Two reads a turn while it answered wrong, fewer than one in four once it rests.
+        EXPECT_LE(peer.asked(1), kTurnsSeen / 4) << "of " << peer.asked(3) << " turns\n"
+                                                  << link.out.logLines.join('\n').toStdString();
+        EXPECT_GE(peer.asked(3), kTurnsSeen);
+        EXPECT_EQ(link.out.logLines.filter("Link1: station 1 does not answer").size(), 1);
+    }
 }
 
 // A write to a station whose replies go wrong, or to its healthy neighbour, runs once: a reply
