@@ -56,4 +56,9 @@ void PanelLinkOutputs::portOpenFailed(int port)
     broadcaster_.sendPortOpenFailed(port);
 }
 
+void PanelLinkOutputs::writeGivenUp(bool bits, int area, int address, int count, bool outcomeUnknown)
+{
+    broadcaster_.sendWriteGivenUp(bits, area, address, count, outcomeUnknown);
+}
+
 } // namespace merlo

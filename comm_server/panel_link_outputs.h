@@ -23,6 +23,7 @@ public:
     void broadcastWords(int area, int count, int address) override;
     void broadcastBits(int area, int count, int address) override;
     void portOpenFailed(int port) override;
+    void writeGivenUp(bool bits, int area, int address, int count, bool outcomeUnknown) override;
 
 private:
     LinkPanel &panel_;

@@ -204,6 +204,7 @@ void ComLink::takeGivenUpWrites()
         const auto same = [&](const ReadBack &r) {
             return r.bits == back.bits && r.station == back.station && r.address == back.address && r.count == back.count;
         };
+        out_.writeGivenUp(write.bits, areaBase() + *area, back.imageAddress, back.count, write.outcomeUnknown);
         if (std::ranges::any_of(readBacks_, same))
             continue;
         if (readBacks_.size() == kReadBackLimit)

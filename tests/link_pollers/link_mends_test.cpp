@@ -153,14 +153,17 @@ TEST(GivenUpWrites, AreReadBackSoTheImageShowsWhatThePlcHolds)
         int plcAddress;
         const char *read;
         const char *broadcast;
+        const char *told;   // what every client hears of the write given up
     };
     const Case cases[] = {
         {"register", false, false, 500, {false, Link1::kStation, 500, 2, 16}, Link1::kStation, 500,
-         "W station 7 address 500 count 2 code 3", "W 0 2 500"},
+         "W station 7 address 500 count 2 code 3", "W 0 2 500", "W 0 500 2"},
+        {"register of unknown outcome", false, false, 500, {false, Link1::kStation, 500, 2, 16, true}, Link1::kStation,
+         500, "W station 7 address 500 count 2 code 3", "W 0 2 500", "W 0 500 2 unknown"},
         {"register in extended ID mode", true, false, 130, {false, 11, 30, 1, 16}, 11, 30,
-         "W station 11 address 30 count 1 code 3", "W 0 1 130"},
+         "W station 11 address 30 count 1 code 3", "W 0 1 130", "W 0 130 1"},
         {"coil", false, true, 20, {true, Link1::kStation, 20, 1, 5}, Link1::kStation, 20,
-         "B station 7 address 20 count 1 code 1", "B 0 1 20"},
+         "B station 7 address 20 count 1 code 1", "B 0 1 20", "B 0 20 1"},
     };
     for (const Case &c : cases) {
         GivingUpLink f;
@@ -184,6 +187,7 @@ TEST(GivenUpWrites, AreReadBackSoTheImageShowsWhatThePlcHolds)
         f.givenUp.push_back(c.givenUp);
         ASSERT_TRUE(f.stepUntilSent(c.broadcast)) << c.name;
         EXPECT_EQ(std::ranges::count(f.reads, std::string(c.read)), 1) << c.name;
+        EXPECT_EQ(f.out.givenUp, std::vector<std::string>{c.told}) << c.name;
         if (c.bit) {
             EXPECT_EQ(f.context.bits.read(0, c.imageAddress), 0) << c.name;
         } else {

@@ -135,6 +135,10 @@ TEST_F(ModbusLinks, AWriteRunsOnceAndAWriteOfUnknownOutcomeIsReadBackNotSentAgai
         const auto log = [&] { return link.out.logLines.join('\n').toStdString(); };
         ASSERT_TRUE(spinUntil([&] { return history().size() >= static_cast<int>(c.writes.size()); }, 15s))
             << c.name << ":\n" << log();
+        const QString unknown = QStringLiteral("Link1: Register write to station 1 address %1: outcome unknown").arg(kAddress);
+        if (c.unknown) {
+            ASSERT_TRUE(spinUntil([&] { return !link.out.logLines.filter(unknown).isEmpty(); }, 10s)) << c.name << ":\n" << log();
+        }
         // Long enough for every resend that would still come, and for the read back.
         const auto after = polls();
         ASSERT_TRUE(spinUntil([&] { return polls() >= after + 12; }, 10s)) << c.name;
@@ -143,11 +147,11 @@ TEST_F(ModbusLinks, AWriteRunsOnceAndAWriteOfUnknownOutcomeIsReadBackNotSentAgai
         for (uint16_t value : c.writes)
             expected << QString::number(value);
         EXPECT_EQ(ran, expected) << c.name << ": each write ran once\n" << log();
-        const QString unknown = QStringLiteral("Link1: Register write to station 1 address %1: outcome unknown").arg(kAddress);
         EXPECT_EQ(link.out.logLines.filter(unknown).size(), c.unknown ? 1 : 0) << c.name << ":\n" << log();
         EXPECT_EQ(peer.device.ask(QStringLiteral("get hr 1 %1 1").arg(kAddress)), QStringLiteral("values %1").arg(c.holds))
             << c.name;
         if (c.unknown) {
+            EXPECT_EQ(link.out.givenUp, std::vector<std::string>{"W 0 300 1 unknown"}) << c.name << ": every client hears it";
             EXPECT_TRUE(link.sent("W 0 1 300")) << c.name << ": the device's value is broadcast";
             EXPECT_EQ(link.context.words.read(0, kAddress), c.holds) << c.name;
         }
@@ -255,6 +259,8 @@ TEST_F(ModbusLinks, ASerialDeviceThatGoesAndComesBackIsPolledAgainWhileTheLinkSt
         << "what the device holds is read back and broadcast";
     EXPECT_TRUE(link.sent("W 0 1 50"));
     EXPECT_TRUE(link.sent("W 0 1 60"));
+    EXPECT_TRUE(std::ranges::count(link.out.givenUp, std::string("W 0 50 1")) >= 1) << "every client hears of both";
+    EXPECT_TRUE(std::ranges::count(link.out.givenUp, std::string("W 0 60 1")) >= 1);
     EXPECT_EQ(link.out.lamp, LampColour::Green);
     EXPECT_EQ(peer.device.ask("history 1 50"), "values") << "the write made while it was away never ran";
     EXPECT_EQ(peer.device.ask("history 1 60"), "values");

@@ -76,10 +76,11 @@ std::vector<GivenUpWrite> ModbusMasterBackend::takeGivenUp()
     return out;
 }
 
-void ModbusMasterBackend::giveUp(const Job &job)
+void ModbusMasterBackend::giveUp(const Job &job, bool outcomeUnknown)
 {
     const bool bits = job.kind == JobKind::WriteBit;
-    giveUp(GivenUpWrite{bits, job.station, job.address, static_cast<int>(job.data.size()), bits ? uint8_t{5} : uint8_t{16}});
+    giveUp(GivenUpWrite{bits, job.station, job.address, static_cast<int>(job.data.size()), bits ? uint8_t{5} : uint8_t{16},
+                        outcomeUnknown});
 }
 
 namespace {
@@ -312,7 +313,7 @@ void ModbusMasterBackend::performWrite(const Job &job)
     // could run twice; what the device holds is read back and shown, so that the operator sees
     // it and can enter again.
     note(what + ": outcome unknown, no reply proves it was carried out; not sent again, the device is read back");
-    giveUp(job);
+    giveUp(job, true);
 }
 
 void ModbusMasterBackend::keepBusy(const Job &job)

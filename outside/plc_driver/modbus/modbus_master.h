@@ -81,7 +81,7 @@ private:
     void resendKept();
     void note(std::string line);
     // Under the lock: the block is no longer tried; the poller reads it back.
-    void giveUp(const Job &job);
+    void giveUp(const Job &job, bool outcomeUnknown = false);
     void giveUp(const GivenUpWrite &given);
 
     std::unique_ptr<ModbusTransport> transport_;
