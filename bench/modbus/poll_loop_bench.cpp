@@ -220,7 +220,8 @@ Rig &rig()
     return r;
 }
 
-void BM_PollLoopAgainstLibmodbusMaster(benchmark::State &state)
+// Both masters turn about for the window, each iteration; the figures are their means.
+void measure(benchmark::State &state, bool absentBeside, std::chrono::milliseconds window)
 {
     Rig &r = rig();
     if (!r.failure.empty()) {
@@ -231,21 +232,27 @@ void BM_PollLoopAgainstLibmodbusMaster(benchmark::State &state)
     double ours = 0;
     double reference = 0;
     for (auto _ : state) {
-        const double c = libmodbusPolls(r.line.masterDevice(), registers);
-        const double p = pollerPolls(registers);
+        const double c = libmodbusPolls(r.line.masterDevice(), registers, absentBeside, window);
+        const double p = pollerPolls(registers, absentBeside, window);
         if (c <= 0 || p <= 0) {
             state.SkipWithError("a master could not open its end of the line");
             return;
         }
         reference += c;
         ours += p;
-        state.SetIterationTime(kWindow.count() / 1000.0);
+        state.SetIterationTime(static_cast<double>(window.count()) / 1000.0);
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["poller_polls_per_s"] = ours / n;
     state.counters["libmodbus_polls_per_s"] = reference / n;
-    state.counters["wire_polls_per_s"] = wirePollsPerSecond(registers);
+    if (!absentBeside)
+        state.counters["wire_polls_per_s"] = wirePollsPerSecond(registers);
     state.counters["poller_per_libmodbus"] = ours / reference;
+}
+
+void BM_PollLoopAgainstLibmodbusMaster(benchmark::State &state)
+{
+    measure(state, false, kWindow);
 }
 BENCHMARK(BM_PollLoopAgainstLibmodbusMaster)->Arg(1)->Arg(10)->Arg(30)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
@@ -254,29 +261,7 @@ BENCHMARK(BM_PollLoopAgainstLibmodbusMaster)->Arg(1)->Arg(10)->Arg(30)->UseManua
 // after three unanswered reads only now and then.
 void BM_PollLoopBesideAnAbsentStation(benchmark::State &state)
 {
-    Rig &r = rig();
-    if (!r.failure.empty()) {
-        state.SkipWithError(r.failure.c_str());
-        return;
-    }
-    const int registers = static_cast<int>(state.range(0));
-    double ours = 0;
-    double reference = 0;
-    for (auto _ : state) {
-        const double c = libmodbusPolls(r.line.masterDevice(), registers, true, kAbsentWindow);
-        const double p = pollerPolls(registers, true, kAbsentWindow);
-        if (c <= 0 || p <= 0) {
-            state.SkipWithError("a master could not open its end of the line");
-            return;
-        }
-        reference += c;
-        ours += p;
-        state.SetIterationTime(kAbsentWindow.count() / 1000.0);
-    }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["poller_polls_per_s"] = ours / n;
-    state.counters["libmodbus_polls_per_s"] = reference / n;
-    state.counters["poller_per_libmodbus"] = ours / reference;
+    measure(state, true, kAbsentWindow);
 }
 BENCHMARK(BM_PollLoopBesideAnAbsentStation)->Arg(10)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

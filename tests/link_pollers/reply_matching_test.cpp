@@ -108,6 +108,18 @@ const Case kCases[] = {
     {"line noise that looks like a long frame before each reply", "noise", 0, true},
 };
 
+// The station read list of the blocks.
+StationList blockStations()
+{
+    StationList stations;
+    stations.count = static_cast<int>(std::size(kBlocks));
+    for (std::size_t i = 0; i < std::size(kBlocks); ++i)
+        stations.entries[i] = StationEntry{static_cast<uint8_t>(kBlocks[i].station), kBlock,
+                                           static_cast<uint16_t>(kBlocks[i].source),
+                                           static_cast<uint16_t>(kBlocks[i].destination)};
+    return stations;
+}
+
 void runCase(const Case &c, bool tcp)
 {
     const std::string name = std::string(tcp ? "TCP: " : "RTU: ") + c.name;
@@ -116,13 +128,7 @@ void runCase(const Case &c, bool tcp)
     ModbusLink link(tcp ? outside::modbus::kTcpMaster : outside::modbus::kRtuMaster, kLinkStation, peer.tcpPort);
     ForeignCount foreign;
     link.out.watchWords = [&](int area, int count, int address) { foreign.check(link.context, area, count, address); };
-    StationList stations;
-    stations.count = static_cast<int>(std::size(kBlocks));
-    for (std::size_t i = 0; i < std::size(kBlocks); ++i)
-        stations.entries[i] = StationEntry{static_cast<uint8_t>(kBlocks[i].station), kBlock,
-                                           static_cast<uint16_t>(kBlocks[i].source),
-                                           static_cast<uint16_t>(kBlocks[i].destination)};
-    link.context.stations.replace(stations);
+    link.context.stations.replace(blockStations());
     ASSERT_TRUE(link.open({{W, 0, kSchemeAddress, 1}})) << name;
 
     const auto shown = [&](int destination) {
@@ -191,13 +197,7 @@ TEST_F(ReplyMatching, OnAnRtuLineAStationWhoseRepliesGoWrongIsAskedOnlyNowAndThe
         Hostile peer(false, QString::fromLatin1(c.mode), c.ms);
         ASSERT_FALSE(peer.failure) << peer.failure->toStdString();
         ModbusLink link(outside::modbus::kRtuMaster, kLinkStation);
-        StationList stations;
-        stations.count = static_cast<int>(std::size(kBlocks));
-        for (std::size_t i = 0; i < std::size(kBlocks); ++i)
-            stations.entries[i] = StationEntry{static_cast<uint8_t>(kBlocks[i].station), kBlock,
-                                               static_cast<uint16_t>(kBlocks[i].source),
-                                               static_cast<uint16_t>(kBlocks[i].destination)};
-        link.context.stations.replace(stations);
+        link.context.stations.replace(blockStations());
         ASSERT_TRUE(link.open({{W, 0, kSchemeAddress, 1}}));
         const auto shown = [&] { return std::count(link.out.sent.begin(), link.out.sent.end(), std::string("W 0 10 3000")); };
         ASSERT_TRUE(spinUntil([&] { return shown() >= kTurnsSeen; }, 60s)) << shown();
