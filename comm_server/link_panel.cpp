@@ -37,8 +37,13 @@ LinkPanel::LinkPanel(int link, QWidget *parent) : QGroupBox(parent), link_(link)
     state_->setObjectName(QStringLiteral("L%1_State").arg(link));
     reState_ = new QLabel(this);
     reState_->setObjectName(QStringLiteral("L%1Re_State").arg(link));
+    // It shows every request that goes out, many times a second: at a fixed size its new text
+    // repaints the label alone, where a label free to grow had the whole window laid out and
+    // painted again for each, a fifth of a processor with the demo polling.
+    reState_->setFixedSize(reState_->fontMetrics().horizontalAdvance(QStringLiteral("F00000")), state_->height());
     head->addWidget(state_);
-    head->addWidget(reState_, 1);
+    head->addWidget(reState_);
+    head->addStretch(1);
     form->addRow(head);
 
     protocol_ = addList("Protocol", QString(), plcProtocolNames(), 0);

@@ -8,6 +8,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <utility>
 
 namespace merlo {
 
@@ -21,6 +22,25 @@ int areaAndCount(int area, int count)
 
 } // namespace
 
+PanelLinkOutputs::PanelLinkOutputs(LinkPanel &panel, LogPane &log, Broadcaster &broadcaster)
+    : panel_(panel), log_(log), broadcaster_(broadcaster)
+{
+    holdOff_.setSingleShot(true);
+    holdOff_.setInterval(kShowEvery);
+    QObject::connect(&holdOff_, &QTimer::timeout, &holdOff_, [this] { showPending(); });
+}
+
+void PanelLinkOutputs::showPending()
+{
+    if (!readState_ && !invert_)
+        return;
+    if (readState_)
+        panel_.pollPosition()->setText(*std::exchange(readState_, std::nullopt));
+    if (std::exchange(invert_, false))
+        panel_.lamp()->invertColor();
+    holdOff_.start();
+}
+
 void PanelLinkOutputs::log(const QString &line)
 {
     log_.addLine(line);
@@ -28,17 +48,22 @@ void PanelLinkOutputs::log(const QString &line)
 
 void PanelLinkOutputs::setStateLamp(LampColour colour)
 {
+    invert_ = false;
     panel_.lamp()->setColor(colour == LampColour::Green ? LampShape::green() : LampShape::grey());
 }
 
 void PanelLinkOutputs::invertStateLamp()
 {
-    panel_.lamp()->invertColor();
+    invert_ = true;
+    if (!holdOff_.isActive())
+        showPending();
 }
 
 void PanelLinkOutputs::showReadState(const QString &text)
 {
-    panel_.pollPosition()->setText(text);
+    readState_ = text;
+    if (!holdOff_.isActive())
+        showPending();
 }
 
 void PanelLinkOutputs::broadcastWords(int area, int count, int address)
@@ -54,6 +79,11 @@ void PanelLinkOutputs::broadcastBits(int area, int count, int address)
 void PanelLinkOutputs::portOpenFailed(int port)
 {
     broadcaster_.sendPortOpenFailed(port);
+}
+
+void PanelLinkOutputs::writeGivenUp(bool bits, int area, int address, int count, bool outcomeUnknown)
+{
+    broadcaster_.sendWriteGivenUp(bits, area, address, count, outcomeUnknown);
 }
 
 } // namespace merlo

@@ -30,6 +30,8 @@ constexpr int kBaud = 115200;
 constexpr int kBaudItem = 7;      // "115200" in the link panel's list
 constexpr int kEightBits = 2;     // "8 b"
 constexpr int kStation = 1;
+constexpr int kAbsentStation = 2;   // no device answers it
+constexpr auto kAbsentWindow = 3000ms;   // a turn beside it costs a time-out of 100 ms
 constexpr auto kWindow = 600ms;   // each side polls this long per iteration
 
 // Request: station, function, address, count, CRC. Reply: station, function, byte count, data, CRC.
@@ -41,14 +43,11 @@ double wirePollsPerSecond(int registers)
 // A libmodbus device answering holding-register reads on the device end of the line.
 class Device {
 public:
-    explicit Device(const std::string &path)
+    explicit Device(const std::string &path) : path_(path)
     {
-        ctx_ = modbus_new_rtu(path.c_str(), kBaud, 'N', 8, 1);
         mapping_ = modbus_mapping_new(0, 0, 200, 0);
-        if (!ctx_ || !mapping_ || modbus_connect(ctx_) != 0)
+        if (!mapping_ || !open())
             return;
-        modbus_set_slave(ctx_, kStation);
-        modbus_set_indication_timeout(ctx_, 0, 100000);
         for (int i = 0; i < 200; ++i)
             mapping_->tab_registers[i] = static_cast<uint16_t>(i);
         worker_ = std::thread([this] { run(); });
@@ -68,6 +67,20 @@ public:
     bool running() const { return worker_.joinable(); }
 
 private:
+    bool open()
+    {
+        if (ctx_) {
+            modbus_close(ctx_);
+            modbus_free(ctx_);
+        }
+        ctx_ = modbus_new_rtu(path_.c_str(), kBaud, 'N', 8, 1);
+        if (!ctx_ || modbus_connect(ctx_) != 0)
+            return false;
+        modbus_set_slave(ctx_, kStation);
+        modbus_set_indication_timeout(ctx_, 0, 100000);
+        return true;
+    }
+
     void run()
     {
         std::array<uint8_t, MODBUS_RTU_MAX_ADU_LENGTH> query{};
@@ -75,9 +88,15 @@ private:
             const int n = modbus_receive(ctx_, query.data());
             if (n > 0)
                 modbus_reply(ctx_, query.data(), n, mapping_);
+            // A request for another station makes libmodbus take the next frame as that
+            // station's reply, to be ignored; an absent station sends none, so the next request
+            // would be lost. A new context waits for a request again.
+            else if (n == 0 && !open())
+                return;
         }
     }
 
+    std::string path_;
     modbus_t *ctx_ = nullptr;
     modbus_mapping_t *mapping_ = nullptr;
     std::atomic<bool> stop_{false};
@@ -104,8 +123,10 @@ struct Rig {
     }
 };
 
-// Polls per second of a libmodbus C master reading the block in a loop.
-double libmodbusPolls(const std::string &path, int registers)
+// Polls per second of a libmodbus C master reading the block in a loop; beside an absent station,
+// each turn also asks that station, which costs the time-out.
+double libmodbusPolls(const std::string &path, int registers, bool absentBeside = false,
+                      std::chrono::milliseconds window = kWindow)
 {
     modbus_t *ctx = modbus_new_rtu(path.c_str(), kBaud, 'N', 8, 1);
     if (!ctx || modbus_connect(ctx) != 0)
@@ -115,9 +136,15 @@ double libmodbusPolls(const std::string &path, int registers)
     std::vector<uint16_t> into(static_cast<std::size_t>(registers));
     int polls = 0;
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < kWindow) {
+    while (std::chrono::steady_clock::now() - start < window) {
+        modbus_set_slave(ctx, kStation);
         if (modbus_read_registers(ctx, 0, registers, into.data()) == registers)
             ++polls;
+        if (absentBeside) {
+            modbus_set_slave(ctx, kAbsentStation);
+            modbus_read_registers(ctx, 0, registers, into.data());
+
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     modbus_close(ctx);
@@ -135,6 +162,7 @@ struct CountingOutputs : merlo::LinkOutputs {
     void broadcastWords(int, int, int) override { ++replies; }
     void broadcastBits(int, int, int) override { ++replies; }
     void portOpenFailed(int) override {}
+    void writeGivenUp(bool, int, int, int, bool) override {}
 };
 
 void spin(std::chrono::milliseconds time)
@@ -144,8 +172,9 @@ void spin(std::chrono::milliseconds time)
     loop.exec();
 }
 
-// Polls per second of the server's own link 1 poller in the event loop.
-double pollerPolls(int registers)
+// Polls per second of the server's own link 1 poller in the event loop; beside an absent station,
+// station 1 and the absent one are the link's station read list.
+double pollerPolls(int registers, bool absentBeside = false, std::chrono::milliseconds window = kWindow)
 {
     merlo::ServerContext context;
     CountingOutputs out;
@@ -161,15 +190,23 @@ double pollerPolls(int registers)
     spin(20ms);
     if (!poller->link().isOpen())
         return -1;
-    context.readSchemes.with([&](merlo::ReadSchemes &s) {
-        s.link1 = {merlo::ReadSchemeEntry{0, 0, 0, static_cast<uint16_t>(registers)}};
-    });
+    if (absentBeside) {
+        merlo::StationList stations;
+        stations.count = 2;
+        stations.entries[0] = merlo::StationEntry{kStation, static_cast<uint8_t>(registers), 0, 1000};
+        stations.entries[1] = merlo::StationEntry{kAbsentStation, static_cast<uint8_t>(registers), 0, 2000};
+        context.stations.replace(stations);
+    } else {
+        context.readSchemes.with([&](merlo::ReadSchemes &s) {
+            s.link1 = {merlo::ReadSchemeEntry{0, 0, 0, static_cast<uint16_t>(registers)}};
+        });
+    }
     poller->communicationsScheme();
     spin(50ms);   // the first replies: the line and the threads are warm
     const int before = out.replies;
     QElapsedTimer timer;
     timer.start();
-    spin(kWindow);
+    spin(window);
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     const int polls = out.replies - before;
     poller.reset();
@@ -183,7 +220,8 @@ Rig &rig()
     return r;
 }
 
-void BM_PollLoopAgainstLibmodbusMaster(benchmark::State &state)
+// Both masters turn about for the window, each iteration; the figures are their means.
+void measure(benchmark::State &state, bool absentBeside, std::chrono::milliseconds window)
 {
     Rig &r = rig();
     if (!r.failure.empty()) {
@@ -194,22 +232,37 @@ void BM_PollLoopAgainstLibmodbusMaster(benchmark::State &state)
     double ours = 0;
     double reference = 0;
     for (auto _ : state) {
-        const double c = libmodbusPolls(r.line.masterDevice(), registers);
-        const double p = pollerPolls(registers);
+        const double c = libmodbusPolls(r.line.masterDevice(), registers, absentBeside, window);
+        const double p = pollerPolls(registers, absentBeside, window);
         if (c <= 0 || p <= 0) {
             state.SkipWithError("a master could not open its end of the line");
             return;
         }
         reference += c;
         ours += p;
-        state.SetIterationTime(kWindow.count() / 1000.0);
+        state.SetIterationTime(static_cast<double>(window.count()) / 1000.0);
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["poller_polls_per_s"] = ours / n;
     state.counters["libmodbus_polls_per_s"] = reference / n;
-    state.counters["wire_polls_per_s"] = wirePollsPerSecond(registers);
+    if (!absentBeside)
+        state.counters["wire_polls_per_s"] = wirePollsPerSecond(registers);
     state.counters["poller_per_libmodbus"] = ours / reference;
 }
+
+void BM_PollLoopAgainstLibmodbusMaster(benchmark::State &state)
+{
+    measure(state, false, kWindow);
+}
 BENCHMARK(BM_PollLoopAgainstLibmodbusMaster)->Arg(1)->Arg(10)->Arg(30)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+
+// Station 1's polls beside an absent station 2 on the same line, the time-out 100 ms on both
+// sides. libmodbus asks the absent station every turn; the poller asks it once per read, and
+// after three unanswered reads only now and then.
+void BM_PollLoopBesideAnAbsentStation(benchmark::State &state)
+{
+    measure(state, true, kAbsentWindow);
+}
+BENCHMARK(BM_PollLoopBesideAnAbsentStation)->Arg(10)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

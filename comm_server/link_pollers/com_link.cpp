@@ -6,6 +6,7 @@
 #include "outside/plc_driver/tolvane.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace merlo {
 
@@ -68,6 +69,8 @@ void ComLink::LinkInitialize()
     // A read sent on the link before is not answered on this one.
     readBacks_.clear();
     readingBack_.reset();
+    askedStation_.reset();
+    rest_.clear();
     state_.ready = true;
     state_.waitTicks = 0;
     state_.stationTurn = true;
@@ -105,6 +108,7 @@ void ComLink::setReplyReady(std::function<void()> ready)
 
 void ComLink::Timer1Timer()
 {
+    ++ticks_;
     logDriverNotes();
     takeGivenUpWrites();
     followPanelEdits();
@@ -120,6 +124,7 @@ void ComLink::Timer1Timer()
         if (readingBack_ && ++readingBack_->tries < kReadBackTries)
             readBacks_.push_back(*readingBack_);
         readingBack_.reset();
+        stationMissed();
         replyMissed();
         return;
     }
@@ -199,6 +204,7 @@ void ComLink::takeGivenUpWrites()
         const auto same = [&](const ReadBack &r) {
             return r.bits == back.bits && r.station == back.station && r.address == back.address && r.count == back.count;
         };
+        out_.writeGivenUp(write.bits, areaBase() + *area, back.imageAddress, back.count, write.outcomeUnknown);
         if (std::ranges::any_of(readBacks_, same))
             continue;
         if (readBacks_.size() == kReadBackLimit)
@@ -244,9 +250,27 @@ void ComLink::replyCame()
     out_.invertStateLamp();
 }
 
+void ComLink::stationAnswered()
+{
+    const auto station = std::exchange(askedStation_, std::nullopt);
+    if (station && rest_.answered(*station) == StationRest::Change::AnswersAgain)
+        out_.log(QStringLiteral("Link%1: station %2 answers again").arg(number_).arg(*station));
+}
+
+void ComLink::stationMissed()
+{
+    const auto station = std::exchange(askedStation_, std::nullopt);
+    if (station && rest_.missed(*station, ticks_, settings_.timeoutTicks) == StationRest::Change::Rests)
+        out_.log(QStringLiteral("Link%1: station %2 does not answer: asked only now and then until it does, its values "
+                                "not fresh")
+                     .arg(number_)
+                     .arg(*station));
+}
+
 void ComLink::startRead(int address, int count, uint8_t code)
 {
     readingBack_.reset();
+    askedStation_.reset();
     state_.readAddress = address;
     state_.readCount = count;
     state_.readCode = code;
@@ -302,6 +326,7 @@ void ComLink::fetchReply()
     if (!kept)
         return;
     readingBack_.reset();
+    stationAnswered();
     replyCame();
     state_.waitTicks = 0;
     if (*kept == 0)

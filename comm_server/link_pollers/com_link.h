@@ -5,6 +5,7 @@
 
 #include "comm_server/link_pollers/link_outputs.h"
 #include "comm_server/link_pollers/scheme_cleaning.h"
+#include "comm_server/link_pollers/station_rest.h"
 #include "comm_server/server_core/server_header.h"
 #include "comm_server/server_core/write_queue.h"
 
@@ -114,6 +115,9 @@ protected:
     static int clipped(int count, int address, int perArea);
     void replyMissed();
     void replyCame();
+    // The outstanding read of a station that may rest: what became of it.
+    void stationAnswered();
+    void stationMissed();
 
     int number_;
     ServerContext &context_;
@@ -134,11 +138,18 @@ protected:
         uint8_t code = 0;   // the read code of the written area
         int tries = 0;
     };
-    // A PLC that leaves a read back unanswered is asked again on the next turns, this often in all.
-    static constexpr int kReadBackTries = 3;
+    // A PLC that leaves a read back unanswered is asked again on the next turns, this often in
+    // all: a device that stalls for a moment (it may be the stall that lost the write's reply)
+    // still has its value shown.
+    static constexpr int kReadBackTries = 10;
     static constexpr std::size_t kReadBackLimit = 32;
     std::deque<ReadBack> readBacks_;
     std::optional<ReadBack> readingBack_;   // the outstanding read is this read back
+    // The station of the outstanding read where a station that stays silent rests (the station
+    // read list's); set after startRead.
+    std::optional<int> askedStation_;
+    StationRest rest_;
+    long ticks_ = 0;   // poll ticks since the link was made: the clock of the stations' rests
     std::array<uint16_t, kReplyCapacity> words_{};
     std::array<uint8_t, kReplyCapacity> bits_{};
 };

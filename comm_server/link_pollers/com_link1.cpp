@@ -89,26 +89,36 @@ bool TComLink1::sendStationRead()
 {
     if (!state_.stationTurn)
         return false;
-    const auto entry = context_.stations.with([this](const StationList &list) -> std::optional<StationEntry> {
-        const int count = std::min(list.count, StationList::kEntries);
-        if (count <= 0)
-            return std::nullopt;
-        if (stationPos_ > count)
-            stationPos_ = 1;
-        return list.entries[static_cast<std::size_t>(stationPos_ - 1)];
-    });
-    // An entry of length 0 ends the station reads until the next read scheme.
-    if (!entry || entry->length == 0)
-        return false;
-    const int length = stationReadLength(entry->length, protocol());
-    driver_.setDeviceId(entry->station);
-    driver_.readWords(entry->source, length, 3);
-    startRead(entry->destination, length, 3);
-    out_.showReadState(QStringLiteral("F%1").arg(stationPos_));
-    ++stationPos_;
-    if (!scheme_.empty())
-        state_.stationTurn = false;
-    return true;
+    // A resting station's turn passes to the next entry, at most once round the list.
+    const int entries = context_.stations.with([](const StationList &list) { return std::min(list.count, StationList::kEntries); });
+    for (int passed = 0; passed < entries; ++passed) {
+        const auto entry = context_.stations.with([this](const StationList &list) -> std::optional<StationEntry> {
+            const int count = std::min(list.count, StationList::kEntries);
+            if (count <= 0)
+                return std::nullopt;
+            if (stationPos_ > count)
+                stationPos_ = 1;
+            return list.entries[static_cast<std::size_t>(stationPos_ - 1)];
+        });
+        // An entry of length 0 ends the station reads until the next read scheme.
+        if (!entry || entry->length == 0)
+            return false;
+        if (!rest_.mayAsk(entry->station, ticks_)) {
+            ++stationPos_;
+            continue;
+        }
+        const int length = stationReadLength(entry->length, protocol());
+        driver_.setDeviceId(entry->station);
+        driver_.readWords(entry->source, length, 3);
+        startRead(entry->destination, length, 3);
+        askedStation_ = entry->station;
+        out_.showReadState(QStringLiteral("F%1").arg(stationPos_));
+        ++stationPos_;
+        if (!scheme_.empty())
+            state_.stationTurn = false;
+        return true;
+    }
+    return false;
 }
 
 void TComLink1::setSchemeStation(const ReadSchemeEntry &entry, int &address)

@@ -22,6 +22,9 @@ public:
     virtual void broadcastBits(int area, int count, int address) = 0;
     // The serial port, 1-based.
     virtual void portOpenFailed(int port) = 0;
+    // A write to image area 0..15 that the driver gave up, so that each client can say which of
+    // its entries did not reach the PLC, or may not have; its block is read back.
+    virtual void writeGivenUp(bool bits, int area, int address, int count, bool outcomeUnknown) = 0;
 };
 
 } // namespace merlo

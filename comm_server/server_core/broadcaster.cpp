@@ -62,4 +62,13 @@ void Broadcaster::sendPortOpenFailed(int port)
     server_.sendToClients(std::span<const char>(reinterpret_cast<const char *>(frame.data()), frame.size()));
 }
 
+void Broadcaster::sendWriteGivenUp(bool bits, int area, int address, int count, bool outcomeUnknown)
+{
+    using link_frames::MsgWriteGivenUp;
+    const MsgWriteGivenUp given{uint16_t(bits ? 1 : 0), static_cast<uint16_t>(area), static_cast<uint16_t>(address),
+                                static_cast<uint16_t>(count),
+                                outcomeUnknown ? MsgWriteGivenUp::Unknown : MsgWriteGivenUp::NotCarriedOut};
+    server_.sendToClients(asBytes(link_frames::encode(given)));
+}
+
 } // namespace merlo

@@ -24,6 +24,8 @@ public:
     bool Single_B_Register(int areaAndCount, int address);
     // The serial port (1-based) of a PLC link failed to open: every registered client hears it.
     void sendPortOpenFailed(int port);
+    // A write to that block was given up (link frame 0xDCDC): every registered client hears it.
+    void sendWriteGivenUp(bool bits, int area, int address, int count, bool outcomeUnknown);
 
 private:
     void send(uint16_t code, int area, int address, std::span<const uint16_t> values);

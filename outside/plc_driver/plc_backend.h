@@ -30,6 +30,8 @@ struct GivenUpWrite {
     int address = 0;
     int count = 0;
     uint8_t code = 0;   // the driver code the write went out with
+    // No reply proved it ran, nor that it did not: the device may have carried it out.
+    bool outcomeUnknown = false;
 };
 
 // One open link. The driver calls it from one thread only (the server's pollers).

@@ -476,6 +476,7 @@ bool LinkClient::WndProc(const platform::WindowMessageEvent &message)
     case WM_LINKPROGRESS: showProgress(); return true;
     case WM_LINKCLOSED: linkClosed(message.wParam()); return true;
     case WM_IMAGESCHANGED: window_.imagesChanged(); return true;
+    case WM_WRITEGIVENUP: tellGivenUp(message.wParam()); return true;
     default: return false;
     }
 }
@@ -506,6 +507,28 @@ void LinkClient::showPortFailed(std::intptr_t port)
                             QStringLiteral("Serial number has been occupied, or other errors!\nPlease select other serial "
                                            "ports, or check whether the serial port is set correctly."),
                             Notice::Information);
+}
+
+// Its register shows the PLC's value again once the server's read back arrives; the event says
+// which entry that undid.
+void LinkClient::tellGivenUp(std::intptr_t packed)
+{
+    const auto bits = static_cast<uint64_t>(packed);
+    const bool bit = (bits & 1u) != 0;
+    const bool unknown = (bits & 2u) != 0;
+    const int area = static_cast<int>((bits >> 2) & 0x3Fu);
+    const int address = static_cast<int>((bits >> 32) & 0xFFFFu);
+    const QString zhWhere = bit ? QStringLiteral("位区 %1 位 %2").arg(area).arg(address)
+                                : QStringLiteral("字区 %1 地址 %2").arg(area).arg(address);
+    const QString enWhere = bit ? QStringLiteral("bit area %1 bit %2").arg(area).arg(address)
+                                : QStringLiteral("word area %1 address %2").arg(area).arg(address);
+    if (unknown)
+        event(zhWhere + QStringLiteral(" 的写入 PLC 未应答，可能未执行，显示 PLC 中的值！"),
+              QStringLiteral("The write of ") + enWhere
+                  + QStringLiteral(" got no answer from the PLC and may not have run: the PLC's value is shown!"));
+    else
+        event(zhWhere + QStringLiteral(" 的写入未到达 PLC，显示 PLC 中的值！"),
+              QStringLiteral("The write of ") + enWhere + QStringLiteral(" did not reach the PLC: the PLC's value is shown!"));
 }
 
 void LinkClient::showProgress()

@@ -122,6 +122,8 @@ private:
     void closeWithoutEvent();
     void holdSentValues(std::span<const uint8_t> frame);
     void tellOverwritten(std::span<const uint8_t> frame);
+    // The server gave up a write: which register did not reach the PLC, or may not have.
+    void tellGivenUp(std::intptr_t packed);
     // For the callers that report the end with an event of their own: a drop is reported once.
     void disconnectWithoutEvent();
     void writeNow(std::span<const uint8_t> frame);

@@ -22,6 +22,15 @@ inline constexpr int WM_PORTFAILED = 56283;     // WParam: the 1-based serial po
 inline constexpr int WM_LINKPROGRESS = 0x8001;  // read the progress from LinkState
 inline constexpr int WM_LINKCLOSED = 0x8002;    // WParam: the connection's serial number
 inline constexpr int WM_IMAGESCHANGED = 0x8003; // take the changes from LinkState
+inline constexpr int WM_WRITEGIVENUP = 0x8004;  // WParam: packWriteGivenUp
+
+// A write the server gave up, in one WParam: address and count in the high words, the area, the
+// kind and the outcome in the low.
+inline std::intptr_t packWriteGivenUp(uint16_t kind, uint16_t area, uint16_t address, uint16_t count, uint16_t outcome)
+{
+    return static_cast<std::intptr_t>((uint64_t(address) << 32) | (uint64_t(count) << 16) | ((area & 0x3Fu) << 2)
+                                      | ((outcome & 1u) << 1) | (kind & 1u));
+}
 
 // The names of the files the server sent since the last connect or project load: the receiver
 // adds them, the main thread takes them when it empties the run folder for the load.

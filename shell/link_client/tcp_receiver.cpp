@@ -104,6 +104,10 @@ void TTCPthread::handle(link_frames::FromServer &item)
                    },
                    [this](const MsgSwitchScreen &screen) { post(WM_SWITCHSCREEN, screen.screen); },
                    [this](const MsgPortOpenFailed &port) { post(WM_PORTFAILED, port.port); },
+                   [this](const MsgWriteGivenUp &given) {
+                       post(WM_WRITEGIVENUP,
+                            packWriteGivenUp(given.kind, given.area, given.address, given.count, given.outcome));
+                   },
                    [this](const DroppedFrame &drop) { dropped(drop); },
                    [this](const RefusedFile &refusal) { refused(refusal); },
                },

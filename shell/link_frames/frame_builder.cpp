@@ -182,6 +182,19 @@ Bytes encode(const MsgSwitchScreen &frame) { return checkedValue(code::SwitchScr
 
 Bytes encode(const MsgPortOpenFailed &frame) { return checkedValue(code::PortOpenFailed, frame.port); }
 
+Bytes encode(const MsgWriteGivenUp &frame)
+{
+    WordWriter out(14);
+    out.word(code::WriteGivenUp);
+    out.word(frame.kind);
+    out.word(frame.area);
+    out.word(frame.address);
+    out.word(frame.count);
+    out.word(frame.outcome);
+    out.check();
+    return out.take();
+}
+
 MsgProjectHeader projectHeaderFrame(std::span<const uint8_t, 128> header, uint16_t link1Port,
                                     uint16_t link2Port)
 {

@@ -49,6 +49,7 @@ std::expected<Bytes, BuildError> encode(const MsgFileTransfer &frame);
 Bytes encode(const MsgTransferDone &frame);
 Bytes encode(const MsgSwitchScreen &frame);
 Bytes encode(const MsgPortOpenFailed &frame);
+Bytes encode(const MsgWriteGivenUp &frame);
 
 // The header frame from the whole 128-byte project header and the two port box indexes.
 MsgProjectHeader projectHeaderFrame(std::span<const uint8_t, 128> header, uint16_t link1Port,

@@ -88,7 +88,7 @@ struct FileComplete {
 };
 
 using FromServer = std::variant<MsgRegisterBlock, MsgBitBlock, MsgFileTransfer, FileData, FileComplete,
-                                MsgTransferDone, MsgSwitchScreen, MsgPortOpenFailed, DroppedFrame,
+                                MsgTransferDone, MsgSwitchScreen, MsgPortOpenFailed, MsgWriteGivenUp, DroppedFrame,
                                 RefusedFile>;
 
 using FromClient = std::variant<MsgScreenReport, MsgSendMessageID, MsgTimePulse, MsgRegisterBlock,

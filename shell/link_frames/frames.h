@@ -28,6 +28,7 @@ inline constexpr uint16_t SwitchScreen = 0xCBCB;
 inline constexpr uint16_t RemoteReady = 0xCCCC;
 inline constexpr uint16_t ChunkRequest = 0xCECE;
 inline constexpr uint16_t PortOpenFailed = 0xDBDB;
+inline constexpr uint16_t WriteGivenUp = 0xDCDC;
 } // namespace code
 
 // ---- Frames in both directions ----------------------------------------------------------------
@@ -146,6 +147,19 @@ struct MsgSwitchScreen {
 struct MsgPortOpenFailed {
     uint16_t port = 0;
     bool operator==(const MsgPortOpenFailed &) const = default;
+};
+
+// A write the server gave up: the PLC did not take it (busy to the end, refused, the line without
+// its device), or no reply proved it ran. The server reads the block back and broadcasts what the
+// PLC holds. {code, kind, area, address, count, outcome, check}.
+struct MsgWriteGivenUp {
+    enum Outcome : uint16_t { NotCarriedOut = 0, Unknown = 1 };
+    uint16_t kind = 0;   // 0 word registers, 1 bits
+    uint16_t area = 0;   // image area 0..15: link 1's are 0..7, link 2's 8..15
+    uint16_t address = 0;
+    uint16_t count = 0;
+    uint16_t outcome = NotCarriedOut;
+    bool operator==(const MsgWriteGivenUp &) const = default;
 };
 
 } // namespace link_frames

@@ -22,6 +22,7 @@ size_t frameLength(uint16_t frameCode, std::span<const uint8_t> available)
     case code::TransferDone: return 4;
     case code::SwitchScreen:
     case code::PortOpenFailed: return 6;
+    case code::WriteGivenUp: return 14;
     default: return 2; // code 1 and unknown codes: the code word alone
     }
 }
@@ -54,6 +55,21 @@ FromServer portOpenFailed(std::span<const uint8_t> frame, uint64_t offset)
     return MsgPortOpenFailed{port};
 }
 
+FromServer writeGivenUp(std::span<const uint8_t> frame, uint64_t offset)
+{
+    WordReader in(frame);
+    in.word();
+    MsgWriteGivenUp given;
+    given.kind = in.word();
+    given.area = in.word();
+    given.address = in.word();
+    given.count = in.word();
+    given.outcome = in.word();
+    if (!in.checkMatches())
+        return dropped(offset, code::WriteGivenUp, DropReason::BadCheck);
+    return given;
+}
+
 FromServer decodeFrame(uint16_t frameCode, std::span<const uint8_t> frame, uint64_t offset,
                        const ReceiveLimits &limits)
 {
@@ -63,6 +79,7 @@ FromServer decodeFrame(uint16_t frameCode, std::span<const uint8_t> frame, uint6
     case code::TransferDone: return transferDone(frame, offset);
     case code::SwitchScreen: return switchScreen(frame, offset);
     case code::PortOpenFailed: return portOpenFailed(frame, offset);
+    case code::WriteGivenUp: return writeGivenUp(frame, offset);
     default: return dropped(offset, frameCode, DropReason::UnknownCode);
     }
 }

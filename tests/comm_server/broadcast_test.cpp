@@ -110,6 +110,19 @@ TEST_F(BroadcastTest, PortFailureReachesTheRegisteredClients)
     EXPECT_EQ(client->readWord(), 3 ^ 0xDBDB);
 }
 
+TEST_F(BroadcastTest, AWriteGivenUpReachesTheRegisteredClientsWithItsBlockAndOutcome)
+{
+    auto client = registeredClient();
+    broadcaster_.sendWriteGivenUp(true, 9, 65535, 1, true);
+    const uint16_t expected[] = {0xDCDC, 1, 9, 65535, 1, 1};
+    uint16_t check = 0;
+    for (uint16_t word : expected) {
+        EXPECT_EQ(client->readWord(), word);
+        check ^= word;
+    }
+    EXPECT_EQ(client->readWord(), check);
+}
+
 } // namespace
 
 namespace {

@@ -12,7 +12,15 @@
 #include "screen_runtime/notepad/rtf_text.h"
 #include "server_fixture.h"
 
+#include "comm_server/panel_link_outputs.h"
+#include "comm_server/server_core/broadcaster.h"
+#include "comm_server/server_core/link_server.h"
+
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QTest>
 #include <QLabel>
 #include <QFile>
 #include <QMouseEvent>
@@ -23,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QFileInfo>
 #include <QWheelEvent>
+
+#include <map>
 
 namespace {
 
@@ -156,6 +166,22 @@ TEST_F(ServerWindowTest, LinkOnePollsTheSimulatedPlcAndShowsItOnItsPanel)
     EXPECT_FALSE(context_.link1Open);
     plc.setReplyDelay(std::chrono::milliseconds(10));
 }
+
+// Counts the paint events of the widgets it watches.
+struct PaintCounter : QObject {
+    std::map<QObject *, int> paints;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+    void watch(QObject *widget)
+    {
+        paints[widget] = 0;
+        widget->installEventFilter(this);
+    }
+};
 
 TEST(LogPane, EmptiedWhenItsSixHundredAndFirstLineIsAdded)
 {
@@ -452,6 +478,49 @@ TEST_F(ServerWindowTest, LinkLogIsSavedLineByLineAsTextOrRichText)
         EXPECT_EQ(read.trimmed(), "时间脉冲:1页 第2个=3:4\nPage:7 {x} C:\\Data") << name;
     }
     EXPECT_FALSE(w.saveLinkLog(root() + "/no such folder/link.rtf")) << "a failed save says so";
+}
+
+// The read state and the lamp change with every request and reply. Shown as they came, a PLC
+// that answers at once kept the whole window painting, its log's scroll bar too: a fifth of a
+// processor for the demo. Now the panel shows the newest state a few times a second, and nothing
+// else is painted for it.
+TEST(PanelLinkOutputs, ARequestAndAReplyEveryMomentPaintThePanelAFewTimesASecond)
+{
+    ServerContext context;
+    LinkServer server(context, 0);
+    Broadcaster broadcaster(context, server);
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *panel = new LinkPanel(1, &window);
+    auto *log = new LogPane("Memo1", "ZEMLOR_TEST_NO_MIRROR", &window);
+    layout->addWidget(panel);
+    layout->addWidget(log);
+    PanelLinkOutputs outputs(*panel, *log, broadcaster);
+    outputs.setStateLamp(LampColour::Green);
+    PaintCounter counter;
+    counter.watch(panel->pollPosition());
+    counter.watch(log->verticalScrollBar());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints[log->verticalScrollBar()] > 0; })) << "first painted";
+    counter.paints.clear();
+
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int kRequests = 400;
+    for (int i = 0; i < kRequests; ++i) {
+        outputs.showReadState(QString::number(i % 4));
+        outputs.invertStateLamp();
+        QCoreApplication::processEvents();
+    }
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->pollPosition()->text() == "3"; })) << "the newest state is shown";
+    const int shown = counter.paints[panel->pollPosition()];
+    EXPECT_GE(shown, 1);
+    EXPECT_LE(shown, elapsed / PanelLinkOutputs::kShowEvery.count() + 3) << "in " << elapsed << " ms";
+    EXPECT_EQ(counter.paints[log->verticalScrollBar()], 0) << "the log is not painted for it";
+    // An even number of replies since the last blink leaves it as it was; it blinks on the next.
+    EXPECT_TRUE(panel->lamp()->color() == LampShape::green() || panel->lamp()->color() == QColor(255, 0, 255));
 }
 
 TEST(LampShape, ReplyFlipsTheColourBitByBit)

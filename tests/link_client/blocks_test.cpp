@@ -340,6 +340,38 @@ TEST_F(BlocksFromTheLink, SwitchScreenShowsOnlyAnotherProjectScreen)
     EXPECT_EQ(std::ranges::count(pump_.seen, link_client::WM_SWITCHSCREEN), 0) << "a wrong check is no screen change";
 }
 
+// A write the server gave up names its register in a recent event, in the interface language,
+// and says whether it did not reach the PLC or may not have run.
+TEST_F(BlocksFromTheLink, AWriteTheServerGaveUpIsARecentEventNamingItsRegister)
+{
+    struct Case {
+        const char *name;
+        link_frames::MsgWriteGivenUp given;
+        bool chinese;
+        const char *event;
+    };
+    using link_frames::MsgWriteGivenUp;
+    const Case cases[] = {
+        {"a word write of unknown outcome", {0, 0, 300, 1, MsgWriteGivenUp::Unknown}, false,
+         "The write of word area 0 address 300 got no answer from the PLC and may not have run: the PLC's value is "
+         "shown!"},
+        {"a bit write of link 2 not carried out", {1, 9, 65535, 1, MsgWriteGivenUp::NotCarriedOut}, false,
+         "The write of bit area 9 bit 65535 did not reach the PLC: the PLC's value is shown!"},
+        {"in Chinese", {0, 2, 40, 3, MsgWriteGivenUp::NotCarriedOut}, true, "字区 2 地址 40 的写入未到达 PLC，显示 PLC 中的值！"},
+        {"in Chinese, unknown", {0, 15, 7, 1, MsgWriteGivenUp::Unknown}, true,
+         "字区 15 地址 7 的写入 PLC 未应答，可能未执行，显示 PLC 中的值！"},
+    };
+    TestLinkServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    for (const Case &c : cases) {
+        window_.chinese = c.chinese;
+        const auto before = events_.all().size();
+        ASSERT_TRUE(server.send(link_frames::encode(c.given))) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return events_.all().size() > before; })) << c.name;
+        EXPECT_EQ(events_.all().back(), QString::fromUtf8(c.event)) << c.name;
+    }
+}
+
 TEST_F(BlocksFromTheLink, APortThatFailedToOpenIsShownInTheInterfaceLanguage)
 {
     TestLinkServer server;

@@ -51,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         BuiltCase{"switch_screen_check_is_screen_xor_code", encode(MsgSwitchScreen{7}),
                   {0xCB, 0xCB, 0x07, 0x00, 0xCC, 0xCB}},
         BuiltCase{"port_open_failed", encode(MsgPortOpenFailed{2}), {0xDB, 0xDB, 0x02, 0x00, 0xD9, 0xDB}},
+        BuiltCase{"write_given_up_kind_area_address_count_outcome_and_the_check",
+                  encode(MsgWriteGivenUp{0, 8, 300, 2, MsgWriteGivenUp::Unknown}), checked({0xDCDC, 0, 8, 300, 2, 1})},
         BuiltCase{"file_transfer_is_code_1_and_the_line",
                   frame(encode(MsgFileTransfer{5000, "Taverlin.vn6"})),
                   testing::cat({words({1}), testing::text("5000|Taverlin.vn6\r\n")})}),

@@ -20,6 +20,10 @@ void print(std::ostream &os, const FileComplete &f) { os << "FileComplete " << f
 void print(std::ostream &os, const MsgTransferDone &) { os << "TransferDone"; }
 void print(std::ostream &os, const MsgSwitchScreen &f) { os << "SwitchScreen " << f.screen; }
 void print(std::ostream &os, const MsgPortOpenFailed &f) { os << "PortOpenFailed " << f.port; }
+void print(std::ostream &os, const MsgWriteGivenUp &f)
+{
+    os << "WriteGivenUp " << f.kind << " " << f.area << " " << f.address << " " << f.count << " " << f.outcome;
+}
 void print(std::ostream &os, const DroppedFrame &f)
 {
     os << "Dropped @" << f.offset << "+" << f.length << " code " << f.code << ": " << describe(f.reason);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,14 +153,17 @@ TEST(GivenUpWrites, AreReadBackSoTheImageShowsWhatThePlcHolds)
         int plcAddress;
         const char *read;
         const char *broadcast;
+        const char *told;   // what every client hears of the write given up
     };
     const Case cases[] = {
         {"register", false, false, 500, {false, Link1::kStation, 500, 2, 16}, Link1::kStation, 500,
-         "W station 7 address 500 count 2 code 3", "W 0 2 500"},
+         "W station 7 address 500 count 2 code 3", "W 0 2 500", "W 0 500 2"},
+        {"register of unknown outcome", false, false, 500, {false, Link1::kStation, 500, 2, 16, true}, Link1::kStation,
+         500, "W station 7 address 500 count 2 code 3", "W 0 2 500", "W 0 500 2 unknown"},
         {"register in extended ID mode", true, false, 130, {false, 11, 30, 1, 16}, 11, 30,
-         "W station 11 address 30 count 1 code 3", "W 0 1 130"},
+         "W station 11 address 30 count 1 code 3", "W 0 1 130", "W 0 130 1"},
         {"coil", false, true, 20, {true, Link1::kStation, 20, 1, 5}, Link1::kStation, 20,
-         "B station 7 address 20 count 1 code 1", "B 0 1 20"},
+         "B station 7 address 20 count 1 code 1", "B 0 1 20", "B 0 20 1"},
     };
     for (const Case &c : cases) {
         GivingUpLink f;
@@ -183,6 +187,7 @@ TEST(GivenUpWrites, AreReadBackSoTheImageShowsWhatThePlcHolds)
         f.givenUp.push_back(c.givenUp);
         ASSERT_TRUE(f.stepUntilSent(c.broadcast)) << c.name;
         EXPECT_EQ(std::ranges::count(f.reads, std::string(c.read)), 1) << c.name;
+        EXPECT_EQ(f.out.givenUp, std::vector<std::string>{c.told}) << c.name;
         if (c.bit) {
             EXPECT_EQ(f.context.bits.read(0, c.imageAddress), 0) << c.name;
         } else {
@@ -195,18 +200,19 @@ TEST(GivenUpWrites, AreReadBackSoTheImageShowsWhatThePlcHolds)
     }
 }
 
-// A PLC that leaves the read back unanswered is asked again, three times in all; the same block
-// given up twice before its read back is read back once.
-TEST(GivenUpWrites, AnUnansweredReadBackIsAskedAgainThreeTimesInAll)
+// A PLC that leaves the read back unanswered is asked again, ten times in all, so that a device
+// stalled for a moment still has its value shown; the same block given up twice before its read
+// back is read back once.
+TEST(GivenUpWrites, AnUnansweredReadBackIsAskedAgainTenTimesInAll)
 {
     GivingUpLink f;
     f.openAndPoll({{W, 0, 900, 1}});
     f.ticks(2);
     f.plc.setResponding(false);
     f.givenUp = {{false, Link1::kStation, 500, 1, 16}, {false, Link1::kStation, 500, 1, 16}};
-    f.ticks(200);
+    f.ticks(600);
     const std::string readBack = "W station 7 address 500 count 1 code 3";
-    EXPECT_EQ(std::ranges::count(f.reads, readBack), 3);
+    EXPECT_EQ(std::ranges::count(f.reads, readBack), 10);
     EXPECT_EQ(std::ranges::count(f.out.sent, std::string("W 0 1 500")), 0) << "nothing broadcast that the PLC did not answer";
 }
 
@@ -312,3 +318,91 @@ TEST(PanelEdits, StationAndFixedBlockApplyToAnOpenLinkOnItsNextPoll)
 }
 
 } // namespace
+
+namespace {
+
+// The simulated PLC's backend with stations that answer nothing, and the station of every read.
+struct MutingBackend : outside::PlcBackend {
+    std::unique_ptr<outside::PlcBackend> inner;
+    const std::set<int> &muted;
+    std::vector<int> &asked;
+    int station = 0;
+    int readStation = 0;
+
+    MutingBackend(std::unique_ptr<outside::PlcBackend> plc, const std::set<int> &silent, std::vector<int> &stations)
+        : inner(std::move(plc)), muted(silent), asked(stations)
+    {
+    }
+    void setStation(int s) override
+    {
+        station = s;
+        inner->setStation(s);
+    }
+    void requestWords(int address, int count, uint8_t code) override
+    {
+        asked.push_back(station);
+        readStation = station;
+        inner->requestWords(address, count, code);
+    }
+    void requestBits(int address, int count, uint8_t code) override { inner->requestBits(address, count, code); }
+    bool takeWords(std::span<uint16_t> destination) override
+    {
+        return !muted.contains(readStation) && inner->takeWords(destination);
+    }
+    bool takeBits(std::span<uint8_t> destination) override { return inner->takeBits(destination); }
+    bool writeWords(std::span<const uint16_t> source, int address, uint8_t code) override
+    {
+        return inner->writeWords(source, address, code);
+    }
+    bool writeBit(int value, int address, uint8_t code) override { return inner->writeBit(value, address, code); }
+};
+
+struct StationsLink : Link1 {
+    std::set<int> muted;
+    std::vector<int> asked;
+
+    StationsLink() : Link1(1, 4)
+    {
+        wrapBackend = [this](std::unique_ptr<outside::PlcBackend> simulated) {
+            return std::make_unique<MutingBackend>(std::move(simulated), muted, asked);
+        };
+        context.stations.with([](StationList &list) {
+            list.count = 3;
+            list.entries[0] = {2, 4, 0, 1000};
+            list.entries[1] = {3, 4, 0, 1010};
+            list.entries[2] = {4, 4, 0, 1020};
+        });
+    }
+    long asks(int station) const { return std::ranges::count(asked, station); }
+};
+
+} // namespace
+
+// A station that leaves three reads running unanswered is asked again only once eight of its
+// time-outs have passed since it last missed, so that it takes at most a ninth of the line and
+// its time-outs no longer halve its neighbours' rate; the link log says so once, and once more
+// when it answers again, after which it is asked every turn.
+TEST(StationRests, ASilentStationIsAskedOnlyNowAndThenUntilItAnswersAgain)
+{
+    StationsLink f;
+    f.muted = {3};
+    f.plc.setWords(3, 0, 0, {31, 32, 33, 34});
+    f.openAndPoll({{W, 0, 100, 3}});
+    constexpr int kTicks = 3000;
+    constexpr int kRest = 8 * 4;   // eight time-outs of 4 ticks
+    f.ticks(kTicks);
+    const long turns = f.asks(2);
+    ASSERT_GT(turns, 300);
+    EXPECT_NEAR(f.asks(4), turns, 1) << "the neighbours are asked every turn";
+    EXPECT_LE(f.asks(3), 3 + kTicks / kRest + 1) << "of " << turns << " turns";
+    EXPECT_GE(f.asks(3), 3 + kTicks / (kRest + 12)) << "still asked now and then";
+    EXPECT_EQ(f.out.logLines.filter("Link1: station 3 does not answer").size(), 1) << f.out.logLines.join('\n').toStdString();
+
+    f.muted.clear();
+    const long before = f.asks(3);
+    f.ticks(600);
+    EXPECT_EQ(f.out.logLines.filter("Link1: station 3 answers again").size(), 1);
+    const long later = f.asks(2) - turns;
+    EXPECT_GE(f.asks(3) - before, later - kRest) << "asked every turn again once it answered";
+    EXPECT_EQ(f.context.words.read(0, 1010), 31);
+}

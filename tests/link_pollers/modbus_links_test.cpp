@@ -89,65 +89,102 @@ TEST_F(ModbusLinks, SilentDeviceGreysTheLampAndTheLinkRecoversByItself)
     EXPECT_TRUE(link.poller.link().isOpen());
 }
 
-// A write whose reply is lost may have been carried out: the device is read back before it goes
-// out again, and it goes out no more once a poll or that read shows the value written or a newer
-// write of it went out. A device too busy to take it has not carried it out: it is sent again,
-// after longer and longer pauses, until it does.
-TEST_F(ModbusLinks, AWriteWhoseReplyGoesWrongIsCarriedOutOnceOrAFewTimesAtMost)
+// A write runs once at most. Its reply alone proves it ran, also one that comes late but within
+// the wait; without it the outcome is unknown and it is not sent again (a command word that the
+// PLC clears once it has acted reads back the same whether the write arrived or not): the link
+// log says so and the device's value is read back and broadcast. A device too busy to take it
+// has not carried it out: it is sent again, after longer and longer pauses, until it does.
+TEST_F(ModbusLinks, AWriteRunsOnceAndAWriteOfUnknownOutcomeIsReadBackNotSentAgain)
 {
     struct Case {
         const char *name;
         const char *fault;
-        bool polled;                 // the scheme reads the written register back
+        bool commandWord;            // the device clears the register once it has acted on it
         std::vector<uint16_t> writes;
-        const char *settledNote;     // the link log line after which nothing goes out any more
-        int executed;                // times the device carried the write out
-        bool atMost;                 // executed is a bound: the resend may come before the newer write
-        uint16_t holds;
+        bool unknown;                // the link log says the outcome is unknown
+        uint16_t holds;              // what the device holds in the end, and every screen shows
     };
     const Case cases[] = {
-        {"reply lost, the register read back", "fault lose 1", true, {77}, "not sent again", 1, false, 77},
-        {"reply 600 ms late, past the time-out", "fault late 1 600", true, {77}, "not sent again", 1, false, 77},
-        {"every reply lost, the register not polled", "fault lose 100", false, {77}, "not sent again", 1, false, 77},
-        {"busy twice, then taken", "fault busy 2", false, {77}, "sent again: the device answers", 1, false, 77},
-        {"busy five times over about 4 s, then taken", "fault busy 5", false, {77}, "sent again: the device answers", 1,
-         false, 77},
-        {"reply lost, a newer write follows", "fault lose 1", false, {77, 78}, "failed: kept", 3, true, 78},
+        {"reply lost", "fault lose 1", false, {77}, true, 77},
+        {"reply lost, a command word", "fault lose 1", true, {1}, true, 0},
+        {"reply 600 ms late, past the wait, a command word", "fault late 1 600", true, {1}, true, 0},
+        {"reply 150 ms late, within the wait, a command word", "fault late 1 150", true, {1}, false, 0},
+        {"every reply lost", "fault lose 100", false, {77}, true, 77},
+        {"busy twice, then taken", "fault busy 2", false, {77}, false, 77},
+        {"busy five times over about 4 s, then taken", "fault busy 5", false, {77}, false, 77},
+        {"reply lost, a newer write follows", "fault lose 1", false, {77, 78}, true, 78},
     };
     constexpr int kAddress = 300;
     for (const Case &c : cases) {
         SerialDevice peer("rtu", "1");
         ASSERT_FALSE(peer.failure) << c.name << ": " << peer.failure->toStdString();
+        if (c.commandWord) {
+            ASSERT_EQ(peer.device.ask(QStringLiteral("selfclear 1 %1").arg(kAddress)), "ok") << c.name;
+        }
         ModbusLink link(outside::modbus::kRtuMaster, 1);
-        const int polledAt = c.polled ? kAddress : 100;
-        ASSERT_TRUE(link.open({{W, 0, static_cast<uint16_t>(polledAt), 1}})) << c.name;
-        const std::string polledBlock = "W 0 1 " + std::to_string(polledAt);
-        const auto polls = [&] { return std::count(link.out.sent.begin(), link.out.sent.end(), polledBlock); };
+        // The written register is not polled: only its read back shows what the device holds.
+        ASSERT_TRUE(link.open({{W, 0, 100, 1}})) << c.name;
+        const auto polls = [&] { return std::count(link.out.sent.begin(), link.out.sent.end(), std::string("W 0 1 100")); };
         ASSERT_TRUE(spinUntil([&] { return polls() > 0; }, 5s)) << c.name;
         ASSERT_EQ(peer.device.ask(c.fault), "ok") << c.name;
         for (uint16_t value : c.writes)
             senderWRegister(link.context, 0, kAddress, std::vector<uint16_t>{value});
-
-        const auto noted = [&] { return !link.out.logLines.filter(QString::fromLatin1(c.settledNote)).isEmpty(); };
-        ASSERT_TRUE(spinUntil(noted, 15s)) << c.name << ":\n" << link.out.logLines.join('\n').toStdString();
-        // Long enough for every resend that would still come: each follows an answered poll.
+        const auto history = [&] {
+            return peer.device.ask(QStringLiteral("history 1 %1").arg(kAddress)).split(' ').mid(1);
+        };
+        const auto log = [&] { return link.out.logLines.join('\n').toStdString(); };
+        ASSERT_TRUE(spinUntil([&] { return history().size() >= static_cast<int>(c.writes.size()); }, 15s))
+            << c.name << ":\n" << log();
+        const QString unknown = QStringLiteral("Link1: Register write to station 1 address %1: outcome unknown").arg(kAddress);
+        if (c.unknown) {
+            ASSERT_TRUE(spinUntil([&] { return !link.out.logLines.filter(unknown).isEmpty(); }, 10s)) << c.name << ":\n" << log();
+        }
+        // Long enough for every resend that would still come, and for the read back.
         const auto after = polls();
-        ASSERT_TRUE(spinUntil([&] { return polls() >= after + 8; }, 10s)) << c.name;
-        const QStringList history = peer.device.ask(QStringLiteral("history 1 %1").arg(kAddress)).split(' ').mid(1);
-        if (c.atMost) {
-            EXPECT_LE(history.size(), c.executed) << c.name << ":\n" << link.out.logLines.join('\n').toStdString();
-        } else {
-            EXPECT_EQ(history.size(), c.executed) << c.name << ":\n" << link.out.logLines.join('\n').toStdString();
-        }
-        if (c.writes.size() > 1) {
-            EXPECT_EQ(history.count(QString::number(c.holds)), 1) << c.name << ": the newer write once, " << history.join(" ").toStdString() << "\n" << link.out.logLines.join("\n").toStdString();
-        }
-        EXPECT_EQ(history.value(history.size() - 1), QString::number(c.holds)) << c.name << ": nothing older after it";
+        ASSERT_TRUE(spinUntil([&] { return polls() >= after + 12; }, 10s)) << c.name;
+        const QStringList ran = history();
+        QStringList expected;
+        for (uint16_t value : c.writes)
+            expected << QString::number(value);
+        EXPECT_EQ(ran, expected) << c.name << ": each write ran once\n" << log();
+        EXPECT_EQ(link.out.logLines.filter(unknown).size(), c.unknown ? 1 : 0) << c.name << ":\n" << log();
         EXPECT_EQ(peer.device.ask(QStringLiteral("get hr 1 %1 1").arg(kAddress)), QStringLiteral("values %1").arg(c.holds))
             << c.name;
-        if (c.polled) {
+        if (c.unknown) {
+            EXPECT_EQ(link.out.givenUp, std::vector<std::string>{"W 0 300 1 unknown"}) << c.name << ": every client hears it";
+            EXPECT_TRUE(link.sent("W 0 1 300")) << c.name << ": the device's value is broadcast";
             EXPECT_EQ(link.context.words.read(0, kAddress), c.holds) << c.name;
         }
+    }
+}
+
+// Over Modbus TCP the late reply carries the write's transaction number: within the wait it
+// ends the write as done, past it the outcome is unknown; either way the command word ran once.
+TEST_F(ModbusLinks, OverTcpAWriteRunsOnceWhenItsReplyIsLate)
+{
+    struct Case {
+        const char *name;
+        int lateMs;
+        bool unknown;
+    };
+    const Case cases[] = {{"150 ms late, within the wait", 150, false}, {"600 ms late, past it", 600, true}};
+    for (const Case &c : cases) {
+        Child device;
+        const auto ready = device.start(QString::fromLatin1(kPython), {peerScript("modbus_device.py"), "tcp", "1"});
+        ASSERT_TRUE(ready && ready->startsWith("ready ")) << device.errors().toStdString();
+        ASSERT_EQ(device.ask("selfclear 1 41"), "ok");
+        ModbusLink link(outside::modbus::kTcpMaster, 1, ready->section(' ', 1).toInt());
+        ASSERT_TRUE(link.open({{W, 0, 40, 1}})) << c.name;
+        const auto polls = [&] { return std::count(link.out.sent.begin(), link.out.sent.end(), std::string("W 0 1 40")); };
+        ASSERT_TRUE(spinUntil([&] { return polls() > 0; }, 5s)) << c.name;
+        ASSERT_EQ(device.ask(QStringLiteral("fault late 1 %1").arg(c.lateMs)), "ok");
+        senderWRegister(link.context, 0, 41, std::vector<uint16_t>{1});
+        ASSERT_TRUE(spinUntil([&] { return device.ask("executed 1 41") == "count 1"; }, 10s)) << c.name;
+        const auto after = polls();
+        ASSERT_TRUE(spinUntil([&] { return polls() >= after + 12; }, 15s)) << c.name;
+        EXPECT_EQ(device.ask("executed 1 41"), "count 1") << c.name;
+        EXPECT_EQ(link.out.logLines.filter("address 41: outcome unknown").size(), c.unknown ? 1 : 0)
+            << c.name << ":\n" << link.out.logLines.join('\n').toStdString();
     }
 }
 
@@ -175,6 +212,60 @@ TEST_F(ModbusLinks, AWriteRefusedAsBusyForGoodIsGivenUpAfterTenSecondsAndSaidSo)
     EXPECT_TRUE(spinUntil([&] { return link.sent("W 0 1 300"); }, 5s)) << "the device's value is broadcast";
     EXPECT_EQ(link.context.words.read(0, 300), 5);
     EXPECT_TRUE(link.sent("W 0 1 100")) << "the scheme goes on";
+}
+
+// The device of the link's line goes away and comes back (a USB adapter pulled and put back;
+// here the pseudo-terminals closed and made again) while the link stays open: the link log says
+// so both ways, a write kept for the device is given up when it goes and one made while it is
+// away is never sent, and once it is back the line is polled again, without the link being
+// opened again, and those writes' registers are read back and broadcast.
+TEST_F(ModbusLinks, ASerialDeviceThatGoesAndComesBackIsPolledAgainWhileTheLinkStaysOpen)
+{
+    SerialDevice peer("rtu", "1");
+    ASSERT_FALSE(peer.failure) << peer.failure->toStdString();
+    ASSERT_EQ(peer.device.ask("set hr 1 0 11"), "ok");
+    ModbusLink link(outside::modbus::kRtuMaster, 1);
+    ASSERT_TRUE(link.open({{W, 0, 0, 1}}));
+    const auto log = [&] { return link.out.logLines.join('\n').toStdString(); };
+    const auto logged = [&](const char *line) { return link.out.logLines.contains(QString::fromLatin1(line)); };
+    ASSERT_TRUE(spinUntil([&] { return link.context.words.read(0, 0) == 11; }, 5s));
+    ASSERT_EQ(peer.device.ask("fault busy 1000"), "ok");
+    senderWRegister(link.context, 0, 60, std::vector<uint16_t>{6});
+    ASSERT_TRUE(spinUntil([&] { return logged("Link1: Register write to station 1 address 60 refused as busy: kept to send again"); }, 5s))
+        << log();
+
+    peer.device.stop();
+    peer.ptys.pull();
+    ASSERT_TRUE(spinUntil([&] { return logged("Link1: COM1: device went away"); }, 5s)) << log();
+    EXPECT_TRUE(spinUntil([&] {
+        return logged("Link1: Register write to station 1 address 60 kept for the device: given up, the device went away");
+    }, 5s)) << log();
+    senderWRegister(link.context, 0, 50, std::vector<uint16_t>{9});
+    ASSERT_TRUE(spinUntil([&] {
+        return logged("Link1: Register write to station 1 address 50 not sent: the line has no device; given up");
+    }, 5s)) << log();
+    EXPECT_EQ(link.out.lamp, LampColour::Grey);
+
+    ASSERT_TRUE(peer.ptys.open());
+    ASSERT_EQ(peer.device.start(QString::fromLatin1(kPython), {peerScript("modbus_device.py"), "rtu", peer.ptys.b(), "1"}),
+              QStringLiteral("ready"))
+        << peer.device.errors().toStdString();
+    ASSERT_EQ(peer.device.ask("set hr 1 0 12"), "ok");
+    ASSERT_EQ(peer.device.ask("set hr 1 50 3"), "ok");
+    ASSERT_EQ(peer.device.ask("set hr 1 60 4"), "ok");
+    ASSERT_TRUE(spinUntil([&] { return logged("Link1: COM1: device is back"); }, 10s)) << log();
+    EXPECT_TRUE(spinUntil([&] { return link.context.words.read(0, 0) == 12; }, 5s)) << "polled again";
+    EXPECT_TRUE(spinUntil([&] { return link.context.words.read(0, 50) == 3 && link.context.words.read(0, 60) == 4; }, 5s))
+        << "what the device holds is read back and broadcast";
+    EXPECT_TRUE(link.sent("W 0 1 50"));
+    EXPECT_TRUE(link.sent("W 0 1 60"));
+    EXPECT_TRUE(std::ranges::count(link.out.givenUp, std::string("W 0 50 1")) >= 1) << "every client hears of both";
+    EXPECT_TRUE(std::ranges::count(link.out.givenUp, std::string("W 0 60 1")) >= 1);
+    EXPECT_EQ(link.out.lamp, LampColour::Green);
+    EXPECT_EQ(peer.device.ask("history 1 50"), "values") << "the write made while it was away never ran";
+    EXPECT_EQ(peer.device.ask("history 1 60"), "values");
+    EXPECT_EQ(link.out.logLines.filter("OpenPort").size(), 1) << "the link was not opened again";
+    EXPECT_EQ(link.out.logLines.filter("COM1: device went away").size(), 1) << log();
 }
 
 TEST_F(ModbusLinks, StationThatNeverAnswersCostsItsTimeoutAndStallsNoOther)

@@ -45,6 +45,13 @@ struct RecordedOutputs : merlo::LinkOutputs {
         sent.push_back("B " + std::to_string(area) + " " + std::to_string(count) + " " + std::to_string(address));
     }
     void portOpenFailed(int port) override { failedPorts.push_back(port); }
+    // "W area address count" or "B ...", with " unknown" where the write may have run.
+    std::vector<std::string> givenUp;
+    void writeGivenUp(bool bits, int area, int address, int count, bool outcomeUnknown) override
+    {
+        givenUp.push_back(std::string(bits ? "B " : "W ") + std::to_string(area) + " " + std::to_string(address) + " "
+                          + std::to_string(count) + (outcomeUnknown ? " unknown" : ""));
+    }
 };
 
 template <class Link>

@@ -1,6 +1,7 @@
 // A Modbus reply fills only the block of its own request: three stations on one RTU line (or one
 // TCP server), one of them misbehaving, and every block broadcast checked for values that belong
 // to another block, another station, or nobody.
+#include "comm_server/server_core/link_writes.h"
 #include "tests/link_pollers/modbus_link_fixture.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ constexpr int kLinkStation = 2;   // the scheme's block is read from station 2
 constexpr int kSchemeAddress = 500;
 constexpr int kBlock = 10;
 constexpr int kTurns = 12;
+constexpr int kLateAsks = 10;
 
 struct Block {
     int station;
@@ -97,6 +99,7 @@ struct Case {
 
 const Case kCases[] = {
     {"every reply of station 1 past its time-out", "late", 150, false},
+    {"every reply of station 1 600 ms late, past its time-out and as long again", "late", 600, false},
     {"every reply of station 1 twice", "duplicate", 0, true},
     {"an older reply of station 1 right behind each", "stale", 0, true},
     {"station 1 answers with station 2's number", "wrongunit", 0, false},
@@ -104,6 +107,18 @@ const Case kCases[] = {
     {"station 1 answers a register short", "short", 0, false},
     {"line noise that looks like a long frame before each reply", "noise", 0, true},
 };
+
+// The station read list of the blocks.
+StationList blockStations()
+{
+    StationList stations;
+    stations.count = static_cast<int>(std::size(kBlocks));
+    for (std::size_t i = 0; i < std::size(kBlocks); ++i)
+        stations.entries[i] = StationEntry{static_cast<uint8_t>(kBlocks[i].station), kBlock,
+                                           static_cast<uint16_t>(kBlocks[i].source),
+                                           static_cast<uint16_t>(kBlocks[i].destination)};
+    return stations;
+}
 
 void runCase(const Case &c, bool tcp)
 {
@@ -113,19 +128,16 @@ void runCase(const Case &c, bool tcp)
     ModbusLink link(tcp ? outside::modbus::kTcpMaster : outside::modbus::kRtuMaster, kLinkStation, peer.tcpPort);
     ForeignCount foreign;
     link.out.watchWords = [&](int area, int count, int address) { foreign.check(link.context, area, count, address); };
-    StationList stations;
-    stations.count = static_cast<int>(std::size(kBlocks));
-    for (std::size_t i = 0; i < std::size(kBlocks); ++i)
-        stations.entries[i] = StationEntry{static_cast<uint8_t>(kBlocks[i].station), kBlock,
-                                           static_cast<uint16_t>(kBlocks[i].source),
-                                           static_cast<uint16_t>(kBlocks[i].destination)};
-    link.context.stations.replace(stations);
+    link.context.stations.replace(blockStations());
     ASSERT_TRUE(link.open({{W, 0, kSchemeAddress, 1}})) << name;
 
     const auto shown = [&](int destination) {
         return std::count(link.out.sent.begin(), link.out.sent.end(), "W 0 10 " + std::to_string(destination));
     };
-    ASSERT_TRUE(spinUntil([&] { return shown(3000) >= kTurns; }, 60s))
+    // A late station rests after a few turns: it is asked on until it has had a few reads after
+    // its time-outs, each of which a late reply of the read before could be taken for.
+    const bool late = !tcp && std::string(c.mode) == "late";
+    ASSERT_TRUE(spinUntil([&] { return shown(3000) >= kTurns && (!late || peer.asked(1) >= kLateAsks); }, 60s))
         << name << ": station 3 shown " << shown(3000) << " times\n" << link.out.logLines.join('\n').toStdString();
     link.poller.comLinkClose();
 
@@ -165,6 +177,84 @@ TEST_F(ReplyMatching, OverModbusTcpNoBlockShowsAnotherUnitsOrAnOlderTransactions
 {
     for (const Case &c : kCases)
         runCase(c, true);
+}
+
+// A station whose replies go wrong rests after a few turns: it is asked only once every few turns
+// of the station list until it answers again, so that its time-outs do not take its neighbours'
+// turns. Counted at the device, which sees every request, the probes before a read included.
+TEST_F(ReplyMatching, OnAnRtuLineAStationWhoseRepliesGoWrongIsAskedOnlyNowAndThen)
+{
+    const Case cases[] = {
+        {"every reply 600 ms late", "late", 600, false},
+        {"replies with another station's number", "wrongunit", 0, false},
+        {"replies of another function", "wrongfunction", 0, false},
+        {"replies a register short", "short", 0, false},
+        {"replies with a bad check", "badcrc", 0, false},
+    };
+    constexpr int kTurnsSeen = 60;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Hostile peer(false, QString::fromLatin1(c.mode), c.ms);
+        ASSERT_FALSE(peer.failure) << peer.failure->toStdString();
+        ModbusLink link(outside::modbus::kRtuMaster, kLinkStation);
+        link.context.stations.replace(blockStations());
+        ASSERT_TRUE(link.open({{W, 0, kSchemeAddress, 1}}));
+        const auto shown = [&] { return std::count(link.out.sent.begin(), link.out.sent.end(), std::string("W 0 10 3000")); };
+        ASSERT_TRUE(spinUntil([&] { return shown() >= kTurnsSeen; }, 60s)) << shown();
+        link.poller.comLinkClose();
+        // Two reads a turn while it answered wrong, fewer than one in four once it rests.
+        EXPECT_LE(peer.asked(1), kTurnsSeen / 4) << "of " << peer.asked(3) << " turns\n"
+                                                  << link.out.logLines.join('\n').toStdString();
+        EXPECT_GE(peer.asked(3), kTurnsSeen);
+        EXPECT_EQ(link.out.logLines.filter("Link1: station 1 does not answer").size(), 1);
+    }
+}
+
+// A write to a station whose replies go wrong, or to its healthy neighbour, runs once: a reply
+// that does not prove it ends it as of unknown outcome, never as a write to send again.
+TEST_F(ReplyMatching, OnAnRtuLineAWriteRunsOnceWhateverTheRepliesOfItsStationOrItsNeighbour)
+{
+    struct WriteCase {
+        const char *name;
+        const char *mode;
+        int ms;
+        int written;    // the station written, the link's own
+        bool unknown;   // no reply proves it
+    };
+    const WriteCase cases[] = {
+        {"its reply 150 ms late, within the wait", "late", 150, 1, false},
+        {"its reply 600 ms late", "late", 600, 1, true},
+        {"its reply with another station's number", "wrongunit", 0, 1, true},
+        {"its reply of another function", "wrongfunction", 0, 1, true},
+        {"its reply with a bad check", "badcrc", 0, 1, true},
+        {"a neighbour's replies 600 ms late", "late", 600, 2, false},
+    };
+    constexpr int kAddress = 400;
+    for (const WriteCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Hostile peer(false, QString::fromLatin1(c.mode), c.ms);
+        ASSERT_FALSE(peer.failure) << peer.failure->toStdString();
+        ModbusLink link(outside::modbus::kRtuMaster, c.written);
+        StationList stations;
+        stations.count = 3;
+        for (int i = 0; i < 3; ++i)
+            stations.entries[static_cast<std::size_t>(i)] =
+                StationEntry{static_cast<uint8_t>(i + 1), kBlock, 0, static_cast<uint16_t>(1000 * (i + 1))};
+        link.context.stations.replace(stations);
+        ASSERT_TRUE(link.open({{W, 0, kSchemeAddress, 1}}));
+        const auto turns = [&] { return std::count(link.out.sent.begin(), link.out.sent.end(), std::string("W 0 10 3000")); };
+        ASSERT_TRUE(spinUntil([&] { return turns() >= 2; }, 20s));
+        senderWRegister(link.context, 0, kAddress, std::vector<uint16_t>{7});
+        const auto executed = [&] {
+            return peer.device.ask(QStringLiteral("executed %1 %2").arg(c.written).arg(kAddress)).section(' ', 1).toInt();
+        };
+        ASSERT_TRUE(spinUntil([&] { return executed() >= 1; }, 20s));
+        const auto after = turns();
+        ASSERT_TRUE(spinUntil([&] { return turns() >= after + 6; }, 60s));
+        EXPECT_EQ(executed(), 1) << link.out.logLines.join('\n').toStdString();
+        EXPECT_EQ(link.out.logLines.filter(QStringLiteral("address %1: outcome unknown").arg(kAddress)).size(), c.unknown ? 1 : 0)
+            << link.out.logLines.join('\n').toStdString();
+    }
 }
 
 } // namespace

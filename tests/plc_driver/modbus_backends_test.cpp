@@ -1,8 +1,10 @@
 // The real links' backends without a peer: why a port does not open, the TCP setting, and the
 // worker that keeps the poller's calls from waiting on the line.
+#include "outside/plc_driver/modbus/line_presence.h"
 #include "outside/plc_driver/modbus/modbus_ascii.h"
 #include "outside/plc_driver/modbus/modbus_factory.h"
 #include "outside/plc_driver/modbus/modbus_master.h"
+#include "outside/plc_driver/modbus/modbus_replies.h"
 #include "outside/plc_driver/simulated_plc.h"
 #include "outside/plc_driver/tolvane.h"
 #include "tests/plc_driver/modbus_peers.h"
@@ -19,8 +21,10 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -235,7 +239,8 @@ TEST(ModbusMaster, CodesWithoutAModbusFunctionSendNothing)
 TEST(SerialLine, ARequestWhoseLineHangsUpEndsAndSoDoTheNext)
 {
     using Transport = std::function<std::unique_ptr<ModbusTransport>(int)>;
-    const std::pair<const char *, Transport> framings[] = {{"RTU", rtuTransport}, {"ASCII", asciiTransport}};
+    const std::pair<const char *, Transport> framings[] = {{"RTU", [](int fd) { return rtuTransport(fd); }},
+                                                           {"ASCII", [](int fd) { return asciiTransport(fd); }}};
     for (const auto &[name, make] : framings) {
         SCOPED_TRACE(name);
         int device = -1;
@@ -269,10 +274,180 @@ TEST(SerialLine, ARequestWhoseLineHangsUpEndsAndSoDoTheNext)
         EXPECT_FALSE(transport->lastFailureAnswered());
         pulled.join();
         EXPECT_FALSE(transport->writeRegisters(1, 0, std::vector<uint16_t>{7}));
+        EXPECT_FALSE(transport->lastRequestSent()) << "nothing goes out on a line without its device";
         EXPECT_FALSE(transport->readRegisters(1, kReadHoldingRegisters, 0, 4).has_value());
         returned = true;
         guard.join();
+        const auto news = transport->takeDeviceNews();
+        ASSERT_EQ(news.size(), 1u) << "said once";
+        EXPECT_FALSE(news[0].back);
+        EXPECT_EQ(news[0].line, "The serial line: device went away");
     }
+}
+
+// The pauses between tries of a line whose device is gone double from 1 s to 30 s, and begin
+// at 1 s again once the device was back and went again.
+TEST(LinePresence, TriesAgainAfterPausesThatDoubleUpToThirtySeconds)
+{
+    LinePresence presence;
+    auto now = LinePresence::Clock::time_point{} + 1h;
+    EXPECT_FALSE(presence.dueToTry(now)) << "open";
+    EXPECT_TRUE(presence.wentAway(now));
+    EXPECT_FALSE(presence.wentAway(now)) << "said once";
+    const auto run = [&](std::vector<std::chrono::seconds> pauses) {
+        for (const auto pause : pauses) {
+            EXPECT_FALSE(presence.dueToTry(now + pause - 1ms)) << pause.count() << " s";
+            EXPECT_TRUE(presence.dueToTry(now + pause)) << pause.count() << " s";
+            now += pause;
+            presence.tryFailed(now);
+        }
+    };
+    run({1s, 2s, 4s, 8s, 16s, 30s, 30s});
+    presence.back();
+    EXPECT_EQ(presence.state(), LinePresence::State::Open);
+    EXPECT_FALSE(presence.dueToTry(now + 1h));
+    EXPECT_TRUE(presence.wentAway(now));
+    run({1s, 2s});
+}
+
+namespace {
+
+// A pseudo-terminal as the link opens its port: the device's end and the line's.
+std::pair<int, int> rawPty()
+{
+    int device = -1;
+    int line = -1;
+    if (::openpty(&device, &line, nullptr, nullptr, nullptr) != 0)
+        return {-1, -1};
+    termios raw{};
+    ::tcgetattr(line, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(line, TCSANOW, &raw);
+    ::fcntl(line, F_SETFL, ::fcntl(line, F_GETFL) | O_NONBLOCK);
+    return {device, line};
+}
+
+} // namespace
+
+// A device that goes away and comes back (an adapter pulled and put back): the line is opened
+// again on its own after the first pause, says so once each way, and answers as before.
+TEST(SerialLine, ALineWhoseDeviceComesBackIsOpenedAgainAndAnswers)
+{
+    const auto [device, line] = rawPty();
+    ASSERT_GE(line, 0);
+    std::mutex mutex;
+    int putBack = -1;
+    int opened = 0;
+    SerialOpener opener{"COM1", [&]() -> std::expected<int, std::string> {
+                            std::lock_guard lock(mutex);
+                            ++opened;
+                            if (putBack < 0)
+                                return std::unexpected(std::string("missing"));
+                            return std::exchange(putBack, -1);
+                        }};
+    std::unique_ptr<ModbusTransport> transport = rtuTransport(line, opener);
+    transport->setTimeout(200ms);
+    ::close(device);
+    EXPECT_FALSE(transport->readRegisters(1, kReadHoldingRegisters, 0, 1).has_value());
+    auto news = transport->takeDeviceNews();
+    ASSERT_EQ(news.size(), 1u);
+    EXPECT_EQ(news[0].line, "COM1: device went away");
+    // Asked again and again within the first pause, the line is not opened.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(transport->readRegisters(1, kReadHoldingRegisters, 0, 1).has_value());
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(opened, 0) << "tries within the first second";
+    }
+
+    const auto [device2, line2] = rawPty();
+    ASSERT_GE(line2, 0);
+    {
+        std::lock_guard lock(mutex);
+        putBack = line2;
+    }
+    std::thread answers([device2 = device2] {
+        std::array<uint8_t, 8> request{};
+        std::size_t got = 0;
+        while (got < request.size()) {
+            const ssize_t n = ::read(device2, request.data() + got, request.size() - got);
+            if (n <= 0)
+                return;
+            got += static_cast<std::size_t>(n);
+        }
+        const uint8_t pdu[] = {kReadHoldingRegisters, 2, 0, 42};
+        const auto reply = rtuFrame(1, pdu);
+        [[maybe_unused]] const auto written = ::write(device2, reply.data(), reply.size());
+    });
+    std::optional<std::vector<uint16_t>> values;
+    for (int i = 0; i < 300 && !values; ++i) {
+        values = transport->readRegisters(1, kReadHoldingRegisters, 0, 1);
+        if (!values)
+            std::this_thread::sleep_for(10ms);
+    }
+    answers.join();
+    ASSERT_TRUE(values) << "answered once the line is back";
+    EXPECT_EQ(*values, std::vector<uint16_t>{42});
+    news = transport->takeDeviceNews();
+    ASSERT_EQ(news.size(), 1u);
+    EXPECT_TRUE(news[0].back);
+    EXPECT_EQ(news[0].line, "COM1: device is back");
+    ::close(device2);
+}
+
+// A read reply on a serial line carries nothing of its request but its length: a reply that
+// comes after its read's time-out, and after as long again, must not be taken for the answer to
+// the station's next read of the same length. Here the device answers the first read 250 ms late
+// under a 100 ms time-out, then everything at once.
+TEST(SerialLine, ALateReplyIsNeverTakenForTheNextReadOfTheSameLength)
+{
+    const auto [device, line] = rawPty();
+    ASSERT_GE(line, 0);
+    std::unique_ptr<ModbusTransport> transport = rtuTransport(line);
+    transport->setTimeout(100ms);
+    std::atomic<bool> stop{false};
+    // Register a of the device holds 1000 + a, so a block shows where its values came from.
+    std::thread answers([device = device, &stop] {
+        std::vector<uint8_t> pending;
+        bool first = true;
+        while (!stop) {
+            pollfd p{device, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            std::array<uint8_t, 256> chunk{};
+            const ssize_t n = ::read(device, chunk.data(), chunk.size());
+            if (n <= 0)
+                return;
+            pending.insert(pending.end(), chunk.begin(), chunk.begin() + n);
+            while (pending.size() >= 8) {
+                const int address = (pending[2] << 8) | pending[3];
+                const int count = (pending[4] << 8) | pending[5];
+                pending.erase(pending.begin(), pending.begin() + 8);
+                if (std::exchange(first, false))
+                    std::this_thread::sleep_for(250ms);
+                std::vector<uint8_t> pdu{kReadHoldingRegisters, static_cast<uint8_t>(count * 2)};
+                for (int i = 0; i < count; ++i) {
+                    const int value = 1000 + address + i;
+                    pdu.push_back(static_cast<uint8_t>(value >> 8));
+                    pdu.push_back(static_cast<uint8_t>(value & 0xFF));
+                }
+                const auto reply = rtuFrame(1, pdu);
+                [[maybe_unused]] const auto written = ::write(device, reply.data(), reply.size());
+            }
+        }
+    });
+    EXPECT_FALSE(transport->readRegisters(1, kReadHoldingRegisters, 0, 2).has_value()) << "250 ms late";
+    std::optional<std::vector<uint16_t>> values;
+    for (int i = 0; i < 5 && !values; ++i) {
+        values = transport->readRegisters(1, kReadHoldingRegisters, 20, 2);
+        if (values) {
+            EXPECT_EQ(*values, (std::vector<uint16_t>{1020, 1021})) << "read " << i + 1 << " of registers 20..21";
+        }
+    }
+    EXPECT_TRUE(values) << "the station answers again";
+    stop = true;
+    answers.join();
+    ::close(device);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,14 +29,16 @@ using namespace outside::modbus;
 using namespace std::chrono_literals;
 
 // Holding registers of one device; silent, it answers nothing; refusing, it answers every write
-// with an exception.
+// with an exception; unplugged, nothing goes out to it.
 struct MemoryDevice : ModbusTransport {
     std::mutex mutex;
     std::condition_variable changed;
     bool silent = false;
     bool refusing = false;
     bool losing = false;   // writes are carried out, their replies lost
+    bool unplugged = false;
     bool answeredLast = false;
+    std::vector<DeviceNews> news;
     std::map<int, uint16_t> registers;
     std::vector<std::string> taken;   // "address=value" of every write the device took
     int calls = 0;
@@ -66,8 +69,8 @@ struct MemoryDevice : ModbusTransport {
         std::lock_guard lock(mutex);
         ++calls;
         changed.notify_all();
-        answeredLast = !silent && refusing;
-        if (silent || refusing)
+        answeredLast = !silent && !unplugged && refusing;
+        if (silent || refusing || unplugged)
             return false;
         for (std::size_t i = 0; i < values.size(); ++i) {
             registers[address + static_cast<int>(i)] = values[i];
@@ -77,6 +80,19 @@ struct MemoryDevice : ModbusTransport {
     }
     bool writeCoil(int, int, bool) override { return !silent; }
     bool lastFailureAnswered() const override { return answeredLast; }
+    bool lastRequestSent() const override { return !unplugged; }
+    std::vector<DeviceNews> takeDeviceNews() override
+    {
+        std::lock_guard lock(mutex);
+        return std::exchange(news, {});
+    }
+    void plug(bool in)
+    {
+        std::lock_guard lock(mutex);
+        unplugged = !in;
+        silent = !in;
+        news.push_back(DeviceNews{in, in ? "COM1: device is back" : "COM1: device went away"});
+    }
 
     void set(bool nowSilent, bool nowRefusing, bool nowLosing = false)
     {
@@ -129,6 +145,8 @@ struct Script {
                 device->set(false, true);
             } else if (step == "lose") {
                 device->set(false, false, true);
+            } else if (step == "unplug" || step == "plug") {
+                device->plug(step == "plug");
             } else if (step == "r") {
                 const int before = calls();
                 master.requestWords(100, 2, 3);
@@ -171,52 +189,69 @@ struct Script {
     }
 };
 
-TEST(ModbusMasterWorker, WritesTheDeviceMissedArriveOnceItAnswersNeverOlderOverNewer)
+// A write whose reply does not come may have run: a command word that the PLC clears once it
+// has acted reads back the same whether the write arrived or not, so it is never sent again. It
+// is given up, which has the poller read the block back and show what the device holds.
+TEST(ModbusMasterWorker, AWriteWithoutAReplyIsGivenUpAndNeverSentAgain)
 {
     struct Case {
         const char *name;
         const char *script;
         std::vector<std::string> taken;   // the writes the device took, in order
         std::vector<std::string> notes;   // the start of each link-log line
+        std::vector<int> givenUp;         // the registers read back
     };
+    const std::string unknown = ": outcome unknown, no reply proves it was carried out; not sent again";
     const Case cases[] = {
-        {"a write while silent arrives once the device answers a read, exactly once",
-         "silent; w 100=5; r; answer; r; r; r", {"100=5"},
-         {"Register write to station 0 address 100 failed",
-          "Register write to station 0 address 100: the device does not hold the values written, sent again",
-          "Register write to station 0 address 100 sent again"}},
-        {"of two missed writes to one address only the newer is sent again",
-         "silent; w 100=1; w 100=2; answer; r", {"100=2"},
-         {"Register write to station 0 address 100 failed", "Register write to station 0 address 100 failed",
-          "Register write to station 0 address 100: the device does not hold the values written, sent again",
-          "Register write to station 0 address 100 sent again"}},
-        {"a newer write that gets through drops the missed older one",
-         "silent; w 100=1; answer; w 100=2; r; r", {"100=2"},
-         {"Register write to station 0 address 100 failed"}},
-        {"missed writes to other addresses all arrive, newest values",
-         "silent; w 100=1; w 101=7; w 100=3; answer; r", {"100=3", "101=7"},
-         {"Register write to station 0 address 100 failed", "Register write to station 0 address 101 failed",
-          "Register write to station 0 address 100 failed",
-          "Register write to station 0 address 100..101: the device does not hold the values written, sent again",
-          "Register write to station 0 address 100..101 sent again"}},
-        {"a write carried out whose reply was lost is read back and not sent again", "lose; w 300=6; answer; r; r; r",
-         {"300=6"},
-         {"Register write to station 0 address 300 failed",
-          "Register write to station 0 address 300: the device holds the values written, not sent again"}},
+        {"a write while silent is not sent again once the device answers", "silent; w 100=5; r; answer; r; r; r", {},
+         {"Register write to station 0 address 100" + unknown}, {100}},
+        {"two missed writes to one address, neither sent again", "silent; w 100=1; w 100=2; answer; r", {},
+         {"Register write to station 0 address 100" + unknown, "Register write to station 0 address 100" + unknown},
+         {100}},
+        {"a newer write that gets through after a missed one", "silent; w 100=1; answer; w 100=2; r; r", {"100=2"},
+         {"Register write to station 0 address 100" + unknown}, {100}},
+        {"a write carried out whose reply was lost runs once", "lose; w 300=6; answer; r; r; r", {"300=6"},
+         {"Register write to station 0 address 300" + unknown}, {300}},
         {"a write the device refuses is not sent again", "refuse; w 100=9; answer; r; r", {},
-         {"Register write to station 0 address 100 refused by the device"}},
+         {"Register write to station 0 address 100 refused by the device"}, {100}},
         {"a device that never answers gets nothing more", "silent; w 100=4; r; r; r", {},
-         {"Register write to station 0 address 100 failed"}},
+         {"Register write to station 0 address 100" + unknown}, {100}},
+        {"a write while the device is away never leaves, and is read back once it is back",
+         "unplug; w 100=4; r; plug; r; r", {},
+         {"COM1: device went away", "Register write to station 0 address 100 not sent: the line has no device; given up",
+          "COM1: device is back"},
+         {100}},
     };
     for (const Case &c : cases) {
         Script s(std::make_unique<MemoryDevice>());
         ASSERT_TRUE(s.play(c.script)) << c.name;
         EXPECT_EQ(s.device->takenWrites(), c.taken) << c.name;
         const std::vector<std::string> notes = s.master.takeNotes();
-        ASSERT_EQ(notes.size(), c.notes.size()) << c.name;
+        ASSERT_EQ(notes.size(), c.notes.size()) << c.name << ": " << testing::PrintToString(notes);
         for (std::size_t i = 0; i < notes.size(); ++i)
             EXPECT_TRUE(notes[i].starts_with(c.notes[i])) << c.name << ": " << notes[i];
+        std::vector<int> givenUp;
+        for (const outside::GivenUpWrite &g : s.master.takeGivenUp())
+            givenUp.push_back(g.address);
+        EXPECT_EQ(givenUp, c.givenUp) << c.name;
     }
+}
+
+// What was given up while the device was away is read back once more when it is back: the read
+// back made at once failed on the empty line.
+TEST(ModbusMasterWorker, WritesGivenUpWhileTheDeviceIsAwayAreReadBackWhenItIsBack)
+{
+    Script s(std::make_unique<MemoryDevice>());
+    ASSERT_TRUE(s.play("unplug; w 100=4; r"));
+    ASSERT_EQ(s.master.takeGivenUp().size(), 1u) << "read back at once";
+    ASSERT_TRUE(s.play("r; r"));
+    EXPECT_TRUE(s.master.takeGivenUp().empty()) << "nothing more while it stays away";
+    ASSERT_TRUE(s.play("plug; r"));
+    const auto again = s.master.takeGivenUp();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].address, 100);
+    ASSERT_TRUE(s.play("r; r"));
+    EXPECT_TRUE(s.master.takeGivenUp().empty()) << "once";
 }
 
 // The poller's thread asks while the worker answers; each reply is announced once, from the

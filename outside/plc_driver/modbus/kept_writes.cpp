@@ -10,16 +10,16 @@ void KeptWrites::supersede(int station, WriteTable table, int address, int count
 }
 
 bool KeptWrites::keep(int station, WriteTable table, int address, std::span<const uint16_t> values, int resends,
-                      KeptFor why, KeptClock::time_point due)
+                      KeptClock::time_point due)
 {
     bool all = true;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const Key key{station, table, address + static_cast<int>(i)};
         const auto it = values_.find(key);
         if (it != values_.end()) {
-            it->second = Kept{values[i], resends, why, due};
+            it->second = Kept{values[i], resends, due};
         } else if (values_.size() < kLimit) {
-            values_.emplace(key, Kept{values[i], resends, why, due});
+            values_.emplace(key, Kept{values[i], resends, due});
         } else {
             all = false;
         }
@@ -64,12 +64,11 @@ std::vector<KeptBlock> KeptWrites::takeDue(KeptClock::time_point now)
         KeptBlock *last = blocks.empty() ? nullptr : &blocks.back();
         const bool joins = last && table == WriteTable::Registers && last->table == table && last->station == station
             && last->address + static_cast<int>(last->values.size()) == address
-            && static_cast<int>(last->values.size()) < kBlockRegisters && last->resends == kept.resends
-            && last->why == kept.why;
+            && static_cast<int>(last->values.size()) < kBlockRegisters && last->resends == kept.resends;
         if (joins)
             last->values.push_back(kept.value);
         else
-            blocks.push_back(KeptBlock{station, table, address, {kept.value}, kept.resends, kept.why});
+            blocks.push_back(KeptBlock{station, table, address, {kept.value}, kept.resends});
         it = values_.erase(it);
     }
     return blocks;

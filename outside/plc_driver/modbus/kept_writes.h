@@ -1,5 +1,6 @@
-// Writes a device did not take, kept per register and coil so that the newest value of each
-// address goes out again once the device answers; a newer write to an address drops the kept one.
+// Writes a device refused as busy, and so did not carry out, kept per register and coil so that
+// the newest value of each address goes out again once its pause is over; a newer write to an
+// address drops the kept one.
 #pragma once
 
 #include <chrono>
@@ -15,19 +16,12 @@ enum class WriteTable : uint8_t { Registers, Coils };
 
 using KeptClock = std::chrono::steady_clock;
 
-// Why a write is kept, which says what comes before it goes out again.
-enum class KeptFor : uint8_t {
-    NoReply,   // it may have been carried out: the device is read back first
-    Busy,      // refused, so not carried out: sent again once its pause is over
-};
-
 struct KeptBlock {
     int station = 0;
     WriteTable table = WriteTable::Registers;
     int address = 0;
     std::vector<uint16_t> values;   // coils: 0 or 1
     int resends = 0;                // how often these values went out again already
-    KeptFor why = KeptFor::NoReply;
 };
 
 class KeptWrites {
@@ -42,7 +36,7 @@ public:
     // The values of a failed write that had gone out again resends times already; false when some
     // did not fit and were dropped.
     bool keep(int station, WriteTable table, int address, std::span<const uint16_t> values, int resends = 0,
-              KeptFor why = KeptFor::NoReply, KeptClock::time_point due = {});
+              KeptClock::time_point due = {});
     // A read of the device shows these values: a kept write whose value is among them has landed
     // (its reply only was lost or late) and goes out no more. The number of values dropped.
     std::size_t confirm(int station, WriteTable table, int address, std::span<const uint16_t> values);
@@ -59,7 +53,6 @@ private:
     struct Kept {
         uint16_t value;
         int resends;
-        KeptFor why;
         KeptClock::time_point due;
     };
     std::map<Key, Kept> values_;

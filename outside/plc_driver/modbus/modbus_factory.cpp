@@ -31,6 +31,19 @@ PlcOpening openRtuSlave(const std::string &device, const LineSettings &line)
     return PlcOpening(std::make_unique<ModbusSlaveBackend>(ctx, "Modbus RTU slave on " + device + ", " + lineText(line)));
 }
 
+// The line of COMn opened again as it was first: the device link is looked up again, so that an
+// adapter that comes back under another device name is found.
+SerialOpener reopener(const LinkSettings &settings, const LineSettings &line)
+{
+    return SerialOpener{"COM" + std::to_string(settings.port + 1),
+                        [port = settings.port, line]() -> std::expected<int, std::string> {
+                            const auto device = serialDevice(port);
+                            if (!device)
+                                return std::unexpected(device.error());
+                            return openRawSerial(*device, line);
+                        }};
+}
+
 PlcOpening openRtu(const LinkSettings &settings, bool slave)
 {
     const auto device = serialDevice(settings.port);
@@ -42,7 +55,7 @@ PlcOpening openRtu(const LinkSettings &settings, bool slave)
     const auto fd = openRawSerial(*device, line);
     if (!fd)
         return PlcOpening(fd.error());
-    return PlcOpening(std::make_unique<ModbusMasterBackend>(rtuTransport(*fd),
+    return PlcOpening(std::make_unique<ModbusMasterBackend>(rtuTransport(*fd, reopener(settings, line)),
                                                             "Modbus RTU master on " + *device + ", " + lineText(line)));
 }
 
@@ -55,7 +68,7 @@ PlcOpening openAscii(const LinkSettings &settings)
     const auto fd = openRawSerial(*device, line);
     if (!fd)
         return PlcOpening(fd.error());
-    return PlcOpening(std::make_unique<ModbusMasterBackend>(asciiTransport(*fd),
+    return PlcOpening(std::make_unique<ModbusMasterBackend>(asciiTransport(*fd, reopener(settings, line)),
                                                             "Modbus ASCII master on " + *device + ", " + lineText(line)));
 }
 

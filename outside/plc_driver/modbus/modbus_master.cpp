@@ -76,19 +76,36 @@ std::vector<GivenUpWrite> ModbusMasterBackend::takeGivenUp()
     return out;
 }
 
-void ModbusMasterBackend::giveUp(const Job &job)
+void ModbusMasterBackend::giveUp(const Job &job, bool outcomeUnknown)
 {
-    const bool bits = job.kind == JobKind::WriteBit || job.kind == JobKind::CheckBit;
-    const GivenUpWrite given{bits, job.station, job.address, static_cast<int>(job.data.size()), bits ? uint8_t{5} : uint8_t{16}};
-    // The same block given up again needs one read back, not two.
+    const bool bits = job.kind == JobKind::WriteBit;
+    giveUp(GivenUpWrite{bits, job.station, job.address, static_cast<int>(job.data.size()), bits ? uint8_t{5} : uint8_t{16},
+                        outcomeUnknown});
+}
+
+namespace {
+
+// The same block given up again needs one read back, not two.
+void addOnce(std::deque<GivenUpWrite> &list, const GivenUpWrite &given, std::size_t limit)
+{
     const auto same = [&](const GivenUpWrite &g) {
         return g.bits == given.bits && g.station == given.station && g.address == given.address && g.count == given.count;
     };
-    if (std::ranges::any_of(givenUp_, same))
+    if (std::ranges::any_of(list, same))
         return;
-    if (givenUp_.size() == kNoteLimit)
-        givenUp_.pop_front();
-    givenUp_.push_back(given);
+    if (list.size() == limit)
+        list.pop_front();
+    list.push_back(given);
+}
+
+} // namespace
+
+void ModbusMasterBackend::giveUp(const GivenUpWrite &given)
+{
+    addOnce(givenUp_, given, kNoteLimit);
+    // Its read back fails while the device is away.
+    if (lineGone_)
+        addOnce(givenUpWhileGone_, given, kNoteLimit);
 }
 
 void ModbusMasterBackend::note(std::string line)
@@ -236,10 +253,6 @@ void ModbusMasterBackend::perform(const Job &job)
         performWrite(job);
         return;
     }
-    if (job.kind == JobKind::CheckWords || job.kind == JobKind::CheckBit) {
-        performCheck(job);
-        return;
-    }
     std::optional<std::vector<uint16_t>> values;
     if (job.kind == JobKind::ReadWords) {
         values = transport_->readRegisters(job.station, job.function, job.address, job.count);
@@ -248,6 +261,7 @@ void ModbusMasterBackend::perform(const Job &job)
     }
     const bool answered = values.has_value() || transport_->lastFailureAnswered();
     std::lock_guard lock(mutex_);
+    followDevice();
     if (values)
         confirmKept(job, *values);
     if (answered)
@@ -266,7 +280,9 @@ void ModbusMasterBackend::performWrite(const Job &job)
                                                     : transport_->writeRegisters(job.station, job.address, job.data);
     const bool refused = !written && transport_->lastFailureAnswered();
     const bool busy = refused && transport_->lastException() == kDeviceBusy;
+    const bool sent = written || transport_->lastRequestSent();
     std::lock_guard lock(mutex_);
+    followDevice();
     const std::string what = writeText(job.station, table, job.address, job.data.size());
     if (written) {
         if (job.resends > 0)
@@ -274,89 +290,72 @@ void ModbusMasterBackend::performWrite(const Job &job)
         resendKept();
         return;
     }
-    if (refused && !busy) {
+    if (busy) {
+        keepBusy(job);
+        return;
+    }
+    if (refused) {
         // The device is there and said no: sending it again would be refused again.
         note(what + " refused by the device");
         giveUp(job);
         resendKept();
         return;
     }
-    // Kept for the next answered read, not resent at once: a busy device needs a moment.
-    keepFailed(job, busy);
-}
-
-void ModbusMasterBackend::performCheck(const Job &job)
-{
-    const bool coil = job.kind == JobKind::CheckBit;
-    std::optional<std::vector<uint16_t>> values;
-    if (!coil) {
-        values = transport_->readRegisters(job.station, kReadHoldingRegisters, job.address, job.count);
-    } else if (auto bits = transport_->readBits(job.station, kReadCoils, job.address, job.count)) {
-        values.emplace(bits->begin(), bits->end());
-    }
-    const bool refused = !values && transport_->lastFailureAnswered();
-    std::lock_guard lock(mutex_);
-    const WriteTable table = coil ? WriteTable::Coils : WriteTable::Registers;
-    const std::string what = writeText(job.station, table, job.address, job.data.size());
-    if (!values && !refused) {
-        // Still no answer: read back again once the device answers something.
-        if (!kept_.keep(job.station, table, job.address, job.data, job.resends))
-            note(what + ": too many writes wait for the device, some values are lost");
-        return;
-    }
-    const auto same = [coil](uint16_t read, uint16_t written) { return coil ? (read != 0) == (written != 0) : read == written; };
-    if (values && values->size() == job.data.size() && std::equal(values->begin(), values->end(), job.data.begin(), same)) {
-        note(what + ": the device holds the values written, not sent again");
-        resendKept();
-        return;
-    }
-    if (job.resends >= kResendLimit) {
-        note(what + ": not taken by the device after " + std::to_string(job.resends) + " resends: given up");
+    if (!sent) {
+        // It never left, so the device did not carry it out; it is not kept for a device that
+        // may stay away, and the screens are shown what the device holds.
+        note(what + " not sent: the line has no device; given up");
         giveUp(job);
-        resendKept();
         return;
     }
-    note(what + (refused ? ": cannot be read back, sent again" : ": the device does not hold the values written, sent again"));
-    Job again{coil ? JobKind::WriteBit : JobKind::WriteWords, job.station, coil ? kWriteSingleCoil : kWriteMultipleRegisters,
-              job.address, job.count, job.data};
-    again.resends = job.resends + 1;
-    writes_.push_front(std::move(again));
-    resendKept();
+    // Nothing proves it ran, nor that it did not: a read back cannot tell a write that never
+    // arrived from a command word that ran and that the PLC has cleared since. Sent again, it
+    // could run twice; what the device holds is read back and shown, so that the operator sees
+    // it and can enter again.
+    note(what + ": outcome unknown, no reply proves it was carried out; not sent again, the device is read back");
+    giveUp(job, true);
 }
 
-void ModbusMasterBackend::keepFailed(const Job &job, bool busy)
+void ModbusMasterBackend::keepBusy(const Job &job)
 {
     const WriteTable table = job.kind == JobKind::WriteBit ? WriteTable::Coils : WriteTable::Registers;
     const std::string what = writeText(job.station, table, job.address, job.data.size());
-    const int limit = busy ? kBusyResendLimit : kResendLimit;
-    if (job.resends >= limit) {
-        note(what + (busy ? " still refused as busy" : " still not answered") + " after "
-             + std::to_string(job.resends) + " resends: given up");
+    if (job.resends >= kBusyResendLimit) {
+        note(what + " still refused as busy after " + std::to_string(job.resends) + " resends: given up");
         giveUp(job);
         return;
     }
-    auto due = KeptClock::time_point{};
-    if (busy) {
-        const auto pause = std::min(kBusyFirstPause * (1 << std::min(job.resends, 8)), kBusyLongestPause);
-        due = KeptClock::now() + pause;
-    }
-    if (!kept_.keep(job.station, table, job.address, job.data, job.resends, busy ? KeptFor::Busy : KeptFor::NoReply, due))
+    const auto pause = std::min(kBusyFirstPause * (1 << std::min(job.resends, 8)), kBusyLongestPause);
+    if (!kept_.keep(job.station, table, job.address, job.data, job.resends, KeptClock::now() + pause))
         note(what + ": too many writes wait for the device, some values are lost");
     // A newer write already waiting for the line takes the place of this one where they meet.
     for (const Job &later : writes_) {
-        if (later.kind == JobKind::CheckWords || later.kind == JobKind::CheckBit)
-            continue;
         const WriteTable laterTable = later.kind == JobKind::WriteBit ? WriteTable::Coils : WriteTable::Registers;
         kept_.supersede(later.station, laterTable, later.address, later.count);
     }
-    if (busy)
-        note(what + " refused as busy: kept to send again");
-    else if (job.resends == 0)
-        note(what + " failed: kept to read back and send again where it did not land (at most "
-             + std::to_string(kResendLimit) + " times)");
-    else
-        note(what + " not answered again (" + std::to_string(job.resends) + " of " + std::to_string(kResendLimit)
-             + " resends)");
+    note(what + " refused as busy: kept to send again");
+}
+
+void ModbusMasterBackend::followDevice()
+{
+    for (const DeviceNews &news : transport_->takeDeviceNews()) {
+        note(news.line);
+        if (news.back) {
+            lineGone_ = false;
+            for (const GivenUpWrite &given : givenUpWhileGone_)
+                addOnce(givenUp_, given, kNoteLimit);
+            givenUpWhileGone_.clear();
+            continue;
+        }
+        lineGone_ = true;
+        for (const KeptBlock &block : kept_.takeAll()) {
+            const bool coil = block.table == WriteTable::Coils;
+            note(writeText(block.station, block.table, block.address, block.values.size())
+                 + " kept for the device: given up, the device went away");
+            giveUp(GivenUpWrite{coil, block.station, block.address, static_cast<int>(block.values.size()),
+                                coil ? uint8_t{5} : uint8_t{16}});
+        }
+    }
 }
 
 void ModbusMasterBackend::confirmKept(const Job &read, const std::vector<uint16_t> &values)
@@ -377,20 +376,17 @@ void ModbusMasterBackend::resendKept()
 {
     if (kept_.empty())
         return;
-    // Before the writes already waiting, which are newer and so land after them. A write that got
-    // no reply may have been carried out: its block is read back first, and only what did not
-    // land goes out again, so a command word is not carried out twice.
+    // Before the writes already waiting, which are newer and so land after them.
     std::vector<KeptBlock> blocks = kept_.takeDue(KeptClock::now());
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
         const bool coil = it->table == WriteTable::Coils;
-        const bool check = it->why == KeptFor::NoReply;
-        Job job{check ? (coil ? JobKind::CheckBit : JobKind::CheckWords) : (coil ? JobKind::WriteBit : JobKind::WriteWords),
+        Job job{coil ? JobKind::WriteBit : JobKind::WriteWords,
                 it->station,
                 coil ? kWriteSingleCoil : kWriteMultipleRegisters,
                 it->address,
                 static_cast<int>(it->values.size()),
                 std::move(it->values)};
-        job.resends = check ? it->resends : it->resends + 1;
+        job.resends = it->resends + 1;
         writes_.push_front(std::move(job));
     }
 }

@@ -1,6 +1,7 @@
 // The panel as Modbus master (RTU, TCP, ASCII): the driver's calls return at once and a worker
 // thread of the link does the blocking request and reply, so the poller's 5 ms step never waits
-// on the line. A write the device does not take is kept and sent again once it answers.
+// on the line. A write runs once at most: one refused as busy is sent again after a pause; one
+// whose outcome no reply proves is given up and read back, never sent again.
 #pragma once
 
 #include "outside/plc_driver/modbus/kept_writes.h"
@@ -21,9 +22,6 @@ public:
     static constexpr std::size_t kWriteLimit = 64;
     // Link-log lines waiting for the poller beyond which the oldest go.
     static constexpr std::size_t kNoteLimit = 64;
-    // A write whose reply was lost may have been carried out all the same: the device is read
-    // back first, and it goes out again only where that shows it did not land, at most this often.
-    static constexpr int kResendLimit = 3;
     // A write the device refused as busy was not carried out; it goes out again after pauses that
     // double from the first to the longest, this many times: 11.75 s in all before it is given up.
     static constexpr int kBusyResendLimit = 6;
@@ -48,8 +46,7 @@ public:
     std::string describe() const override { return description_; }
 
 private:
-    // A check reads a kept write's block back before it may go out again.
-    enum class JobKind { ReadWords, ReadBits, WriteWords, WriteBit, CheckWords, CheckBit };
+    enum class JobKind { ReadWords, ReadBits, WriteWords, WriteBit };
     struct Job {
         JobKind kind;
         int station;
@@ -58,7 +55,7 @@ private:
         int count;
         std::vector<uint16_t> data;
         uint64_t serial = 0;
-        int resends = 0;   // a kept write going out again: the how-manieth time
+        int resends = 0;   // a write refused as busy going out again: the how-manieth time
     };
     struct Reply {
         uint64_t serial;
@@ -73,15 +70,19 @@ private:
     std::optional<Job> nextJob();
     void perform(const Job &job);
     void performWrite(const Job &job);
-    void performCheck(const Job &job);
-    void keepFailed(const Job &job, bool busy);
+    void keepBusy(const Job &job);
+    // Under the lock: what the transport says of the line's device goes to the link log; when it
+    // went away the writes kept for it are given up, and when it is back what was given up
+    // meanwhile is read back.
+    void followDevice();
     // Under the lock: kept writes whose values a read shows have landed.
     void confirmKept(const Job &read, const std::vector<uint16_t> &values);
     // Under the lock: the device answered, so what it did not take before goes out next.
     void resendKept();
     void note(std::string line);
-    // Under the lock: the job's block is no longer tried; the poller reads it back.
-    void giveUp(const Job &job);
+    // Under the lock: the block is no longer tried; the poller reads it back.
+    void giveUp(const Job &job, bool outcomeUnknown = false);
+    void giveUp(const GivenUpWrite &given);
 
     std::unique_ptr<ModbusTransport> transport_;
     std::string description_;
@@ -100,6 +101,9 @@ private:
     KeptWrites kept_;
     std::deque<std::string> notes_;
     std::deque<GivenUpWrite> givenUp_;
+    // Given up while the line has no device: read back again once it is back.
+    bool lineGone_ = false;
+    std::deque<GivenUpWrite> givenUpWhileGone_;
     std::thread worker_;
 };
 

@@ -11,7 +11,7 @@ usage: hostile_device.py rtu DEVICE UNITS BAD MODE [MS] | tcp UNITS BAD MODE [MS
 MODE of unit BAD: good, late (every reply MS ms late), duplicate (every reply twice), stale (an
 older reply again MS ms after each reply; on TCP with its old transaction number, before the
 reply), wrongunit (another unit's number), wrongfunction, short (a register fewer), noise (line
-noise before each reply).
+noise before each reply), badcrc (RTU: every reply with its check spoilt).
 """
 import os
 import select
@@ -108,6 +108,8 @@ class Stations:
             return [(0, unit, bytes([4 if pdu[0] == 3 else 3]) + words([MADE_UP] * count), False)]
         if mode == "short":
             return [(0, unit, bytes([pdu[0]]) + words([MADE_UP] * max(count - 1, 0)), False)] if pdu[0] in (3, 4) else []
+        if mode == "badcrc":
+            return [(0, unit, honest, "badcrc")]
         if mode == "noise":
             return [(0, None, bytes([unit, 3, 250, 1, 2, 3]), False), (0, unit, honest, False)]
         return [(0, unit, honest, False)]
@@ -192,8 +194,10 @@ def serve(kind, argv):
                         continue
                     # What goes back at once goes in one write, as one burst on the line.
                     burst = b""
-                    for delay, unit, pdu, _ in stations.replies(frame[0], frame[1:-2]):
+                    for delay, unit, pdu, old in stations.replies(frame[0], frame[1:-2]):
                         data = pdu if unit is None else rtu(unit, pdu)
+                        if old == "badcrc":
+                            data = data[:-1] + bytes([data[-1] ^ 0x5A])
                         if delay == 0:
                             burst += data
                         else:
@@ -218,6 +222,8 @@ def serve(kind, argv):
                     for delay, reply_unit, pdu, old in stations.replies(unit, frame[7:]):
                         if reply_unit is None:
                             continue
+                        if old == "badcrc":
+                            old = False
                         if old and old_tid is None:
                             continue
                         # A stale reply on TCP is the older transaction's, sent before this one's.

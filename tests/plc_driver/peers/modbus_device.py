@@ -11,6 +11,8 @@ command a line on stdin and answers each with one line:
   history UNIT ADDR           -> values V...   (the values those writes carried, oldest first)
   written UNIT ADDR V         -> at NS | none  (when the first write of V to holding register ADDR
                                        was carried out, in nanoseconds of the monotonic clock)
+  selfclear UNIT ADDR         -> ok   (holding register ADDR is a command word: once a write of it
+                                       is carried out, the device acts and sets it back to 0)
 It ends when stdin closes.
 
 usage: modbus_device.py rtu|ascii DEVICE UNITS | tcp UNITS   (UNITS: comma-separated unit ids)
@@ -44,6 +46,7 @@ class Faults:
         self.executed = {}    # (unit, address) -> times a holding register write was carried out
         self.history = {}     # (unit, address) -> the values written there, oldest first
         self.stamps = {}      # (unit, address, value) -> monotonic ns of its first write
+        self.commands = set()   # (unit, address) of the self-clearing command words
 
     def arm(self, mode, count, delay_ms):
         with self.lock:
@@ -80,6 +83,11 @@ class UnitStore(ModbusSlaveContext):
                         FAULTS.history.setdefault(key, []).append(int(values[i]))
                         FAULTS.stamps.setdefault(key + (int(values[i]),), time.monotonic_ns())
         super().setValues(fc_as_hex, address, values)
+        if fc_as_hex in (6, 16):
+            with FAULTS.lock:
+                cleared = [i for i in range(len(values)) if (self.unit, address + i) in FAULTS.commands]
+            for i in cleared:
+                super().setValues(3, address + i, [0])
 
 
 def manipulate(response):
@@ -117,6 +125,10 @@ def obey(words, context, stores):
         with FAULTS.lock:
             stamp = FAULTS.stamps.get((int(words[1]), int(words[2]), int(words[3])))
             return "none" if stamp is None else "at " + str(stamp)
+    if command == "selfclear":
+        with FAULTS.lock:
+            FAULTS.commands.add((int(words[1]), int(words[2])))
+        return "ok"
     if command == "mute":
         del context[int(words[1])]
         return "ok"
@@ -150,7 +162,8 @@ async def main(argv):
     stores = {u: unit_store(u) for u in units}
     context = ModbusServerContext(slaves=dict(stores), single=False)
     if kind == "tcp":
-        server = ModbusTcpServer(context, address=("127.0.0.1", 0), ignore_missing_slaves=True)
+        server = ModbusTcpServer(context, address=("127.0.0.1", 0), ignore_missing_slaves=True,
+                                 response_manipulator=manipulate)
         serving = asyncio.create_task(server.serve_forever())
         for _ in range(500):
             if server.server is not None:
