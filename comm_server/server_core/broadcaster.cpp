@@ -58,8 +58,7 @@ void Broadcaster::send(uint16_t code, int area, int address, std::span<const uin
 
 void Broadcaster::sendPortOpenFailed(int port)
 {
-    const link_frames::Bytes frame = link_frames::encode(link_frames::MsgPortOpenFailed{static_cast<uint16_t>(port)});
-    server_.sendToClients(std::span<const char>(reinterpret_cast<const char *>(frame.data()), frame.size()));
+    sendEncoded(link_frames::encode(link_frames::MsgPortOpenFailed{static_cast<uint16_t>(port)}));
 }
 
 void Broadcaster::sendWriteGivenUp(bool bits, int area, int address, int count, bool outcomeUnknown)
@@ -68,7 +67,12 @@ void Broadcaster::sendWriteGivenUp(bool bits, int area, int address, int count, 
     const MsgWriteGivenUp given{uint16_t(bits ? 1 : 0), static_cast<uint16_t>(area), static_cast<uint16_t>(address),
                                 static_cast<uint16_t>(count),
                                 outcomeUnknown ? MsgWriteGivenUp::Unknown : MsgWriteGivenUp::NotCarriedOut};
-    server_.sendToClients(asBytes(link_frames::encode(given)));
+    sendEncoded(link_frames::encode(given));
+}
+
+void Broadcaster::sendEncoded(std::span<const uint8_t> frame)
+{
+    server_.sendToClients(std::span<const char>(reinterpret_cast<const char *>(frame.data()), frame.size()));
 }
 
 } // namespace merlo

@@ -29,6 +29,7 @@ public:
 
 private:
     void send(uint16_t code, int area, int address, std::span<const uint16_t> values);
+    void sendEncoded(std::span<const uint8_t> frame);
 
     ServerContext &context_;
     LinkServer &server_;

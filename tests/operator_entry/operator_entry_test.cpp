@@ -559,11 +559,13 @@ TEST_F(OperatorEntriesOverModbus, AServerWhoseDeviceLineWentAwayEndsAfterItsLast
     ASSERT_NE(connectOrvex(port), nullptr) << file("events.log").toStdString() << file("messages.log").toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return device_.ask(QStringLiteral("get hr 1 %1 1").arg(kClockWrites)) != "values 0"; }, 15000))
         << "the device is polled and written\n" << file("link.log").right(3000).toStdString();
-    const auto failures = [&] { return file("link.log").count(QStringLiteral("failed: kept to read back")); };
-    const qsizetype before = failures();
     ptys_.pull();
-    // The Clock macro's writes go on: once one has failed after the pull, the worker has met the dead line.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failures() > before; }, 15000)) << file("link.log").right(3000).toStdString();
+    // The Clock macro's writes go on: once the line is seen gone and a write given up for it, the
+    // worker has met the dead line.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QString log = file("link.log");
+        return log.contains(QStringLiteral("device went away")) && log.contains(QStringLiteral("given up"));
+    }, 15000)) << file("link.log").right(3000).toStdString();
     orvex::destroyForms();
     EXPECT_TRUE(server_->waitForFinished(30000)) << "the server still runs after its last client\n"
                                                  << file("link.log").right(3000).toStdString();
