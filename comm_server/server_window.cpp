@@ -501,8 +501,9 @@ void TZem_OPC_Server::bitWrite(std::intptr_t areaAndCount, std::intptr_t address
     const int count = static_cast<int>((areaAndCount >> 8) & 0xFF);
     const int address = static_cast<int>(addressAndValue & 0xFFFF);
     const auto value = static_cast<uint16_t>((addressAndValue >> 16) & 0xFFFF);
+    const auto writer = static_cast<std::uint64_t>(areaAndCount >> 16);
     std::vector<WriteEntry> lost;
-    if (!senderBRegister(context_, area, count, address, value, &lost))
+    if (!senderBRegister(context_, area, count, address, value, &lost, writer))
         Memo1->addLine(QStringLiteral("Bit write to area %1 address %2 dropped: the area has no PLC write code").arg(area).arg(address));
     for (const WriteEntry &entry : lost)
         Memo1->addLine(droppedWriteLine(entry));

@@ -136,7 +136,7 @@ void ClientSession::handle(const link_frames::MsgTimePulse &frame)
 void ClientSession::handle(const link_frames::MsgRegisterBlock &frame)
 {
     std::vector<WriteEntry> lost;
-    if (senderWRegister(context_, frame.area, frame.address, frame.values, &lost) == WordWrite::NoWriteCode)
+    if (senderWRegister(context_, frame.area, frame.address, frame.values, &lost, peer_.id) == WordWrite::NoWriteCode)
         dropped(QStringLiteral("word area %1 has no PLC write code").arg(frame.area));
     for (const WriteEntry &entry : lost)
         log(droppedWriteLine(entry));
@@ -150,8 +150,9 @@ void ClientSession::handle(const link_frames::MsgBitBlock &frame)
         dropped(QStringLiteral("bit block without a bit"));
         return;
     }
-    // The value travels with the message, so a later frame cannot change it.
-    post(WM_BITWRITE, frame.area + 256 * static_cast<std::intptr_t>(frame.values.size()),
+    // The value travels with the message, so a later frame cannot change it; the writer too, so
+    // that a full write queue is shared fairly.
+    post(WM_BITWRITE, frame.area + 256 * static_cast<std::intptr_t>(frame.values.size()) + (static_cast<std::intptr_t>(peer_.id) << 16),
          frame.firstIndex + 65536 * static_cast<std::intptr_t>(frame.values.front()));
 }
 

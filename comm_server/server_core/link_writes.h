@@ -21,14 +21,14 @@ enum class WordWrite {
 };
 
 // From the client side, for a register block of word area 0..15 that fits its area. Writes that a
-// full queue dropped for it are added to dropped.
+// full queue dropped for it are added to dropped; client is the connection that writes.
 WordWrite senderWRegister(ServerContext &context, int area, int address, std::span<const uint16_t> values,
-                          std::vector<WriteEntry> *dropped = nullptr);
+                          std::vector<WriteEntry> *dropped = nullptr, std::uint64_t client = 0);
 
 // From the main window, for the bit write message: one bit, whatever count says. False when the
 // bit reaches no PLC: its area has no write code, or there is no such area.
 bool senderBRegister(ServerContext &context, int area, int count, int address, uint16_t value,
-                     std::vector<WriteEntry> *dropped = nullptr);
+                     std::vector<WriteEntry> *dropped = nullptr, std::uint64_t client = 0);
 
 // The link-log line that tells of a write a full queue dropped.
 QString droppedWriteLine(const WriteEntry &entry);

@@ -13,7 +13,7 @@ enum ServerMessage : int {
     WM_LINK2CLOSE = 2017,
     WM_SCHEME1 = 2018,
     WM_SCHEME2 = 2019,
-    WM_BITWRITE = 2021,     // WParam: area + 256 x count; LParam: address + 65536 x the bit's value word
+    WM_BITWRITE = 2021,     // WParam: area + 256 x count + 65536 x the writing connection; LParam: address + 65536 x the bit's value word
     WM_METERSOPEN = 2022,
     WM_METERSCLOSE = 2023,
     WM_METERSCLEAR = 2024,

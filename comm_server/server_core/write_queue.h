@@ -22,6 +22,7 @@ struct WriteEntry {
     uint8_t code = 0;   // the driver's write code
     std::array<uint16_t, kDataWords> data{};   // a bit write uses the first word
     uint8_t area = 0;   // the image area, 0..15, that the write goes to
+    std::uint64_t client = 0;   // the connection that wrote it: a full queue is shared fairly by it
 
     bool sameRegisters(const WriteEntry &other) const
     {
@@ -54,6 +55,9 @@ struct WriteQueue {
     // The poller's step: the next entry to send, or nothing, and the queue empty again, once all
     // are sent.
     std::optional<WriteEntry> takeNext();
+
+private:
+    std::optional<std::size_t> newestOfTheGreatestHolder(std::uint64_t writer) const;
 };
 
 // Write codes by area within the link: words 0, 2, 3; bits 0..4. Other areas have none.
@@ -70,11 +74,13 @@ public:
     // Where image is given, the values are stored into it under the queue's lock, so that a poll
     // reply taken meanwhile sees the write both waiting and in the image. Writes a full queue
     // dropped for these are added to dropped.
+    // client is the connection that writes.
     int queueWordWrite(int area, int address, std::span<const uint16_t> values,
-                       registers::WordImage *image = nullptr, std::vector<WriteEntry> *dropped = nullptr);
+                       registers::WordImage *image = nullptr, std::vector<WriteEntry> *dropped = nullptr,
+                       std::uint64_t client = 0);
     // One bit of one of the 16 bit areas, whatever count the frame gave.
     bool queueBitWrite(int area, int address, int count, uint16_t value, registers::BitImage *image = nullptr,
-                       std::vector<WriteEntry> *dropped = nullptr);
+                       std::vector<WriteEntry> *dropped = nullptr, std::uint64_t client = 0);
 
     // Link 1 or 2.
     Guarded<WriteQueue> &link(int number) { return number == 2 ? link2_ : link1_; }

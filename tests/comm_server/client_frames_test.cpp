@@ -69,7 +69,7 @@ TEST_F(ClientFramesTest, BitWriteTravelsToTheWindowWithItsValue)
     client->send(bytesOf(*lf::encode(lf::MsgBitBlock{3, 5, {}})));
     ASSERT_TRUE(waitFor([&] { return recorder_.count(WM_BITWRITE) == 1; }));
     const auto it = std::ranges::find_if(recorder_.posted, [](const Posted &p) { return p.message == WM_BITWRITE; });
-    EXPECT_EQ(it->wParam, 2 + 256 * 1);
+    EXPECT_EQ(it->wParam & 0xFFFF, 2 + 256 * 1) << "above them the writing connection";
     EXPECT_EQ(it->lParam, 4711 + 65536 * 1);
     EXPECT_TRUE(waitForLog("Drop from 127.0.0.1: bit block without a bit"));
 }

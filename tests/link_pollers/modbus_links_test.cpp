@@ -127,8 +127,15 @@ TEST_F(ModbusLinks, AWriteRunsOnceAndAWriteOfUnknownOutcomeIsReadBackNotSentAgai
         const auto polls = [&] { return std::count(link.out.sent.begin(), link.out.sent.end(), std::string("W 0 1 100")); };
         ASSERT_TRUE(spinUntil([&] { return polls() > 0; }, 5s)) << c.name;
         ASSERT_EQ(peer.device.ask(c.fault), "ok") << c.name;
-        for (uint16_t value : c.writes)
+        // Each leaves the link's queue before the next comes: a newer write of the registers
+        // still waiting there would take its place.
+        for (uint16_t value : c.writes) {
             senderWRegister(link.context, 0, kAddress, std::vector<uint16_t>{value});
+            ASSERT_TRUE(spinUntil([&] {
+                const WriteQueue q = link.context.writeQueues.link(1).copy();
+                return q.length <= q.position;
+            }, 5s)) << c.name;
+        }
         const auto history = [&] {
             return peer.device.ask(QStringLiteral("history 1 %1").arg(kAddress)).split(' ').mid(1);
         };
