@@ -214,6 +214,32 @@ TEST(ModbusMaster, OnlyTheNewestReadIsAnsweredAndWritesGoFirst)
     EXPECT_FALSE(backend.takeWords(got)) << "a reply is taken once";
 }
 
+// Writes that keep coming go ahead of the poller's read two at a time at most, so that the polls,
+// and the broadcasts of what they read, go on beside them; what the read shows of registers still
+// waiting to be written is their new value, not the one they replace.
+TEST(ModbusMaster, ReadsGetTheirTurnBetweenWritesAndShowWhatWaitsToBeWritten)
+{
+    auto line = std::make_unique<HeldLine>();
+    HeldLine &held = *line;
+    ModbusMasterBackend backend(std::move(line), "test line");
+    backend.setStation(4);
+    backend.requestWords(10, 2, 3);
+    ASSERT_TRUE(held.waitFor(1));   // held on the line while the writes pile up
+    for (uint16_t i = 0; i < 6; ++i) {
+        const uint16_t data[] = {static_cast<uint16_t>(500 + i)};
+        EXPECT_TRUE(backend.writeWords(data, 30 + i, 16));
+    }
+    backend.requestWords(30, 6, 3);
+    held.release();
+    std::array<uint16_t, 6> got{};
+    ASSERT_TRUE(takeWithin(backend, got));
+    ASSERT_TRUE(held.waitFor(8));
+    EXPECT_EQ(held.calls, (std::vector<std::string>{"read 4 3 10", "write 4 30", "write 4 31", "read 4 3 30",
+                                                    "write 4 32", "write 4 33", "write 4 34", "write 4 35"}));
+    EXPECT_EQ(got, (std::array<uint16_t, 6>{30, 30, 502, 503, 504, 505}))
+        << "two written before the read, four still waiting for the line";
+}
+
 TEST(ModbusMaster, CodesWithoutAModbusFunctionSendNothing)
 {
     auto line = std::make_unique<HeldLine>();

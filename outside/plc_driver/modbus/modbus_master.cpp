@@ -203,7 +203,8 @@ bool ModbusMasterBackend::write(Job job)
     return true;
 }
 
-// Writes go first, in the order they came, as the poller sends a write before its read.
+// Writes go first, in the order they came, as the poller sends a write before its read; a read
+// waits behind kWritesBeforeRead of them at most.
 std::optional<ModbusMasterBackend::Job> ModbusMasterBackend::nextJob()
 {
     std::unique_lock lock(mutex_);
@@ -215,12 +216,15 @@ std::optional<ModbusMasterBackend::Job> ModbusMasterBackend::nextJob()
             transport_->setTimeout(*timeout_);
             timeout_.reset();
         }
-        if (!writes_.empty()) {
+        if (!writes_.empty() && !(read_ && writesSinceRead_ >= kWritesBeforeRead)) {
+            if (read_)
+                ++writesSinceRead_;
             Job job = std::move(writes_.front());
             writes_.pop_front();
             return job;
         }
         if (read_) {
+            writesSinceRead_ = 0;
             Job job = std::move(*read_);
             read_.reset();
             return job;
@@ -268,6 +272,7 @@ void ModbusMasterBackend::perform(const Job &job)
         resendKept();
     if (!values || job.serial != readSerial_)
         return;
+    showWaitingWrites(job, *values);
     reply_ = Reply{job.serial, job.kind, std::move(*values)};
     if (replyReady_)
         replyReady_();
@@ -370,6 +375,21 @@ void ModbusMasterBackend::confirmKept(const Job &read, const std::vector<uint16_
     if (kept_.confirm(read.station, table, read.address, values) > 0)
         note(writeText(read.station, table, read.address, values.size())
              + ": the device holds the values written, not sent again");
+}
+
+void ModbusMasterBackend::showWaitingWrites(const Job &read, std::vector<uint16_t> &values) const
+{
+    const JobKind written = read.function == kReadHoldingRegisters ? JobKind::WriteWords
+        : read.function == kReadCoils                              ? JobKind::WriteBit
+                                                                   : JobKind::ReadWords;
+    const int end = read.address + static_cast<int>(values.size());
+    // In the order they will land, so that the newest value of an address is the one shown.
+    for (const Job &w : writes_) {
+        if (w.kind != written || w.station != read.station)
+            continue;
+        for (int a = std::max(read.address, w.address); a < std::min(end, w.address + w.count); ++a)
+            values[static_cast<std::size_t>(a - read.address)] = w.data[static_cast<std::size_t>(a - w.address)];
+    }
 }
 
 void ModbusMasterBackend::resendKept()

@@ -20,6 +20,10 @@ class ModbusMasterBackend : public PlcBackend {
 public:
     // Writes waiting for the line beyond which a new one is refused.
     static constexpr std::size_t kWriteLimit = 64;
+    // Writes that go ahead of a waiting read at most: the poller sends a write before its read,
+    // but a client writing without pause must not hold the polls, and every client's broadcasts
+    // with them, behind its writes.
+    static constexpr int kWritesBeforeRead = 2;
     // Link-log lines waiting for the poller beyond which the oldest go.
     static constexpr std::size_t kNoteLimit = 64;
     // A write the device refused as busy was not carried out; it goes out again after pauses that
@@ -77,6 +81,9 @@ private:
     void followDevice();
     // Under the lock: kept writes whose values a read shows have landed.
     void confirmKept(const Job &read, const std::vector<uint16_t> &values);
+    // Under the lock: a read that went ahead of waiting writes shows their values, as the poller's
+    // image does, so that a screen does not flick back to what those writes replace.
+    void showWaitingWrites(const Job &read, std::vector<uint16_t> &values) const;
     // Under the lock: the device answered, so what it did not take before goes out next.
     void resendKept();
     void note(std::string line);
@@ -92,6 +99,7 @@ private:
     bool stopping_ = false;
     int station_ = 0;
     std::deque<Job> writes_;
+    int writesSinceRead_ = 0;   // taken while a read waited
     // A new read replaces one still waiting for the line; only the newest read's reply is kept.
     std::optional<Job> read_;
     uint64_t readSerial_ = 0;
