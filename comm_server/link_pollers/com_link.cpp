@@ -53,16 +53,16 @@ void ComLink::LinkInitialize()
     if (!opened) {
         // A poll step on a closed port would only use up the write queue.
         timerEnabled_ = false;
-        out_.log(QStringLiteral("OpenPort (%1) Fail").arg(port));
+        log(QStringLiteral("OpenPort (%1) Fail").arg(port));
         if (!note.isEmpty())
-            out_.log(QStringLiteral("Link%1: %2").arg(number_).arg(note));
+            log(QStringLiteral("Link%1: %2").arg(number_).arg(note));
         out_.portOpenFailed(port);
         return;
     }
     open_ = true;
     openFlag() = true;
-    out_.log(QStringLiteral("OpenPort (%1) Succeed").arg(port));
-    out_.log(QStringLiteral("Link%1: %2").arg(number_).arg(note));
+    log(QStringLiteral("OpenPort (%1) Succeed").arg(port));
+    log(QStringLiteral("Link%1: %2").arg(number_).arg(note));
     silent_ = false;
     driver_.setDeviceId(c.id);
     out_.setStateLamp(LampColour::Green);
@@ -78,6 +78,7 @@ void ComLink::LinkInitialize()
 
 void ComLink::ComLinkClose()
 {
+    flushRepeats();
     open_ = false;
     openFlag() = false;
     timerEnabled_ = false;
@@ -93,7 +94,7 @@ void ComLink::CommunicationsScheme()
         [this](const ReadSchemes &s) { return number_ == 2 ? s.link2 : s.link1; });
     CleanedScheme cleaned = cleanScheme(raw, header);
     for (const QString &line : cleaned.log)
-        out_.log(line);
+        log(line);
     scheme_ = std::move(cleaned.entries);
     state_.schemeIndex = 0;
     state_.stationTurn = true;
@@ -106,9 +107,23 @@ void ComLink::setReplyReady(std::function<void()> ready)
     driver_.setReplyReady(std::move(ready));
 }
 
+void ComLink::log(const QString &line, const QString &key)
+{
+    for (const QString &out : repeats_.add(line, key))
+        out_.log(out);
+}
+
+void ComLink::flushRepeats()
+{
+    if (auto count = repeats_.flush())
+        out_.log(*count);
+}
+
 void ComLink::Timer1Timer()
 {
     ++ticks_;
+    if (ticks_ % kRepeatTicks == 0)
+        flushRepeats();
     logDriverNotes();
     takeGivenUpWrites();
     followPanelEdits();
@@ -188,7 +203,7 @@ void ComLink::followPanelEdits()
 void ComLink::logDriverNotes()
 {
     for (const std::string &line : driver_.takeNotes())
-        out_.log(QStringLiteral("Link%1: ").arg(number_) + QString::fromStdString(line));
+        log(QStringLiteral("Link%1: ").arg(number_) + QString::fromStdString(line));
 }
 
 void ComLink::takeGivenUpWrites()
@@ -254,14 +269,14 @@ void ComLink::stationAnswered()
 {
     const auto station = std::exchange(askedStation_, std::nullopt);
     if (station && rest_.answered(*station) == StationRest::Change::AnswersAgain)
-        out_.log(QStringLiteral("Link%1: station %2 answers again").arg(number_).arg(*station));
+        log(QStringLiteral("Link%1: station %2 answers again").arg(number_).arg(*station));
 }
 
 void ComLink::stationMissed()
 {
     const auto station = std::exchange(askedStation_, std::nullopt);
     if (station && rest_.missed(*station, ticks_, settings_.timeoutTicks) == StationRest::Change::Rests)
-        out_.log(QStringLiteral("Link%1: station %2 does not answer: asked only now and then until it does, its values "
+        log(QStringLiteral("Link%1: station %2 does not answer: asked only now and then until it does, its values "
                                 "not fresh")
                      .arg(number_)
                      .arg(*station));

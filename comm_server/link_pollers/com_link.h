@@ -4,6 +4,7 @@
 #pragma once
 
 #include "comm_server/link_pollers/link_outputs.h"
+#include "comm_server/link_pollers/repeated_lines.h"
 #include "comm_server/link_pollers/scheme_cleaning.h"
 #include "comm_server/link_pollers/station_rest.h"
 #include "comm_server/server_core/server_header.h"
@@ -94,6 +95,11 @@ protected:
     // station and address a write of it goes out with.
     virtual int imageWordAddress(int /*station*/, int address) const { return address; }
 
+    // Into the link log, with a line that repeats the one before (by key, see RepeatedLines)
+    // counted instead: a client writing one register without pause would fill the log with
+    // its write lines.
+    void log(const QString &line, const QString &key = {});
+    void flushRepeats();
     void startRead(int address, int count, uint8_t code);
     void sendNext();
     void takeReply();
@@ -150,6 +156,9 @@ protected:
     std::optional<int> askedStation_;
     StationRest rest_;
     long ticks_ = 0;   // poll ticks since the link was made: the clock of the stations' rests
+    // A run of repeated lines is told this often while it goes on: once a second.
+    static constexpr long kRepeatTicks = 200;
+    RepeatedLines repeats_;
     std::array<uint16_t, kReplyCapacity> words_{};
     std::array<uint8_t, kReplyCapacity> bits_{};
 };

@@ -59,7 +59,8 @@ void TComLink1::sendWrite(const WriteEntry &entry, int position)
     if (entry.kind == WriteKind::Bit) {
         driver_.setDeviceId(ext.on ? ext.firstStation : settings_.controls.id);
         driver_.writeBit(entry.data[0], entry.address, entry.code);
-        out_.log(QStringLiteral("ComLink1.Send Bit.Addr:%1 @Pos:%2").arg(entry.address).arg(position));
+        log(QStringLiteral("ComLink1.Send Bit.Addr:%1 @Pos:%2").arg(entry.address).arg(position),
+            QStringLiteral("ComLink1.Send Bit.Addr:%1").arg(entry.address));
         return;
     }
     const int count = std::min<int>(entry.count, WriteEntry::kDataWords);
@@ -68,12 +69,14 @@ void TComLink1::sendWrite(const WriteEntry &entry, int position)
         const int address = entry.address % ext.unit;
         driver_.setDeviceId(station);
         driver_.writeWords(entry.data.data(), address, count, entry.code);
-        out_.log(QStringLiteral("ComLink1.Send PLC_ID:%1 Word.Addr:%2 @Pos:%3").arg(station).arg(address).arg(position));
+        log(QStringLiteral("ComLink1.Send PLC_ID:%1 Word.Addr:%2 @Pos:%3").arg(station).arg(address).arg(position),
+            QStringLiteral("ComLink1.Send PLC_ID:%1 Word.Addr:%2").arg(station).arg(address));
         return;
     }
     driver_.setDeviceId(settings_.controls.id);
     driver_.writeWords(entry.data.data(), entry.address, count, entry.code);
-    out_.log(QStringLiteral("ComLink1.Send Word.Addr:%1 @Pos:%2").arg(entry.address).arg(position));
+    log(QStringLiteral("ComLink1.Send Word.Addr:%1 @Pos:%2").arg(entry.address).arg(position),
+        QStringLiteral("ComLink1.Send Word.Addr:%1").arg(entry.address));
 }
 
 // In extended ID mode a word goes to the station its address falls in, at its offset there.

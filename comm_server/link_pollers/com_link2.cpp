@@ -33,11 +33,13 @@ void TComLink2::sendWrite(const WriteEntry &entry, int position)
 {
     if (entry.kind == WriteKind::Bit) {
         driver_.writeBit(entry.data[0], entry.address, entry.code);
-        out_.log(QStringLiteral("ComLink2.Send Bit.Addr:%1 @Pos:%2").arg(entry.address).arg(position));
+        log(QStringLiteral("ComLink2.Send Bit.Addr:%1 @Pos:%2").arg(entry.address).arg(position),
+            QStringLiteral("ComLink2.Send Bit.Addr:%1").arg(entry.address));
         return;
     }
     driver_.writeWords(entry.data.data(), entry.address, std::min<int>(entry.count, WriteEntry::kDataWords), entry.code);
-    out_.log(QStringLiteral("ComLink2.Send Word.Addr:%1 @Pos:%2").arg(entry.address).arg(position));
+    log(QStringLiteral("ComLink2.Send Word.Addr:%1 @Pos:%2").arg(entry.address).arg(position),
+        QStringLiteral("ComLink2.Send Word.Addr:%1").arg(entry.address));
 }
 
 bool TComLink2::sendStationRead()

@@ -214,7 +214,17 @@ TEST_F(ModbusLinks, AWriteRefusedAsBusyForGoodIsGivenUpAfterTenSecondsAndSaidSo)
     const QString givenUp = "Link1: Register write to station 1 address 300 still refused as busy after 6 resends: given up";
     ASSERT_TRUE(spinUntil([&] { return link.out.logLines.contains(givenUp); }, 30s)) << link.out.logLines.join('\n').toStdString();
     EXPECT_GE(clock.elapsed(), 10000) << "ms of tries before the write was given up";
-    EXPECT_EQ(link.out.logLines.filter("refused as busy: kept to send again").size(), 6) << "the first try and five resends";
+    // A run of the same line is written once and then counted ("... 5 more").
+    qsizetype told = 0;
+    const QStringList &lines = link.out.logLines;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].endsWith("refused as busy: kept to send again"))
+            continue;
+        ++told;
+        for (qsizetype j = i + 1; j < lines.size() && lines[j].startsWith("... ") && lines[j].endsWith(" more"); ++j)
+            told += lines[j].split(' ')[1].toLongLong();
+    }
+    EXPECT_EQ(told, 6) << "the first try and five resends\n" << lines.join('\n').toStdString();
     EXPECT_EQ(peer.device.ask("executed 1 300"), "count 0");
     EXPECT_TRUE(spinUntil([&] { return link.sent("W 0 1 300"); }, 5s)) << "the device's value is broadcast";
     EXPECT_EQ(link.context.words.read(0, 300), 5);
