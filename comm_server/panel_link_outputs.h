@@ -19,8 +19,10 @@ public:
     // The lamp blinks and the read state changes with every reply and request, which a PLC that
     // answers fast brings many times a second: each is shown at once when nothing was shown for
     // this long, and otherwise the newest state at its end, so the window paints a few times a
-    // second at most.
-    static constexpr std::chrono::milliseconds kShowEvery{100};
+    // second at most. Each paint costs the server more than the request it shows (at ten a
+    // second, a third of its processor time with the demo polling): four a second still show
+    // the link alive.
+    static constexpr std::chrono::milliseconds kShowEvery{250};
 
     PanelLinkOutputs(LinkPanel &panel, LogPane &log, Broadcaster &broadcaster);
 
