@@ -13,6 +13,7 @@
 #include "server_fixture.h"
 
 #include "comm_server/panel_link_outputs.h"
+#include "comm_server/panel_meter_outputs.h"
 #include "comm_server/server_core/broadcaster.h"
 #include "comm_server/server_core/link_server.h"
 
@@ -521,6 +522,54 @@ TEST(PanelLinkOutputs, ARequestAndAReplyEveryMomentPaintThePanelAFewTimesASecond
     EXPECT_EQ(counter.paints[log->verticalScrollBar()], 0) << "the log is not painted for it";
     // An even number of replies since the last blink leaves it as it was; it blinks on the next.
     EXPECT_TRUE(panel->lamp()->color() == LampShape::green() || panel->lamp()->color() == QColor(255, 0, 255));
+}
+
+// An instrument that answers fast changes its step and blinks its lamp with every request: shown
+// as they came, the "Assistant Fun" page painted for each, every 25 ms for each instrument open.
+TEST(PanelMeterOutputs, AStepAndAReplyEveryMomentPaintTheInstrumentAFewTimesASecond)
+{
+    ServerContext context;
+    LinkServer server(context, 0);
+    Broadcaster broadcaster(context, server);
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *panel = new AuxPanel(&window);
+    auto *log = new LogPane("Memo2", "ZEMLOR_TEST_NO_MIRROR", &window);
+    layout->addWidget(panel);
+    layout->addWidget(log);
+    PanelMeterOutputs outputs(*panel, *log, broadcaster);
+    constexpr int kAux = 2;
+    outputs.setLamp(kAux, LampColour::Green);
+    PaintCounter counter;
+    counter.watch(panel->step(kAux));
+    counter.watch(panel->lamp(kAux));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints[panel->lamp(kAux)] > 0; })) << "first painted";
+    counter.paints.clear();
+
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int kRequests = 400;
+    for (int i = 0; i < kRequests; ++i) {
+        outputs.showStep(kAux, QString::number(1 + i % 7));
+        outputs.invertLamp(kAux);
+        QCoreApplication::processEvents();
+    }
+    const qint64 elapsed = clock.elapsed();
+    const auto newest = QString::number(1 + (kRequests - 1) % 7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step(kAux)->text() == newest; })) << "the newest step is shown";
+    const qint64 allowed = elapsed / PacedLamp::kShowEvery.count() + 3;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints[panel->step(kAux)] >= 1; })) << "painted";
+    EXPECT_LE(counter.paints[panel->step(kAux)], allowed) << "in " << elapsed << " ms";
+    EXPECT_LE(counter.paints[panel->lamp(kAux)], allowed) << "in " << elapsed << " ms";
+    // A lamp turned grey shows at once, whatever blink was waiting.
+    outputs.invertLamp(kAux);
+    outputs.setLamp(kAux, LampColour::Grey);
+    EXPECT_EQ(panel->lamp(kAux)->color(), LampShape::grey());
+    outputs.showStep(kAux, "x");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step(kAux)->text() == "x"; }));
+    EXPECT_EQ(panel->lamp(kAux)->color(), LampShape::grey()) << "no blink waiting turns it back";
 }
 
 TEST(LampShape, ReplyFlipsTheColourBitByBit)
