@@ -481,22 +481,37 @@ TEST_F(ServerWindowTest, LinkLogIsSavedLineByLineAsTextOrRichText)
     EXPECT_FALSE(w.saveLinkLog(root() + "/no such folder/link.rtf")) << "a failed save says so";
 }
 
+// A panel beside its log in a window of its own, with the broadcaster its outputs send through.
+template <typename Panel>
+struct PanelBesideLog {
+    ServerContext context;
+    LinkServer server{context, 0};
+    Broadcaster broadcaster{context, server};
+    QWidget window;
+    Panel *panel;
+    LogPane *log;
+
+    template <typename... Args>
+    PanelBesideLog(const char *logName, Args... args)
+        : panel(new Panel(args..., &window)), log(new LogPane(logName, "ZEMLOR_TEST_NO_MIRROR", &window))
+    {
+        auto *layout = new QHBoxLayout(&window);
+        layout->addWidget(panel);
+        layout->addWidget(log);
+    }
+};
+
 // The read state and the lamp change with every request and reply. Shown as they came, a PLC
 // that answers at once kept the whole window painting, its log's scroll bar too: a fifth of a
 // processor for the demo. Now the panel shows the newest state a few times a second, and nothing
 // else is painted for it.
 TEST(PanelLinkOutputs, ARequestAndAReplyEveryMomentPaintThePanelAFewTimesASecond)
 {
-    ServerContext context;
-    LinkServer server(context, 0);
-    Broadcaster broadcaster(context, server);
-    QWidget window;
-    auto *layout = new QHBoxLayout(&window);
-    auto *panel = new LinkPanel(1, &window);
-    auto *log = new LogPane("Memo1", "ZEMLOR_TEST_NO_MIRROR", &window);
-    layout->addWidget(panel);
-    layout->addWidget(log);
-    PanelLinkOutputs outputs(*panel, *log, broadcaster);
+    PanelBesideLog<LinkPanel> beside("Memo1", 1);
+    auto *panel = beside.panel;
+    auto *log = beside.log;
+    QWidget &window = beside.window;
+    PanelLinkOutputs outputs(*panel, *log, beside.broadcaster);
     outputs.setStateLamp(LampColour::Green);
     PaintCounter counter;
     counter.watch(panel->pollPosition());
@@ -528,16 +543,10 @@ TEST(PanelLinkOutputs, ARequestAndAReplyEveryMomentPaintThePanelAFewTimesASecond
 // as they came, the "Assistant Fun" page painted for each, every 25 ms for each instrument open.
 TEST(PanelMeterOutputs, AStepAndAReplyEveryMomentPaintTheInstrumentAFewTimesASecond)
 {
-    ServerContext context;
-    LinkServer server(context, 0);
-    Broadcaster broadcaster(context, server);
-    QWidget window;
-    auto *layout = new QHBoxLayout(&window);
-    auto *panel = new AuxPanel(&window);
-    auto *log = new LogPane("Memo2", "ZEMLOR_TEST_NO_MIRROR", &window);
-    layout->addWidget(panel);
-    layout->addWidget(log);
-    PanelMeterOutputs outputs(*panel, *log, broadcaster);
+    PanelBesideLog<AuxPanel> beside("Memo2");
+    auto *panel = beside.panel;
+    QWidget &window = beside.window;
+    PanelMeterOutputs outputs(*panel, *beside.log, beside.broadcaster);
     constexpr int kAux = 2;
     outputs.setLamp(kAux, LampColour::Green);
     PaintCounter counter;
