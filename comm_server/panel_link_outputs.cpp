@@ -5,10 +5,7 @@
 #include "comm_server/log_pane.h"
 #include "comm_server/server_core/broadcaster.h"
 
-#include <QLabel>
-
 #include <algorithm>
-#include <utility>
 
 namespace merlo {
 
@@ -23,22 +20,8 @@ int areaAndCount(int area, int count)
 } // namespace
 
 PanelLinkOutputs::PanelLinkOutputs(LinkPanel &panel, LogPane &log, Broadcaster &broadcaster)
-    : panel_(panel), log_(log), broadcaster_(broadcaster)
+    : log_(log), broadcaster_(broadcaster), shown_(*panel.lamp(), *panel.pollPosition())
 {
-    holdOff_.setSingleShot(true);
-    holdOff_.setInterval(kShowEvery);
-    QObject::connect(&holdOff_, &QTimer::timeout, &holdOff_, [this] { showPending(); });
-}
-
-void PanelLinkOutputs::showPending()
-{
-    if (!readState_ && !invert_)
-        return;
-    if (readState_)
-        panel_.pollPosition()->setText(*std::exchange(readState_, std::nullopt));
-    if (std::exchange(invert_, false))
-        panel_.lamp()->invertColor();
-    holdOff_.start();
 }
 
 void PanelLinkOutputs::log(const QString &line)
@@ -48,22 +31,17 @@ void PanelLinkOutputs::log(const QString &line)
 
 void PanelLinkOutputs::setStateLamp(LampColour colour)
 {
-    invert_ = false;
-    panel_.lamp()->setColor(colour == LampColour::Green ? LampShape::green() : LampShape::grey());
+    shown_.setColor(colour == LampColour::Green ? LampShape::green() : LampShape::grey());
 }
 
 void PanelLinkOutputs::invertStateLamp()
 {
-    invert_ = true;
-    if (!holdOff_.isActive())
-        showPending();
+    shown_.invert();
 }
 
 void PanelLinkOutputs::showReadState(const QString &text)
 {
-    readState_ = text;
-    if (!holdOff_.isActive())
-        showPending();
+    shown_.showText(text);
 }
 
 void PanelLinkOutputs::broadcastWords(int area, int count, int address)

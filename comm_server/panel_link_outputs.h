@@ -3,10 +3,9 @@
 
 #include "comm_server/link_pollers/link_outputs.h"
 
-#include <QTimer>
+#include "comm_server/paced_lamp.h"
 
 #include <chrono>
-#include <optional>
 
 namespace merlo {
 
@@ -16,11 +15,7 @@ class LogPane;
 
 class PanelLinkOutputs : public LinkOutputs {
 public:
-    // The lamp blinks and the read state changes with every reply and request, which a PLC that
-    // answers fast brings many times a second: each is shown at once when nothing was shown for
-    // this long, and otherwise the newest state at its end, so the window paints a few times a
-    // second at most.
-    static constexpr std::chrono::milliseconds kShowEvery{100};
+    static constexpr std::chrono::milliseconds kShowEvery = PacedLamp::kShowEvery;
 
     PanelLinkOutputs(LinkPanel &panel, LogPane &log, Broadcaster &broadcaster);
 
@@ -34,14 +29,9 @@ public:
     void writeGivenUp(bool bits, int area, int address, int count, bool outcomeUnknown) override;
 
 private:
-    void showPending();
-
-    LinkPanel &panel_;
     LogPane &log_;
     Broadcaster &broadcaster_;
-    QTimer holdOff_;   // running while a change just shown holds off the next
-    std::optional<QString> readState_;
-    bool invert_ = false;
+    PacedLamp shown_;
 };
 
 } // namespace merlo

@@ -6,11 +6,18 @@
 #include "comm_server/log_pane.h"
 #include "comm_server/server_core/broadcaster.h"
 
-#include <QLabel>
-
 #include <algorithm>
 
 namespace merlo {
+
+PanelMeterOutputs::PanelMeterOutputs(AuxPanel &panel, LogPane &log, Broadcaster &broadcaster)
+    : log_(log), broadcaster_(broadcaster)
+{
+    for (int aux = 0; aux < kAuxPortCount; ++aux)
+        shown_[static_cast<std::size_t>(aux)] = std::make_unique<PacedLamp>(*panel.lamp(aux), *panel.step(aux));
+}
+
+PanelMeterOutputs::~PanelMeterOutputs() = default;
 
 void PanelMeterOutputs::log(const QString &line)
 {
@@ -19,17 +26,17 @@ void PanelMeterOutputs::log(const QString &line)
 
 void PanelMeterOutputs::setLamp(int aux, LampColour colour)
 {
-    panel_.lamp(aux)->setColor(colour == LampColour::Green ? LampShape::green() : LampShape::grey());
+    shown_.at(static_cast<std::size_t>(aux))->setColor(colour == LampColour::Green ? LampShape::green() : LampShape::grey());
 }
 
 void PanelMeterOutputs::invertLamp(int aux)
 {
-    panel_.lamp(aux)->invertColor();
+    shown_.at(static_cast<std::size_t>(aux))->invert();
 }
 
 void PanelMeterOutputs::showStep(int aux, const QString &text)
 {
-    panel_.step(aux)->setText(text);
+    shown_.at(static_cast<std::size_t>(aux))->showText(text);
 }
 
 void PanelMeterOutputs::broadcastWords(int count, int address)

@@ -146,6 +146,25 @@ void ComLink::Timer1Timer()
     takeReply();
 }
 
+int ComLink::quietTicks() const
+{
+    if (!open_ || !timerEnabled_ || state_.ready || settings_.extended.on || outside::sendsUnasked(protocol()))
+        return 0;
+    const auto due = driver_.replyDueIn();
+    if (!due)
+        return 0;
+    // The step that takes the reply is the first whose time is not before it is due; none passes
+    // the step that gives the read up.
+    const auto first = static_cast<int>((*due + kTickLength - std::chrono::milliseconds(1)) / kTickLength);
+    return std::clamp(first - 1, 0, std::max(settings_.timeoutTicks - state_.waitTicks, 0));
+}
+
+void ComLink::passQuietTicks(int ticks)
+{
+    ticks_ += ticks;
+    state_.waitTicks += ticks;
+}
+
 void ComLink::replyReady()
 {
     if (!open_ || !timerEnabled_ || state_.ready)

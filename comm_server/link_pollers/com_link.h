@@ -57,6 +57,11 @@ public:
     void ComLinkClose();
     void CommunicationsScheme();
     void Timer1Timer();
+    // The next steps that would only find the outstanding read's reply not there yet, nor its
+    // time-out come: where the driver knows when the reply is due, the loop need not wake for
+    // them. Their count goes to passQuietTicks before the step after them.
+    int quietTicks() const;
+    void passQuietTicks(int ticks);
     // The driver said the outstanding read's reply is there: it is taken and the next request
     // sent without waiting for the tick. Nothing happens while no read is outstanding.
     void replyReady();

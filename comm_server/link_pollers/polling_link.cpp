@@ -1,11 +1,14 @@
 #include "comm_server/link_pollers/polling_link.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace merlo {
 
 PollingLink::PollingLink(std::unique_ptr<ComLink> link, QObject *parent) : QObject(parent), link_(std::move(link))
 {
     Timer1.setInterval(kTick);
-    connect(&Timer1, &QTimer::timeout, this, [this] { link_->Timer1Timer(); });
+    connect(&Timer1, &QTimer::timeout, this, &PollingLink::tick);
     settle_.setSingleShot(true);
     connect(&settle_, &QTimer::timeout, this, &PollingLink::stepDue);
     // The driver's thread only posts: the step itself runs here, in the main thread.
@@ -21,7 +24,42 @@ void PollingLink::replyArrived()
 {
     if (settling() || !Timer1.isActive())
         return;
+    const int quiet = std::exchange(quiet_, 0);
+    if (quiet == 0) {
+        link_->replyReady();
+        return;
+    }
+    // The steps passed over so far, up to the reply; the next is planned from it.
+    const auto passed = static_cast<int>(std::chrono::milliseconds(sinceTick_.elapsed()) / kTick);
+    link_->passQuietTicks(std::min(quiet, passed));
     link_->replyReady();
+    startTicking();
+}
+
+void PollingLink::tick()
+{
+    link_->passQuietTicks(std::exchange(quiet_, 0));
+    link_->Timer1Timer();
+    planNextTick();
+}
+
+void PollingLink::planNextTick()
+{
+    if (!Timer1.isActive())
+        return;
+    sinceTick_.start();
+    quiet_ = link_->quietTicks();
+    const auto interval = kTick * (quiet_ + 1);
+    if (Timer1.intervalAsDuration() != interval)
+        Timer1.setInterval(interval);
+}
+
+void PollingLink::startTicking()
+{
+    quiet_ = 0;
+    Timer1.setInterval(kTick);
+    Timer1.start();
+    planNextTick();
 }
 
 void PollingLink::linkInitialize()
@@ -90,7 +128,7 @@ void PollingLink::syncTimer()
     if (settling() || !link_->timerEnabled())
         Timer1.stop();
     else if (!Timer1.isActive())
-        Timer1.start();
+        startTicking();
 }
 
 } // namespace merlo

@@ -5,6 +5,7 @@
 #include "comm_server/link_pollers/com_link.h"
 #include "comm_server/server_core/seams.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -46,11 +47,18 @@ private:
     void reopen();
     void syncTimer();
     void replyArrived();
+    void tick();
+    // Where the reply is not due for some steps, the timer wakes the loop at the first step that
+    // has something to do, not at each 5 ms; the steps between are counted as they pass.
+    void planNextTick();
+    void startTicking();
 
     std::unique_ptr<ComLink> link_;
     QTimer Timer1;
     QTimer settle_;
     std::deque<Step> steps_;
+    int quiet_ = 0;   // the steps the running interval passes over
+    QElapsedTimer sinceTick_;
 };
 
 } // namespace merlo

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ public:
     // that answers within the request call never calls it. After it is replaced (or cleared) the
     // old one is not called any more.
     virtual void setReplyReady(std::function<void()>) {}
+    // How long until the outstanding read's reply can be taken, where the backend knows it (a
+    // simulated PLC does; a line does not): a poller need not look for it before then.
+    virtual std::optional<std::chrono::milliseconds> replyDueIn() const { return std::nullopt; }
     // Lines for the link log about what the backend did on its own (a write kept for resending,
     // resent...), oldest first, each taken once.
     virtual std::vector<std::string> takeNotes() { return {}; }

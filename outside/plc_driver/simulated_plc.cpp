@@ -78,6 +78,14 @@ public:
         return plc_.applyWrite(PlcWrite{station_, RegisterKind::Bit, address, code, {static_cast<uint16_t>(value != 0)}});
     }
 
+    std::optional<std::chrono::milliseconds> replyDueIn() const override
+    {
+        if (!pending_)
+            return std::nullopt;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(pending_->due - plc_.now());
+        return std::max(left, std::chrono::milliseconds(0));
+    }
+
 private:
     void request(RegisterKind kind, int address, int count, uint8_t code)
     {

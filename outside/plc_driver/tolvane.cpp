@@ -54,6 +54,11 @@ void DriverLink::setReplyReady(std::function<void()> ready)
         backend_->setReplyReady(replyReady_);
 }
 
+std::optional<std::chrono::milliseconds> DriverLink::replyDueIn() const
+{
+    return backend_ ? backend_->replyDueIn() : std::nullopt;
+}
+
 std::vector<std::string> DriverLink::takeNotes()
 {
     return backend_ ? backend_->takeNotes() : std::vector<std::string>{};

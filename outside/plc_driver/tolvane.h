@@ -8,6 +8,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace outside {
@@ -31,6 +32,8 @@ public:
     void setReplyTimeout(std::chrono::milliseconds timeout);
     // Kept across openings like the time-out; see PlcBackend::setReplyReady.
     void setReplyReady(std::function<void()> ready);
+    // See PlcBackend::replyDueIn; nothing while the link is closed.
+    std::optional<std::chrono::milliseconds> replyDueIn() const;
     // See PlcBackend::takeNotes; nothing while the link is closed.
     std::vector<std::string> takeNotes();
     // See PlcBackend::takeGivenUp; nothing while the link is closed.

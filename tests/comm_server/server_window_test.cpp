@@ -13,6 +13,7 @@
 #include "server_fixture.h"
 
 #include "comm_server/panel_link_outputs.h"
+#include "comm_server/panel_meter_outputs.h"
 #include "comm_server/server_core/broadcaster.h"
 #include "comm_server/server_core/link_server.h"
 
@@ -480,22 +481,37 @@ TEST_F(ServerWindowTest, LinkLogIsSavedLineByLineAsTextOrRichText)
     EXPECT_FALSE(w.saveLinkLog(root() + "/no such folder/link.rtf")) << "a failed save says so";
 }
 
+// A panel beside its log in a window of its own, with the broadcaster its outputs send through.
+template <typename Panel>
+struct PanelBesideLog {
+    ServerContext context;
+    LinkServer server{context, 0};
+    Broadcaster broadcaster{context, server};
+    QWidget window;
+    Panel *panel;
+    LogPane *log;
+
+    template <typename... Args>
+    PanelBesideLog(const char *logName, Args... args)
+        : panel(new Panel(args..., &window)), log(new LogPane(logName, "ZEMLOR_TEST_NO_MIRROR", &window))
+    {
+        auto *layout = new QHBoxLayout(&window);
+        layout->addWidget(panel);
+        layout->addWidget(log);
+    }
+};
+
 // The read state and the lamp change with every request and reply. Shown as they came, a PLC
 // that answers at once kept the whole window painting, its log's scroll bar too: a fifth of a
 // processor for the demo. Now the panel shows the newest state a few times a second, and nothing
 // else is painted for it.
 TEST(PanelLinkOutputs, ARequestAndAReplyEveryMomentPaintThePanelAFewTimesASecond)
 {
-    ServerContext context;
-    LinkServer server(context, 0);
-    Broadcaster broadcaster(context, server);
-    QWidget window;
-    auto *layout = new QHBoxLayout(&window);
-    auto *panel = new LinkPanel(1, &window);
-    auto *log = new LogPane("Memo1", "ZEMLOR_TEST_NO_MIRROR", &window);
-    layout->addWidget(panel);
-    layout->addWidget(log);
-    PanelLinkOutputs outputs(*panel, *log, broadcaster);
+    PanelBesideLog<LinkPanel> beside("Memo1", 1);
+    auto *panel = beside.panel;
+    auto *log = beside.log;
+    QWidget &window = beside.window;
+    PanelLinkOutputs outputs(*panel, *log, beside.broadcaster);
     outputs.setStateLamp(LampColour::Green);
     PaintCounter counter;
     counter.watch(panel->pollPosition());
@@ -521,6 +537,48 @@ TEST(PanelLinkOutputs, ARequestAndAReplyEveryMomentPaintThePanelAFewTimesASecond
     EXPECT_EQ(counter.paints[log->verticalScrollBar()], 0) << "the log is not painted for it";
     // An even number of replies since the last blink leaves it as it was; it blinks on the next.
     EXPECT_TRUE(panel->lamp()->color() == LampShape::green() || panel->lamp()->color() == QColor(255, 0, 255));
+}
+
+// An instrument that answers fast changes its step and blinks its lamp with every request: shown
+// as they came, the "Assistant Fun" page painted for each, every 25 ms for each instrument open.
+TEST(PanelMeterOutputs, AStepAndAReplyEveryMomentPaintTheInstrumentAFewTimesASecond)
+{
+    PanelBesideLog<AuxPanel> beside("Memo2");
+    auto *panel = beside.panel;
+    QWidget &window = beside.window;
+    PanelMeterOutputs outputs(*panel, *beside.log, beside.broadcaster);
+    constexpr int kAux = 2;
+    outputs.setLamp(kAux, LampColour::Green);
+    PaintCounter counter;
+    counter.watch(panel->step(kAux));
+    counter.watch(panel->lamp(kAux));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints[panel->lamp(kAux)] > 0; })) << "first painted";
+    counter.paints.clear();
+
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int kRequests = 400;
+    for (int i = 0; i < kRequests; ++i) {
+        outputs.showStep(kAux, QString::number(1 + i % 7));
+        outputs.invertLamp(kAux);
+        QCoreApplication::processEvents();
+    }
+    const qint64 elapsed = clock.elapsed();
+    const auto newest = QString::number(1 + (kRequests - 1) % 7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step(kAux)->text() == newest; })) << "the newest step is shown";
+    const qint64 allowed = elapsed / PacedLamp::kShowEvery.count() + 3;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints[panel->step(kAux)] >= 1; })) << "painted";
+    EXPECT_LE(counter.paints[panel->step(kAux)], allowed) << "in " << elapsed << " ms";
+    EXPECT_LE(counter.paints[panel->lamp(kAux)], allowed) << "in " << elapsed << " ms";
+    // A lamp turned grey shows at once, whatever blink was waiting.
+    outputs.invertLamp(kAux);
+    outputs.setLamp(kAux, LampColour::Grey);
+    EXPECT_EQ(panel->lamp(kAux)->color(), LampShape::grey());
+    outputs.showStep(kAux, "x");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->step(kAux)->text() == "x"; }));
+    EXPECT_EQ(panel->lamp(kAux)->color(), LampShape::grey()) << "no blink waiting turns it back";
 }
 
 TEST(LampShape, ReplyFlipsTheColourBitByBit)

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -26,9 +29,45 @@ bool waitFor(const std::function<bool()> &condition, int ms = 5000)
     return true;
 }
 
+// The simulated PLC, with each look for a reply counted.
+class CountedLooks : public outside::PlcBackend {
+public:
+    CountedLooks(std::unique_ptr<outside::PlcBackend> plc, int &looks) : plc_(std::move(plc)), looks_(looks) {}
+
+    void setStation(int station) override { plc_->setStation(station); }
+    void requestWords(int address, int count, uint8_t code) override { plc_->requestWords(address, count, code); }
+    void requestBits(int address, int count, uint8_t code) override { plc_->requestBits(address, count, code); }
+    bool takeWords(std::span<uint16_t> destination) override
+    {
+        ++looks_;
+        return plc_->takeWords(destination);
+    }
+    bool takeBits(std::span<uint8_t> destination) override
+    {
+        ++looks_;
+        return plc_->takeBits(destination);
+    }
+    bool writeWords(std::span<const uint16_t> source, int address, uint8_t code) override
+    {
+        return plc_->writeWords(source, address, code);
+    }
+    bool writeBit(int value, int address, uint8_t code) override { return plc_->writeBit(value, address, code); }
+    std::optional<std::chrono::milliseconds> replyDueIn() const override { return plc_->replyDueIn(); }
+
+private:
+    std::unique_ptr<outside::PlcBackend> plc_;
+    int &looks_;
+};
+
 struct TickedLink {
     outside::SimulatedPlc plc;
-    outside::PlcDriver driver{[this](int, const outside::LinkSettings &s) { return plc.open(s); }};
+    int looks = 0;
+    outside::PlcDriver driver{[this](int, const outside::LinkSettings &s) -> outside::PlcOpening {
+        auto opened = plc.open(s);
+        if (!opened)
+            return std::string("refused");
+        return std::unique_ptr<outside::PlcBackend>(std::make_unique<CountedLooks>(std::move(opened), looks));
+    }};
     ServerContext context;
     RecordedOutputs out;
     PollingLink poller{std::make_unique<TComLink1>(context, driver.link(1), out)};
@@ -98,6 +137,45 @@ TEST(PollingLink, CloseComesAfterItsWaitAndStopsTheTimer)
     EXPECT_FALSE(t.poller.ticking());
     EXPECT_EQ(t.out.lamp, LampColour::Grey);
     EXPECT_FALSE(t.context.link1Open);
+}
+
+// A PLC that answers after 40 ms was looked at every 5 ms meanwhile: the main loop woke some two
+// hundred times a second for a few replies. The poller now wakes when the reply is due.
+TEST(PollingLink, AReplyNotDueYetWakesNothingBeforeItIs)
+{
+    TickedLink t;
+    t.plc.setReplyDelay(std::chrono::milliseconds(40));
+    t.context.header.with([](ServerHeader &h) { h.timeoutTicks = {100, 100}; });
+    t.poller.linkInitialize();
+    ASSERT_TRUE(waitFor([&] { return t.poller.link().isOpen(); }));
+    t.poller.communicationsScheme();
+    ASSERT_TRUE(waitFor([&] { return t.out.inversions >= 1; })) << "the first reply";
+    const int looks = t.looks;
+    const int replies = t.out.inversions;
+    ASSERT_TRUE(waitFor([&] { return t.out.inversions >= replies + 10; })) << "ten replies more";
+    const double perReply = double(t.looks - looks) / (t.out.inversions - replies);
+    EXPECT_LE(perReply, 2.5) << "looks for a reply, each 40 ms away";
+    EXPECT_EQ(t.context.words.read(0, 11), 71);
+    EXPECT_EQ(t.out.lamp, LampColour::Green) << "no reply was given up";
+}
+
+// The wake at the reply's time never passes the time-out: a PLC slower than it is still given up
+// at its time, and answers again once it is quick.
+TEST(PollingLink, AReplyDueAfterTheTimeOutIsGivenUpAtItsTime)
+{
+    TickedLink t;
+    t.plc.setReplyDelay(std::chrono::milliseconds(5000));
+    t.poller.linkInitialize();
+    ASSERT_TRUE(waitFor([&] { return t.poller.link().isOpen(); }));
+    QElapsedTimer asked;
+    asked.start();
+    t.poller.communicationsScheme();
+    ASSERT_TRUE(waitFor([&] { return t.out.lamp == LampColour::Grey; }, 4000)) << "the read given up";
+    EXPECT_GE(asked.elapsed(), 50) << "ten steps of 5 ms";
+    EXPECT_LT(asked.elapsed(), 4000);
+    t.plc.setReplyDelay(std::chrono::milliseconds(0));
+    EXPECT_TRUE(waitFor([&] { return t.out.lamp == LampColour::Green; })) << "answers again";
+    EXPECT_EQ(t.context.words.read(0, 11), 71);
 }
 
 } // namespace
