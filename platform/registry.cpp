@@ -2,6 +2,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/machine_root.h"
+#include "platform/plain_file.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -57,7 +58,7 @@ QString registryKeyFile(Hive hive, const QString &keyPath)
 
 bool RegistryKey::exists(Hive hive, const QString &keyPath)
 {
-    return QFileInfo(registryKeyFile(hive, keyPath)).isFile();
+    return plainFileAt(registryKeyFile(hive, keyPath)) == PlainFile::Regular;
 }
 
 std::optional<RegistryKey> RegistryKey::open(Hive hive, const QString &keyPath, Create create)
@@ -67,7 +68,7 @@ std::optional<RegistryKey> RegistryKey::open(Hive hive, const QString &keyPath, 
         return made ? std::optional(std::move(*made)) : std::nullopt;
     }
     const QString file = registryKeyFile(hive, keyPath);
-    if (QFileInfo(file).isFile())
+    if (plainFileAt(file) == PlainFile::Regular)
         return RegistryKey(file);
     return std::nullopt;
 }
@@ -75,7 +76,8 @@ std::optional<RegistryKey> RegistryKey::open(Hive hive, const QString &keyPath, 
 std::expected<RegistryKey, WriteFailure> RegistryKey::create(Hive hive, const QString &keyPath)
 {
     const QString file = registryKeyFile(hive, keyPath);
-    if (QFileInfo(file).isFile())
+    // A link at the key's name is no key: its settings file would be neither read nor saved.
+    if (plainFileAt(file) == PlainFile::Regular)
         return RegistryKey(file);
     // Folder by folder, so that the one that cannot be made is the one said, with its errno.
     const QStringList parts = QFileInfo(file).path().split(QLatin1Char('/'));
@@ -93,7 +95,7 @@ std::expected<RegistryKey, WriteFailure> RegistryKey::create(Hive hive, const QS
         return std::unexpected(WriteFailure{file, errno});
     if (fd >= 0 && ::close(fd) != 0)
         return std::unexpected(WriteFailure{file, errno});
-    if (!QFileInfo(file).isFile())
+    if (plainFileAt(file) != PlainFile::Regular)
         return std::unexpected(WriteFailure{file, EEXIST});
     return RegistryKey(file);
 }

@@ -151,8 +151,10 @@ void ClientSession::handle(const link_frames::MsgBitBlock &frame)
         return;
     }
     // The value travels with the message, so a later frame cannot change it; the writer too, so
-    // that a full write queue is shared fairly.
-    post(WM_BITWRITE, frame.area + 256 * static_cast<std::intptr_t>(frame.values.size()) + (static_cast<std::intptr_t>(peer_.id) << 16),
+    // that a full write queue is shared fairly. Area and count keep to their bytes, as the window
+    // reads them, so that a block of 256 bits or more cannot pass for another writer.
+    post(WM_BITWRITE, (frame.area & 0xFF) + 256 * static_cast<std::intptr_t>(frame.values.size() & 0xFF)
+                          + (static_cast<std::intptr_t>(peer_.id) << 16),
          frame.firstIndex + 65536 * static_cast<std::intptr_t>(frame.values.front()));
 }
 

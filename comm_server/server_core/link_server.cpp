@@ -277,6 +277,9 @@ void LinkServer::received(ConnectionId id)
     connection.postsAtTurnStart = connection.session->windowPosts();
     Turn turn{std::chrono::steady_clock::now() + kHandlingTurn};
     handleHeld(connection, turn);
+    // A start code may lie in what was held back: the connection is a client from there, whether
+    // or not it sends more.
+    noteRegistration(connection, id);
     if (turn.handled == Handled::All)
         readAndHandle(connection, id, turn);
     connection.channel->watchReading(connection.unhandled.isEmpty() && mayHear(*connection.channel));
